@@ -1,0 +1,51 @@
+# JUCE's modules compiled once, into one static library that every target links.
+# The module targets are linked privately so that their sources are not compiled
+# again by each consumer; include paths and module flags are re-exported by hand.
+
+set(QVN_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_processors
+    juce_audio_devices juce_audio_utils juce_opengl juce_cryptography)
+
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+# Debian's JUCE carries no image or zlib code of its own: it links the system libraries.
+pkg_check_modules(QVN_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+
+add_library(qvn_juce STATIC)
+
+foreach(module IN LISTS QVN_JUCE_MODULES)
+    target_link_libraries(qvn_juce PRIVATE juce::${module})
+    target_compile_definitions(qvn_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+get_target_property(qvn_juce_module_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+
+target_include_directories(qvn_juce SYSTEM PUBLIC
+    "${qvn_juce_module_path}"
+    "${qvn_juce_module_path}/juce_audio_processors/format_types/VST3_SDK")
+
+target_compile_definitions(qvn_juce PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+target_link_libraries(qvn_juce PUBLIC
+    PkgConfig::QVN_JUCE_SYSTEM_LIBS CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_options(qvn_juce PRIVATE -w)
+set_target_properties(qvn_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,39 @@
+# Helpers shared by the subsystem libraries, the tests and the tools.
+
+set(QVN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# qvn_add_library(name SOURCES ... [DEPENDS ...])
+# One static library per subsystem folder; its headers are included by folder name.
+function(qvn_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE ${QVN_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY])
+# A GoogleTest executable whose cases CTest lists one by one.
+# DISPLAY runs it under a virtual X server.
+function(qvn_add_test name)
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QVN_WARNINGS})
+    target_link_libraries(${name} PRIVATE qvn_test_main ${ARG_DEPENDS})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    if(ARG_DISPLAY)
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+            xvfb-run -a -s "-screen 0 1920x1080x24")
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS display
+            TEST_PREFIX "${name}.")
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+            TEST_PREFIX "${name}.")
+    endif()
+endfunction()
