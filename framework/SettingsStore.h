@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The full path of a file in the maker's folder, "Quendrel Labs" in the user's
+    application-data folder; an empty name gives the folder itself. Creates nothing.
+*/
+juce::String settingsFilePath (const juce::String& name);
+
+/** Writes an element in the one text format of every settings file: XML header with
+    encoding "UTF-8", lines wrapped at 255 characters, "\r\n" line ends. The file is
+    replaced through a temporary sibling, so a failed write leaves the old file whole.
+    Returns false when nothing could be written (also for a folder at the path).
+*/
+bool writeSettingsElement (const juce::File& file, const juce::XmlElement& element);
+
+/** The file's last-write time in milliseconds since 1970-01-01 UTC, 0 when it cannot be
+    read. JUCE reports whole seconds on Linux, which would hide a second write within the
+    same second as a load; this keeps the milliseconds.
+*/
+juce::int64 getLastWriteTimeMs (const juce::File& file);
+
+/** True when the store's generation differs from the remembered one, which then takes it.
+    Observers use it to notice that some instance of the process wrote or reloaded settings.
+*/
+bool settingsGenerationChanged (int& rememberedGeneration);
+
+//==============================================================================
+/**
+    The process-wide in-memory copy of the product settings file: sections are child
+    elements of the root, settings are their attributes, values are always text.
+
+    Every plug-in instance of the process shares it; SettingsFile reads and writes it.
+    Locks, always taken in this order: a caller's own lock (the parameter controller's),
+    then the store lock, then the file lock. The store lock guards the root and its
+    content; the file lock serialises reading and writing the file on disk, and is also
+    the lock of the preset operations that edit the same file directly.
+*/
+class SettingsStore
+{
+public:
+    static constexpr const char* makerFolderName = "Quendrel Labs";
+    static constexpr const char* rootTag = "QuendrelLabs";
+
+    static juce::CriticalSection& getStoreLock() noexcept;
+    static juce::CriticalSection& getFileLock() noexcept;
+
+    /** Creates the maker's folder when missing (false, and nothing changes, when that
+        fails), puts the file's full path into fullPath and replaces the root with the
+        parsed file, or with a new empty root when there is no file. True only for a
+        parsed root whose tag is the maker's root tag. A file that does not parse leaves
+        the store without a root. The caller holds the store lock and the file lock.
+    */
+    static bool loadOrCreate (const juce::String& name, juce::String& fullPath);
+
+    /** Looks up section (case ignored) and key (exact), else the alternative key; value
+        is written only when the result is true.
+    */
+    static bool getValue (const juce::XmlElement* root,
+                          const juce::String& section,
+                          const juce::String& key,
+                          const juce::String& alternativeKey,
+                          juce::String& value);
+
+    /** Sets section/key = value, appending the section or the key at the end when missing.
+        Names that are not valid XML names are refused, since they would make the written
+        file unreadable. Returns whether the root was changed.
+    */
+    static bool setValue (juce::XmlElement& root,
+                          const juce::String& section,
+                          const juce::String& key,
+                          const juce::String& value);
+
+    static int getGeneration() noexcept;
+
+    /** Frees the root; the last processor of the process calls it. The next access loads
+        the file again.
+    */
+    static void release();
+
+private:
+    friend class SettingsFile;
+
+    // All of these belong to the caller that holds the store lock.
+    static juce::XmlElement* getRoot() noexcept;
+    static juce::int64 getModificationTimeMs() noexcept;
+    static void setModificationTimeMs (juce::int64 timeMs) noexcept;
+    static void advanceGeneration() noexcept;
+
+    SettingsStore() = delete;
+};
