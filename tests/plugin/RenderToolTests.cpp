@@ -1,0 +1,115 @@
+#include "BuiltPlugin.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runRenderTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { QVN_RENDER_TOOL_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    Run run;
+
+    if (! process.start (command))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    run.exitCode = process.waitForProcessToFinish (120000) ? (int) process.getExitCode() : -1;
+    return run;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+} // namespace
+
+class RenderTool : public testing::Test
+{
+protected:
+    TemporaryHome home;
+    juce::TemporaryFile first { ".wav" }, second { ".wav" };
+};
+
+TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
+{
+    for (auto* file : { &first, &second })
+    {
+        const auto run = runRenderTool ({ "--out", file->getFile().getFullPathName(), "--rate", "44100" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("Latency: ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("Output peak: ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("Real-time factor: ")) << run.output;
+    }
+
+    auto reader = openWav (first.getFile());
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_GE (reader->lengthInSamples, 20 * 44100);
+
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE (first.getFile().loadFileAsData (a));
+    ASSERT_TRUE (second.getFile().loadFileAsData (b));
+    EXPECT_TRUE (a == b) << "two renders with the same settings differ";
+}
+
+TEST_F (RenderTool, RendersAFileThroughTheVst2Build)
+{
+    juce::TemporaryFile input (".wav");
+    {
+        juce::WavAudioFormat wav;
+        auto stream = input.getFile().createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+
+        juce::AudioBuffer<float> tone (1, 24000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    const auto run = runRenderTool ({ "--vst2", "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName(), "--bits", "32" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    auto reader = openWav (first.getFile());
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 24000);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+}
+
+TEST_F (RenderTool, RefusesWhatItCannotDo)
+{
+    // A crash can look like a zero exit code: each refusal must also say why.
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String says;
+    };
+
+    const auto out = first.getFile().getFullPathName();
+    const Case cases[] = { { { "--set", "NoSuchParameter=1", "--out", out }, "No parameter NoSuchParameter" },
+                           { { "--in", "/nonexistent.wav", "--out", out }, "Cannot read a WAV file" },
+                           { { "--plugin", "/nonexistent.vst3", "--out", out }, "No plug-in at" },
+                           { { "--bits", "12" }, "out of range" },
+                           { { "--frobnicate" }, "Unknown option" } };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderTool (c.arguments);
+        EXPECT_NE (run.exitCode, 0) << c.arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+    }
+}

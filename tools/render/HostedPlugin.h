@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** A built plug-in loaded through its format's entry point, seen as a host sees it.
+
+    The render tool and the format-boundary tests drive the VST3 build through JUCE's
+    VST3 host and the VST2 build through its own dispatcher; this is the one face both
+    present. All calls come from one thread, the caller's.
+*/
+class HostedPlugin
+{
+public:
+    enum class Format
+    {
+        vst3,
+        vst2
+    };
+
+    virtual ~HostedPlugin() = default;
+
+    /** Loads the plug-in at path (a .vst3 bundle, or the VST2 shared object); null on failure. */
+    static std::unique_ptr<HostedPlugin> load (Format format, const juce::File& path, juce::String& error);
+
+    virtual juce::String getName() = 0;
+    virtual juce::String getVendor() = 0;
+
+    /** Gets the plug-in ready for blocks of up to maximumBlockSize frames. */
+    virtual void prepare (double sampleRate, int maximumBlockSize) = 0;
+    virtual void release() = 0;
+
+    /** Marks the following blocks as an offline render (or as real time). */
+    virtual void setNonRealtime (bool isNonRealtime) = 0;
+
+    /** Processes the buffer in place; it has as many channels as the plug-in's buses. */
+    virtual void process (juce::AudioBuffer<float>& buffer) = 0;
+
+    virtual int getLatencySamples() = 0;
+
+    /** The number of the product's own parameters, without what a wrapper adds. */
+    virtual int getNumParameters() = 0;
+    virtual juce::String getParameterName (int index) = 0;
+    virtual juce::String getParameterLabel (int index) = 0;
+    virtual juce::String getParameterText (int index) = 0;
+    virtual float getParameterValue (int index) = 0;
+    virtual void setParameterValue (int index, float normalisedValue) = 0;
+
+    /** Sets a parameter from a display text through the plug-in's own conversion. */
+    virtual bool setParameterText (int index, const juce::String& text) = 0;
+
+    /** The parameter index for an id, a display name (case and spaces ignored) or an index; -1 if none. */
+    int findParameter (const juce::String& key);
+
+    virtual int getNumPrograms() = 0;
+    virtual juce::String getProgramName (int index) = 0;
+    virtual void setProgram (int index) = 0;
+
+    virtual juce::MemoryBlock getState() = 0;
+    virtual void setState (const juce::MemoryBlock& state) = 0;
+
+    /** The bypass the host offers its user. */
+    virtual void setBypassed (bool shouldBeBypassed) = 0;
+
+protected:
+    /** True when the parameter at index carries the given id string. */
+    virtual bool hasParameterId (int index, const juce::String& id) = 0;
+};

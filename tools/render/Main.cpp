@@ -1,0 +1,154 @@
+#include "RenderJob.h"
+
+#include <iostream>
+
+namespace
+{
+void printUsage()
+{
+    std::cout << "Renders audio through the built QVN Corvanta KVO plug-in.\n\n"
+                 "usage: qvn_render [options]\n"
+                 "  --in FILE        WAV file to render (default: the built-in test programme)\n"
+                 "  --out FILE       WAV file to write (default: render.wav)\n"
+                 "  --plugin PATH    the plug-in to load (default: the one built with this tool)\n"
+                 "  --vst2           load the VST2 build through its entry point instead of the VST3\n"
+                 "  --set ID=TEXT    set a parameter, by id, name or index, from its display text\n"
+                 "  --state FILE     restore a saved state chunk before the --set values\n"
+                 "  --seed N         the plug-in's random seed (default 1), so that reruns match\n"
+                 "  --rate HZ        sample rate of the built-in programme (default 48000)\n"
+                 "  --block N        host block size (default 512)\n"
+                 "  --bits N         16, 24 or 32 (float) bits per sample (default 24)\n"
+                 "  --realtime       tell the plug-in that it runs in real time, not offline\n"
+                 "  --list           list the plug-in's parameters and programs and exit\n";
+}
+
+int listPlugin (const RenderJob::Settings& settings)
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (settings.format, settings.plugin, error);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    std::cout << plugin->getName() << " by " << plugin->getVendor() << "\n";
+
+    for (int i = 0; i < plugin->getNumParameters(); ++i)
+        std::cout << "  " << i << "  " << plugin->getParameterName (i) << " = " << plugin->getParameterText (i) << " "
+                  << plugin->getParameterLabel (i) << "\n";
+
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        std::cout << "  program " << i << "  " << plugin->getProgramName (i) << "\n";
+
+    return 0;
+}
+
+void showProgress (double done)
+{
+    std::cerr << "\rRendering " << juce::roundToInt (done * 100.0) << " %" << (done >= 1.0 ? "\n" : "") << std::flush;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    RenderJob::Settings settings;
+    settings.plugin = juce::File (QVN_VST3_PLUGIN_PATH);
+    settings.output = juce::File::getCurrentWorkingDirectory().getChildFile ("render.wav");
+    bool list = false, pluginGiven = false;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const auto hasValue = i + 1 < argc;
+        const auto value = hasValue ? juce::String (argv[i + 1]) : juce::String();
+        const auto file = [&]
+        { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            printUsage();
+            return 0;
+        }
+
+        if (arg == "--vst2")
+            settings.format = HostedPlugin::Format::vst2;
+        else if (arg == "--realtime")
+            settings.offline = false;
+        else if (arg == "--list")
+            list = true;
+        else if (! hasValue)
+        {
+            std::cerr << "Unknown option or missing value: " << arg << "\n";
+            printUsage();
+            return 1;
+        }
+        else
+        {
+            ++i;
+
+            if (arg == "--in")
+                settings.input = file();
+            else if (arg == "--out")
+                settings.output = file();
+            else if (arg == "--plugin")
+            {
+                settings.plugin = file();
+                pluginGiven = true;
+            }
+            else if (arg == "--state")
+                settings.state = file();
+            else if (arg == "--seed")
+                settings.seed = value.getIntValue();
+            else if (arg == "--rate")
+                settings.programmeRate = value.getDoubleValue();
+            else if (arg == "--block")
+                settings.blockSize = value.getIntValue();
+            else if (arg == "--bits")
+                settings.bitsPerSample = value.getIntValue();
+            else if (arg == "--set" && value.containsChar ('='))
+                settings.parameters.add ({ value.upToFirstOccurrenceOf ("=", false, false),
+                                           value.fromFirstOccurrenceOf ("=", false, false) });
+            else
+            {
+                std::cerr << "Unknown option or bad value: " << arg << " " << value << "\n";
+                printUsage();
+                return 1;
+            }
+        }
+    }
+
+    if (settings.format == HostedPlugin::Format::vst2 && ! pluginGiven)
+        settings.plugin = juce::File (QVN_VST2_PLUGIN_PATH);
+
+    if (! (settings.programmeRate >= 8000.0 && settings.programmeRate <= 384000.0) || settings.blockSize < 1
+        || settings.blockSize > 65536 || ! (settings.bitsPerSample == 16 || settings.bitsPerSample == 24 || settings.bitsPerSample == 32))
+    {
+        std::cerr << "Rate, block size or bit depth out of range\n";
+        return 1;
+    }
+
+    if (list)
+        return listPlugin (settings);
+
+    std::cout << "Rendering " << (settings.input == juce::File() ? juce::String ("the built-in test programme") : settings.input.getFullPathName())
+              << " to " << settings.output.getFullPathName() << "\n";
+
+    const auto result = RenderJob::run (settings, showProgress);
+
+    if (! result.ok)
+    {
+        std::cerr << "Render failed: " << result.error << "\n";
+        return 2;
+    }
+
+    const auto peakDb = juce::Decibels::gainToDecibels (result.peak, -200.0f);
+    std::cout << "Latency: " << result.latencySamples << " samples ("
+              << juce::String (1000.0 * result.latencySamples / result.sampleRate, 2) << " ms)\n"
+              << "Output peak: " << juce::String (result.peak, 6) << " (" << juce::String (peakDb, 2) << " dBFS)\n"
+              << "Real-time factor: " << juce::String (result.realTimeFactor, 2) << " x\n";
+    return 0;
+}

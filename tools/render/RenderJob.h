@@ -1,0 +1,51 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <functional>
+
+/** One render: a programme through a hosted plug-in into a WAV file. */
+class RenderJob
+{
+public:
+    struct ParameterSetting
+    {
+        juce::String key; // id, display name or index
+        juce::String text; // display text, converted by the plug-in
+    };
+
+    struct Settings
+    {
+        HostedPlugin::Format format = HostedPlugin::Format::vst3;
+        juce::File plugin;
+        juce::File input; // none: the built-in programme
+        juce::File output;
+        double programmeRate = 48000.0;
+        int blockSize = 512;
+        int bitsPerSample = 24;
+        bool offline = true;
+        bool hasSeed = true;
+        int seed = 1;
+        juce::File state; // a state chunk to restore first; none: the plug-in's defaults
+        juce::Array<ParameterSetting> parameters;
+    };
+
+    struct Result
+    {
+        bool ok = false;
+        juce::String error;
+        int latencySamples = 0;
+        double sampleRate = 0.0;
+        juce::int64 frames = 0;
+        float peak = 0.0f;
+        double realTimeFactor = 0.0; // seconds of audio per second of wall time
+    };
+
+    /** Called now and then with the share of the programme done, 0..1. */
+    using Progress = std::function<void (double)>;
+
+    static Result run (const Settings& settings, const Progress& progress);
+
+    /** Sets the "seed" of the product's state chunk; false when the chunk is not the product's. */
+    static bool setSeedInState (juce::MemoryBlock& state, int seed);
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+struct AEffect;
+
+/** The VST2 build driven through its entry point VSTPluginMain and its dispatcher.
+
+    JUCE's own VST2 host does not match the free VST2 headers this build uses, so this
+    host speaks the handful of opcodes it needs itself.
+*/
+class Vst2HostedPlugin : public HostedPlugin
+{
+public:
+    static std::unique_ptr<HostedPlugin> load (const juce::File& sharedObject, juce::String& error);
+
+    ~Vst2HostedPlugin() override;
+
+    /** Calls the plug-in's dispatcher directly. */
+    juce::pointer_sized_int dispatch (int opcode, int index, juce::pointer_sized_int value, void* ptr, float opt);
+
+    int getNumInputs() const;
+    int getNumOutputs() const;
+    int getNumPrograms() override;
+
+    juce::String getName() override;
+    juce::String getVendor() override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void release() override;
+    void setNonRealtime (bool isNonRealtime) override;
+    void process (juce::AudioBuffer<float>& buffer) override;
+    int getLatencySamples() override;
+    int getNumParameters() override;
+    juce::String getParameterName (int index) override;
+    juce::String getParameterLabel (int index) override;
+    juce::String getParameterText (int index) override;
+    float getParameterValue (int index) override;
+    void setParameterValue (int index, float normalisedValue) override;
+    bool setParameterText (int index, const juce::String& text) override;
+    juce::String getProgramName (int index) override;
+    void setProgram (int index) override;
+    juce::MemoryBlock getState() override;
+    void setState (const juce::MemoryBlock& state) override;
+    void setBypassed (bool shouldBeBypassed) override;
+
+protected:
+    bool hasParameterId (int index, const juce::String& id) override;
+
+private:
+    Vst2HostedPlugin (void* library, AEffect* effect);
+
+    juce::String getText (int opcode, int index, size_t capacity);
+
+    void* library = nullptr;
+    AEffect* effect = nullptr;
+    juce::AudioBuffer<float> outputScratch;
+    bool resumed = false;
+};

@@ -1,0 +1,145 @@
+#include "Vst3HostedPlugin.h"
+
+std::unique_ptr<HostedPlugin> Vst3HostedPlugin::load (const juce::File& bundle, juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "No VST3 plug-in found in " + bundle.getFullPathName();
+        return {};
+    }
+
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), 44100.0, 512, error);
+
+    if (instance == nullptr)
+        return {};
+
+    return std::make_unique<Vst3HostedPlugin> (std::move (instance));
+}
+
+Vst3HostedPlugin::Vst3HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instanceToUse)
+    : instance (std::move (instanceToUse))
+{
+    // The wrapper adds its own parameters (the program list) that the product does not own.
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (64) != "Program")
+            productParameters.add (parameter);
+}
+
+Vst3HostedPlugin::~Vst3HostedPlugin()
+{
+    release();
+}
+
+juce::String Vst3HostedPlugin::getName() { return instance->getName(); }
+
+juce::String Vst3HostedPlugin::getVendor() { return instance->getPluginDescription().manufacturerName; }
+
+void Vst3HostedPlugin::prepare (double sampleRate, int maximumBlockSize)
+{
+    release();
+    instance->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    instance->prepareToPlay (sampleRate, maximumBlockSize);
+    prepared = true;
+}
+
+void Vst3HostedPlugin::release()
+{
+    if (prepared)
+        instance->releaseResources();
+
+    prepared = false;
+}
+
+void Vst3HostedPlugin::setNonRealtime (bool isNonRealtime) { instance->setNonRealtime (isNonRealtime); }
+
+void Vst3HostedPlugin::process (juce::AudioBuffer<float>& buffer) { instance->processBlock (buffer, noMidi); }
+
+int Vst3HostedPlugin::getLatencySamples() { return instance->getLatencySamples(); }
+
+int Vst3HostedPlugin::getNumParameters() { return productParameters.size(); }
+
+juce::AudioProcessorParameter* Vst3HostedPlugin::getProductParameter (int index)
+{
+    return productParameters[index];
+}
+
+juce::String Vst3HostedPlugin::getParameterName (int index)
+{
+    auto* parameter = getProductParameter (index);
+    return parameter != nullptr ? parameter->getName (256) : juce::String();
+}
+
+juce::String Vst3HostedPlugin::getParameterLabel (int index)
+{
+    auto* parameter = getProductParameter (index);
+    return parameter != nullptr ? parameter->getLabel() : juce::String();
+}
+
+juce::String Vst3HostedPlugin::getParameterText (int index)
+{
+    auto* parameter = getProductParameter (index);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+float Vst3HostedPlugin::getParameterValue (int index)
+{
+    auto* parameter = getProductParameter (index);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
+void Vst3HostedPlugin::setParameterValue (int index, float normalisedValue)
+{
+    if (auto* parameter = getProductParameter (index))
+        parameter->setValueNotifyingHost (normalisedValue);
+}
+
+bool Vst3HostedPlugin::setParameterText (int index, const juce::String& text)
+{
+    auto* parameter = getProductParameter (index);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    return true;
+}
+
+bool Vst3HostedPlugin::hasParameterId (int index, const juce::String& id)
+{
+    auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (getProductParameter (index));
+
+    if (parameter == nullptr)
+        return false;
+
+    // The wrapper derives a parameter's VST3 id from the hash of its id string.
+    const auto vst3Id = (juce::uint32) id.hashCode() & 0x7fffffffu;
+    return (juce::uint32) parameter->getParameterID().getLargeIntValue() == vst3Id;
+}
+
+int Vst3HostedPlugin::getNumPrograms() { return instance->getNumPrograms(); }
+
+juce::String Vst3HostedPlugin::getProgramName (int index) { return instance->getProgramName (index); }
+
+void Vst3HostedPlugin::setProgram (int index) { instance->setCurrentProgram (index); }
+
+juce::MemoryBlock Vst3HostedPlugin::getState()
+{
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
+}
+
+void Vst3HostedPlugin::setState (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+void Vst3HostedPlugin::setBypassed (bool shouldBeBypassed)
+{
+    if (auto* bypass = instance->getBypassParameter())
+        bypass->setValueNotifyingHost (shouldBeBypassed ? 1.0f : 0.0f);
+}

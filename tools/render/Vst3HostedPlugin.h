@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+/** The VST3 build hosted by JUCE's own VST3 host. */
+class Vst3HostedPlugin : public HostedPlugin
+{
+public:
+    static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, juce::String& error);
+
+    explicit Vst3HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance);
+    ~Vst3HostedPlugin() override;
+
+    /** The instance as JUCE's host sees it, with every parameter the wrapper adds. */
+    juce::AudioPluginInstance& getInstance() { return *instance; }
+
+    juce::String getName() override;
+    juce::String getVendor() override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void release() override;
+    void setNonRealtime (bool isNonRealtime) override;
+    void process (juce::AudioBuffer<float>& buffer) override;
+    int getLatencySamples() override;
+    int getNumParameters() override;
+    juce::String getParameterName (int index) override;
+    juce::String getParameterLabel (int index) override;
+    juce::String getParameterText (int index) override;
+    float getParameterValue (int index) override;
+    void setParameterValue (int index, float normalisedValue) override;
+    bool setParameterText (int index, const juce::String& text) override;
+    int getNumPrograms() override;
+    juce::String getProgramName (int index) override;
+    void setProgram (int index) override;
+    juce::MemoryBlock getState() override;
+    void setState (const juce::MemoryBlock& state) override;
+    void setBypassed (bool shouldBeBypassed) override;
+
+protected:
+    bool hasParameterId (int index, const juce::String& id) override;
+
+private:
+    juce::AudioProcessorParameter* getProductParameter (int index);
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::Array<juce::AudioProcessorParameter*> productParameters;
+    juce::MidiBuffer noMidi;
+    bool prepared = false;
+};
