@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The plug-in state block the host keeps in its project.
+
+    Layout, little-endian: the magic "VC2!", the byte length L of the text (the block size
+    minus 9), L bytes of UTF-8 XML on one line without a declaration, and a zero byte.
+*/
+struct StateChunk
+{
+    static constexpr juce::uint32 magic = 0x21324356; // "VC2!" read as a little-endian word
+
+    /** Replaces the block's content with the element as a chunk. */
+    static void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
+
+    /** The chunk's element, or null for a block that is short, lacks the magic, has no
+        positive length, or holds text that does not parse. A length beyond the block is
+        cut to the bytes present. */
+    static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+};
