@@ -2,8 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <vector>
+
+class Parameter;
 
 /** One undo or redo step: the state that a change overwrote.
 
@@ -45,4 +48,10 @@ struct HistoryEntry
 
     /** True for a kind 1 step of this index or a kind 8 step whose map holds it. */
     bool concernsParameter (int parameterIndex) const;
+
+    /** The text the undo and redo buttons show for this step. Parameter names, units and
+        value texts come from the parameters as they are now, preset names from presetName.
+    */
+    juce::String describe (const std::function<const Parameter&(int)>& parameterAt,
+                           const std::function<juce::String (int)>& presetName) const;
 };
