@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+/** A zero-filled heap array whose first element sits on an Alignment-byte boundary.
+
+    The allocation is rounded up to a whole number of eight elements, so SIMD loops that run a
+    few elements past the end read zeros. Sized on the message thread or in prepare, never on
+    the audio path.
+*/
+template <typename Element, std::size_t Alignment = 16>
+class AlignedBuffer
+{
+public:
+    static_assert (std::is_trivially_copyable_v<Element>, "the buffer copies and zeroes raw memory");
+    static_assert (Alignment >= alignof (Element) && (Alignment & (Alignment - 1)) == 0);
+
+    AlignedBuffer() = default;
+    explicit AlignedBuffer (std::size_t numElements) { allocate (numElements); }
+
+    AlignedBuffer (AlignedBuffer&&) noexcept = default;
+    AlignedBuffer& operator= (AlignedBuffer&&) noexcept = default;
+
+    /** Replaces the content with numElements zeros. */
+    void allocate (std::size_t numElements)
+    {
+        const auto capacity = (numElements + 7) / 8 * 8;
+        storage.reset();
+        size = 0;
+        allocated = 0;
+
+        if (capacity == 0)
+            return;
+
+        auto* memory = ::operator new (capacity * sizeof (Element), std::align_val_t (Alignment));
+        std::memset (memory, 0, capacity * sizeof (Element));
+        storage.reset (static_cast<Element*> (memory));
+        size = numElements;
+        allocated = capacity;
+    }
+
+    void clear() noexcept
+    {
+        if (storage != nullptr)
+            std::memset (static_cast<void*> (storage.get()), 0, allocated * sizeof (Element));
+    }
+
+    Element* data() noexcept { return storage.get(); }
+    const Element* data() const noexcept { return storage.get(); }
+    std::size_t getSize() const noexcept { return size; }
+
+    /** Elements usable without a new allocation (the size rounded up to eight). */
+    std::size_t getCapacity() const noexcept { return allocated; }
+
+    Element& operator[] (std::size_t i) noexcept { return storage.get()[i]; }
+    const Element& operator[] (std::size_t i) const noexcept { return storage.get()[i]; }
+
+private:
+    struct Release
+    {
+        void operator() (Element* p) const noexcept
+        {
+            ::operator delete (static_cast<void*> (p), std::align_val_t (Alignment));
+        }
+    };
+
+    std::unique_ptr<Element, Release> storage;
+    std::size_t size = 0, allocated = 0;
+};
