@@ -1,0 +1,390 @@
+#include "framework/ParamManager.h"
+
+namespace
+{
+// Preset files are edited by hand and by older builds: element tags match ignoring case.
+const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+
+    return nullptr;
+}
+
+bool readsAsTrue (const juce::String& text)
+{
+    const auto first = text.trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+} // namespace
+
+ParamManager::ParamManager (int numParameters, int numPresets, int numUserPresets)
+    : ParamList (numParameters)
+    , bank ((size_t) juce::jmax (0, numPresets), PresetEntry (numParameters))
+    , storedBank ((size_t) juce::jmax (0, numPresets), PresetEntry (numParameters))
+    , factoryCount (juce::jmax (0, numPresets - numUserPresets))
+    , userCount (numUserPresets)
+    , snapshotA (numParameters)
+    , snapshotB (numParameters)
+{
+}
+
+//==============================================================================
+const juce::String& ParamManager::getProperty (const juce::String& key) const
+{
+    static const juce::String empty;
+    const auto found = properties.find (key);
+    return found != properties.end() ? found->second : empty;
+}
+
+void ParamManager::setProperty (const juce::String& key, const juce::String& value)
+{
+    properties[key] = value;
+}
+
+void ParamManager::mergeProperties (const PropertyMap& changes)
+{
+    for (const auto& [key, value] : changes)
+        properties[key] = value;
+}
+
+void ParamManager::initPresetSlots()
+{
+    buildDefaultSnapPoints();
+
+    for (const auto& property : properties)
+        propertyKeys.insert (property.first);
+
+    defaultProperties = properties;
+
+    for (int slot = 0; slot < getNumPresets(); ++slot)
+    {
+        auto& entry = bank[(size_t) slot];
+
+        if (slot == 0)
+            entry.name = "Default";
+        else if (slot < factoryCount)
+            entry.name = juce::String::formatted ("PRST%03d", slot);
+        else
+            entry.name = juce::String::formatted ("USER%03d", slot - factoryCount + 1);
+
+        captureValuesInto (entry);
+        entry.takeValuesAsDefaults();
+    }
+
+    storedBank = bank;
+    snapshotA = bank.front();
+    snapshotB = bank.front();
+}
+
+void ParamManager::setSampleRateDependentChanged()
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        auto& parameter = getParameter (i);
+
+        if ((parameter.getKindFlags() & Parameter::kindSampleRateDependent) != 0)
+            parameter.setChangeFlags (Parameter::changeValue);
+    }
+}
+
+//==============================================================================
+void ParamManager::captureValuesInto (PresetEntry& entry) const
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+        entry.setValue (i, getParameter (i).getValue(), true);
+
+    entry.properties = properties;
+}
+
+void ParamManager::captureCurrentValues()
+{
+    captureValuesInto (bank[(size_t) currentPreset]);
+
+    if (linked)
+    {
+        captureValuesInto (snapshotA);
+        captureValuesInto (snapshotB);
+    }
+    else
+    {
+        captureValuesInto (getActiveSnapshot());
+    }
+}
+
+void ParamManager::applyPreset (const PresetEntry& entry, bool partialAware, bool force)
+{
+    const auto onlyMasked = partialAware && entry.partial;
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        auto& parameter = getParameter (i);
+
+        if (partialAware && (parameter.getKindFlags() & Parameter::kindKeepOnPresetLoad) != 0)
+            continue;
+
+        if (onlyMasked && ! entry.isInMask (i))
+            continue;
+
+        parameter.setValue (entry.getValue (i), force);
+        parameter.setDefaultValue (entry.getDefault (i));
+    }
+
+    if (onlyMasked)
+        mergeProperties (entry.properties);
+    else
+        properties = entry.properties;
+}
+
+void ParamManager::loadPreset (int slot, bool partialAware)
+{
+    if (! isValidSlot (slot))
+        return;
+
+    captureCurrentValues();
+    applyPreset (bank[(size_t) slot], partialAware, true);
+
+    if (slot != currentPreset)
+    {
+        currentPreset = slot;
+        presetChanged = true;
+    }
+
+    presetLoaded = true;
+}
+
+bool ParamManager::revertCurrentPreset()
+{
+    auto& entry = bank[(size_t) currentPreset];
+    const auto oldName = entry.name;
+
+    entry.assign (storedBank[(size_t) currentPreset]);
+    const auto nameChanged = entry.name != oldName;
+
+    if (nameChanged)
+        presetNamesChanged = true;
+
+    applyPreset (entry, false, true);
+
+    if (currentPreset == 0 || isUserSlot (currentPreset))
+    {
+        entry.modified = false;
+        entry.used = false;
+        return true;
+    }
+
+    return nameChanged;
+}
+
+void ParamManager::resetToStoredPresets()
+{
+    bank = storedBank;
+    currentPreset = 0;
+    activeB = false;
+    applyPreset (bank.front(), false, true);
+    snapshotA = bank.front();
+    snapshotB = bank.front();
+    linked = true;
+}
+
+bool ParamManager::valuesAndPropertiesMatch (const PresetEntry& entry) const
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+        if (getParameter (i).getValue() != entry.getValue (i))
+            return false;
+
+    return properties == entry.properties;
+}
+
+bool ParamManager::isCurrentPresetModified() const
+{
+    const auto& stored = storedBank[(size_t) currentPreset];
+    return bank[(size_t) currentPreset].name != stored.name || ! valuesAndPropertiesMatch (stored);
+}
+
+bool ParamManager::matchesInactiveSnapshot() const
+{
+    return valuesAndPropertiesMatch (activeB ? snapshotA : snapshotB);
+}
+
+//==============================================================================
+void ParamManager::loadFactoryPresets (const juce::XmlElement& presets)
+{
+    readPresetsElement (presets);
+
+    for (auto& entry : bank)
+        entry.takeValuesAsDefaults();
+
+    storedBank = bank;
+
+    const auto& current = bank[(size_t) currentPreset];
+    applyPreset (current, false, true);
+    snapshotA = current;
+    snapshotB = current;
+
+    for (int i = 0; i < getNumParameters(); ++i)
+        getParameter (i).setDefaultValue (bank.front().getValue (i));
+}
+
+void ParamManager::readPresetsElement (const juce::XmlElement& presets)
+{
+    int runningNumber = 1;
+
+    for (auto* preset : presets.getChildIterator())
+    {
+        if (! preset->getTagName().equalsIgnoreCase ("preset") || readsAsTrue (preset->getStringAttribute ("_Deleted_")))
+            continue;
+
+        const auto slot = slotForPresetNumber (preset->getIntAttribute ("_No_", runningNumber));
+
+        if (! isValidSlot (slot))
+            continue;
+
+        if (preset->hasAttribute ("_Name_"))
+            setSlotName (slot, preset->getStringAttribute ("_Name_"));
+
+        const auto* values = findChildIgnoringCase (*preset, "QuendrelLabs");
+        readPresetElement (bank[(size_t) slot], values != nullptr ? *values : *preset);
+        ++runningNumber;
+    }
+}
+
+void ParamManager::readPresetElement (PresetEntry& entry, const juce::XmlElement& element) const
+{
+    const auto* logical = findChildIgnoringCase (element, "logical");
+    entry.partial = readsAsTrue (element.getStringAttribute ("_Partial_"));
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        const auto& parameter = getParameter (i);
+        auto value = entry.getValue (i);
+
+        const auto readName = [&] (const juce::String& name)
+        {
+            if (element.hasAttribute (name))
+            {
+                // An unreadable text still leaves the parameter's present value as its result.
+                if (parameter.getValueForText (element.getStringAttribute (name), value))
+                    return true;
+            }
+
+            if (logical != nullptr && logical->hasAttribute (name))
+            {
+                value = logical->getStringAttribute (name).getDoubleValue();
+                return true;
+            }
+
+            return false;
+        };
+
+        const auto found = readName (parameter.getID())
+                           || (parameter.hasLegacyID() && readName (parameter.getLegacyID()));
+
+        entry.setValue (i, value, found || ! entry.partial);
+    }
+
+    if (entry.partial)
+        entry.properties.clear();
+    else
+        entry.properties = defaultProperties;
+
+    for (const auto& key : propertyKeys)
+        if (element.hasAttribute (key))
+            entry.properties[key] = element.getStringAttribute (key);
+
+    entry.used = true;
+}
+
+//==============================================================================
+bool ParamManager::isSelectable (int slot) const noexcept
+{
+    return isValidSlot (slot) && (slot < factoryCount || bank[(size_t) slot].used);
+}
+
+bool ParamManager::isFreeUserSlot (int slot) const noexcept
+{
+    return isUserSlot (slot) && ! bank[(size_t) slot].used;
+}
+
+int ParamManager::slotForPresetNumber (int number) const noexcept
+{
+    return number >= 1000 ? factoryCount + number - 1000 : number - 1;
+}
+
+int ParamManager::presetNumberForSlot (int slot) const noexcept
+{
+    return slot < factoryCount ? slot + 1 : 1000 + slot - factoryCount;
+}
+
+int ParamManager::previousSelectablePreset() const noexcept
+{
+    for (int slot = currentPreset - 1; slot >= 0; --slot)
+        if (isSelectable (slot))
+            return slot;
+
+    return -1;
+}
+
+int ParamManager::nextSelectablePreset() const noexcept
+{
+    for (int slot = currentPreset + 1; slot < getNumPresets(); ++slot)
+        if (isSelectable (slot))
+            return slot;
+
+    return -1;
+}
+
+bool ParamManager::selectPreviousPreset()
+{
+    const auto slot = previousSelectablePreset();
+
+    if (slot < 0)
+        return false;
+
+    loadPreset (slot, true);
+    return true;
+}
+
+bool ParamManager::selectNextPreset()
+{
+    const auto slot = nextSelectablePreset();
+
+    if (slot < 0)
+        return false;
+
+    loadPreset (slot, true);
+    return true;
+}
+
+juce::String ParamManager::getPresetName (int slot) const
+{
+    return isValidSlot (slot) ? bank[(size_t) slot].name : juce::String();
+}
+
+bool ParamManager::setSlotName (int slot, const juce::String& newName)
+{
+    if (! bank[(size_t) slot].setName (newName))
+        return false;
+
+    presetNamesChanged = true;
+    return true;
+}
+
+bool ParamManager::renamePreset (int slot, const juce::String& newName)
+{
+    if (! isValidSlot (slot) || (slot == 0 && ! presetLoaded))
+        return false;
+
+    return setSlotName (slot, newName);
+}
+
+bool ParamManager::takePresetChanged() noexcept
+{
+    return std::exchange (presetChanged, false);
+}
+
+bool ParamManager::takePresetNamesChanged() noexcept
+{
+    return std::exchange (presetNamesChanged, false);
+}
