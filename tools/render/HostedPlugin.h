@@ -57,8 +57,13 @@ public:
     virtual juce::String getProgramName (int index) = 0;
     virtual void setProgram (int index) = 0;
 
+    /** The state as the host saves it in its project. */
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
+
+    /** The plug-in's own state chunk, without what the format's host adds around it. */
+    virtual juce::MemoryBlock getPluginChunk() = 0;
+    virtual void setPluginChunk (const juce::MemoryBlock& chunk) = 0;
 
     /** The bypass the host offers its user. */
     virtual void setBypassed (bool shouldBeBypassed) = 0;

@@ -14,6 +14,7 @@ void printUsage()
                  "  --vst2           load the VST2 build through its entry point instead of the VST3\n"
                  "  --set ID=TEXT    set a parameter, by id, name or index, from its display text\n"
                  "  --state FILE     restore a saved state chunk before the --set values\n"
+                 "  --save-state F   save the plug-in's state chunk after the render\n"
                  "  --seed N         the plug-in's random seed (default 1), so that reruns match\n"
                  "  --rate HZ        sample rate of the built-in programme (default 48000)\n"
                  "  --block N        host block size (default 512)\n"
@@ -101,6 +102,8 @@ int main (int argc, char** argv)
             }
             else if (arg == "--state")
                 settings.state = file();
+            else if (arg == "--save-state")
+                settings.savedState = file();
             else if (arg == "--seed")
                 settings.seed = value.getIntValue();
             else if (arg == "--rate")

@@ -44,15 +44,15 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
         if (! settings.state.loadFileAsData (state))
             return juce::Result::fail ("Cannot read the state file " + settings.state.getFullPathName());
 
-        plugin.setState (state);
+        plugin.setPluginChunk (state);
     }
 
     if (settings.hasSeed)
     {
-        auto state = plugin.getState();
+        auto chunk = plugin.getPluginChunk();
 
-        if (RenderJob::setSeedInState (state, settings.seed))
-            plugin.setState (state);
+        if (RenderJob::setSeedInState (chunk, settings.seed))
+            plugin.setPluginChunk (chunk);
     }
 
     for (const auto& setting : settings.parameters)
@@ -167,6 +167,14 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
         progress (1.0);
 
     plugin->release();
+
+    if (const auto chunk = plugin->getPluginChunk();
+        settings.savedState != juce::File() && ! settings.savedState.replaceWithData (chunk.getData(), chunk.getSize()))
+    {
+        result.error = "Cannot write the state file " + settings.savedState.getFullPathName();
+        return result;
+    }
+
     plugin.reset();
 
     result.frames = inputFrames;

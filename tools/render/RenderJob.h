@@ -26,7 +26,8 @@ public:
         bool offline = true;
         bool hasSeed = true;
         int seed = 1;
-        juce::File state; // a state chunk to restore first; none: the plug-in's defaults
+        juce::File state; // the plug-in's own state chunk to restore first; none: its defaults
+        juce::File savedState; // where to save the plug-in's state chunk after the render
         juce::Array<ParameterSetting> parameters;
     };
 

@@ -41,6 +41,8 @@ public:
     void setProgram (int index) override;
     juce::MemoryBlock getState() override;
     void setState (const juce::MemoryBlock& state) override;
+    juce::MemoryBlock getPluginChunk() override { return getState(); }
+    void setPluginChunk (const juce::MemoryBlock& chunk) override { setState (chunk); }
     void setBypassed (bool shouldBeBypassed) override;
 
 protected:

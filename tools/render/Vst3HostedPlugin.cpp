@@ -138,6 +138,47 @@ void Vst3HostedPlugin::setState (const juce::MemoryBlock& state)
     instance->setStateInformation (state.getData(), (int) state.getSize());
 }
 
+// JUCE's VST3 host saves the component's state as base-64 text in an element "IComponent".
+juce::MemoryBlock Vst3HostedPlugin::getPluginChunk()
+{
+    const auto state = getState();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    juce::MemoryBlock chunk;
+
+    if (xml == nullptr)
+        return chunk;
+
+    if (auto* component = xml->getChildByName ("IComponent"))
+        chunk.fromBase64Encoding (component->getAllSubText());
+
+    // JUCE's VST3 wrapper appends its private data: zero padding, the data, its size and a magic text.
+    const juce::String magic ("JUCEPrivateData");
+    const auto magicSize = (size_t) magic.getNumBytesAsUTF8();
+
+    if (chunk.getSize() >= magicSize + 2 * sizeof (juce::int64)
+        && juce::String::fromUTF8 ((const char*) chunk.getData() + chunk.getSize() - magicSize, (int) magicSize) == magic)
+    {
+        juce::int64 privateSize = 0;
+        chunk.copyTo (&privateSize, (int) (chunk.getSize() - magicSize - sizeof (juce::int64)), sizeof (privateSize));
+        const auto tail = (juce::int64) (magicSize + 2 * sizeof (juce::int64)) + privateSize;
+
+        if (privateSize >= 0 && tail <= (juce::int64) chunk.getSize())
+            chunk.setSize (chunk.getSize() - (size_t) tail);
+    }
+
+    return chunk;
+}
+
+void Vst3HostedPlugin::setPluginChunk (const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+    setState (wrapped);
+}
+
 void Vst3HostedPlugin::setBypassed (bool shouldBeBypassed)
 {
     if (auto* bypass = instance->getBypassParameter())

@@ -33,6 +33,8 @@ public:
     void setProgram (int index) override;
     juce::MemoryBlock getState() override;
     void setState (const juce::MemoryBlock& state) override;
+    juce::MemoryBlock getPluginChunk() override;
+    void setPluginChunk (const juce::MemoryBlock& chunk) override;
     void setBypassed (bool shouldBeBypassed) override;
 
 protected:
