@@ -117,6 +117,9 @@ public:
     void resetToStoredPresets();
 
     //==============================================================================
+    /** The host maps are set while the processor is built, before any host thread reads them
+        without the lock. A list that is not a permutation of the indices is refused.
+    */
     void setHostOrder (const std::vector<int>& parameterIndices);
     int getHostPosition (int index) const noexcept;
     int getIndexForHostPosition (int position) const noexcept;

@@ -335,10 +335,8 @@ int ParamManager::nextSelectablePreset() const noexcept
     return -1;
 }
 
-bool ParamManager::selectPreviousPreset()
+bool ParamManager::loadFoundSlot (int slot)
 {
-    const auto slot = previousSelectablePreset();
-
     if (slot < 0)
         return false;
 
@@ -346,15 +344,14 @@ bool ParamManager::selectPreviousPreset()
     return true;
 }
 
+bool ParamManager::selectPreviousPreset()
+{
+    return loadFoundSlot (previousSelectablePreset());
+}
+
 bool ParamManager::selectNextPreset()
 {
-    const auto slot = nextSelectablePreset();
-
-    if (slot < 0)
-        return false;
-
-    loadPreset (slot, true);
-    return true;
+    return loadFoundSlot (nextSelectablePreset());
 }
 
 juce::String ParamManager::getPresetName (int slot) const

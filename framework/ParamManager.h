@@ -122,6 +122,7 @@ public:
 private:
     bool valuesAndPropertiesMatch (const PresetEntry& entry) const;
     bool setSlotName (int slot, const juce::String& newName);
+    bool loadFoundSlot (int slot);
 
     std::set<juce::String> propertyKeys;
     PropertyMap properties;
