@@ -29,13 +29,8 @@ juce::String DiscreteParameter::getTextForValue (double x) const
 {
     if (labels.isEmpty())
     {
-        if (x <= minimum && minimumLabel.isNotEmpty())
-            return minimumLabel;
-
-        if (x >= maximum && maximumLabel.isNotEmpty())
-            return maximumLabel;
-
-        return detail::formatRounded (x);
+        const auto endLabel = endLabelFor (x);
+        return endLabel.isNotEmpty() ? endLabel : detail::formatRounded (x);
     }
 
     const auto index = detail::roundToInt (x - minimum);
@@ -45,21 +40,7 @@ juce::String DiscreteParameter::getTextForValue (double x) const
 bool DiscreteParameter::getValueForText (const juce::String& text, double& result) const
 {
     result = getValue();
-    auto ok = detail::readNumber (text, result);
-
-    if (! ok)
-    {
-        if (minimumLabel.isNotEmpty() && text.equalsIgnoreCase (minimumLabel))
-        {
-            result = minimum;
-            ok = true;
-        }
-        else if (maximumLabel.isNotEmpty() && text.equalsIgnoreCase (maximumLabel))
-        {
-            result = maximum;
-            ok = true;
-        }
-    }
+    auto ok = detail::readNumber (text, result) || readEndLabel (text, result);
 
     for (int i = 0; i < labels.size(); ++i)
     {

@@ -64,7 +64,7 @@ juce::String FrequencyParameter::getTextWithUnitForValue (double x) const
 {
     const auto text = getTextForValueWithUnit (x, true);
 
-    if (unit.isEmpty() || endLabelApplies (x))
+    if (unit.isEmpty() || endLabelFor (x).isNotEmpty())
         return text;
 
     return text + (x <= kiloThresholdHz ? " Hz" : " kHz");
@@ -72,11 +72,10 @@ juce::String FrequencyParameter::getTextWithUnitForValue (double x) const
 
 juce::String FrequencyParameter::getTextForValueWithUnit (double x, bool kiloText) const
 {
-    if (x <= minimum && minimumLabel.isNotEmpty())
-        return minimumLabel;
+    const auto endLabel = endLabelFor (x);
 
-    if (x >= maximum && maximumLabel.isNotEmpty())
-        return maximumLabel;
+    if (endLabel.isNotEmpty())
+        return endLabel;
 
     if (x <= kiloThresholdHz)
         return detail::formatRounded (x);
@@ -118,12 +117,5 @@ bool FrequencyParameter::parseText (const juce::String& text, double& result, bo
         return true;
     }
 
-    if (minimumLabel.isNotEmpty() && text.equalsIgnoreCase (minimumLabel))
-        result = minimum;
-    else if (maximumLabel.isNotEmpty() && text.equalsIgnoreCase (maximumLabel))
-        result = maximum;
-    else
-        return false;
-
-    return true;
+    return readEndLabel (text, result);
 }

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free
+                   && std::atomic<juce::uint32>::is_always_lock_free,
+               "the audio thread reads parameters without locks");
+
 namespace
 {
 // ln(10) / 20, taken once at load so the audio thread never computes it.
@@ -353,11 +357,10 @@ juce::String Parameter::getTextWithUnitForNormalised (float normalised) const
 
 juce::String Parameter::getTextForValue (double x) const
 {
-    if (x <= minimum && minimumLabel.isNotEmpty())
-        return minimumLabel;
+    const auto endLabel = endLabelFor (x);
 
-    if (x >= maximum && maximumLabel.isNotEmpty())
-        return maximumLabel;
+    if (endLabel.isNotEmpty())
+        return endLabel;
 
     if (x == middle && middleLabel.isNotEmpty())
         return middleLabel;
@@ -372,7 +375,7 @@ juce::String Parameter::getTextWithUnitForValue (double x) const
 {
     const auto text = getTextForValue (x);
 
-    if (unit.isEmpty() || endLabelApplies (x))
+    if (unit.isEmpty() || endLabelFor (x).isNotEmpty())
         return text;
 
     return text + " " + unit;
@@ -385,15 +388,13 @@ bool Parameter::getValueForText (const juce::String& text, double& result) const
     if (detail::readNumber (text.replaceCharacter (',', '.'), result))
         return true;
 
-    if (minimumLabel.isNotEmpty() && text.equalsIgnoreCase (minimumLabel))
-        result = minimum;
-    else if (maximumLabel.isNotEmpty() && text.equalsIgnoreCase (maximumLabel))
-        result = maximum;
-    else if (middleLabel.isNotEmpty() && text.equalsIgnoreCase (middleLabel))
-        result = middle;
-    else
+    if (readEndLabel (text, result))
+        return true;
+
+    if (middleLabel.isEmpty() || ! text.equalsIgnoreCase (middleLabel))
         return false;
 
+    result = middle;
     return true;
 }
 
@@ -608,9 +609,27 @@ float Parameter::applyCurve (float x, bool forward) const noexcept
     return warp (x, curve, forward);
 }
 
-bool Parameter::endLabelApplies (double x) const noexcept
+juce::String Parameter::endLabelFor (double x) const
 {
-    return (x <= minimum && minimumLabel.isNotEmpty()) || (x >= maximum && maximumLabel.isNotEmpty());
+    if (x <= minimum && minimumLabel.isNotEmpty())
+        return minimumLabel;
+
+    if (x >= maximum && maximumLabel.isNotEmpty())
+        return maximumLabel;
+
+    return {};
+}
+
+bool Parameter::readEndLabel (const juce::String& text, double& result) const
+{
+    if (minimumLabel.isNotEmpty() && text.equalsIgnoreCase (minimumLabel))
+        result = minimum;
+    else if (maximumLabel.isNotEmpty() && text.equalsIgnoreCase (maximumLabel))
+        result = maximum;
+    else
+        return false;
+
+    return true;
 }
 
 double niceStepCount (double count, double low, double high, double maxCount)

@@ -193,8 +193,11 @@ protected:
     /** The piecewise-linear warp of the normalised scale; forward maps linear to warped. */
     float applyCurve (float x, bool forward) const noexcept;
 
-    /** Whether a minimum or maximum label replaces the text of x. */
-    bool endLabelApplies (double x) const noexcept;
+    /** The minimum or maximum label that replaces the text of x, or an empty text. */
+    juce::String endLabelFor (double x) const;
+
+    /** Reads a minimum or maximum label, ignoring case. */
+    bool readEndLabel (const juce::String& text, double& result) const;
 
     juce::String typeName { "Parameter" };
     juce::String id, legacyId, name, unit;
