@@ -30,6 +30,11 @@ float warp (float d, const std::vector<Parameter::CurvePoint>& curve, bool forwa
     if (d <= 1.0f && d > from (last))
         return (d - from (last)) / (1.0f - from (last)) * (1.0f - to (last)) + to (last);
 
+    // A lone pair has no segment, so its own knot would otherwise fall through unwarped.
+    for (const auto& point : curve)
+        if (from (point) == d)
+            return to (point);
+
     for (size_t i = 0; i + 1 < curve.size(); ++i)
     {
         const auto qa = from (curve[i]), qb = from (curve[i + 1]);

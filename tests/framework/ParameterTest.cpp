@@ -419,3 +419,30 @@ TEST (Parameter, DecibelsToGain)
     for (const auto& c : cases)
         EXPECT_NEAR (decibelsToGain (c.dB), c.gain, 1e-15 * c.gain) << c.dB;
 }
+
+TEST (Parameter, CurveWarpsTheNormalisedScaleBothWays)
+{
+    // No kind of this system fills the curve yet; a warped kind would, as this one does.
+    struct Warped : Parameter
+    {
+        Warped()
+            : Parameter ("Warped", {}, {}, 0.0, 100.0, 0.0, 2)
+        {
+            curve = { { 0.5f, 0.25f } };
+        }
+    };
+
+    const Warped p;
+
+    struct Case
+    {
+        double value;
+        float normalised;
+    };
+
+    for (const auto& c : { Case { 0.0, 0.0f }, Case { 12.5, 0.25f }, Case { 25.0, 0.5f }, Case { 62.5, 0.75f }, Case { 100.0, 1.0f } })
+    {
+        EXPECT_FLOAT_EQ (p.valueToNormalised (c.value), c.normalised) << c.value;
+        EXPECT_NEAR (p.normalisedToValue (c.normalised), c.value, 1e-4) << c.normalised;
+    }
+}
