@@ -1,5 +1,7 @@
 #include "framework/ParamManager.h"
 
+#include <cmath>
+
 namespace
 {
 // Preset files are edited by hand and by older builds: element tags match ignoring case.
@@ -271,8 +273,14 @@ void ParamManager::readPresetElement (PresetEntry& entry, const juce::XmlElement
 
             if (logical != nullptr && logical->hasAttribute (name))
             {
-                value = logical->getStringAttribute (name).getDoubleValue();
-                return true;
+                // JUCE reads "nan" and "inf" too; such a number is no value.
+                const auto number = logical->getStringAttribute (name).getDoubleValue();
+
+                if (std::isfinite (number))
+                {
+                    value = number;
+                    return true;
+                }
             }
 
             return false;
@@ -309,7 +317,11 @@ bool ParamManager::isFreeUserSlot (int slot) const noexcept
 
 int ParamManager::slotForPresetNumber (int number) const noexcept
 {
-    return number >= 1000 ? factoryCount + number - 1000 : number - 1;
+    // Numbers come from hand-editable files: nothing here may overflow.
+    if (number >= 1000)
+        return factoryCount + (number - 1000);
+
+    return number > 0 ? number - 1 : -1;
 }
 
 int ParamManager::presetNumberForSlot (int slot) const noexcept

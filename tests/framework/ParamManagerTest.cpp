@@ -98,6 +98,9 @@ TEST (ParamManager, SlotNumbersMapBothWays)
         EXPECT_EQ (manager.presetNumberForSlot (c.slot), c.number) << c.slot;
         EXPECT_EQ (manager.slotForPresetNumber (c.number), c.slot) << c.number;
     }
+
+    EXPECT_FALSE (manager.isValidSlot (manager.slotForPresetNumber (std::numeric_limits<int>::min())));
+    EXPECT_FALSE (manager.isValidSlot (manager.slotForPresetNumber (std::numeric_limits<int>::max())));
 }
 
 TEST (ParamManager, ApplyPresetModes)
@@ -312,6 +315,7 @@ TEST (ParamManager, PresetElementsReadByIdLegacyIdAndLogicalChild)
         { "absent properties take their defaults", R"(<p Level="2.5"/>)", 2.5, 1.0, true, true, "0" },
         { "legacy id", R"(<p OldLevel="4.0"/>)", 4.0, 1.0, true, true, "0" },
         { "unreadable text falls back to the logical child", R"(<p Level="loud"><LOGICAL Level="6.5"/></p>)", 6.5, 1.0, true, true, "0" },
+        { "non-finite numbers are no values", R"(<p Level="inf"><logical Level="nan"/></p>)", 5.0, 1.0, true, true, "0" },
         { "partial holds only what it names", R"(<p _Partial_="1" Level="1.0"/>)", 1.0, 1.0, true, false, nullptr },
         { "partial flag read as a word", R"(<p _Partial_=" yes" Switch="On"/>)", 5.0, 1.0, false, true, nullptr },
     };
