@@ -17,15 +17,6 @@ std::unique_ptr<juce::XmlElement> parseSettingsRoot (const juce::File& file)
     return root;
 }
 
-juce::XmlElement* findSetting (const juce::XmlElement& root, const juce::String& id)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (id))
-            return child;
-
-    return nullptr;
-}
-
 juce::String getOwnText (const juce::XmlElement& element)
 {
     juce::String text;
@@ -107,7 +98,7 @@ void GlobalParamList::load (const juce::String& name)
         if (&parameter == &Parameter::invalid)
             continue;
 
-        const auto* element = findSetting (*root, parameter.getID());
+        const auto* element = SettingsStore::findSection (*root, parameter.getID());
 
         if (element == nullptr)
         {
@@ -155,7 +146,7 @@ bool GlobalParamList::save (const juce::String& name)
         if (&parameter == &Parameter::invalid || ! isSaved (parameter))
             continue;
 
-        auto* element = findSetting (*root, parameter.getID());
+        auto* element = SettingsStore::findSection (*root, parameter.getID());
 
         if (element == nullptr)
             element = root->createNewChildElement (parameter.getID());

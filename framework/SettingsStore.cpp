@@ -22,15 +22,6 @@ SharedSettings& shared() noexcept
     return settings;
 }
 
-juce::XmlElement* findSection (const juce::XmlElement& root, const juce::String& section)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (section))
-            return child;
-
-    return nullptr;
-}
-
 // JUCE's own attribute lookup ignores case; settings keys are exact.
 int findAttribute (const juce::XmlElement& element, const juce::String& key)
 {
@@ -115,6 +106,15 @@ bool SettingsStore::loadOrCreate (const juce::String& name, juce::String& fullPa
 
     store.root = juce::parseXML (file);
     return store.root != nullptr && store.root->getTagName().equalsIgnoreCase (rootTag);
+}
+
+juce::XmlElement* SettingsStore::findSection (const juce::XmlElement& root, const juce::String& name)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
 }
 
 bool SettingsStore::getValue (const juce::XmlElement* root,

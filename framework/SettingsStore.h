@@ -53,6 +53,9 @@ public:
     */
     static bool loadOrCreate (const juce::String& name, juce::String& fullPath);
 
+    /** The first child element whose tag equals the name, ignoring case; null when none does. */
+    static juce::XmlElement* findSection (const juce::XmlElement& root, const juce::String& name);
+
     /** Looks up section (case ignored) and key (exact), else the alternative key; value
         is written only when the result is true.
     */
