@@ -1,5 +1,9 @@
 #include "framework/ParamController.h"
 
+#include "framework/PresetElement.h"
+#include "framework/PresetFile.h"
+#include "framework/SettingsStore.h"
+
 ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& settingsFileName)
     : manager (std::move (managerToOwn))
     , settings (settingsFileName)
@@ -9,6 +13,14 @@ ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, co
 {
     for (int i = 0; i < manager->getNumParameters(); ++i)
         idToIndex.set (manager->getParameter (i).getID(), i);
+
+    readStoredUserPresets();
+}
+
+void ParamController::readStoredUserPresets()
+{
+    const juce::ScopedLock fl (SettingsStore::getFileLock());
+    PresetFile (settings.getFileName()).readStoredUserPresets (*manager);
 }
 
 ParamController::~ParamController() = default;
@@ -83,6 +95,20 @@ void ParamController::setParameters (const std::vector<std::pair<int, float>>& i
 
     for (const auto& [index, normalised] : indexedValues)
         setParameterWithoutHistory (index, normalised);
+}
+
+void ParamController::setGestureActive (int index, bool isActive)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isValidIndex (index))
+        gestureActive[(size_t) index] = isActive;
+}
+
+void ParamController::writeStateElement (juce::XmlElement& element)
+{
+    const juce::ScopedLock sl (lock);
+    PresetElement::writeState (*manager, element);
 }
 
 bool ParamController::isGestureActive (int index) const
@@ -175,6 +201,7 @@ void ParamController::resetToStoredPresets()
 {
     const juce::ScopedLock sl (lock);
     manager->resetToStoredPresets();
+    readStoredUserPresets();
     addStateFlags (stateBankReset);
 }
 

@@ -147,7 +147,19 @@ public:
 
     ParamHistory& getHistory() noexcept { return history; }
 
+    // Written by the history, A/B and preset commands, which run under the lock.
+    void setABEqual (bool isEqual) noexcept { abEqual = isEqual; }
+    void setPresetModified (bool isModified) noexcept { presetModified = isModified; }
+    void markHistoryChanged() noexcept { historyChanged = true; }
+    void setGestureActive (int index, bool isActive);
+
+    /** The present values and properties as a preset element, under the lock. */
+    void writeStateElement (juce::XmlElement& element);
+
 private:
+    /** The user presets of the settings file into the bank; the stored bank keeps them empty. */
+    void readStoredUserPresets();
+
     std::unique_ptr<ParamManager> manager;
     juce::CriticalSection lock;
     juce::HashMap<juce::String, int> idToIndex;
