@@ -93,27 +93,29 @@ void ParamHistory::recordCopyAToB (const std::vector<double>& valuesOfB,
                                    const std::map<juce::String, juce::String>& propertiesOfB,
                                    bool linked)
 {
-    auto& e = pushNew (HistoryEntry::copyAToB);
-    e.linked = linked;
-
-    if (! linked)
-    {
-        e.values = valuesOfB;
-        e.propertyMap = propertiesOfB;
-    }
+    recordCopy (HistoryEntry::copyAToB, valuesOfB, propertiesOfB, linked);
 }
 
 void ParamHistory::recordCopyBToA (const std::vector<double>& valuesOfA,
                                    const std::map<juce::String, juce::String>& propertiesOfA,
                                    bool linked)
 {
-    auto& e = pushNew (HistoryEntry::copyBToA);
+    recordCopy (HistoryEntry::copyBToA, valuesOfA, propertiesOfA, linked);
+}
+
+void ParamHistory::recordCopy (int kind,
+                               const std::vector<double>& targetValues,
+                               const std::map<juce::String, juce::String>& targetProperties,
+                               bool linked)
+{
+    auto& e = pushNew (kind);
     e.linked = linked;
 
+    // Linked snapshots are equal: undoing only relinks them.
     if (! linked)
     {
-        e.values = valuesOfA;
-        e.propertyMap = propertiesOfA;
+        e.values = targetValues;
+        e.propertyMap = targetProperties;
     }
 }
 

@@ -98,6 +98,10 @@ public:
 private:
     static int wrap (int position) { return ((position % capacity) + capacity) % capacity; }
     HistoryEntry& pushNew (int kind);
+    void recordCopy (int kind,
+                     const std::vector<double>& targetValues,
+                     const std::map<juce::String, juce::String>& targetProperties,
+                     bool linked);
     HistoryEntry& newest() { return entries[(size_t) wrap (current - 1)]; }
 
     std::vector<HistoryEntry> entries;

@@ -121,6 +121,7 @@ TEST_F (StateCodeTest, ANamedCodeIsStoredAsANewUserPresetUnlessTheNameIsTaken)
     EXPECT_EQ (manager().getCurrentPreset(), 8);
     EXPECT_EQ (PresetBank (*controller).getCurrentPresetName(), "From A Friend");
     EXPECT_NEAR (value (gain), 5.0, 1e-4);
+    EXPECT_EQ (UndoRedo (*controller).getUndoDescription(), "Change the current preset back to \"Default\"");
 
     EXPECT_EQ (StateCode::paste (*controller, StateCode::withPresetName (code(), "from a friend"), tag),
                StateCode::PasteResult::appliedNotStored);
