@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -90,6 +91,41 @@ TEST (FftConvolver, SetupRefusesSizesItCannotFactorAndRoundTripsOrderedTransform
         EXPECT_NEAR (back[(std::size_t) i] / 96.0, x[(std::size_t) i], 1.0e-14);
 }
 
+TEST (FftConvolver, SetupsCanBeMadeOnSeveralThreadsAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> failures (4, 0);
+
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([t, &failures]
+                              {
+            for (int round = 0; round < 25; ++round)
+            {
+                const int size = (int) fftSize ((unsigned) (40 + 37 * round + t)) * 2;
+                FftSetup setup (size, 1 + round % 2);
+                std::vector<double> x ((std::size_t) size, 0.0), back ((std::size_t) size);
+                x[1] = 1.0;
+
+                if (setup.getLanes() == 1)
+                {
+                    std::vector<double> packed ((std::size_t) size);
+                    setup.forwardOrdered (x.data(), packed.data());
+                    setup.backwardOrdered (packed.data(), back.data());
+                    failures[(std::size_t) t] += ! setup.isValid() || std::abs (back[1] - size) > 1.0e-9;
+                }
+                else
+                {
+                    failures[(std::size_t) t] += ! setup.isValid();
+                }
+            } });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (int f : failures)
+        EXPECT_EQ (f, 0);
+}
+
 TEST (FftConvolver, EqualsDirectConvolution)
 {
     struct Case
@@ -157,6 +193,17 @@ TEST (FftConvolver, ImpulseComesOutAtOneAndAHalfBlocksWithOrWithoutKernel)
                 ASSERT_NEAR (data[i], i == (std::size_t) (blockSize + blockSize / 2) ? 1.0 : 0.0, 1.0e-12) << blockSize << " sample " << i;
         }
     }
+
+    // A block size whose transform cannot be planned stays a pure delay and refuses kernels.
+    FftConvolver unplannable;
+    unplannable.init (7, true);
+    const std::vector<double> taps (7, 1.0);
+    unplannable.setKernel (taps.data(), 7, 1.0);
+    EXPECT_TRUE (unplannable.isPassThrough());
+    std::vector<double> impulse (30, 0.0);
+    impulse[0] = 1.0;
+    runInChunks (unplannable, impulse);
+    EXPECT_EQ (impulse[7 + 3], 1.0);
 
     FftConvolver uncentred;
     uncentred.init (64, false);
