@@ -285,8 +285,14 @@ TEST (DataInterface, StressAudioThreadProcessesWhileTheEditorPolls)
     }
 
     stop = true;
+    const auto audioThread = audio.get_id();
     audio.join();
     EXPECT_GT (answers, 0);
+
+    // Both ways of answering ran: by the audio thread inside its block, and by the editor.
+    const auto byAudio = std::count (channel.answeringThreads.begin(), channel.answeringThreads.end(), audioThread);
+    EXPECT_GT (byAudio, 0);
+    EXPECT_LT (byAudio, (long) channel.answeringThreads.size());
 }
 
 namespace
