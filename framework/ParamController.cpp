@@ -72,6 +72,17 @@ void ParamController::setParameterFromEditor (int index, float normalised)
     addStateFlags (stateSetWithHistory);
 }
 
+void ParamController::setParameterFromHost (int index, float normalised) noexcept
+{
+    if (! isValidIndex (index))
+        return;
+
+    getParameter (index).setNormalisedValue (normalised, true, Parameter::changeValue);
+    abEqual = false;
+    presetModified = true;
+    addStateFlags (stateSetWithHistory);
+}
+
 void ParamController::setParameterWithoutHistory (int index, float normalised)
 {
     if (! isValidIndex (index))

@@ -83,6 +83,10 @@ public:
     /** The editor's path: records history unless a gesture runs, and forces every change bit. */
     void setParameterFromEditor (int index, float normalised);
 
+    /** The host's automation, which may arrive on the audio thread: no history and no lock, every
+        change bit forced as for the editor's path.
+    */
+    void setParameterFromHost (int index, float normalised) noexcept;
     /** Sets a changed value with every change bit but the dispatch bit; an equal value changes nothing. */
     void setParameterWithoutHistory (int index, float normalised);
 
@@ -164,8 +168,9 @@ private:
     juce::CriticalSection lock;
     juce::HashMap<juce::String, int> idToIndex;
     SettingsFile settings;
-    bool abEqual = false;
-    bool presetModified = false;
+    // Also written by the host's automation on the audio thread, outside the lock.
+    std::atomic<bool> abEqual { false };
+    std::atomic<bool> presetModified { false };
     std::vector<bool> gestureActive;
     bool historyChanged = false;
     double smootherRate = 0.0;

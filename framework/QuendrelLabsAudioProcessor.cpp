@@ -1,0 +1,787 @@
+#include "framework/QuendrelLabsAudioProcessor.h"
+
+#include "framework/DiscreteParameter.h"
+#include "framework/QuendrelLabsAudioPlayHead.h"
+#include "framework/QuendrelLabsAudioProcessorParameter.h"
+#include "framework/SettingsStore.h"
+#include "framework/StateChunk.h"
+#include "gui/toolkit/FontRegistry.h"
+
+#include <charconv>
+
+#if JUCE_INTEL
+#include <xmmintrin.h>
+#endif
+
+namespace
+{
+constexpr int framesPerDispatch = 32;
+constexpr juce::int32 sampleCounterLimit = 1000000000;
+constexpr int maxDispatchPasses = 3;
+constexpr int maxNameNumber = 999;
+constexpr juce::pointer_sized_int vendorAnswer = 0xBEEF;
+constexpr juce::int32 vendorHasSteps = 8;
+constexpr juce::int32 vendorNormalisedForText = 27;
+constexpr size_t vendorTextBytes = 256;
+
+std::set<QuendrelLabsAudioProcessor*> instances;
+std::atomic<bool> steppedParameterFlag { false };
+std::atomic<bool> legacyPluginIdFlag { false };
+
+/** Flush-to-zero (denormals-are-zero untouched) for the calling thread while in scope, so
+    that a host thread gets its own mode back. */
+struct ScopedFlushToZero
+{
+#if JUCE_INTEL
+    static constexpr unsigned int flushToZeroBit = 0x8000;
+
+    ScopedFlushToZero() noexcept
+        : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | flushToZeroBit);
+    }
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+
+    const unsigned int saved;
+#else
+    juce::ScopedNoDenormals noDenormals;
+#endif
+};
+
+/** The stored name of the state root: the product name without its spaces. */
+juce::String stateRootTag()
+{
+    return juce::String (QuendrelLabsAudioProcessor::productName).removeCharacters (" ");
+}
+} // namespace
+
+//==============================================================================
+QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (std::unique_ptr<ParamManager> manager,
+                                                        const std::vector<DataInterface::Descriptor>& descriptors,
+                                                        const BusesProperties& buses,
+                                                        const std::vector<int>& hostOrder)
+    : juce::AudioProcessor (buses)
+    , DataInterface (&getCallbackLock(), descriptors)
+    , paramController (std::move (manager), settingsFileName)
+    , globalSettings (GlobalParamList::numSettings)
+{
+    if (! hostOrder.empty())
+        paramController.setHostOrder (hostOrder);
+
+    const auto count = paramController.getNumParameters();
+
+    for (int position = 0; position < count; ++position)
+    {
+        const auto index = paramController.getIndexForHostPosition (position);
+        auto adaptor = std::make_unique<QuendrelLabsAudioProcessorParameter> (*this, index);
+        auto* raw = adaptor.get();
+        addParameter (adaptor.release());
+        hostAdaptors.push_back (raw);
+
+        if ((paramController.getParameter (index).getKindFlags() & Parameter::kindHostBypass) != 0)
+            hostBypassAdaptor = raw;
+    }
+
+    for (int index = 0; index < count; ++index)
+        if ((paramController.getParameter (index).getKindFlags() & Parameter::kindMeta) != 0)
+            metaParameters.push_back (index);
+
+    globalSettings.createSettings();
+    globalSettings.buildDefaultSnapPoints();
+    globalSettings.setFile (GlobalParamList::defaultFileName);
+
+    readStartupSettings();
+
+    // Naming and registering under one hold of the lock, so that two instances made at the
+    // same moment cannot both take the same number.
+    const juce::ScopedLock sl (getInstanceRegistryLock());
+    setInstanceName ({}, true);
+    instances.insert (this);
+}
+
+QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
+{
+    {
+        const juce::ScopedLock sl (getInstanceRegistryLock());
+        instances.erase (this);
+
+        if (instances.empty())
+        {
+            FontRegistry::releaseShared();
+            SettingsStore::release();
+        }
+    }
+
+    reaper.store (nullptr);
+    reaperOwner.reset();
+
+    juce::AudioProcessor::setPlayHead (nullptr);
+    playHeadWrapper.reset();
+}
+
+void QuendrelLabsAudioProcessor::readStartupSettings()
+{
+    juce::String value;
+
+    if (paramController.getSetting ("rendering", "always_highest_quality", value) && value.isNotEmpty())
+        alwaysHighestQuality = value == "yes";
+    else
+        paramController.setSetting ("rendering", "always_highest_quality", "no");
+
+    const auto readFlag = [this] (const char* key, std::atomic<bool>& flag)
+    {
+        juce::String text;
+
+        if (paramController.getSetting ("on_load", key, text))
+            flag = text.getIntValue() != 0;
+        else
+            paramController.setSetting ("on_load", key, "0");
+    };
+
+    readFlag ("AAX_stepped_force_old_behavior", steppedParameterFlag);
+    readFlag ("AAX_useLegacyPluginID", legacyPluginIdFlag);
+}
+
+bool QuendrelLabsAudioProcessor::isSteppedParameterFlagSet() noexcept
+{
+    return steppedParameterFlag;
+}
+
+bool QuendrelLabsAudioProcessor::isLegacyPluginIdFlagSet() noexcept
+{
+    return legacyPluginIdFlag;
+}
+
+const std::vector<int>& QuendrelLabsAudioProcessor::getPerSideParameterIndices()
+{
+    static const std::vector<int> indices { 2, 3, 4, 5, 18, 19, 10, 11, 12, 7, 8, 9, 13, 14, 15 };
+    return indices;
+}
+
+void QuendrelLabsAudioProcessor::setAlwaysHighestQuality (bool shouldBeOn)
+{
+    alwaysHighestQuality = shouldBeOn;
+    paramController.setSetting ("rendering", "always_highest_quality", shouldBeOn ? "yes" : "no");
+}
+
+//==============================================================================
+void QuendrelLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    updateNameFromHostTrack();
+
+    prepared = false;
+    sampleRate = newSampleRate;
+    paramController.setSmootherSampleRate (newSampleRate);
+
+    juce::String value;
+    alwaysHighestQuality = paramController.getSetting ("rendering", "always_highest_quality", value) && value == "yes";
+
+    const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    doubleBuffer.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, true);
+
+    sampleCounter = 0;
+    prepared = true;
+}
+
+void QuendrelLabsAudioProcessor::releaseResources()
+{
+    prepared = false;
+    paramController.resetSmoothers();
+    requestedLatency = getLatencySamples();
+    latencyPending = false;
+}
+
+void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processDoubleBlock (buffer, midi, false);
+}
+
+void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processFloatAsDouble (buffer, midi, false);
+}
+
+void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processDoubleBlock (buffer, midi, true);
+}
+
+void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processFloatAsDouble (buffer, midi, true);
+}
+
+void QuendrelLabsAudioProcessor::processFloatAsDouble (juce::AudioBuffer<float>& buffer,
+                                                       juce::MidiBuffer& midi,
+                                                       bool bypassed) noexcept
+{
+    const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const auto frames = buffer.getNumSamples();
+
+    // Sized in prepare; only a host that breaks its promised block size makes this grow.
+    doubleBuffer.setSize (channels, frames, false, false, true);
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* target = doubleBuffer.getWritePointer (channel);
+
+        if (channel < buffer.getNumChannels())
+        {
+            const auto* source = buffer.getReadPointer (channel);
+
+            for (int i = 0; i < frames; ++i)
+                target[i] = source[i];
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (target, frames);
+        }
+    }
+
+    processDoubleBlock (doubleBuffer, midi, bypassed);
+
+    const auto outputs = juce::jmin (buffer.getNumChannels(), channels);
+
+    for (int channel = 0; channel < outputs; ++channel)
+    {
+        const auto* source = doubleBuffer.getReadPointer (channel);
+        auto* target = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < frames; ++i)
+            target[i] = (float) source[i];
+    }
+}
+
+void QuendrelLabsAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) noexcept
+{
+}
+
+juce::AudioProcessorParameter* QuendrelLabsAudioProcessor::getBypassParameter() const
+{
+    return hostBypassAdaptor;
+}
+
+//==============================================================================
+int QuendrelLabsAudioProcessor::getNumPrograms()
+{
+    return paramController.getManager().getNumPresets();
+}
+
+int QuendrelLabsAudioProcessor::getCurrentProgram()
+{
+    return paramController.getManager().getCurrentPreset();
+}
+
+void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
+{
+    {
+        const juce::ScopedLock sl (paramController.getLock());
+        auto& manager = paramController.getManager();
+
+        if (manager.isSelectable (index))
+        {
+            manager.loadPreset (index, true);
+            paramController.addStateFlags (ParamController::statePresetSelected);
+        }
+    }
+
+    auto& callbackLock = getCallbackLock();
+
+    if (callbackLock.tryEnter())
+    {
+        dispatchParameterChanges();
+        callbackLock.exit();
+    }
+}
+
+const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
+{
+    const juce::ScopedLock sl (paramController.getLock());
+    auto& manager = paramController.getManager();
+    const auto name = manager.isValidSlot (index) ? manager.getPresetName (index) : juce::String();
+    return name.isEmpty() ? juce::String ("N/A") : name;
+}
+
+void QuendrelLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    const juce::ScopedLock sl (paramController.getLock());
+    paramController.getManager().renamePreset (index, newName);
+}
+
+//==============================================================================
+void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    updateNameFromHostTrack();
+
+    juce::XmlElement root (stateRootTag());
+    writeParameterState (root);
+    root.addChildElement (new juce::XmlElement (stateElement));
+
+    StateChunk::write (root, destination);
+}
+
+void QuendrelLabsAudioProcessor::writeParameterState (juce::XmlElement& element)
+{
+    // The preset element form: saved parameters in index order as value texts, then the properties.
+    const juce::ScopedLock sl (paramController.getLock());
+    auto& manager = paramController.getManager();
+
+    for (int index = 0; index < manager.getNumParameters(); ++index)
+    {
+        auto& parameter = manager.getParameter (index);
+
+        if ((parameter.getKindFlags() & Parameter::kindNotSaved) == 0)
+            element.setAttribute (parameter.getID(), parameter.getTextForValue (parameter.getValue()));
+    }
+
+    for (auto& [key, value] : manager.getProperties())
+        element.setAttribute (key, value);
+}
+
+void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    updateNameFromHostTrack();
+
+    auto root = StateChunk::read (data, sizeInBytes);
+    paramController.resetToStoredPresets();
+
+    if (root == nullptr || root->getTagName() != stateRootTag())
+    {
+        // Nothing of the block can be read: the product state goes back to its defaults too,
+        // so that no old side data meets the reset parameters.
+        stateElement = juce::XmlElement ("param");
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (paramController.getLock());
+        auto& manager = paramController.getManager();
+        PresetEntry entry (manager.getNumParameters());
+        manager.captureValuesInto (entry);
+        manager.readPresetElement (entry, *root);
+        manager.applyPreset (entry, false, true);
+    }
+
+    if (auto* param = root->getChildByName ("param"))
+        stateElement = *param;
+    else
+        stateElement = juce::XmlElement ("param");
+}
+
+//==============================================================================
+void QuendrelLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* hostPlayHead)
+{
+    auto wrapper = std::make_unique<QuendrelLabsAudioPlayHead> (*this, hostPlayHead);
+    juce::AudioProcessor::setPlayHead (wrapper.get());
+    playHeadWrapper = std::move (wrapper);
+}
+
+//==============================================================================
+void QuendrelLabsAudioProcessor::dispatchMetaParameterChanges()
+{
+    for (auto index : metaParameters)
+        if (paramController.testAndClearChangeBits (index, Parameter::changeDispatch))
+            parameterChanged (index);
+}
+
+void QuendrelLabsAudioProcessor::dispatchAllParameterChanges()
+{
+    if (hasPeerChannel())
+        return;
+
+    const juce::ScopedLock sl (getCallbackLock());
+    const ScopedFlushToZero ftz;
+
+    dispatchMetaParameterChanges();
+
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+        if (paramController.testAndClearChangeBits (index, Parameter::changeDispatch))
+            parameterChanged (index);
+
+    paramController.clearStateFlags();
+}
+
+void QuendrelLabsAudioProcessor::dispatchParameterChanges()
+{
+    if (hasPeerChannel())
+        return;
+
+    const ScopedFlushToZero ftz;
+    dispatchMetaParameterChanges();
+
+    const auto count = paramController.getNumParameters();
+    auto cap = getBlockSize() / framesPerDispatch;
+
+    if (cap == 0 || ! isAudioRunning())
+        cap = count;
+
+    int dispatched = 0;
+
+    for (int pass = 0; pass < maxDispatchPasses && dispatched < cap; ++pass)
+    {
+        int inThisPass = 0;
+
+        for (int index = 0; index < count && dispatched < cap; ++index)
+        {
+            if (paramController.testAndClearChangeBits (index, Parameter::changeDispatch))
+            {
+                parameterChanged (index);
+                ++dispatched;
+                ++inThisPass;
+            }
+        }
+
+        if (inThisPass == 0)
+            break;
+    }
+
+    paramController.clearStateFlags();
+}
+
+void QuendrelLabsAudioProcessor::announceNextParameter (int numFrames)
+{
+    dispatchMetaParameterChanges();
+
+    sampleCounter += numFrames;
+
+    if (sampleCounter > sampleCounterLimit)
+        sampleCounter = 0;
+
+    if (const auto count = paramController.getNumParameters(); count > 0)
+    {
+        const auto index = (sampleCounter / framesPerDispatch) % count;
+
+        if (paramController.testAndClearChangeBits (index, Parameter::changeDispatch))
+            parameterChanged (index);
+    }
+
+    serveFlushRequest();
+}
+
+void QuendrelLabsAudioProcessor::flushAndUpdateHostDisplay()
+{
+    auto& callbackLock = getCallbackLock();
+
+    if (callbackLock.tryEnter())
+    {
+        dispatchParameterChanges();
+        callbackLock.exit();
+    }
+
+    updateHostDisplay();
+}
+
+int QuendrelLabsAudioProcessor::getHostPositionOf (int index) const noexcept
+{
+    return paramController.getHostPosition (index);
+}
+
+void QuendrelLabsAudioProcessor::notifyHostOfChangedParameters()
+{
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        dispatchMetaParameterChanges();
+    }
+
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+    {
+        if (! paramController.testAndClearChangeBits (index, Parameter::changeHost))
+            continue;
+
+        const auto value = paramController.toHostNormalised (index, paramController.getNormalisedValue (index));
+        const auto position = getHostPositionOf (index);
+
+        if (juce::isPositiveAndBelow (position, (int) hostAdaptors.size()))
+            hostAdaptors[(size_t) position]->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void QuendrelLabsAudioProcessor::setParameterNotifyingHost (int index, float normalised)
+{
+    paramController.setParameterFromEditor (index, normalised);
+
+    if (! hasPeerChannel())
+    {
+        auto& callbackLock = getCallbackLock();
+
+        if (callbackLock.tryEnter())
+        {
+            dispatchParameterChanges();
+            callbackLock.exit();
+        }
+    }
+
+    const auto hostValue = paramController.toHostNormalised (index, normalised);
+    const auto position = getHostPositionOf (index);
+
+    if (paramController.isValidIndex (index) && juce::isPositiveAndBelow (position, (int) hostAdaptors.size()))
+        hostAdaptors[(size_t) position]->sendValueChangedMessageToListeners (hostValue);
+
+    paramController.testAndClearChangeBits (index, Parameter::changeHost);
+}
+
+void QuendrelLabsAudioProcessor::beginParameterGesture (int hostPosition)
+{
+    if (juce::isPositiveAndBelow (hostPosition, (int) hostAdaptors.size()))
+        hostAdaptors[(size_t) hostPosition]->beginChangeGesture();
+}
+
+void QuendrelLabsAudioProcessor::endParameterGesture (int hostPosition)
+{
+    if (juce::isPositiveAndBelow (hostPosition, (int) hostAdaptors.size()))
+        hostAdaptors[(size_t) hostPosition]->endChangeGesture();
+}
+
+//==============================================================================
+bool QuendrelLabsAudioProcessor::hostExecutableIsReaper() const
+{
+    return juce::PluginHostType().isReaper();
+}
+
+void QuendrelLabsAudioProcessor::adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor)
+{
+    // The first adaptor stays for the processor's life: the audio thread may be reading it.
+    if (adaptor == nullptr || reaperOwner != nullptr)
+        return;
+
+    reaperOwner = std::move (adaptor);
+    reaper.store (reaperOwner.get(), std::memory_order_release);
+}
+
+void QuendrelLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
+{
+    if (context != nullptr && reaperOwner == nullptr)
+        adoptReaperAdaptor (ReaperAdaptor::fromHostContext (context, ReaperFunctions::getShared()));
+}
+
+void QuendrelLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    if (reaperOwner == nullptr && hostExecutableIsReaper())
+        adoptReaperAdaptor (ReaperAdaptor::fromHostCallback (std::move (callback), ReaperFunctions::getShared()));
+}
+
+bool QuendrelLabsAudioProcessor::isAudioRunning() const
+{
+    bool running = false;
+
+    if (auto* r = getReaperAdaptor(); r != nullptr && r->isAudioRunning (running))
+        return running;
+
+    return prepared;
+}
+
+bool QuendrelLabsAudioProcessor::canEditHostRegions() const
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr && r->canEditMarkers();
+}
+
+std::vector<HostRegion> QuendrelLabsAudioProcessor::getHostRegions() const
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr ? r->getRegions() : std::vector<HostRegion>();
+}
+
+std::vector<HostMarker> QuendrelLabsAudioProcessor::getHostMarkers() const
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr ? r->getMarkers() : std::vector<HostMarker>();
+}
+
+int QuendrelLabsAudioProcessor::addHostRegion (double start, double end, const juce::String& name, juce::uint32 colour)
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr ? r->addRegion (start, end, name, colour) : -1;
+}
+
+int QuendrelLabsAudioProcessor::addHostMarker (double position, const juce::String& name, juce::uint32 colour)
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr ? r->addMarker (position, name, colour) : -1;
+}
+
+bool QuendrelLabsAudioProcessor::setHostMarker (int index, double position, const juce::String& name, juce::uint32 colour)
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr && r->setMarker (index, position, name, colour);
+}
+
+bool QuendrelLabsAudioProcessor::deleteHostRegion (int index)
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr && r->deleteRegion (index);
+}
+
+bool QuendrelLabsAudioProcessor::deleteHostMarker (int index)
+{
+    auto* r = getReaperAdaptor();
+    return r != nullptr && r->deleteMarker (index);
+}
+
+//==============================================================================
+const std::set<QuendrelLabsAudioProcessor*>& QuendrelLabsAudioProcessor::getInstances()
+{
+    return instances;
+}
+
+juce::CriticalSection& QuendrelLabsAudioProcessor::getInstanceRegistryLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+juce::String QuendrelLabsAudioProcessor::getInstanceName() const
+{
+    const juce::ScopedLock sl (getInstanceRegistryLock());
+    return instanceName;
+}
+
+bool QuendrelLabsAudioProcessor::hasDefaultName() const
+{
+    const juce::ScopedLock sl (getInstanceRegistryLock());
+    return defaultName;
+}
+
+bool QuendrelLabsAudioProcessor::isNameTakenByOther (const juce::String& name) const
+{
+    for (auto* other : instances)
+        if (other != this && other->instanceName == name)
+            return true;
+
+    return false;
+}
+
+juce::String QuendrelLabsAudioProcessor::nameWithSuffix (const juce::String& base, int number) const
+{
+    return base + " (" + juce::String (number) + ")";
+}
+
+void QuendrelLabsAudioProcessor::setInstanceName (const juce::String& name, bool unique)
+{
+    const juce::ScopedLock sl (getInstanceRegistryLock());
+
+    if (unique)
+    {
+        const auto base = name.isEmpty() ? juce::String (productName) : name;
+
+        for (int number = 1; number <= maxNameNumber; ++number)
+        {
+            const auto candidate = nameWithSuffix (base, number);
+
+            if (! isNameTakenByOther (candidate))
+            {
+                instanceName = candidate;
+                defaultName = name.isEmpty();
+                return;
+            }
+        }
+
+        return;
+    }
+
+    if (! isNameTakenByOther (name))
+    {
+        instanceName = name;
+        defaultName = false;
+        return;
+    }
+
+    // "Bass 2" when taken becomes "Bass (n)" with the lowest free n.
+    if (juce::CharacterFunctions::isDigit (name.getLastCharacter()) && name.containsChar (' '))
+        setInstanceName (name.upToLastOccurrenceOf (" ", false, false), true);
+}
+
+bool QuendrelLabsAudioProcessor::isInstanceNameFree (const juce::String& name) const
+{
+    const juce::ScopedLock sl (getInstanceRegistryLock());
+
+    for (auto* instance : instances)
+        if (instance->instanceName == name)
+            return false;
+
+    return true;
+}
+
+void QuendrelLabsAudioProcessor::updateNameFromHostTrack()
+{
+    auto* r = getReaperAdaptor();
+
+    if (r == nullptr || ! hasDefaultName())
+        return;
+
+    const auto parentName = r->getParentName();
+
+    if (parentName.isNotEmpty())
+        setInstanceName (juce::String (productName) + " \"" + parentName + "\"", true);
+}
+
+//==============================================================================
+void QuendrelLabsAudioProcessor::requestLatency (int samples)
+{
+    if (requestedLatency.exchange (samples) == samples)
+        return;
+
+    bool applyNow = false;
+
+    if (wrapperType == wrapperType_AudioUnit)
+        applyNow = hostExecutableIsReaper() || juce::PluginHostType().isLogic();
+    else if (wrapperType == wrapperType_AAX)
+        applyNow = true;
+
+    if (! applyNow && isAudioRunning())
+    {
+        latencyPending = true;
+        return;
+    }
+
+    if (samples != getLatencySamples())
+    {
+        setLatencySamples (samples);
+        updateHostDisplay();
+    }
+
+    latencyPending = false;
+}
+
+bool QuendrelLabsAudioProcessor::takePendingLatencyChange (bool clear)
+{
+    return clear ? latencyPending.exchange (false) : latencyPending.load();
+}
+
+//==============================================================================
+juce::pointer_sized_int QuendrelLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
+                                                                                   juce::pointer_sized_int value,
+                                                                                   void* ptr,
+                                                                                   float)
+{
+    const auto parameterIndex = juce::isPositiveAndBelow (value, (juce::pointer_sized_int) paramController.getNumParameters())
+                                    ? (int) value
+                                    : -1;
+
+    if (index == vendorHasSteps)
+        return paramController.getParameter (parameterIndex).getNumSteps() >= 1 ? vendorAnswer : 0;
+
+    if (index != vendorNormalisedForText || ptr == nullptr)
+        return 0;
+
+    auto* text = static_cast<char*> (ptr);
+    size_t length = 0;
+
+    while (length < vendorTextBytes - 1 && text[length] != 0)
+        ++length;
+
+    float normalised = 0.0f;
+    const auto read = paramController.getNormalisedForText (parameterIndex, juce::String::fromUTF8 (text, (int) length), normalised);
+
+    // "%f" without the host's locale: six decimals and a point.
+    char formatted[vendorTextBytes] = {};
+
+    if (read)
+    {
+        const auto result = std::to_chars (formatted, formatted + vendorTextBytes - 1, (double) normalised, std::chars_format::fixed, 6);
+        *result.ptr = 0;
+    }
+
+    std::memcpy (text, formatted, strlen (formatted) + 1);
+    return vendorAnswer;
+}

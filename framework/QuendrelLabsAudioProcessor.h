@@ -1,0 +1,203 @@
+#pragma once
+
+#include "framework/DataInterface.h"
+#include "framework/GlobalParamList.h"
+#include "framework/ParamController.h"
+#include "framework/ReaperAdaptor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QuendrelLabsAudioProcessorParameter;
+class QuendrelLabsAudioPlayHead;
+
+/**
+    The maker's processor base. A product derives from it and supplies its parameters (a
+    ParamManager), processDoubleBlock, parameterChanged, its editor and its share of the state.
+
+    The base owns what products share: the ParamController, the global settings, one host
+    adaptor per parameter, the play-head wrapper, the DataInterface channel to the editor, the
+    REAPER hooks, the instance name and the state element "param".
+
+    Threads: parameterChanged runs only on the audio thread between sub-blocks or on a thread
+    that holds the callback lock; other threads only try that lock and otherwise leave the
+    change to the audio thread, which dispatches one parameter per 32 frames.
+*/
+class QuendrelLabsAudioProcessor : public juce::AudioProcessor,
+                                   public DataInterface,
+                                   public juce::VSTCallbackHandler,
+                                   public juce::VST3ClientExtensions
+{
+public:
+    static constexpr const char* productName = "QVN Corvanta KVO";
+    static constexpr const char* settingsFileName = "QVN Corvanta KVO.conf";
+    static constexpr const char* versionText = "1.0.5";
+
+    /** The manager is handed over complete. An empty host order shows parameters in index order. */
+    QuendrelLabsAudioProcessor (std::unique_ptr<ParamManager> manager,
+                                const std::vector<DataInterface::Descriptor>& descriptors,
+                                const BusesProperties& buses,
+                                const std::vector<int>& hostOrder = {});
+    ~QuendrelLabsAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return productName; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void setPlayHead (juce::AudioPlayHead* hostPlayHead) override;
+
+    //==============================================================================
+    /** Converts a float block through a double buffer sized in prepare; audio thread. */
+    virtual void processFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
+
+    /** The product's audio processing; audio thread, callback lock held. */
+    virtual void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
+
+    /** The product's reaction to a parameter change; audio thread or callback lock held. */
+    virtual void parameterChanged (int index) = 0;
+
+    //==============================================================================
+    ParamController& getParamController() noexcept { return paramController; }
+    const ParamController& getParamController() const noexcept { return paramController; }
+    GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
+    juce::XmlElement& getStateElement() noexcept { return stateElement; }
+    double getCurrentSampleRate() const noexcept { return sampleRate; }
+    bool isPrepared() const noexcept { return prepared; }
+    juce::int32 getSampleCounter() const noexcept { return sampleCounter; }
+
+    bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
+    /** Stores the flag and writes "rendering"/"always_highest_quality". */
+    void setAlwaysHighestQuality (bool shouldBeOn);
+
+    //==============================================================================
+    // Dispatch and host notification
+
+    /** Caller holds the callback lock or is the audio thread. */
+    void dispatchMetaParameterChanges();
+    /** Takes the callback lock, waiting: prepare and side loading. */
+    void dispatchAllParameterChanges();
+    /** Caller has entered the callback lock by a try; at most block size / 32 calls while audio runs. */
+    void dispatchParameterChanges();
+    /** After each sub-block of n frames: meta parameters, one parameter in rotation, a flush request. */
+    void announceNextParameter (int numFrames);
+    /** Tries the callback lock to dispatch, then tells the host to refresh. */
+    void flushAndUpdateHostDisplay();
+    /** Sends the host every value whose host bit is set. */
+    void notifyHostOfChangedParameters();
+    /** The editor's controls: history, dispatch when the lock is free, host notification. */
+    void setParameterNotifyingHost (int index, float normalised);
+    void beginParameterGesture (int hostPosition);
+    void endParameterGesture (int hostPosition);
+
+    //==============================================================================
+    // REAPER
+
+    void setIHostApplication (Steinberg::FUnknown* context) override;
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+
+    /** REAPER's audio engine state when known, else whether the processor is prepared. */
+    bool isAudioRunning() const;
+    const ReaperAdaptor* getReaperAdaptor() const noexcept { return reaper.load (std::memory_order_acquire); }
+
+    bool canEditHostRegions() const;
+    bool canEditHostMarkers() const { return canEditHostRegions(); }
+    std::vector<HostRegion> getHostRegions() const;
+    std::vector<HostMarker> getHostMarkers() const;
+    int addHostRegion (double start, double end, const juce::String& name, juce::uint32 colour);
+    int addHostMarker (double position, const juce::String& name, juce::uint32 colour);
+    bool setHostMarker (int index, double position, const juce::String& name, juce::uint32 colour);
+    bool deleteHostRegion (int index);
+    bool deleteHostMarker (int index);
+
+    //==============================================================================
+    // Instance name, latency and VST vendor calls
+
+    juce::String getInstanceName() const;
+    /** Unique mode adds the lowest free " (n)"; plain mode takes a free name as it is. */
+    void setInstanceName (const juce::String& name, bool unique);
+    bool isInstanceNameFree (const juce::String& name) const;
+    bool hasDefaultName() const;
+    /** In REAPER, names a still generated name after the take or track. */
+    void updateNameFromHostTrack();
+
+    /** Applies a latency now where the host copes with it, else keeps it pending. */
+    void requestLatency (int samples);
+    int getRequestedLatency() const noexcept { return requestedLatency; }
+    bool takePendingLatencyChange (bool clear);
+
+    juce::pointer_sized_int handleVstPluginCanDo (juce::int32, juce::pointer_sized_int, void*, float) override { return 0; }
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float option) override;
+
+    /** The live processors, ordered by address; hold the registry lock while reading. */
+    static const std::set<QuendrelLabsAudioProcessor*>& getInstances();
+    static juce::CriticalSection& getInstanceRegistryLock();
+
+    /** The flags the AAX wrapper reads; the other formats only keep the settings in the file. */
+    static bool isSteppedParameterFlagSet() noexcept;
+    static bool isLegacyPluginIdFlagSet() noexcept;
+
+    /** The per-side parameter indices, in the order sides store them. */
+    static const std::vector<int>& getPerSideParameterIndices();
+
+protected:
+    /** Whether the host executable is REAPER; JUCE's host detection. */
+    virtual bool hostExecutableIsReaper() const;
+
+private:
+    void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
+    void readStartupSettings();
+    void writeParameterState (juce::XmlElement& element);
+    juce::String nameWithSuffix (const juce::String& base, int number) const;
+    bool isNameTakenByOther (const juce::String& name) const;
+    int getHostPositionOf (int index) const noexcept;
+
+    ParamController paramController;
+    GlobalParamList globalSettings;
+    double sampleRate = 44100.0;
+    QuendrelLabsAudioProcessorParameter* hostBypassAdaptor = nullptr;
+    std::vector<QuendrelLabsAudioProcessorParameter*> hostAdaptors; // owned by juce::AudioProcessor
+    std::atomic<bool> prepared { false };
+    juce::int32 sampleCounter = 0;
+    std::vector<int> metaParameters;
+    std::atomic<int> requestedLatency { 0 };
+    std::atomic<bool> latencyPending { false };
+    std::atomic<bool> alwaysHighestQuality { false };
+    juce::String instanceName; // guarded by the registry lock
+    bool defaultName = true; // guarded by the registry lock
+    juce::XmlElement stateElement { "param" };
+    std::unique_ptr<ReaperAdaptor> reaperOwner;
+    std::atomic<ReaperAdaptor*> reaper { nullptr };
+    std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
+    juce::AudioBuffer<double> doubleBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)
+};

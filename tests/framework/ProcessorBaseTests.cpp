@@ -1,0 +1,291 @@
+#include "TestProcessor.h"
+#include "common/TemporaryHome.h"
+
+#include "framework/SettingsStore.h"
+#include "gui/toolkit/FontRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ProcessorBase : ::testing::Test
+{
+    TemporaryHome home;
+
+    std::unique_ptr<juce::XmlElement> readSettingsFile (const juce::String& name) const
+    {
+        return juce::parseXML (home.getMakerFolder().getChildFile (name));
+    }
+};
+
+juce::String numbered (int n)
+{
+    return "QVN Corvanta KVO (" + juce::String (n) + ")";
+}
+} // namespace
+
+TEST_F (ProcessorBase, ConstructionWritesTheMissingSettingsDefaults)
+{
+    TestProcessor processor;
+
+    auto product = readSettingsFile ("QVN Corvanta KVO.conf");
+    ASSERT_NE (product, nullptr);
+    auto* rendering = product->getChildByName ("rendering");
+    auto* onLoad = product->getChildByName ("on_load");
+    ASSERT_NE (rendering, nullptr);
+    ASSERT_NE (onLoad, nullptr);
+    EXPECT_EQ (rendering->getStringAttribute ("always_highest_quality"), "no");
+    EXPECT_EQ (onLoad->getStringAttribute ("AAX_stepped_force_old_behavior"), "0");
+    EXPECT_EQ (onLoad->getStringAttribute ("AAX_useLegacyPluginID"), "0");
+    EXPECT_FALSE (processor.isAlwaysHighestQuality());
+
+    auto global = readSettingsFile ("global.conf");
+    ASSERT_NE (global, nullptr);
+
+    for (auto* id : { "sliderMode", "mouseSensitivity", "useOpenGL", "checkForUpdate", "showUpdateNotifications", "cacheAnalyzedAudioFiles", "id" })
+        EXPECT_NE (global->getChildByName (id), nullptr) << id;
+
+    EXPECT_EQ (processor.getGlobalSettings().getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 100);
+}
+
+TEST_F (ProcessorBase, StoredSettingsWinOverDefaults)
+{
+    {
+        TestProcessor first;
+        first.setAlwaysHighestQuality (true);
+        first.getParamController().setSetting ("on_load", "AAX_stepped_force_old_behavior", "1");
+    }
+
+    TestProcessor second;
+    EXPECT_TRUE (second.isAlwaysHighestQuality());
+    EXPECT_TRUE (QuendrelLabsAudioProcessor::isSteppedParameterFlagSet());
+    EXPECT_FALSE (QuendrelLabsAudioProcessor::isLegacyPluginIdFlagSet());
+
+    second.setAlwaysHighestQuality (false);
+    second.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (second.isAlwaysHighestQuality());
+}
+
+TEST_F (ProcessorBase, InstancesAreNumberedAndFreedNumbersAreReused)
+{
+    auto first = std::make_unique<TestProcessor>();
+    auto second = std::make_unique<TestProcessor>();
+    auto third = std::make_unique<TestProcessor>();
+
+    EXPECT_EQ (first->getInstanceName(), numbered (1));
+    EXPECT_EQ (second->getInstanceName(), numbered (2));
+    EXPECT_EQ (third->getInstanceName(), numbered (3));
+    EXPECT_TRUE (first->hasDefaultName());
+
+    first.reset();
+    TestProcessor fourth;
+    EXPECT_EQ (fourth.getInstanceName(), numbered (1));
+    EXPECT_EQ (QuendrelLabsAudioProcessor::getInstances().size(), 3u);
+}
+
+TEST_F (ProcessorBase, RenamingRules)
+{
+    TestProcessor first, second, third;
+    first.setInstanceName ("Bass 2", false);
+    third.setInstanceName ("Keys", false);
+
+    struct Case
+    {
+        const char* typed;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "Lead", "Lead" }, // a free name is taken as it is
+        { "Bass 2", "Bass (1)" }, // taken, ends in a digit after a space: numbered
+        { "Bass 2", "Bass (1)" }, // its own name never conflicts with itself
+        { "Bass 2x", "Bass 2x" }, // free
+        { "Keys", "Bass 2x" }, // taken, no trailing digit: unchanged
+        { "Pad3", "Pad3" }, // free
+    };
+
+    for (auto& c : cases)
+    {
+        second.setInstanceName (c.typed, false);
+        EXPECT_EQ (second.getInstanceName(), c.expected) << c.typed;
+        EXPECT_FALSE (second.hasDefaultName());
+    }
+
+    EXPECT_FALSE (second.isInstanceNameFree ("Pad3"));
+    EXPECT_FALSE (second.isInstanceNameFree ("Bass 2"));
+    EXPECT_TRUE (second.isInstanceNameFree ("Bass (1)"));
+}
+
+TEST_F (ProcessorBase, TwoInstancesMadeAtOnceGetDifferentNumbers)
+{
+    std::unique_ptr<TestProcessor> a, b;
+    std::thread other ([&]
+                       { b = std::make_unique<TestProcessor>(); });
+    a = std::make_unique<TestProcessor>();
+    other.join();
+
+    EXPECT_NE (a->getInstanceName(), b->getInstanceName());
+}
+
+TEST_F (ProcessorBase, LastInstanceReleasesTheProcessWideObjects)
+{
+    auto first = std::make_unique<TestProcessor>();
+    auto second = std::make_unique<TestProcessor>();
+    FontRegistry::getShared();
+
+    first.reset();
+    EXPECT_TRUE (FontRegistry::hasShared());
+
+    second.reset();
+    EXPECT_FALSE (FontRegistry::hasShared());
+
+    // A new instance afterwards rebuilds both on first use.
+    TestProcessor third;
+    juce::String value;
+    EXPECT_TRUE (third.getParamController().getSetting ("rendering", "always_highest_quality", value));
+    EXPECT_EQ (value, "no");
+    FontRegistry::getShared();
+    EXPECT_TRUE (FontRegistry::hasShared());
+}
+
+TEST_F (ProcessorBase, BypassParameterIsTheHostBypassKind)
+{
+    TestProcessor withBypass;
+    ASSERT_NE (withBypass.getBypassParameter(), nullptr);
+    EXPECT_EQ (withBypass.getBypassParameter()->getName (100), "MasterBypass");
+
+    TestProcessor::Options options;
+    options.withBypass = false;
+    TestProcessor without (options);
+    EXPECT_EQ (without.getBypassParameter(), nullptr);
+}
+
+TEST_F (ProcessorBase, FloatBlocksGoThroughOneReusedDoubleBuffer)
+{
+    TestProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 3, 0.25f);
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        processor.processBlock (mono, midi);
+        processor.processBlock (mono, midi);
+
+        juce::AudioBuffer<float> stereo (2, 40);
+        stereo.clear();
+        processor.processBlockBypassed (stereo, midi);
+        EXPECT_FLOAT_EQ (stereo.getSample (1, 0), 1.0f); // the missing input channel arrived as zeros
+    }
+
+    // The missing channel was processed as zeros and only the present channel came back.
+    EXPECT_EQ (processor.processedChannels[0], 2);
+    EXPECT_FLOAT_EQ (mono.getSample (0, 3), 4 * 0.25f);
+    EXPECT_FLOAT_EQ (mono.getSample (0, 4), 0.0f);
+    EXPECT_TRUE (processor.lastBypassed);
+
+    ASSERT_EQ (processor.processedBuffers.size(), 3u);
+    EXPECT_EQ (processor.processedBuffers[0], processor.processedBuffers[1]);
+    EXPECT_EQ (processor.processedBuffers[1], processor.processedBuffers[2]);
+}
+
+TEST_F (ProcessorBase, ProgramsFollowThePresetBank)
+{
+    TestProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 28);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (99), "N/A");
+
+    // An empty user slot selects nothing, but pending changes are still dispatched.
+    processor.getParamController().markChanged (TestProcessor::width);
+    processor.setCurrentProgram (20);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::width }));
+
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+}
+
+TEST_F (ProcessorBase, LatencyIsAppliedOnlyWhileAudioIsNotRunning)
+{
+    TestProcessor processor;
+    HostRecorder host;
+    processor.addListener (&host);
+
+    processor.requestLatency (128);
+    EXPECT_EQ (processor.getLatencySamples(), 128);
+    EXPECT_TRUE (host.latencyChanged);
+    EXPECT_FALSE (processor.takePendingLatencyChange (false));
+
+    processor.prepareToPlay (44100.0, 256);
+    processor.requestLatency (256);
+    EXPECT_EQ (processor.getLatencySamples(), 128);
+    EXPECT_EQ (processor.getRequestedLatency(), 256);
+    EXPECT_TRUE (processor.takePendingLatencyChange (false));
+    EXPECT_TRUE (processor.takePendingLatencyChange (true));
+    EXPECT_FALSE (processor.takePendingLatencyChange (false));
+
+    processor.requestLatency (300);
+    processor.releaseResources();
+    EXPECT_FALSE (processor.takePendingLatencyChange (false));
+    EXPECT_EQ (processor.getRequestedLatency(), 128);
+
+    processor.requestLatency (128); // equal to the requested one: nothing to do
+    EXPECT_EQ (processor.getLatencySamples(), 128);
+    processor.removeListener (&host);
+}
+
+TEST_F (ProcessorBase, VendorCalls)
+{
+    TestProcessor processor;
+    constexpr juce::pointer_sized_int beef = 0xBEEF;
+
+    struct StepCase
+    {
+        juce::pointer_sized_int index;
+        juce::pointer_sized_int expected;
+    };
+
+    for (auto c : { StepCase { TestProcessor::diameter, beef }, StepCase { TestProcessor::active, beef }, StepCase { TestProcessor::width, 0 }, StepCase { TestProcessor::gain, 0 }, StepCase { -1, 0 }, StepCase { 1LL << 32, 0 }, StepCase { TestProcessor::numParameters, 0 } })
+        EXPECT_EQ (processor.handleVstManufacturerSpecific (8, c.index, nullptr, 0.0f), c.expected) << c.index;
+
+    struct TextCase
+    {
+        juce::pointer_sized_int index;
+        const char* text;
+        juce::pointer_sized_int expected;
+        juce::String written;
+    };
+
+    const auto gainOfMinus6 = juce::String (processor.getParamController().getParameter (TestProcessor::gain).valueToNormalised (-6.0), 6);
+
+    const TextCase cases[] = {
+        { TestProcessor::gain, "-6", beef, gainOfMinus6 },
+        { TestProcessor::diameter, "10", beef, "0.500000" },
+        { TestProcessor::width, "abc", beef, "" },
+        { TestProcessor::width, "50", beef, "0.250000" },
+    };
+
+    for (auto& c : cases)
+    {
+        char buffer[256] = {};
+        strcpy (buffer, c.text);
+        EXPECT_EQ (processor.handleVstManufacturerSpecific (27, c.index, buffer, 0.0f), c.expected) << c.text;
+        EXPECT_EQ (juce::String (buffer), c.written) << c.text;
+    }
+
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (27, TestProcessor::gain, nullptr, 0.0f), 0);
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (9, TestProcessor::gain, nullptr, 0.0f), 0);
+    EXPECT_EQ (processor.handleVstPluginCanDo (0, 0, (void*) "hasCockosExtensions", 0.0f), 0);
+
+    // A text without its terminating zero is read no further than 256 bytes.
+    std::vector<char> unterminated (300, 'x');
+    unterminated[299] = 0;
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (27, TestProcessor::width, unterminated.data(), 0.0f), beef);
+    EXPECT_EQ (std::string (unterminated.data()), "");
+    EXPECT_EQ (unterminated[1], 'x');
+}
