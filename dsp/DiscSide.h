@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+/** One side of the disc: a span of the host's timeline cut at one speed.
+
+    Start and end are samples at the rate the side was configured for (the lathe rate).
+    The block statistics, markers and placement model of a side live here too once they exist;
+    until then a side holds only its span and speed.
+*/
+class DiscSide
+{
+public:
+    DiscSide() = default;
+
+    void configure (int64_t startSample, int64_t endSample, double rpm, double ratio, double sampleRate);
+
+    /** Re-rates the span to a new rate; a side that never had a rate keeps its span at 0. */
+    void setSampleRate (double newRate);
+
+    std::pair<int64_t, int64_t> getRange() const noexcept { return { startSample, endSample }; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getRpm() const noexcept { return rpm; }
+    double getRatio() const noexcept { return ratio; }
+
+    /** Called under the side's own lock by its owners; a side collects no statistics yet. */
+    void clearStatistics() {}
+
+    /** A side has no placement model yet, so there is nothing to rebuild. */
+    void refreshModel() {}
+
+private:
+    double sampleRate = 0.0;
+    int64_t startSample = 0;
+    int64_t endSample = 0;
+    double rpm = 33.333333333333336;
+    double ratio = 0.5;
+};
