@@ -1,0 +1,566 @@
+#include "dsp/LatheEngine.h"
+
+#include "dsp/FrequencyGrid.h"
+#include "dsp/MonoBlock.h"
+#include "dsp/StereoBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int maxEngineFrames = 32;
+constexpr int blackmanHarris7 = 2;
+
+// Fades of the switches and the bypass, and the peak-hold window, in seconds.
+constexpr double switchFadeSeconds = 0.05;
+constexpr double startFadeSeconds = 0.0005;
+constexpr double peakHoldSeconds = 0.15;
+constexpr double levelRecordSeconds = 3.0;
+
+uint32_t roundedFrames (double seconds, double rate) noexcept
+{
+    return (uint32_t) std::floor (rate * seconds + 0.5);
+}
+
+void setFadeLength (Crossfade& fade, uint32_t length) noexcept
+{
+    fade.setLength (length);
+    fade.jumpToTarget();
+}
+} // namespace
+
+LatheEngine::OversamplingChoice LatheEngine::chooseOversampling (int q, double sr, OversamplingChoice current) noexcept
+{
+    const OversamplingChoice none { 1, current.pairIndex };
+
+    switch (q)
+    {
+        case 0:
+            return sr <= 48000.0 ? OversamplingChoice { 2, 0 } : none;
+        case 1:
+            if (sr < 88200.0)
+                return { 4, 1 };
+            return sr < 176400.0 ? OversamplingChoice { 2, 2 } : none;
+        case 2:
+            if (sr < 88200.0)
+                return { 8, 3 };
+            if (sr < 176400.0)
+                return { 4, 4 };
+            return sr < 352800.0 ? OversamplingChoice { 2, 5 } : none;
+        default:
+            return current;
+    }
+}
+
+LatheEngine::LatheEngine()
+{
+    for (size_t i = 0; i < (size_t) numSamplerPairs; ++i)
+    {
+        upSamplers[i] = std::make_unique<UpSampler> ((int) samplerFactors[i], samplerTaps[i], blackmanHarris7);
+        downSamplers[i] = std::make_unique<DownSampler> ((int) samplerFactors[i], samplerTaps[i], blackmanHarris7);
+    }
+
+    upSampler = upSamplers[(size_t) samplerPair].get();
+    downSampler = downSamplers[(size_t) samplerPair].get();
+
+    levelRecorders.resize (1);
+}
+
+LatheEngine::~LatheEngine() = default;
+
+int LatheEngine::getUpSamplerTaps() const noexcept { return upSampler->getTaps(); }
+
+int LatheEngine::getDownSamplerTaps() const noexcept { return downSampler->getTaps(); }
+
+uint32_t LatheEngine::latheLatency() const noexcept
+{
+    return lathe.getLatencyFrames();
+}
+
+bool LatheEngine::usesLookAhead() const noexcept
+{
+    return lathe.getPickupType() != 0 && lathe.getFixedPitch() == 0.0;
+}
+
+uint32_t LatheEngine::lookAheadLatency() const noexcept
+{
+    return usesLookAhead() ? lathe.getLookAheadFrames() : 0;
+}
+
+uint32_t LatheEngine::samplerLatency() const noexcept
+{
+    return (uint32_t) (upSampler->getTaps() / 2 + downSampler->getTaps() / 2);
+}
+
+void LatheEngine::prepare (double newRate, int seed)
+{
+    sampleRate = newRate;
+    setFadeLength (startFade, roundedFrames (startFadeSeconds, sampleRate));
+
+    const auto choice = chooseOversampling (quality, sampleRate, { oversamplingFactor, samplerPair });
+    oversamplingFactor = choice.factor;
+    samplerPair = choice.pairIndex;
+    upSampler = upSamplers[(size_t) samplerPair].get();
+    downSampler = downSamplers[(size_t) samplerPair].get();
+
+    const double latheRate = oversamplingFactor * sampleRate;
+    lathe.prepare (latheRate, quality, seed);
+
+    uint32_t alignment = 0;
+
+    if (oversamplingFactor > 1)
+    {
+        const auto remainder = (latheLatency() + samplerLatency()) % oversamplingFactor;
+        alignment = remainder == 0 ? 0 : oversamplingFactor - remainder;
+    }
+
+    alignmentDelay.setLength (alignment);
+    setFadeLength (latheFade, roundedFrames (switchFadeSeconds, latheRate));
+    latheDryDelay.setLength (latheLatency());
+
+    const auto h = roundedFrames (switchFadeSeconds, sampleRate);
+    setFadeLength (preprocessorFade, h);
+
+    ellipticalHighPass.prepare (sampleRate);
+    velocityLowPass.prepare (sampleRate);
+    midDelay.setLength ((uint32_t) ellipticalHighPass.getLatencyFrames());
+    sideDryDelay.setLength ((uint32_t) ellipticalHighPass.getLatencyFrames());
+    velocityDryDelay.setLength ((uint32_t) velocityLowPass.getLatencyFrames());
+
+    for (auto* fade : { &excursionFade, &ellipticalFade, &velocityFade })
+        setFadeLength (*fade, h);
+
+    excursionHighPass.setSampleRate (sampleRate);
+
+    // The cutoffs are in Hz, and FIR runners sized for a new rate start without a kernel.
+    designExcursionHighPass();
+    designEllipticalHighPass();
+    designVelocityLowPass();
+
+    preprocessorLatency = (uint32_t) (velocityLowPass.getLatencyFrames() + ellipticalHighPass.getLatencyFrames());
+
+    dryDelay.setLength (getLatencySamples());
+    setFadeLength (bypassFade, h);
+    preprocessorDryDelay.setLength (preprocessorLatency);
+
+    const auto leadFrames = oversamplingFactor > 1
+                                ? preprocessorLatency * oversamplingFactor + (uint32_t) upSampler->getTaps() / 2
+                                : preprocessorLatency;
+    lathe.setSettleCounts (leadFrames, leadFrames);
+
+    peakHoldLength = (uint32_t) std::ceil (sampleRate * peakHoldSeconds);
+
+    for (auto& recorder : levelRecorders)
+        recorder.setRecordLength ((uint32_t) (sampleRate * levelRecordSeconds));
+}
+
+void LatheEngine::reset()
+{
+    gainCompensationDelay.clear (gainCompensation);
+
+    startFade.setPosition (0);
+    startFade.setBypassed (false);
+
+    for (auto* fade : { &preprocessorFade, &excursionFade, &ellipticalFade, &velocityFade, &bypassFade, &latheFade })
+        fade->jumpToTarget();
+
+    for (auto* delay : { &preprocessorDryDelay, &velocityDryDelay, &dryDelay, &lookAheadDryDelay, &latheDryDelay, &alignmentDelay })
+        delay->clear ({});
+
+    midDelay.clear (0.0);
+    sideDryDelay.clear (0.0);
+
+    excursionHighPass.reset();
+    ellipticalHighPass.reset();
+    velocityLowPass.reset();
+    lathe.reset();
+    upSampler->reset();
+    downSampler->reset();
+
+    peakHold[0] = peakHold[1] = 0.0;
+    peakHoldCount = 0;
+
+    for (auto& recorder : levelRecorders)
+        recorder.resetRunningState();
+}
+
+uint32_t LatheEngine::getLatencySamples() const noexcept
+{
+    if (oversamplingFactor == 1)
+        return latheLatency() + preprocessorLatency;
+
+    return (samplerLatency() + alignmentDelay.getLength() + latheLatency()) / oversamplingFactor + preprocessorLatency;
+}
+
+void LatheEngine::updateLatencyDelays()
+{
+    const auto lookAhead = lookAheadLatency();
+    gainCompensationDelay.setLength (latheLatency() + lookAhead, gainCompensation);
+    lookAheadDryDelay.setLength (lookAhead / oversamplingFactor);
+}
+
+void LatheEngine::setLatheActive (bool active)
+{
+    latheFade.setBypassed (! active);
+    updateLatencyDelays();
+}
+
+void LatheEngine::setPickupType (int type, int seed, double hostSampleRate)
+{
+    lathe.setPickupType (type, seed, oversamplingFactor * hostSampleRate);
+    updateLatencyDelays();
+}
+
+void LatheEngine::setGainAndWidth (double gain, double width, double referenceGain, double referencePeakVelocity, double midGain, double sideGain)
+{
+    latheGain = gain;
+    widthFactor = std::max (0.0001, width);
+    gainCompensation = 1.0 / gain;
+    lathe.setExcursionScale (referenceGain, referencePeakVelocity, midGain, sideGain);
+}
+
+void LatheEngine::setExcursionHighPass (bool active, double cutoffHz, int slopeIndex)
+{
+    excursionFade.setBypassed (! active);
+    excursionSettings = { cutoffHz, slopeIndex };
+    designExcursionHighPass();
+}
+
+void LatheEngine::setEllipticalHighPass (bool active, double cutoffHz, int slopeValue)
+{
+    ellipticalFade.setBypassed (! active);
+    ellipticalSettings = { cutoffHz, slopeValue };
+    designEllipticalHighPass();
+}
+
+void LatheEngine::setVelocityLowPass (bool active, double cutoffHz, int slopeIndex)
+{
+    velocityFade.setBypassed (! active);
+    velocitySettings = { cutoffHz, slopeIndex };
+    designVelocityLowPass();
+}
+
+void LatheEngine::designExcursionHighPass()
+{
+    if (excursionSettings.cutoffHz > 0.0)
+        excursionHighPass.design (excursionSettings.cutoffHz / sampleRate, excursionSettings.slope);
+}
+
+void LatheEngine::designEllipticalHighPass()
+{
+    if (ellipticalSettings.cutoffHz > 0.0)
+    {
+        ellipticalHighPass.design (ellipticalSettings.cutoffHz / sampleRate, ellipticalSettings.slope);
+        ellipticalHighPass.buildPhaseCompensation();
+    }
+}
+
+void LatheEngine::designVelocityLowPass()
+{
+    if (velocitySettings.cutoffHz > 0.0)
+    {
+        velocityLowPass.setCutoff (velocitySettings.cutoffHz / sampleRate, velocitySettings.slope);
+        velocityLowPass.design();
+        velocityLowPass.buildFir();
+    }
+}
+
+void LatheEngine::getPreprocessorResponse (const FrequencyGrid& grid,
+                                           std::vector<std::complex<double>>& midResponse,
+                                           std::vector<std::complex<double>>& sideResponse) const
+{
+    const auto& w = grid.getAngularFrequencies();
+    midResponse.assign (w.size(), 1.0);
+    sideResponse.assign (w.size(), 1.0);
+
+    if (preprocessorFade.isBypassed())
+        return;
+
+    for (size_t i = 0; i < w.size(); ++i)
+    {
+        if (! excursionFade.isBypassed())
+            midResponse[i] *= excursionHighPass.getAnalogueResponse (w[i]);
+
+        if (! velocityFade.isBypassed())
+            midResponse[i] *= velocityLowPass.getAnalogueResponse (w[i]);
+
+        sideResponse[i] = midResponse[i];
+
+        if (! ellipticalFade.isBypassed())
+            sideResponse[i] *= ellipticalHighPass.getAnalogueResponse (w[i]);
+    }
+}
+
+void LatheEngine::setActiveSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate)
+{
+    lathe.setActiveSideRange ((int64_t) (startSample * oversamplingFactor),
+                              (int64_t) (endSample * oversamplingFactor),
+                              rpm,
+                              ratio,
+                              oversamplingFactor * hostSampleRate);
+}
+
+void LatheEngine::setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index)
+{
+    const int side = index < 0 ? lathe.getActiveSideIndex() : index;
+
+    if (side >= lathe.getNumSides())
+        return;
+
+    lathe.getSide (side).configure ((int64_t) (startSample * oversamplingFactor),
+                                    (int64_t) (endSample * oversamplingFactor),
+                                    rpm,
+                                    ratio,
+                                    oversamplingFactor * hostSampleRate);
+
+    const double records = endSample > startSample ? std::floor ((double) (endSample - startSample) / hostSampleRate / levelRecordSeconds) : 0.0;
+    levelRecorders[(size_t) side].setSpan ((int64_t) startSample, (size_t) records);
+}
+
+void LatheEngine::setFreeRunning (int mode)
+{
+    lathe.setFreeRunning (mode);
+}
+
+void LatheEngine::setNumSides (int count)
+{
+    lathe.setSideCount (count);
+
+    const auto newCount = (size_t) lathe.getNumSides();
+    const auto oldCount = levelRecorders.size();
+    levelRecorders.resize (newCount);
+
+    for (auto i = oldCount; i < newCount; ++i)
+        levelRecorders[i].setRecordLength ((uint32_t) (sampleRate * levelRecordSeconds));
+}
+
+void LatheEngine::removeSide (int index)
+{
+    if (lathe.getNumSides() < 2 || index < 0 || index >= lathe.getNumSides())
+        return;
+
+    lathe.removeSide (index);
+    levelRecorders.erase (levelRecorders.begin() + index);
+}
+
+std::vector<std::pair<double, double>> LatheEngine::getSideTimeRanges() const
+{
+    std::vector<std::pair<double, double>> ranges;
+    const double latheRate = oversamplingFactor * sampleRate;
+
+    for (int i = 0; i < lathe.getNumSides(); ++i)
+    {
+        const auto range = lathe.getSide (i).getRange();
+        ranges.emplace_back ((double) range.first / latheRate, (double) range.second / latheRate);
+    }
+
+    return ranges;
+}
+
+void LatheEngine::clearActiveSideRecords()
+{
+    const int active = lathe.getActiveSideIndex();
+    lathe.getSide (active).clearStatistics();
+    levelRecorders[(size_t) active].reset();
+}
+
+void LatheEngine::refreshSideModels (int index)
+{
+    for (int i = 0; i < lathe.getNumSides(); ++i)
+        if (index < 0 || i == index)
+            lathe.getSide (i).refreshModel();
+}
+
+//==============================================================================
+void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playing, bool offline) noexcept
+{
+    if (block.count <= 0)
+        return;
+
+    if (block.count > maxEngineFrames)
+    {
+        // The samplers take at most 32 frames per push; a longer block runs in two parts.
+        StereoBlock tail;
+        tail.count = block.count - maxEngineFrames;
+        std::copy (block.frames + maxEngineFrames, block.frames + block.count, tail.frames);
+        block.count = maxEngineFrames;
+        process (block, hostPosition, playing, offline);
+        process (tail, playing ? hostPosition + maxEngineFrames : hostPosition, playing, offline);
+        std::copy (tail.frames, tail.frames + tail.count, block.frames + maxEngineFrames);
+        block.count += tail.count;
+        return;
+    }
+
+    const int n = block.count;
+
+    StereoBlock dry = block;
+    dryDelay.process (dry.frames, n);
+
+    if (usesLookAhead())
+        lookAheadDryDelay.process (dry.frames, n);
+
+    if (! startFade.restsOnMain())
+    {
+        StereoBlock silence;
+        silence.count = n;
+        startFade.process (silence, block);
+    }
+
+    processPreprocessors (block);
+
+    const auto latheStart = (int64_t) hostPosition - (int64_t) preprocessorLatency;
+
+    if (oversamplingFactor == 1)
+    {
+        processLatheStage (block, latheStart, playing, offline);
+    }
+    else
+    {
+        const auto factor = (int) oversamplingFactor;
+        StereoFrame oversampled[8 * (maxEngineFrames + 1)];
+        upSampler->process (block.frames, oversampled, n);
+
+        auto position = latheStart * factor - upSampler->getTaps() / 2;
+
+        for (int i = 0; i < factor; ++i)
+        {
+            StereoBlock part;
+            part.count = n;
+            std::copy (oversampled + i * n, oversampled + (i + 1) * n, part.frames);
+            processLatheStage (part, position, playing, offline);
+            alignmentDelay.process (part.frames, n);
+            std::copy (part.frames, part.frames + n, oversampled + i * n);
+
+            if (playing)
+                position += n;
+        }
+
+        downSampler->process (oversampled, block.frames, n);
+    }
+
+    applyPeakHold (block);
+
+    const auto activeSide = (size_t) lathe.getActiveSideIndex();
+
+    if (lathe.getFreeRunning() == 0 && playing && activeSide < levelRecorders.size())
+        levelRecorders[activeSide].append (block, (int64_t) hostPosition - (int64_t) getLatencySamples());
+
+    bypassFade.process (dry, block);
+}
+
+void LatheEngine::processPreprocessors (StereoBlock& block) noexcept
+{
+    const int n = block.count;
+
+    StereoBlock unfiltered = block;
+    preprocessorDryDelay.process (unfiltered.frames, n);
+
+    // Every filter keeps running while its switch rests on bypass: the FIR runners must hold
+    // the recent programme, or switching on would fade in audio from when they last ran.
+    StereoBlock beforeExcursion = block;
+    excursionHighPass.process (block);
+    excursionFade.process (beforeExcursion, block);
+
+    MonoBlock mid, side, drySide;
+    mid.count = side.count = drySide.count = n;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& frame = block.frames[i];
+        mid.samples[i] = (frame.left + frame.right) * 0.5;
+        side.samples[i] = (frame.left - frame.right) * 0.5;
+    }
+
+    drySide = side;
+    midDelay.process (mid.samples, n);
+    sideDryDelay.process (drySide.samples, n);
+    ellipticalHighPass.process (side);
+
+    ellipticalFade.process (drySide, side);
+
+    for (int i = 0; i < n; ++i)
+    {
+        block.frames[i].left = mid.samples[i] + side.samples[i];
+        block.frames[i].right = mid.samples[i] - side.samples[i];
+    }
+
+    StereoBlock beforeVelocity = block;
+    velocityDryDelay.process (beforeVelocity.frames, n);
+    velocityLowPass.process (block);
+    velocityFade.process (beforeVelocity, block);
+
+    preprocessorFade.process (unfiltered, block);
+}
+
+void LatheEngine::processLatheStage (StereoBlock& block, int64_t position, bool playing, bool offline) noexcept
+{
+    const int n = block.count;
+
+    if (lathe.getFreeRunning() == 0 && playing)
+        lathe.collectSideStatistics (block, position);
+
+    const double g = latheGain;
+    const double gw = g * widthFactor;
+
+    if (g != gw)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto& frame = block.frames[i];
+            const double m = (frame.left + frame.right) * 0.5 * g;
+            const double s = (frame.left - frame.right) * 0.5 * gw;
+            frame.left = m + s;
+            frame.right = m - s;
+        }
+    }
+    else if (g != 1.0)
+    {
+        block.applyGain (g);
+    }
+
+    StereoBlock unprocessed = block;
+    latheDryDelay.process (unprocessed.frames, n);
+
+    if (latheFade.restsOnBypass() || (offline && lathe.getPickupType() == 0))
+    {
+        block = unprocessed;
+    }
+    else
+    {
+        lathe.process (block, position, playing);
+        latheFade.process (unprocessed, block);
+    }
+
+    double compensation[maxEngineFrames + 1];
+    std::fill (compensation, compensation + n, gainCompensation);
+    gainCompensationDelay.process (compensation, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        block.frames[i].left *= compensation[i];
+        block.frames[i].right *= compensation[i];
+    }
+}
+
+void LatheEngine::applyPeakHold (const StereoBlock& block) noexcept
+{
+    for (int i = 0; i < block.count; ++i)
+    {
+        const double left = std::abs (block.frames[i].left);
+        const double right = std::abs (block.frames[i].right);
+
+        if (peakHoldCount < peakHoldLength)
+        {
+            peakHold[0] = std::max (peakHold[0], left);
+            peakHold[1] = std::max (peakHold[1], right);
+            ++peakHoldCount;
+        }
+        else
+        {
+            peakHold[0] = left;
+            peakHold[1] = right;
+            peakHoldCount = 0;
+        }
+    }
+}

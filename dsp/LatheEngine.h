@@ -1,0 +1,172 @@
+#pragma once
+
+#include "dsp/Crossfade.h"
+#include "dsp/CuttingLathe.h"
+#include "dsp/DelayLine.h"
+#include "dsp/DownSampler.h"
+#include "dsp/EllipticalHighPass.h"
+#include "dsp/ExcursionHighPass.h"
+#include "dsp/LevelRecorder.h"
+#include "dsp/MonoDelayLine.h"
+#include "dsp/UpSampler.h"
+#include "dsp/VelocityLowPass.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class FrequencyGrid;
+struct StereoBlock;
+
+/** The audio engine: pre-processors at the host rate, then the cutting lathe at the
+    oversampled lathe rate, back to the host rate, with a dry path that is delayed to match.
+
+    The processor feeds it blocks of at most 32 frames on the audio thread. prepare, reset and
+    the side-list operations run under the processor's engine lock; setters are plain stores
+    made by whichever thread dispatches the parameter change, never while process runs.
+    Every stage with latency has a matching delay on its switched-off path, so no switch moves
+    the programme in time.
+*/
+class LatheEngine
+{
+public:
+    /** Which sampler pair a quality and host rate use; factor 1 runs without oversampling. */
+    struct OversamplingChoice
+    {
+        uint32_t factor;
+        int pairIndex; // into the six pairs; -1 for factor 1
+    };
+
+    /** The choice for a quality (0, 1 or 2) at a host rate; other qualities keep current. */
+    static OversamplingChoice chooseOversampling (int quality, double sampleRate, OversamplingChoice current) noexcept;
+
+    /** Taps of the up- and down-sampler of each pair, in the order they are built. */
+    static constexpr int numSamplerPairs = 6;
+    static constexpr std::array<uint32_t, numSamplerPairs> samplerFactors { 2, 4, 2, 8, 4, 2 };
+    static constexpr std::array<int, numSamplerPairs> samplerTaps { 173, 345, 51, 689, 101, 23 };
+
+    LatheEngine();
+    ~LatheEngine();
+
+    void prepare (double sampleRate, int seed);
+    void reset();
+
+    /** Host samples from input to output (the pre-processors and the oversampled lathe). */
+    uint32_t getLatencySamples() const noexcept;
+
+    /** Audio thread, in place, at most 32 frames; hostPosition is the block's first frame. */
+    void process (StereoBlock& block, uint64_t hostPosition, bool playing, bool offline) noexcept;
+
+    void setQuality (int newQuality) noexcept { quality = newQuality; }
+    int getQuality() const noexcept { return quality; }
+    uint32_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    int getUpSamplerTaps() const noexcept;
+    int getDownSamplerTaps() const noexcept;
+    uint32_t getPreprocessorLatency() const noexcept { return preprocessorLatency; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    void updateLatencyDelays();
+    void setLatheActive (bool active);
+    bool isLatheBypassed() const noexcept { return latheFade.isBypassed(); }
+    void setPickupType (int type, int seed, double hostSampleRate);
+    void setBypass (bool bypass) noexcept { bypassFade.setBypassed (bypass); }
+
+    /** gain and width as factors ("LatheWidth" / 100); the rest go to the lathe's excursion scale. */
+    void setGainAndWidth (double gain, double width, double referenceGain, double referencePeakVelocity, double midGain, double sideGain);
+
+    void setPreprocessorsActive (bool active) noexcept { preprocessorFade.setBypassed (! active); }
+    /** Cutoffs in Hz at the host rate; slopes as the parameters give them. */
+    void setExcursionHighPass (bool active, double cutoffHz, int slopeIndex);
+    void setEllipticalHighPass (bool active, double cutoffHz, int slopeValue);
+    void setVelocityLowPass (bool active, double cutoffHz, int slopeIndex);
+
+    /** The pre-processors' analogue responses at the grid: what the mid and the side see. */
+    void getPreprocessorResponse (const FrequencyGrid& grid,
+                                  std::vector<std::complex<double>>& midResponse,
+                                  std::vector<std::complex<double>>& sideResponse) const;
+
+    /** Host samples; rpm of the side; ratio as the lathe takes it. */
+    void setActiveSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate);
+    /** As setActiveSideRange for the side at index (-1 = the active side), and sizes its recorder. */
+    void setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
+    void setFreeRunning (int mode);
+    void setNumSides (int count);
+    void removeSide (int index);
+    int getNumSides() const noexcept { return lathe.getNumSides(); }
+
+    /** (start, end) of every side in seconds. */
+    std::vector<std::pair<double, double>> getSideTimeRanges() const;
+    void clearActiveSideRecords();
+    void refreshSideModels (int index);
+
+    /** Peak of the output over the last 0.15 s, (left, right); read by the editor without a lock. */
+    std::pair<double, double> getPeakHold() const noexcept { return { peakHold[0], peakHold[1] }; }
+
+    CuttingLathe& getLathe() noexcept { return lathe; }
+    const CuttingLathe& getLathe() const noexcept { return lathe; }
+    LevelRecorder& getLevelRecorder (int index) noexcept { return levelRecorders[(size_t) index]; }
+
+private:
+    // Until prepare and reset, every switch rests on its alternative: the wet path is silent
+    // and the output is the dry input.
+    static constexpr uint32_t constructedFadeLength = 1600;
+
+    void processPreprocessors (StereoBlock& block) noexcept;
+    void processLatheStage (StereoBlock& block, int64_t position, bool playing, bool offline) noexcept;
+    void applyPeakHold (const StereoBlock& block) noexcept;
+    void designExcursionHighPass();
+    void designEllipticalHighPass();
+    void designVelocityLowPass();
+    uint32_t latheLatency() const noexcept;
+    uint32_t lookAheadLatency() const noexcept;
+    bool usesLookAhead() const noexcept;
+    uint32_t samplerLatency() const noexcept;
+
+    double latheGain = 1.0;
+    double widthFactor = 1.0;
+    double gainCompensation = 1.0;
+    MonoDelayLine gainCompensationDelay;
+    Crossfade startFade { constructedFadeLength, 0, true };
+    Crossfade preprocessorFade { constructedFadeLength, 0, true };
+    DelayLine preprocessorDryDelay;
+    ExcursionHighPass excursionHighPass;
+    Crossfade excursionFade { constructedFadeLength, 0, true };
+    EllipticalHighPass ellipticalHighPass;
+    MonoDelayLine midDelay;
+    MonoDelayLine sideDryDelay;
+    Crossfade ellipticalFade { constructedFadeLength, 0, true };
+    VelocityLowPass velocityLowPass;
+    DelayLine velocityDryDelay;
+    Crossfade velocityFade { constructedFadeLength, 0, true };
+    Crossfade bypassFade { constructedFadeLength, 0, true };
+    DelayLine dryDelay;
+    DelayLine lookAheadDryDelay;
+    CuttingLathe lathe;
+    Crossfade latheFade { constructedFadeLength, 0, true };
+    DelayLine latheDryDelay;
+    double sampleRate = 44100.0;
+    int quality = 1;
+    uint32_t preprocessorLatency = 0;
+    uint32_t oversamplingFactor = 4;
+    std::array<std::unique_ptr<UpSampler>, numSamplerPairs> upSamplers;
+    std::array<std::unique_ptr<DownSampler>, numSamplerPairs> downSamplers;
+    int samplerPair = 1;
+    UpSampler* upSampler = nullptr;
+    DownSampler* downSampler = nullptr;
+    DelayLine alignmentDelay;
+    double peakHold[2] {};
+    uint32_t peakHoldCount = 0;
+    uint32_t peakHoldLength = 6615;
+    std::vector<LevelRecorder> levelRecorders;
+
+    // The designs last asked for (cutoff 0 = none yet), so that a new rate redesigns at once.
+    struct FilterSettings
+    {
+        double cutoffHz;
+        int slope;
+    };
+    FilterSettings excursionSettings { 0.0, 0 }, ellipticalSettings { 0.0, 1 }, velocitySettings { 0.0, 0 };
+};

@@ -1,0 +1,30 @@
+#include "dsp/PreprocessorDesign.h"
+
+#include "dsp/FftSetup.h"
+
+#include <cmath>
+
+namespace detail
+{
+BiquadCoefficients digitalSection (const AnalogSection& s, double fn) noexcept
+{
+    if (s.b2 != 0.0 || s.a2 != 0.0)
+        return s.toDigital (fn);
+
+    const auto f = AnalogFirstOrder { s.b1, s.b0, s.a1, s.a0 }.toDigital (fn);
+    return { f.b0, f.b1, 0.0, 1.0, f.A1, 0.0 };
+}
+
+void centredKernel (FftSetup& transform, const double* packedSpectrum, double* scratch, double* kernel, int size) noexcept
+{
+    transform.backwardOrdered (packedSpectrum, scratch);
+    const int half = size / 2;
+
+    for (int j = 0; j < size; ++j)
+    {
+        const int k = (j + half) % size;
+        const double window = 0.5 * (1.0 - std::cos (2.0 * M_PI * k / size));
+        kernel[k] = scratch[j] / size * window;
+    }
+}
+} // namespace detail

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dsp/AnalogCascade.h"
+#include "dsp/Biquad.h"
+
+#include <vector>
+
+class FftSetup;
+
+/*  Steps the pre-processor filters share: bringing an analogue prototype to the host rate
+    without touching the running state, and turning a spectrum into a centred FIR kernel.
+*/
+namespace detail
+{
+/** The bilinear transform of one prototype section at fn; a first-order section (no s^2
+    terms) goes through the first-order transform. */
+BiquadCoefficients digitalSection (const AnalogSection& section, double normalisedFrequency) noexcept;
+
+/** Replaces a cascade's sections with the prototype's at fn; existing sections keep their
+    state, added ones start cleared. */
+template <typename Cascade>
+void applyPrototype (Cascade& cascade, const AnalogCascade& prototype, double normalisedFrequency)
+{
+    cascade.setCount ((int) prototype.sections.size());
+
+    for (size_t i = 0; i < prototype.sections.size(); ++i)
+        cascade[(int) i].setCoefficients (digitalSection (prototype.sections[i], normalisedFrequency));
+}
+
+/** The FIR of a spectrum given in packed real order (DC, Nyquist, then re/im pairs): the
+    inverse transform, scaled by 1/size, rotated by half its length so that time zero lands
+    in the middle, and Hann-windowed. All buffers hold the transform's size. */
+void centredKernel (FftSetup& transform, const double* packedSpectrum, double* scratch, double* kernel, int size) noexcept;
+} // namespace detail

@@ -1,0 +1,234 @@
+#include "EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+//==============================================================================
+struct OversamplingCase
+{
+    int quality;
+    double sampleRate;
+    uint32_t factor;
+    int upTaps; // 0 for factor 1
+};
+
+const OversamplingCase oversamplingCases[] = {
+    { 0, 44100.0, 2, 173 },
+    { 0, 48000.0, 2, 173 },
+    { 0, 48000.5, 1, 0 },
+    { 0, 96000.0, 1, 0 },
+    { 1, 44100.0, 4, 345 },
+    { 1, 88199.0, 4, 345 },
+    { 1, 88200.0, 2, 51 },
+    { 1, 176399.0, 2, 51 },
+    { 1, 176400.0, 1, 0 },
+    { 2, 48000.0, 8, 689 },
+    { 2, 88200.0, 4, 101 },
+    { 2, 176399.0, 4, 101 },
+    { 2, 176400.0, 2, 23 },
+    { 2, 352799.0, 2, 23 },
+    { 2, 352800.0, 1, 0 },
+};
+
+TEST (LatheEngineOversampling, QualityAndRateChooseFactorAndSamplerPair)
+{
+    for (const auto& c : oversamplingCases)
+    {
+        SCOPED_TRACE (testing::Message() << "quality " << c.quality << " at " << c.sampleRate);
+        const auto choice = LatheEngine::chooseOversampling (c.quality, c.sampleRate, { 4, 1 });
+        EXPECT_EQ (choice.factor, c.factor);
+
+        if (c.factor > 1)
+        {
+            EXPECT_EQ (LatheEngine::samplerFactors[(size_t) choice.pairIndex], c.factor);
+            EXPECT_EQ (LatheEngine::samplerTaps[(size_t) choice.pairIndex], c.upTaps);
+        }
+        else
+        {
+            EXPECT_EQ (choice.pairIndex, 1) << "factor 1 keeps the pair last used";
+        }
+    }
+}
+
+TEST (LatheEngineOversampling, PreparedEngineRunsTheChosenPair)
+{
+    LatheEngine engine;
+    engine.setQuality (0);
+    engine.prepare (48000.0, 1);
+    EXPECT_EQ (engine.getOversamplingFactor(), 2u);
+    EXPECT_EQ (engine.getUpSamplerTaps(), 173);
+    EXPECT_EQ (engine.getDownSamplerTaps(), 172);
+
+    engine.setQuality (2);
+    engine.prepare (88200.0, 1);
+    EXPECT_EQ (engine.getOversamplingFactor(), 4u);
+    EXPECT_EQ (engine.getUpSamplerTaps(), 101);
+    EXPECT_EQ (engine.getDownSamplerTaps(), 101);
+
+    engine.setQuality (7);
+    engine.prepare (44100.0, 1);
+    EXPECT_EQ (engine.getOversamplingFactor(), 4u) << "an unknown quality keeps the current choice";
+    EXPECT_EQ (engine.getUpSamplerTaps(), 101);
+}
+
+//==============================================================================
+TEST (LatheEngineLatency, PreprocessorLatencyFollowsTheRate)
+{
+    const struct
+    {
+        double sampleRate;
+        uint32_t latency;
+    } cases[] = { { 44100.0, 3552 }, { 48000.0, 3696 }, { 88200.0, 7056 }, { 96000.0, 7344 } };
+
+    LatheEngine engine;
+
+    for (const auto& c : cases)
+    {
+        engine.prepare (c.sampleRate, 1);
+        EXPECT_EQ (engine.getPreprocessorLatency(), c.latency) << c.sampleRate;
+    }
+}
+
+TEST (LatheEngineLatency, SamplersAddWholeHostFrames)
+{
+    const struct
+    {
+        int quality;
+        double sampleRate;
+        uint32_t samplerFrames;
+    } cases[] = { { 0, 44100.0, 86 }, { 1, 44100.0, 86 }, { 2, 44100.0, 86 }, { 1, 88200.0, 25 }, { 2, 88200.0, 25 }, { 2, 192000.0, 11 }, { 0, 96000.0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        LatheEngine engine;
+        engine.setQuality (c.quality);
+        engine.prepare (c.sampleRate, 1);
+        EXPECT_EQ (engine.getLatencySamples(), engine.getPreprocessorLatency() + c.samplerFrames)
+            << "quality " << c.quality << " at " << c.sampleRate;
+    }
+}
+
+//==============================================================================
+struct NullCase
+{
+    int quality;
+    double sampleRate;
+};
+
+class LatheEngineNull : public testing::TestWithParam<NullCase>
+{
+};
+
+// With the pre-processors and the lathe off, the wet path is the input through the samplers:
+// a linear-phase response centred exactly on the reported latency, and a gain before the
+// lathe stage is undone after it.
+TEST_P (LatheEngineNull, OutputIsInputDelayedByTheLatency)
+{
+    const auto [quality, sampleRate] = GetParam();
+    auto engine = makeNullEngine (sampleRate, quality);
+    engine->setGainAndWidth (2.0, 1.0, 1.0, 0.07, 1.0, 1.0);
+    const auto latency = (size_t) engine->getLatencySamples();
+
+    const size_t impulseAt = 500;
+    std::vector<StereoFrame> input (impulseAt + latency + 400);
+    input[impulseAt] = { 1.0, -0.5 };
+    const auto output = runEngine (*engine, input);
+
+    const size_t centre = impulseAt + latency;
+    double sum = 0.0;
+
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        sum += output[i].left;
+        EXPECT_LE (std::abs (output[i].left), std::abs (output[centre].left)) << i;
+    }
+
+    EXPECT_NEAR (sum, 1.0, 1e-6);
+    EXPECT_NEAR (output[centre].right, -0.5 * output[centre].left, 1e-12);
+
+    for (size_t k = 1; k < 300; ++k)
+        ASSERT_NEAR (output[centre + k].left, output[centre - k].left, 1e-12) << "asymmetric at " << k;
+
+    // A programme well inside the pass band comes out as the delayed input.
+    std::vector<StereoFrame> programme (latency + 3000);
+
+    for (size_t i = 100; i < programme.size(); ++i)
+    {
+        const double t = (double) i / sampleRate;
+        programme[i] = { 0.5 * std::sin (2 * M_PI * 440.0 * t) + 0.3 * std::sin (2 * M_PI * 3100.0 * t),
+                         0.4 * std::sin (2 * M_PI * 1000.0 * t) };
+    }
+
+    engine->reset();
+    const auto delayed = runEngine (*engine, programme);
+
+    for (size_t i = latency + 400; i < programme.size(); ++i)
+    {
+        ASSERT_NEAR (delayed[i].left, programme[i - latency].left, 1e-4) << i;
+        ASSERT_NEAR (delayed[i].right, programme[i - latency].right, 1e-4) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (QualitiesAndRates,
+                          LatheEngineNull,
+                          testing::Values (NullCase { 0, 44100.0 },
+                                           NullCase { 1, 44100.0 },
+                                           NullCase { 2, 44100.0 },
+                                           NullCase { 0, 48000.0 },
+                                           NullCase { 1, 48000.0 },
+                                           NullCase { 2, 48000.0 },
+                                           NullCase { 0, 96000.0 },
+                                           NullCase { 1, 96000.0 },
+                                           NullCase { 2, 96000.0 }));
+
+//==============================================================================
+// Factor 1 (Eco at 96 kHz) keeps the samplers out, so the ramp is exact.
+TEST (LatheEngineFades, StartFadeRisesLinearlyAfterReset)
+{
+    auto engine = makeNullEngine (96000.0, 0);
+    ASSERT_EQ (engine->getOversamplingFactor(), 1u);
+    const auto latency = (size_t) engine->getLatencySamples();
+    const size_t length = 48; // floor (96000 x 0.0005 + 0.5)
+
+    const auto output = runEngine (*engine, std::vector<StereoFrame> (latency + 200, StereoFrame { 1.0, 1.0 }));
+
+    for (size_t i = 0; i < latency; ++i)
+        ASSERT_EQ (output[i].left, 0.0);
+
+    for (size_t k = 0; k < length; ++k)
+        ASSERT_DOUBLE_EQ (output[latency + k].left, (double) k / (double) length) << k;
+
+    EXPECT_EQ (output[latency + length].left, 1.0);
+}
+
+TEST (LatheEngineFades, BypassFadesToTheDelayedDryInput)
+{
+    for (const double sampleRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        // Prepared without a reset, the wet path rests on silence: the output is the dry part alone.
+        LatheEngine engine;
+        engine.setLatheActive (false);
+        engine.setBypass (false);
+        engine.prepare (sampleRate, 1);
+        const auto latency = (size_t) engine.getLatencySamples();
+        const auto h = (size_t) std::floor (sampleRate * 0.05 + 0.5);
+
+        const std::vector<StereoFrame> constant (latency + 64, StereoFrame { 1.0, -1.0 });
+        const auto settled = runEngine (engine, constant);
+        ASSERT_EQ (settled.back().left, 0.0);
+
+        engine.setBypass (true);
+        const auto output = runEngine (engine, std::vector<StereoFrame> (h + 64, StereoFrame { 1.0, -1.0 }), constant.size());
+
+        for (size_t k = 0; k <= h; ++k)
+        {
+            ASSERT_NEAR (output[k].left, (double) k / (double) h, 1e-12) << k;
+            ASSERT_NEAR (output[k].right, -(double) k / (double) h, 1e-12) << k;
+        }
+
+        EXPECT_EQ (output.back().left, 1.0);
+    }
+}
+} // namespace
