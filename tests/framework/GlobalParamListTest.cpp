@@ -13,6 +13,11 @@ void writeBytes (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    // Changes are seen by their write time: give every outside write its own, so that one
+    // landing in the same millisecond as the previous write is still a change.
+    static juce::int64 writeCount = 0;
+    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() + 60000 + 1000 * ++writeCount));
 }
 
 juce::String settingsXml (const juce::String& children)
