@@ -2,6 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> countingAllocations { false };
+std::atomic<int> allocationCount { 0 };
+} // namespace
+
+// Counts heap allocations while a test asks for it; the array forms come through here too.
+void* operator new (std::size_t size)
+{
+    if (countingAllocations.load (std::memory_order_relaxed))
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
 namespace
 {
 //==============================================================================
@@ -229,6 +254,107 @@ TEST (LatheEngineFades, BypassFadesToTheDelayedDryInput)
         }
 
         EXPECT_EQ (output.back().left, 1.0);
+    }
+}
+//==============================================================================
+TEST (LatheEngineLatheStage, ZeroWidthKeepsATenThousandthOfTheSide)
+{
+    auto engine = makeNullEngine (96000.0, 0);
+    engine->setGainAndWidth (2.0, 0.0, 1.0, 0.07, 1.0, 1.0);
+    const auto latency = (size_t) engine->getLatencySamples();
+
+    const auto input = makeNoise (latency + 500, 9, false);
+    const auto output = runEngine (*engine, input);
+
+    for (size_t i = latency + 100; i < output.size(); ++i)
+    {
+        const auto& in = input[i - latency];
+        const double mid = (output[i].left + output[i].right) * 0.5;
+        const double side = (output[i].left - output[i].right) * 0.5;
+        ASSERT_NEAR (mid, (in.left + in.right) * 0.5, 1e-12);
+        ASSERT_NEAR (side, (in.left - in.right) * 0.5 * 0.0001, 1e-12);
+    }
+}
+
+TEST (LatheEngineLatheStage, PeakHoldKeepsTheLargestMagnitudeForItsWindow)
+{
+    auto engine = makeNullEngine (96000.0, 0);
+    const auto latency = (size_t) engine->getLatencySamples();
+    const auto window = (size_t) std::ceil (96000.0 * 0.15);
+
+    std::vector<StereoFrame> input (latency + 128);
+    input[64] = { -0.8, 0.25 };
+    runEngine (*engine, input);
+    EXPECT_EQ (engine->getPeakHold(), std::make_pair (0.8, 0.25));
+
+    // The hold restarts from the current frame once its window has passed.
+    runEngine (*engine, std::vector<StereoFrame> (window), input.size());
+    EXPECT_EQ (engine->getPeakHold(), std::make_pair (0.0, 0.0));
+}
+
+//==============================================================================
+TEST (LatheEngineSides, SideListAndRangesFollowTheLatheRate)
+{
+    LatheEngine engine; // quality 1: factor 4 at 44.1 kHz
+    engine.prepare (44100.0, 1);
+    engine.setNumSides (3);
+    ASSERT_EQ (engine.getNumSides(), 3);
+
+    engine.setSideRange (44100 * 10, 44100 * 20, 45.0, 0.5, 44100.0, 1);
+    engine.setSideRange (0, 44100 * 7, 33.333333333333336, 0.5, 44100.0, 2);
+
+    auto ranges = engine.getSideTimeRanges();
+    ASSERT_EQ (ranges.size(), 3u);
+    EXPECT_EQ (ranges[1], std::make_pair (10.0, 20.0));
+    EXPECT_EQ (engine.getLathe().getSide (1).getRange().first, 44100 * 10 * 4);
+    EXPECT_EQ (engine.getLevelRecorder (1).getRecordCount(), 3u);
+    EXPECT_EQ (engine.getLevelRecorder (1).getStartSample(), 44100 * 10);
+    EXPECT_EQ (engine.getLevelRecorder (2).getRecordCount(), 2u);
+    EXPECT_EQ (engine.getLevelRecorder (2).getRecordLength(), 132300u);
+
+    engine.removeSide (0);
+    ranges = engine.getSideTimeRanges();
+    ASSERT_EQ (ranges.size(), 2u);
+    EXPECT_EQ (ranges[0], std::make_pair (10.0, 20.0));
+    EXPECT_EQ (engine.getLevelRecorder (0).getRecordCount(), 3u);
+
+    engine.removeSide (0);
+    engine.removeSide (0);
+    EXPECT_EQ (engine.getNumSides(), 1) << "the last side stays";
+    EXPECT_EQ (engine.getSideTimeRanges()[0], std::make_pair (0.0, 7.0));
+
+    engine.setNumSides (2);
+    EXPECT_EQ (engine.getLevelRecorder (1).getRecordLength(), 132300u);
+}
+//==============================================================================
+TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
+{
+    for (const int quality : { 0, 1, 2 })
+    {
+        auto engine = makeNullEngine (44100.0, quality);
+        engine->setPreprocessorsActive (true);
+        engine->setExcursionHighPass (true, 25.0, 2);
+        engine->setEllipticalHighPass (true, 120.0, 3);
+        engine->setVelocityLowPass (true, 12000.0, 2);
+        engine->setLatheActive (true);
+        engine->setGainAndWidth (1.5, 0.5, 1.0, 0.07, 1.0, 1.0);
+        engine->reset();
+
+        const auto input = makeNoise (6000, 11, false);
+        allocationCount = 0;
+        countingAllocations = true;
+
+        for (size_t start = 0; start < input.size(); start += 33)
+        {
+            StereoBlock block;
+            block.count = (int) std::min<size_t> (33, input.size() - start);
+            std::copy (input.begin() + (long) start, input.begin() + (long) start + block.count, block.frames);
+            engine->setBypass (start > 3000);
+            engine->process (block, start, start < 4000, false);
+        }
+
+        countingAllocations = false;
+        EXPECT_EQ (allocationCount.load(), 0) << "quality " << quality;
     }
 }
 } // namespace

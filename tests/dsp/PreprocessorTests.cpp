@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "dsp/FrequencyGrid.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -11,9 +13,9 @@ constexpr double rate = 44100.0;
 
 /** The engine at 44.1 kHz with the pre-processors on and every filter off; the gain of a
     filter is measured against the same engine with that filter off, so the samplers cancel. */
-std::unique_ptr<LatheEngine> makePreprocessingEngine()
+std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = rate)
 {
-    auto engine = makeNullEngine (rate, 0);
+    auto engine = makeNullEngine (sampleRate, 0);
     engine->setPreprocessorsActive (true);
     engine->reset();
     return engine;
@@ -21,28 +23,28 @@ std::unique_ptr<LatheEngine> makePreprocessingEngine()
 
 /** Gain at a frequency of what the configuration does to a sine on (left, right), read on the
     mid (or, with side set, the side) of the output. */
-double measuredGain (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side)
+double measuredGain (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side, double sampleRate = rate)
 {
     const double seconds = std::max (0.3, 6.0 / frequencyHz);
     double amplitude[2];
 
     for (int on = 0; on < 2; ++on)
     {
-        auto engine = makePreprocessingEngine();
+        auto engine = makePreprocessingEngine (sampleRate);
 
         if (on == 1)
             configure (*engine);
 
         engine->reset();
-        const auto frames = (size_t) (2.0 * seconds * rate) + engine->getLatencySamples();
-        const auto output = runEngine (*engine, makeSine (frequencyHz, rate, frames, leftGain, rightGain));
+        const auto frames = (size_t) (2.0 * seconds * sampleRate) + engine->getLatencySamples();
+        const auto output = runEngine (*engine, makeSine (frequencyHz, sampleRate, frames, leftGain, rightGain));
 
         std::vector<double> signal (output.size());
 
         for (size_t i = 0; i < output.size(); ++i)
             signal[i] = side ? (output[i].left - output[i].right) * 0.5 : (output[i].left + output[i].right) * 0.5;
 
-        amplitude[on] = sineAmplitude (signal, frequencyHz, rate, seconds);
+        amplitude[on] = sineAmplitude (signal, frequencyHz, sampleRate, seconds);
     }
 
     return amplitude[1] / amplitude[0];
@@ -165,6 +167,56 @@ TEST (VelocityLowPass, FollowsThePrototypeMagnitude)
             EXPECT_NEAR (toDecibels (gain), toDecibels (expected), 0.1) << "slope " << slope << ", cutoff " << p.cutoff << " at " << p.frequency;
         }
     }
+}
+
+// The cutoffs are kept in Hz: a new host rate redesigns the filters and rebuilds their FIRs.
+TEST (VelocityLowPass, NewSampleRateKeepsTheCutoffInHz)
+{
+    const auto configure = [] (LatheEngine& e)
+    {
+        e.prepare (44100.0, 1);
+        e.setVelocityLowPass (true, 8000.0, 1);
+        e.setEllipticalHighPass (true, 100.0, 2);
+        e.prepare (96000.0, 1);
+    };
+
+    EXPECT_NEAR (toDecibels (measuredGain (configure, 8000.0, 0.5, 0.5, false, 96000.0)), -3.01, 0.1);
+    EXPECT_NEAR (toDecibels (measuredGain (configure, 100.0, 0.5, -0.5, true, 96000.0)), -3.01, 0.35);
+}
+
+//==============================================================================
+TEST (PreprocessorResponse, MidSeesBothFiltersAndSideAlsoTheEllipticalHighPass)
+{
+    auto engine = makePreprocessingEngine();
+    engine->setExcursionHighPass (true, 30.0, 0);
+    engine->setVelocityLowPass (true, 8000.0, 1);
+    engine->setEllipticalHighPass (true, 100.0, 2);
+
+    const FrequencyGrid grid ({ 30.0, 100.0, 8000.0 }, rate);
+    std::vector<std::complex<double>> mid, side;
+    engine->getPreprocessorResponse (grid, mid, side);
+    ASSERT_EQ (mid.size(), 3u);
+
+    const auto highPass = [] (double x)
+    { return std::abs (-x * x / (1.0 - x * x + std::complex<double> (0.0, 1.3679890560875514 * x))); };
+    const auto lowPass = [] (double x)
+    { return 1.0 / std::sqrt (1.0 + std::pow (x, 4.0)); };
+    const auto sideHighPass = [] (double x)
+    { return 1.0 / std::sqrt (1.0 + std::pow (x, -4.0)); };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const double f = grid.getFrequencies()[i];
+        const double expectedMid = highPass (f / 30.0) * lowPass (f / 8000.0);
+        EXPECT_NEAR (std::abs (mid[i]), expectedMid, 1e-9) << f;
+        EXPECT_NEAR (std::abs (side[i]), expectedMid * sideHighPass (f / 100.0), 1e-9) << f;
+    }
+
+    engine->setPreprocessorsActive (false);
+    engine->getPreprocessorResponse (grid, mid, side);
+
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE (mid[i] == 1.0 && side[i] == 1.0);
 }
 
 //==============================================================================
