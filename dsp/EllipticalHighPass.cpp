@@ -52,6 +52,9 @@ void EllipticalHighPass::prepare (double newRate)
 
 void EllipticalHighPass::design (double fn, int slopeValue)
 {
+    if (sampleRate <= 0.0)
+        return; // not prepared: the owner designs again once the rate is known
+
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
     AnalogCascade prototype;
 

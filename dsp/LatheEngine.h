@@ -37,13 +37,13 @@ public:
     struct OversamplingChoice
     {
         uint32_t factor;
-        int pairIndex; // into the six pairs; -1 for factor 1
+        int pairIndex; // into the six pairs; factor 1 keeps the pair last used
     };
 
     /** The choice for a quality (0, 1 or 2) at a host rate; other qualities keep current. */
     static OversamplingChoice chooseOversampling (int quality, double sampleRate, OversamplingChoice current) noexcept;
 
-    /** Taps of the up- and down-sampler of each pair, in the order they are built. */
+    /** Factor and designed taps of each sampler pair, in the order they are built. */
     static constexpr int numSamplerPairs = 6;
     static constexpr std::array<uint32_t, numSamplerPairs> samplerFactors { 2, 4, 2, 8, 4, 2 };
     static constexpr std::array<int, numSamplerPairs> samplerTaps { 173, 345, 51, 689, 101, 23 };

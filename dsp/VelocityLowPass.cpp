@@ -42,6 +42,9 @@ void VelocityLowPass::setCutoff (double normalisedCutoff, int slopeIndex) noexce
 
 void VelocityLowPass::design()
 {
+    if (sampleRate <= 0.0)
+        return; // not prepared: the owner designs again once the rate is known
+
     const double g = 2.0 * M_PI * cutoff * sampleRate;
     const AnalogSection firstOrder { 0.0, 0.0, 1.0, 0.0, 1.0 / g, 1.0 }; // 1 / (s/g + 1)
 
