@@ -63,6 +63,7 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (std::unique_ptr<ParamMan
     : juce::AudioProcessor (buses)
     , DataInterface (&getCallbackLock(), descriptors)
     , paramController (std::move (manager), settingsFileName)
+    , presetBank (paramController)
     , globalSettings (GlobalParamList::numSettings)
 {
     if (! hostOrder.empty())
@@ -264,26 +265,17 @@ juce::AudioProcessorParameter* QuendrelLabsAudioProcessor::getBypassParameter() 
 //==============================================================================
 int QuendrelLabsAudioProcessor::getNumPrograms()
 {
-    return paramController.getManager().getNumPresets();
+    return presetBank.getNumPrograms();
 }
 
 int QuendrelLabsAudioProcessor::getCurrentProgram()
 {
-    return paramController.getManager().getCurrentPreset();
+    return presetBank.getCurrentProgram();
 }
 
 void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
 {
-    {
-        const juce::ScopedLock sl (paramController.getLock());
-        auto& manager = paramController.getManager();
-
-        if (manager.isSelectable (index))
-        {
-            manager.loadPreset (index, true);
-            paramController.addStateFlags (ParamController::statePresetSelected);
-        }
-    }
+    presetBank.setCurrentProgram (index);
 
     auto& callbackLock = getCallbackLock();
 
@@ -296,16 +288,12 @@ void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
 {
-    const juce::ScopedLock sl (paramController.getLock());
-    auto& manager = paramController.getManager();
-    const auto name = manager.isValidSlot (index) ? manager.getPresetName (index) : juce::String();
-    return name.isEmpty() ? juce::String ("N/A") : name;
+    return presetBank.getProgramName (index);
 }
 
 void QuendrelLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    const juce::ScopedLock sl (paramController.getLock());
-    paramController.getManager().renamePreset (index, newName);
+    presetBank.changeProgramName (index, newName);
 }
 
 //==============================================================================
@@ -314,28 +302,10 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
     updateNameFromHostTrack();
 
     juce::XmlElement root (stateRootTag());
-    writeParameterState (root);
+    paramController.writeStateElement (root);
     root.addChildElement (new juce::XmlElement (stateElement));
 
     StateChunk::write (root, destination);
-}
-
-void QuendrelLabsAudioProcessor::writeParameterState (juce::XmlElement& element)
-{
-    // The preset element form: saved parameters in index order as value texts, then the properties.
-    const juce::ScopedLock sl (paramController.getLock());
-    auto& manager = paramController.getManager();
-
-    for (int index = 0; index < manager.getNumParameters(); ++index)
-    {
-        auto& parameter = manager.getParameter (index);
-
-        if ((parameter.getKindFlags() & Parameter::kindNotSaved) == 0)
-            element.setAttribute (parameter.getID(), parameter.getTextForValue (parameter.getValue()));
-    }
-
-    for (auto& [key, value] : manager.getProperties())
-        element.setAttribute (key, value);
 }
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

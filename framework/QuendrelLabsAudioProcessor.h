@@ -3,6 +3,7 @@
 #include "framework/DataInterface.h"
 #include "framework/GlobalParamList.h"
 #include "framework/ParamController.h"
+#include "framework/PresetBank.h"
 #include "framework/ReaperAdaptor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,6 +89,7 @@ public:
     //==============================================================================
     ParamController& getParamController() noexcept { return paramController; }
     const ParamController& getParamController() const noexcept { return paramController; }
+    PresetBank& getPresetBank() noexcept { return presetBank; }
     GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
     juce::XmlElement& getStateElement() noexcept { return stateElement; }
     double getCurrentSampleRate() const noexcept { return sampleRate; }
@@ -175,12 +177,12 @@ protected:
 private:
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
     void readStartupSettings();
-    void writeParameterState (juce::XmlElement& element);
     juce::String nameWithSuffix (const juce::String& base, int number) const;
     bool isNameTakenByOther (const juce::String& name) const;
     int getHostPositionOf (int index) const noexcept;
 
     ParamController paramController;
+    PresetBank presetBank;
     GlobalParamList globalSettings;
     double sampleRate = 44100.0;
     QuendrelLabsAudioProcessorParameter* hostBypassAdaptor = nullptr;
