@@ -27,7 +27,9 @@ StereoBlock testBlock()
     return block;
 }
 
-// Host frames per second; divide by 48000 for the multiple of real time.
+// Every iteration starts from the same input block: feeding outputs back in would decay into
+// denormals and measure those instead. Reports host frames per second (divide by 48000 for the
+// multiple of real time).
 void reportFrames (benchmark::State& state, int64_t framesPerIteration)
 {
     const auto frames = (double) (state.iterations() * framesPerIteration);
@@ -40,12 +42,13 @@ void oversampler (benchmark::State& state)
     const int factor = (int) state.range (0), taps = (int) state.range (1);
     UpSampler up (factor, taps, (int) SincWindow::blackmanHarris7);
     DownSampler down (factor, taps, (int) SincWindow::blackmanHarris7);
-    auto block = testBlock();
+    const auto source = testBlock();
+    auto block = source;
     std::vector<StereoFrame> oversampled ((std::size_t) (factor * blockFrames));
 
     for (auto _ : state)
     {
-        up.process (block.frames, oversampled.data(), blockFrames);
+        up.process (source.frames, oversampled.data(), blockFrames);
         down.process (oversampled.data(), block.frames, blockFrames);
         benchmark::DoNotOptimize (block.frames[0]);
     }
@@ -59,13 +62,13 @@ void biquadCascade20 (benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         cascade[i].setCoefficients (peakFilter ((100.0 + 900.0 * i) / sampleRate, 1.2, 1.5));
 
-    auto block = testBlock();
+    const auto source = testBlock();
 
     for (auto _ : state)
     {
+        auto block = source;
         cascade.process (block.frames, blockFrames);
         benchmark::DoNotOptimize (block.frames[0]);
-        block.applyGain (0.5); // keeps the level bounded
     }
 
     reportFrames (state, blockFrames);
@@ -73,7 +76,7 @@ void biquadCascade20 (benchmark::State& state)
 
 // The pre-processors' runners at 48 kHz: the 0.05 s mono FIR and the 0.001 s stereo FIR.
 template <typename Convolver, typename Block>
-void convolver (benchmark::State& state, double firSeconds, Block block)
+void convolver (benchmark::State& state, double firSeconds, const Block source)
 {
     const int n = (int) fftSize ((unsigned) std::floor (sampleRate * firSeconds + 0.5));
     std::vector<double> taps ((std::size_t) n);
@@ -87,6 +90,7 @@ void convolver (benchmark::State& state, double firSeconds, Block block)
 
     for (auto _ : state)
     {
+        auto block = source;
         runner.process (block);
         benchmark::DoNotOptimize (block.data()[0]);
     }
