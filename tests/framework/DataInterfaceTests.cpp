@@ -72,7 +72,22 @@ struct BusyAudioThread
             std::this_thread::yield();
     }
 
-    ~BusyAudioThread() { release(); }
+    ~BusyAudioThread()
+    {
+        release();
+
+        if (releaser.joinable())
+            releaser.join();
+    }
+
+    /** Ends the block after a while, from yet another thread. */
+    void releaseAfter (int milliseconds)
+    {
+        releaser = std::thread ([this, milliseconds]
+                                {
+                                    juce::Thread::sleep (milliseconds);
+                                    stop = true; });
+    }
 
     void release()
     {
@@ -85,7 +100,7 @@ struct BusyAudioThread
     ToyChannel& channel;
     bool serving;
     std::atomic<bool> locked { false }, stop { false };
-    std::thread thread;
+    std::thread thread, releaser;
 };
 
 double millisecondsOf (const std::function<void()>& f)
@@ -165,14 +180,10 @@ TEST (DataInterface, WithoutAnAnswerIn10msTheEditorServesItselfUnderTheLock)
     BusyAudioThread audio (channel, false);
     channel.markPending (1);
 
-    std::thread releaser ([&]
-                          {
-                              juce::Thread::sleep (60);
-                              audio.release(); });
+    audio.releaseAfter (60);
 
     const auto elapsed = millisecondsOf ([&]
                                          { channel.pollReplies(); });
-    releaser.join();
 
     EXPECT_GE (elapsed, 50.0); // it waited for the lock rather than reading beside the block
     EXPECT_TRUE (channel.isSlotValid (1));
@@ -207,15 +218,11 @@ TEST (DataInterface, AFlushServedAfterTheEditorGaveUpIsNotTakenForTheNextAnswer)
     BusyAudioThread audio (channel, false);
     channel.markPending (2);
 
-    std::thread releaser ([&]
-                          {
-                              juce::Thread::sleep (40);
-                              audio.release(); });
+    audio.releaseAfter (40);
 
     EXPECT_GE (millisecondsOf ([&]
                                { channel.pollReplies(); }),
                30.0);
-    releaser.join();
     EXPECT_TRUE (channel.isSlotValid (2));
 }
 
@@ -225,15 +232,11 @@ TEST (DataInterface, CommandsRunUnderTheProcessorLock)
 
     {
         BusyAudioThread audio (channel, false);
-        std::thread releaser ([&]
-                              {
-                                  juce::Thread::sleep (30);
-                                  audio.release(); });
+        audio.releaseAfter (30);
 
         EXPECT_GE (millisecondsOf ([&]
                                    { channel.sendControl (4, "go"); }),
                    20.0);
-        releaser.join();
     }
 
     ASSERT_EQ (channel.commands.size(), 1u);
