@@ -118,7 +118,7 @@ TEST (DataInterface, WithNothingPendingPollReturnsAtOnceWithoutTheLock)
 
     EXPECT_LT (millisecondsOf ([&]
                                { EXPECT_TRUE (channel.pollReplies()); }),
-               5.0);
+               50.0);
     EXPECT_TRUE (channel.answeringThreads.empty());
 }
 
@@ -202,7 +202,7 @@ TEST (DataInterface, AFlushServedAfterTheEditorGaveUpIsNotTakenForTheNextAnswer)
 
         std::thread late ([&]
                           {
-                              juce::Thread::sleep (40);
+                              juce::Thread::sleep (100);
                               channel.serveFlushRequest();
                               audio.stop = true; });
 

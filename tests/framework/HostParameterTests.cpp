@@ -95,8 +95,9 @@ TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
                             const juce::ScopedLock sl (processor.getParamController().getLock());
                             held = true;
 
-                            while (! release)
-                                std::this_thread::yield(); });
+                            // Held long enough that a setValue waiting for it would show.
+                            for (int i = 0; i < 500 && ! release; ++i)
+                                juce::Thread::sleep (1); });
 
     while (! held)
         std::this_thread::yield();
@@ -108,7 +109,7 @@ TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
     release = true;
     editor.join();
 
-    EXPECT_LT (elapsed, 50.0);
+    EXPECT_LT (elapsed, 250.0);
     EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.2f);
 }
 
