@@ -4,7 +4,9 @@
 
 QuendrelLabsAudioProcessorParameter::QuendrelLabsAudioProcessorParameter (QuendrelLabsAudioProcessor& owner,
                                                                           int parameterIndex)
-    : processor (owner)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { owner.getParamController().getParameter (parameterIndex).getID() },
+                                           owner.getParamController().getParameter (parameterIndex).getName())
+    , processor (owner)
     , index (parameterIndex)
 {
 }

@@ -12,7 +12,7 @@ class Parameter;
     The host calls it from the audio thread and from its own threads; nothing here waits on a
     lock (setValue only tries the callback lock).
 */
-class QuendrelLabsAudioProcessorParameter : public juce::HostedAudioProcessorParameter
+class QuendrelLabsAudioProcessorParameter : public juce::AudioProcessorParameterWithID
 {
 public:
     QuendrelLabsAudioProcessorParameter (QuendrelLabsAudioProcessor& owner, int parameterIndex);
@@ -36,7 +36,8 @@ public:
     juce::String getCurrentValueAsText() const override;
     juce::StringArray getAllValueStrings() const override;
 
-    /** The Parameter's id, so that VST3 ids stay put when parameters are added. */
+    /** The Parameter's id. JUCE 7's VST3 wrapper derives a parameter's VST3 id from it only for
+        an AudioProcessorParameterWithID, so that ids stay put when parameters are added. */
     juce::String getParameterID() const override;
 
 private:

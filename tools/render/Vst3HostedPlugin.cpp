@@ -1,5 +1,7 @@
 #include "Vst3HostedPlugin.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
 std::unique_ptr<HostedPlugin> Vst3HostedPlugin::load (const juce::File& bundle, juce::String& error)
 {
     juce::VST3PluginFormat format;
@@ -58,7 +60,25 @@ void Vst3HostedPlugin::setNonRealtime (bool isNonRealtime) { instance->setNonRea
 
 void Vst3HostedPlugin::process (juce::AudioBuffer<float>& buffer) { instance->processBlock (buffer, noMidi); }
 
-int Vst3HostedPlugin::getLatencySamples() { return instance->getLatencySamples(); }
+int Vst3HostedPlugin::getLatencySamples()
+{
+    // JUCE's host reads the latency before it activates the plug-in and learns of a change only
+    // through a restart request that may still be on its way: ask the plug-in itself, as a host
+    // does when it handles that request.
+    auto* component = static_cast<Steinberg::FUnknown*> (instance->getPlatformSpecificData());
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+
+    if (component != nullptr
+        && component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) == Steinberg::kResultOk
+        && processor != nullptr)
+    {
+        const auto latency = (int) processor->getLatencySamples();
+        processor->release();
+        return latency;
+    }
+
+    return instance->getLatencySamples();
+}
 
 int Vst3HostedPlugin::getNumParameters() { return productParameters.size(); }
 

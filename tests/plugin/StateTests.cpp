@@ -1,0 +1,132 @@
+#include "BuiltPlugin.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::AudioBuffer<float> render (HostedPlugin& plugin, int numBlocks)
+{
+    plugin.prepare (sampleRate, blockSize);
+    juce::AudioBuffer<float> all (2, numBlocks * blockSize), block (2, blockSize);
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (c, i, 0.3f * (float) std::sin (0.013 * (b * blockSize + i) * (c + 1)));
+
+        plugin.process (block);
+
+        for (int c = 0; c < 2; ++c)
+            all.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+    }
+
+    plugin.release();
+    return all;
+}
+
+juce::StringArray parameterTexts (HostedPlugin& plugin)
+{
+    juce::StringArray texts;
+
+    for (int i = 0; i < plugin.getNumParameters(); ++i)
+        texts.add (plugin.getParameterText (i));
+
+    return texts;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+using HostState = EachFormat;
+
+TEST_P (HostState, RestoresParametersAndOutputInANewInstance)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+
+    const std::pair<int, const char*> settings[] = { { 18, "4.5" }, { 3, "45" }, { 38, "Eco" }, { 19, "80.0" }, { 16, "-3.0" }, { 13, "On" } };
+
+    for (const auto& [index, text] : settings)
+        ASSERT_TRUE (first->setParameterText (index, text));
+
+    const auto saved = first->getState();
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setState (saved);
+
+    EXPECT_EQ (parameterTexts (*second).joinIntoString ("|"), parameterTexts (*first).joinIntoString ("|"));
+
+    const auto a = render (*first, 40);
+    const auto b = render (*second, 40);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "frame " << i << ", channel " << c;
+}
+
+TEST_P (HostState, SurvivesCorruptChunks)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->setParameterText (18, "2.5"));
+
+    auto valid = plugin->getPluginChunk();
+    ASSERT_GT (valid.getSize(), 8u);
+
+    const auto xmlChunk = [] (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    };
+
+    juce::Array<juce::MemoryBlock> chunks;
+    chunks.add ({});
+    chunks.add (juce::MemoryBlock ("VC2!", 4));
+    chunks.add (juce::MemoryBlock (valid.getData(), valid.getSize() / 2));
+
+    juce::MemoryBlock lying (valid);
+    lying[4] = (char) 0xff; // a length far beyond the chunk
+    lying[5] = (char) 0xff;
+    lying[6] = (char) 0xff;
+    chunks.add (lying);
+
+    juce::Random random (7);
+    juce::MemoryBlock noise (4096);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    chunks.add (noise);
+
+    chunks.add (xmlChunk ("<SomeoneElse LatheGain=\"9.0\"/>"));
+    chunks.add (xmlChunk ("<QVNCorvantaKVO LatheGain=\"abc\" DiscSpeedRPM=\"nan\" Quality=\"99\">"
+                          "<param seed=\"-5\" side_count=\"1000000000\" side_selected=\"-3\"/></QVNCorvantaKVO>"));
+
+    for (const auto& chunk : chunks)
+    {
+        plugin->setPluginChunk (chunk);
+
+        // Still a working plug-in with readable parameters and finite output.
+        EXPECT_EQ (plugin->getNumParameters(), 43);
+        EXPECT_FALSE (plugin->getParameterText (18).isEmpty());
+        EXPECT_TRUE (allFinite (render (*plugin, 4)));
+    }
+
+    // A good chunk after the bad ones restores everything again.
+    plugin->setPluginChunk (valid);
+    EXPECT_EQ (plugin->getParameterText (18), "2.5");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostState, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

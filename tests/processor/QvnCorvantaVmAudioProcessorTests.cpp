@@ -1,0 +1,126 @@
+#include "common/TemporaryHome.h"
+#include "processor/ParameterTable.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+/** What a format wrapper does around each block: the callback lock, then processBlock. */
+void processAsWrapper (QvnCorvantaVmAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    processor.processBlock (buffer, midi);
+}
+} // namespace
+
+class LatheProcessor : public testing::Test
+{
+protected:
+    TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    ParamController& params = processor.getParamController();
+};
+
+TEST_F (LatheProcessor, StartsWithOneSideAFreshSeedAndNoTail)
+{
+    EXPECT_EQ (processor.getStateElement().getIntAttribute ("side_count"), 1);
+    EXPECT_GE (processor.getSeed(), 0);
+    EXPECT_LE (processor.getSeed(), 9999998);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (params.getNumParameters(), 43);
+}
+
+TEST_F (LatheProcessor, ANewSeedAsksForThePickupToBeSetUpAgain)
+{
+    params.testAndClearChangeBits (pickupTypeIndex, Parameter::changeDispatch);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        processor.newRandomSeed();
+        EXPECT_GE (processor.getSeed(), 0);
+        EXPECT_LE (processor.getSeed(), 9999998);
+        EXPECT_TRUE (params.testAndClearChangeBits (pickupTypeIndex, Parameter::changeDispatch));
+    }
+}
+
+TEST_F (LatheProcessor, SavesAndRestoresItsSeed)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    QvnCorvantaVmAudioProcessor other;
+    other.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (other.getSeed(), processor.getSeed());
+}
+
+TEST_F (LatheProcessor, TheAutomatedPlayheadPositionSpansThirtyMinutes)
+{
+    processor.prepareToPlay (48000.0, 512);
+    params.setParameterWithoutHistory (automatedPlayheadIndex, 1.0f);
+    params.setParameterWithoutHistory (automatedPlayheadPositionIndex, 0.5f);
+    processor.parameterChanged (automatedPlayheadIndex);
+    processor.parameterChanged (automatedPlayheadPositionIndex);
+
+    juce::AudioPlayHead::PositionInfo info;
+    ASSERT_TRUE (processor.getPlayPosition (info));
+    EXPECT_EQ (*info.getTimeInSamples(), 43200000);
+    EXPECT_DOUBLE_EQ (*info.getTimeInSeconds(), 900.0);
+    EXPECT_TRUE (info.getIsPlaying());
+}
+
+TEST_F (LatheProcessor, WithoutAPlayHeadTheSnapshotRunsOnTheBlockCount)
+{
+    processor.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+
+    for (int i = 0; i < 100; ++i)
+        processAsWrapper (processor, buffer);
+
+    const auto snapshot = processor.getPlayheadSnapshot();
+    EXPECT_EQ (snapshot.valid, 0);
+    EXPECT_DOUBLE_EQ (snapshot.time, 1.0);
+}
+
+// Prepare and state restore dispatch parameter changes under the callback lock, while a
+// dispatch under the callback lock (the audio thread's poll, or a host thread that got the
+// lock) enters the engine lock for a quality change: the two must never meet in opposite orders.
+TEST_F (LatheProcessor, PrepareAndRestoreNeverDeadlockWithQualityChangesUnderTheCallbackLock)
+{
+    processor.prepareToPlay (48000.0, 64);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
+
+    std::thread dispatcher ([&]
+                            {
+        for (int round = 0; ! stop; ++round)
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.setQuality (round % 2);
+            ++changes;
+        } });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+
+    for (int round = 0; juce::Time::getMillisecondCounter() < deadline; ++round)
+    {
+        params.setParameterWithoutHistory (qualityIndex, (float) (round % 2));
+
+        if (round % 2 == 0)
+            processor.prepareToPlay (48000.0, 64);
+        else
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    stop = true;
+    dispatcher.join();
+    EXPECT_GT (changes.load(), 0);
+}
