@@ -153,10 +153,14 @@ TEST_P (Processing, SilencesTheSubBlockThatHoldsBadSamples)
     stream.runFrames (bypassFadeFrames + latency + 1000);
 
     const auto blockStart = stream.position;
-    stream.run (hostBlock, [] (juce::AudioBuffer<float>& block)
-                {
-        block.setSample (1, 40, std::numeric_limits<float>::quiet_NaN()); // in the second sub-block, 32..63
-        block.setSample (0, 99, 100000.0f);                                // in the last one, 96..99 });
+    const auto poke = [] (juce::AudioBuffer<float>& block)
+    {
+        // A NaN in the second sub-block (32..63), a huge sample in the last one (96..99).
+        block.setSample (1, 40, std::numeric_limits<float>::quiet_NaN());
+        block.setSample (0, 99, 100000.0f);
+    };
+
+    stream.run (hostBlock, poke);
     stream.runFrames (latency + hostBlock);
 
     for (int f = 0; f < hostBlock; ++f)
