@@ -129,18 +129,24 @@ TEST_F (ProcessorBase, TwoInstancesMadeAtOnceGetDifferentNumbers)
 
 TEST_F (ProcessorBase, LastInstanceReleasesTheProcessWideObjects)
 {
+    // The settings store counts its loads: a store still held is not read again.
     auto first = std::make_unique<TestProcessor>();
     auto second = std::make_unique<TestProcessor>();
     FontRegistry::getShared();
+    const auto loadsWhileHeld = SettingsStore::getGeneration();
 
     first.reset();
     EXPECT_TRUE (FontRegistry::hasShared());
+    first = std::make_unique<TestProcessor>();
+    EXPECT_EQ (SettingsStore::getGeneration(), loadsWhileHeld);
 
+    first.reset();
     second.reset();
     EXPECT_FALSE (FontRegistry::hasShared());
 
     // A new instance afterwards rebuilds both on first use.
     TestProcessor third;
+    EXPECT_GT (SettingsStore::getGeneration(), loadsWhileHeld);
     juce::String value;
     EXPECT_TRUE (third.getParamController().getSetting ("rendering", "always_highest_quality", value));
     EXPECT_EQ (value, "no");
