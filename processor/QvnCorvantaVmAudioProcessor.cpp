@@ -117,7 +117,11 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         dryDelay.setLength ((juce::uint32) latency);
         dryDelay.clear();
 
+        // The fade rests on the host's current bypass state. Left on the constructed "dry"
+        // target, a new instance would start with 0.15 s of untrimmed dry input fading into the
+        // lathe, and a render would differ from the same render after a second prepare.
         hostBypassFade.setLength (roundedFrames (hostBypassFadeSeconds, sampleRate));
+        hostBypassFade.setBypassed (params.getValueAsBool (masterBypassIndex));
         hostBypassFade.jumpToTarget();
 
         if (engine.getLathe().getFreeRunning() == 0)

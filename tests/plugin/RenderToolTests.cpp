@@ -63,7 +63,7 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
     EXPECT_TRUE (a == b) << "two renders with the same settings differ";
 }
 
-TEST_F (RenderTool, RendersAFileThroughTheVst2Build)
+TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 {
     juce::TemporaryFile input (".wav");
     {
@@ -80,14 +80,30 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2Build)
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
     }
 
-    const auto run = runRenderTool ({ "--vst2", "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName(), "--bits", "32" });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // "InputTrim" starts at -6 dB (factory preset "Default"); -12 dB halves the output.
+    float peaks[2] {};
+    const juce::StringArray trims[] = { {}, { "--set", "InputTrim=-12.0", "--set", "DiscSpeedRPM=45" } };
 
-    auto reader = openWav (first.getFile());
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->lengthInSamples, 24000);
-    EXPECT_EQ (reader->bitsPerSample, 32u);
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::StringArray arguments { "--vst2", "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName(), "--bits", "32" };
+        arguments.addArray (trims[i]);
+        const auto run = runRenderTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        auto reader = openWav (first.getFile());
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->lengthInSamples, 24000);
+        EXPECT_EQ (reader->bitsPerSample, 32u);
+
+        juce::AudioBuffer<float> rendered (2, 24000);
+        reader->read (&rendered, 0, 24000, 0, true, true);
+        peaks[i] = rendered.getMagnitude (0, 24000);
+    }
+
+    EXPECT_GT (peaks[0], 0.05f);
+    EXPECT_NEAR (peaks[1] / peaks[0], 0.5f, 0.02f);
 }
 
 TEST_F (RenderTool, RefusesWhatItCannotDo)

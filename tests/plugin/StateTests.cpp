@@ -61,6 +61,8 @@ TEST_P (HostState, RestoresParametersAndOutputInANewInstance)
     for (const auto& [index, text] : settings)
         ASSERT_TRUE (first->setParameterText (index, text));
 
+    // The first instance has run already; a prepare starts both from the same point.
+    render (*first, 8);
     const auto saved = first->getState();
     ASSERT_GT (saved.getSize(), 0u);
 

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "TestProgramme.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,6 +36,23 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
     return juce::Result::ok();
 }
 
+// VST2 knows parameters by name and index only: the product's own table maps its ids.
+int findParameter (HostedPlugin& plugin, const juce::String& key)
+{
+    const auto index = plugin.findParameter (key);
+
+    if (index >= 0)
+        return index;
+
+    const auto table = createParameters();
+
+    for (int i = 0; i < table->getNumParameters() && i < plugin.getNumParameters(); ++i)
+        if (table->getParameter (i).getID() == key.trim())
+            return i;
+
+    return -1;
+}
+
 juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& plugin)
 {
     if (settings.state != juce::File())
@@ -57,7 +75,7 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
 
     for (const auto& setting : settings.parameters)
     {
-        const auto index = plugin.findParameter (setting.key);
+        const auto index = findParameter (plugin, setting.key);
 
         if (index < 0)
             return juce::Result::fail ("No parameter " + setting.key);
