@@ -33,15 +33,7 @@ void EllipticalHighPass::prepare (double newRate)
         return;
 
     sampleRate = newRate;
-    blockLength = (int) fftSize ((unsigned) std::floor (sampleRate * firLengthSeconds + 0.5));
-
-    std::vector<double> frequencies ((size_t) (blockLength / 2 + 1));
-
-    for (size_t i = 0; i < frequencies.size(); ++i)
-        frequencies[i] = (double) i / blockLength * sampleRate;
-
-    grid.set (std::move (frequencies), sampleRate);
-    inverseTransform.prepare (blockLength);
+    blockLength = detail::prepareFirDesign (sampleRate, firLengthSeconds, grid, inverseTransform);
     phase.assign ((size_t) (blockLength / 2), 0.0);
     spectrum.assign ((size_t) blockLength, 0.0);
     taps.assign ((size_t) blockLength, 0.0);

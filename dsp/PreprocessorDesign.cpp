@@ -1,11 +1,25 @@
 #include "dsp/PreprocessorDesign.h"
 
 #include "dsp/FftSetup.h"
+#include "dsp/FrequencyGrid.h"
 
 #include <cmath>
 
 namespace detail
 {
+int prepareFirDesign (double sampleRate, double firLengthSeconds, FrequencyGrid& grid, FftSetup& inverseTransform)
+{
+    const auto blockLength = (int) fftSize ((unsigned) std::floor (sampleRate * firLengthSeconds + 0.5));
+    std::vector<double> frequencies ((size_t) (blockLength / 2 + 1));
+
+    for (size_t i = 0; i < frequencies.size(); ++i)
+        frequencies[i] = (double) i / blockLength * sampleRate;
+
+    grid.set (std::move (frequencies), sampleRate);
+    inverseTransform.prepare (blockLength);
+    return blockLength;
+}
+
 BiquadCoefficients digitalSection (const AnalogSection& s, double fn) noexcept
 {
     if (s.b2 != 0.0 || s.a2 != 0.0)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class FftSetup;
+class FrequencyGrid;
 
 /*  Steps the pre-processor filters share: bringing an analogue prototype to the host rate
     without touching the running state, and turning a spectrum into a centred FIR kernel.
@@ -26,6 +27,11 @@ void applyPrototype (Cascade& cascade, const AnalogCascade& prototype, double no
     for (size_t i = 0; i < prototype.sections.size(); ++i)
         cascade[(int) i].setCoefficients (digitalSection (prototype.sections[i], normalisedFrequency));
 }
+
+/** Sizes a FIR design of about the given length at a new rate: the block length the FFT
+    sizes allow, the grid of its bin frequencies and the inverse transform. Returns the
+    block length. Message thread or prepare only: it allocates and plans. */
+int prepareFirDesign (double sampleRate, double firLengthSeconds, FrequencyGrid& grid, FftSetup& inverseTransform);
 
 /** The FIR of a spectrum given in packed real order (DC, Nyquist, then re/im pairs): the
     inverse transform, scaled by 1/size, rotated by half its length so that time zero lands

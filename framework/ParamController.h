@@ -111,7 +111,7 @@ public:
     const juce::String& getSettingsFileName() const noexcept { return settings.getFileName(); }
     juce::String getSettingsFilePath() const { return settings.getFullPath(); }
 
-    /** Applies the snap specification stored in section "snap" under the parameter's id, or the
+    /** Applies the snap spec stored in section "snap" under the parameter's id, or the
         given default when there is none or the stored one yields no usable snap list.
     */
     void loadSnapSpec (int index, const juce::String& defaultSpec);

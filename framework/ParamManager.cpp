@@ -1,25 +1,7 @@
 #include "framework/ParamManager.h"
+#include "framework/PresetElement.h"
 
 #include <cmath>
-
-namespace
-{
-// Preset files are edited by hand and by older builds: element tags match ignoring case.
-const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-
-    return nullptr;
-}
-
-bool readsAsTrue (const juce::String& text)
-{
-    const auto first = text.trimStart()[0];
-    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
-}
-} // namespace
 
 ParamManager::ParamManager (int numParameters, int numPresets, int numUserPresets)
     : ParamList (numParameters)
@@ -235,7 +217,7 @@ void ParamManager::readPresetsElement (const juce::XmlElement& presets)
 
     for (auto* preset : presets.getChildIterator())
     {
-        if (! preset->getTagName().equalsIgnoreCase ("preset") || readsAsTrue (preset->getStringAttribute ("_Deleted_")))
+        if (! preset->getTagName().equalsIgnoreCase ("preset") || PresetElement::readsAsTrue (preset->getStringAttribute ("_Deleted_")))
             continue;
 
         const auto slot = slotForPresetNumber (preset->getIntAttribute ("_No_", runningNumber));
@@ -246,7 +228,7 @@ void ParamManager::readPresetsElement (const juce::XmlElement& presets)
         if (preset->hasAttribute ("_Name_"))
             setSlotName (slot, preset->getStringAttribute ("_Name_"));
 
-        const auto* values = findChildIgnoringCase (*preset, "QuendrelLabs");
+        const auto* values = PresetElement::findChild (*preset, "QuendrelLabs");
         readPresetElement (bank[(size_t) slot], values != nullptr ? *values : *preset);
         ++runningNumber;
     }
@@ -254,8 +236,8 @@ void ParamManager::readPresetsElement (const juce::XmlElement& presets)
 
 void ParamManager::readPresetElement (PresetEntry& entry, const juce::XmlElement& element) const
 {
-    const auto* logical = findChildIgnoringCase (element, "logical");
-    entry.partial = readsAsTrue (element.getStringAttribute ("_Partial_"));
+    const auto* logical = PresetElement::findChild (element, "logical");
+    entry.partial = PresetElement::readsAsTrue (element.getStringAttribute ("_Partial_"));
 
     for (int i = 0; i < getNumParameters(); ++i)
     {

@@ -156,9 +156,9 @@ public:
     virtual void buildSnapPointsFromRuler();
     virtual bool isLinearScale() const noexcept;
 
-    /** Rebuilds the snap points from a snap specification: a list "a,b,c" or a range
+    /** Rebuilds the snap points from a snap spec: a list "a,b,c" or a range
         ":low:high:step" (step "g", "gL" or "NS"). Answers false, leaving no snap points, for a
-        range whose step is negative; a specification never yields more than maxSnapPoints points.
+        range whose step is negative; a spec never yields more than maxSnapPoints points.
     */
     bool applySpec (const juce::String& spec);
 
@@ -178,7 +178,7 @@ public:
     const juce::StringArray& getLabels() const noexcept { return labels; }
     const juce::Array<double>& getSnapPoints() const noexcept { return snapPoints; }
 
-    /** Bounds every snap list, whatever the specification text asks for. */
+    /** Bounds every snap list, whatever the spec text asks for. */
     static constexpr int maxSnapPoints = 65536;
 
     /** Stands in for every bad parameter index: id "invalid", range 0..1, value 0. It lives for the

@@ -22,7 +22,8 @@ struct PresetElement
     /** One line, no declaration, attributes separated by single spaces. */
     static juce::String toSingleLine (const juce::XmlElement& element);
 
-    /** The first child whose tag equals the name ignoring case, or nullptr. */
+    /** The first child whose tag equals the name ignoring case, or nullptr: preset files are
+        edited by hand and by older builds. */
     static juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringRef tag);
 
     /** First non-blank character 1, t, T, y or Y. */

@@ -84,7 +84,7 @@ struct DefaultSnapSpec
     const char* spec;
 };
 
-/** Snap specifications the settings file's "snap" section may override, in loading order. */
+/** Snap specs the settings file's "snap" section may override, in loading order. */
 extern const std::array<DefaultSnapSpec, 12> defaultSnapSpecs;
 
 /** Installs the 43 parameters at their indices. */
@@ -98,5 +98,5 @@ std::unique_ptr<ParamManager> createParameters();
 /** Reads the embedded factory presets into the bank. */
 void loadEmbeddedFactoryPresets (ParamManager& manager);
 
-/** Applies the snap specifications in table order, each from the settings file when it has one. */
+/** Applies the snap specs in table order, each from the settings file when it has one. */
 void loadDefaultSnapSpecs (ParamController& controller);

@@ -20,7 +20,7 @@ std::vector<double> pointsOf (const Parameter& p)
 }
 } // namespace
 
-TEST (SnapPoints, ListAndRangeSpecificationsGiveTheirPoints)
+TEST (SnapPoints, ListAndRangeSpecsGiveTheirPoints)
 {
     struct Case
     {
@@ -92,7 +92,7 @@ TEST (SnapPoints, RangeStepsFollowTheScale)
     EXPECT_EQ (pointsOf (speed), (std::vector<double> { 0, 1, 4 }));
 }
 
-TEST (SnapPoints, HostileRangeSpecificationsNeitherHangNorPoison)
+TEST (SnapPoints, HostileRangeSpecsNeitherHangNorPoison)
 {
     struct Case
     {

@@ -220,7 +220,7 @@ TEST (ParameterTable, DefaultSlotDiffersFromTheParameterDefaultsAsItsTextSays)
     EXPECT_EQ (manager->getParameter (ellipticalHPSlopeIndex).getCurrentValueText(), "18 dB/Oct");
 }
 
-TEST (ParameterTable, SnapSpecificationsFromTheSettingsFileOverrideTheDefaults)
+TEST (ParameterTable, SnapSpecsFromTheSettingsFileOverrideTheDefaults)
 {
     TemporaryHome home;
     SettingsStore::release();
