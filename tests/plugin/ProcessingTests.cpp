@@ -91,7 +91,7 @@ TEST_P (Processing, ReportsTheEnginesLatencyForEachQualityAndRate)
     }
 }
 
-TEST_P (Processing, ReportsTheNewLatencyWhenQualityChangesWhileStopped)
+TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -108,6 +108,20 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChangesWhileStopped)
 
     plugin->prepare (sampleRate, 512);
     EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, sampleRate));
+
+    // Running, the engine is prepared again between sub-blocks and the audio goes on; the host
+    // has the new latency at its next prepare at the latest.
+    stream.runFrames (2048);
+    ASSERT_TRUE (plugin->setParameterText (38, "Precise"));
+    stream.runFrames (4800);
+
+    for (int c = 0; c < 2; ++c)
+        for (auto y : stream.out[c])
+            ASSERT_TRUE (std::isfinite (y));
+
+    plugin->release();
+    plugin->prepare (sampleRate, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (1, sampleRate));
 }
 
 TEST_P (Processing, HostBypassFadesToTheInputDelayedByTheLatency)

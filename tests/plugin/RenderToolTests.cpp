@@ -49,6 +49,7 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
         EXPECT_TRUE (run.output.contains ("Latency: ")) << run.output;
         EXPECT_TRUE (run.output.contains ("Output peak: ")) << run.output;
         EXPECT_TRUE (run.output.contains ("Real-time factor: ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("Rendering 100 %")) << run.output;
     }
 
     auto reader = openWav (first.getFile());
