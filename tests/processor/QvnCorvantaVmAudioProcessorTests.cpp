@@ -124,3 +124,46 @@ TEST_F (LatheProcessor, PrepareAndRestoreNeverDeadlockWithQualityChangesUnderThe
     dispatcher.join();
     EXPECT_GT (changes.load(), 0);
 }
+
+TEST_F (LatheProcessor, OfflineRendersUseTheHighestQualityWhenTheUserAskedForIt)
+{
+    processor.setAlwaysHighestQuality (true);
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getEngine().getQuality(), 2);
+    processor.releaseResources();
+
+    // Playing in real time, the parameter's "Precise" holds.
+    processor.setNonRealtime (false);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getEngine().getQuality(), 1);
+    EXPECT_EQ (processor.getLatencySamples(), (int) processor.getEngine().getLatencySamples());
+}
+
+TEST_F (LatheProcessor, RunsMonoToMono)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    double energy = 0.0;
+
+    for (int b = 0; b < 200; ++b)
+    {
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, 0.3f * std::sin (0.02f * (float) (b * 256 + i)));
+
+        processAsWrapper (processor, buffer);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+            energy += buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+    }
+
+    EXPECT_GT (energy, 1.0);
+}
