@@ -272,7 +272,7 @@ PlayheadSnapshot QvnCorvantaVmAudioProcessor::getPlayheadSnapshot()
     }
     else
     {
-        snapshot.time = (double) hostlessPosition / getCurrentSampleRate();
+        snapshot.time = (double) hostlessPosition.load() / getCurrentSampleRate();
         snapshot.playing = isAudioRunning();
         snapshot.valid = 0;
     }
@@ -304,7 +304,7 @@ void QvnCorvantaVmAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&
     lastBlockMillis = juce::Time::getMillisecondCounter();
 
     juce::AudioPlayHead::PositionInfo info;
-    juce::int64 position = hostlessPosition;
+    juce::int64 position = hostlessPosition.load();
 
     if (getPlayPosition (info))
     {

@@ -92,7 +92,7 @@ private:
     int seed = 0;
     juce::String projectName;
     LatheEngine engine;
-    juce::int64 hostlessPosition = 0;
+    std::atomic<juce::int64> hostlessPosition { 0 }; // the message thread reads it for the snapshot
     std::atomic<juce::uint32> lastBlockMillis { 0 };
     std::atomic<bool> playheadValid { false }, playheadPlaying { false };
     std::atomic<double> playheadTime { 0.0 };
