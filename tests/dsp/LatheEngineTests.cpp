@@ -254,6 +254,16 @@ TEST (LatheEngineFades, BypassFadesToTheDelayedDryInput)
         }
 
         EXPECT_EQ (output.back().left, 1.0);
+
+        // Resting on bypass, the output is the input delayed by exactly the latency.
+        std::vector<StereoFrame> ramp (latency + 200);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = { 2.0 + (double) i, -(double) i };
+
+        const auto delayed = runEngine (engine, ramp, constant.size() + output.size());
+
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ASSERT_EQ (delayed[i], i < latency ? (StereoFrame { 1.0, -1.0 }) : ramp[i - latency]) << i;
     }
 }
 //==============================================================================

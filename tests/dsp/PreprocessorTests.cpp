@@ -96,9 +96,31 @@ TEST (ExcursionHighPass, SteepSlopeIsMinus3dBAtCutoffAnd60dBDownInItsStopBand)
 //==============================================================================
 TEST (EllipticalHighPass, FiltersTheSideLikeAButterworthHighPass)
 {
+    // Near the cutoff the 50 ms Hann-windowed phase compensation has a magnitude of its own
+    // (-0.15 dB at 100 Hz for 12 dB/octave): these are the IIR times that FIR's magnitude,
+    // worked out apart from this code. Its group delay comes from a 1e-9 rad/s difference of
+    // phases, whose rounding moves the 18 dB/octave value by up to 0.03 dB.
+    const struct
+    {
+        int slope;
+        double frequency, expectedDb;
+    } nearCutoff[] = { { 1, 50.0, -7.041 }, { 1, 100.0, -3.023 }, { 2, 50.0, -12.502 }, { 2, 100.0, -3.162 }, { 3, 50.0, -18.187 }, { 3, 100.0, -3.260 } };
+
+    for (const auto& c : nearCutoff)
+    {
+        const auto gain = measuredGain ([&c] (LatheEngine& e)
+                                        { e.setEllipticalHighPass (true, 100.0, c.slope); },
+                                        c.frequency,
+                                        0.5,
+                                        -0.5,
+                                        true);
+        EXPECT_NEAR (toDecibels (gain), c.expectedDb, 0.04) << "slope " << c.slope << " at " << c.frequency << " Hz";
+    }
+
+    // Higher up the compensation is flat and the side follows the Butterworth high pass.
     for (const int slope : { 1, 2, 3 })
     {
-        for (const double f : { 50.0, 100.0, 200.0, 1000.0 })
+        for (const double f : { 200.0, 1000.0 })
         {
             const auto gain = measuredGain ([slope] (LatheEngine& e)
                                             { e.setEllipticalHighPass (true, 100.0, slope); },
@@ -108,9 +130,7 @@ TEST (EllipticalHighPass, FiltersTheSideLikeAButterworthHighPass)
                                             true);
             const double w = prewarped (f, 100.0);
             const double expected = 1.0 / std::sqrt (1.0 + std::pow (w, -2.0 * slope));
-            // Around the cutoff the 50 ms window smooths the phase compensation a little.
-            const double tolerance = f >= 200.0 ? 0.05 : 0.35;
-            EXPECT_NEAR (toDecibels (gain), toDecibels (expected), tolerance) << "slope " << slope << " at " << f << " Hz";
+            EXPECT_NEAR (toDecibels (gain), toDecibels (expected), 0.05) << "slope " << slope << " at " << f << " Hz";
         }
     }
 }
