@@ -713,6 +713,15 @@ void QuendrelLabsAudioProcessor::requestLatency (int samples)
     latencyPending = false;
 }
 
+void QuendrelLabsAudioProcessor::reportLatency (int samples)
+{
+    requestedLatency = samples;
+    latencyPending = false;
+
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
+}
+
 bool QuendrelLabsAudioProcessor::takePendingLatencyChange (bool clear)
 {
     return clear ? latencyPending.exchange (false) : latencyPending.load();

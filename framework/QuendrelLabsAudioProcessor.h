@@ -153,6 +153,8 @@ public:
 
     /** Applies a latency now where the host copes with it, else keeps it pending. */
     void requestLatency (int samples);
+    /** Reports a latency to the host now and makes it the request, dropping a pending one. */
+    void reportLatency (int samples);
     int getRequestedLatency() const noexcept { return requestedLatency; }
     bool takePendingLatencyChange (bool clear);
 

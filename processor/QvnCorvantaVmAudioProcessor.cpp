@@ -11,6 +11,7 @@ constexpr int subBlockFrames = 32;
 constexpr double hostBypassFadeSeconds = 0.15;
 constexpr int seedLimit = 9999999; // seeds are 0..9999998
 constexpr int refreshIntervalMs = 200;
+constexpr int qualityChoiceCount = 2; // "Eco" and "Precise"; the highest is chosen in prepare only
 constexpr int refreshStopTimeoutMs = 30000;
 constexpr double automatedPositionRangeSeconds = 1800.0; // "AutomatedPlayheadPosition" spans 30 minutes
 constexpr juce::uint32 automatedMoveWindowMs = 100;
@@ -98,6 +99,7 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         if (isNonRealtime() && isAlwaysHighestQuality())
             quality = 2;
 
+        reserveForQualityChanges();
         setQuality (quality);
         engine.prepare (sampleRate, seed);
         engine.reset();
@@ -131,8 +133,24 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         lastAutoSelectedSide = -1;
     }
 
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    // A quality change requested before this prepare is settled by it.
+    reportLatency (latency);
+}
+
+void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
+{
+    // The audio thread prepares the engine again when "Quality" changes while it runs: each
+    // quality it may switch to is prepared here once, so that every buffer already has its
+    // size at this rate. The engine goes back to its quality; prepare sets it up afterwards.
+    const auto current = engine.getQuality();
+
+    for (int quality = 0; quality < qualityChoiceCount; ++quality)
+    {
+        engine.setQuality (quality);
+        engine.prepare (getCurrentSampleRate(), seed);
+    }
+
+    engine.setQuality (current);
 }
 
 void QvnCorvantaVmAudioProcessor::setQuality (int quality)

@@ -82,6 +82,7 @@ public:
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
 
 private:
+    void reserveForQualityChanges();
     void applyCutParameters();
     void onPreprocessorChanged();
 

@@ -167,3 +167,27 @@ TEST_F (LatheProcessor, RunsMonoToMono)
 
     EXPECT_GT (energy, 1.0);
 }
+
+// A quality change made while the audio ran leaves its latency pending for the editor; a prepare
+// that follows reports its own latency, and the stale request must not be applied after it.
+TEST_F (LatheProcessor, PrepareSettlesALatencyChangeStillPending)
+{
+    processor.prepareToPlay (96000.0, 512);
+    const auto precise = processor.getLatencySamples();
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+
+    processor.getParameters()[qualityIndex]->setValue (0.0f);
+
+    for (int i = 0; i < 8; ++i)
+        processAsWrapper (processor, buffer);
+
+    ASSERT_EQ (processor.getEngine().getQuality(), 0);
+    ASSERT_NE (processor.getRequestedLatency(), precise) << "the two qualities share a latency at this rate";
+    ASSERT_TRUE (processor.takePendingLatencyChange (false));
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (processor.takePendingLatencyChange (false));
+    EXPECT_EQ (processor.getLatencySamples(), (int) processor.getEngine().getLatencySamples());
+    EXPECT_EQ (processor.getRequestedLatency(), processor.getLatencySamples());
+}

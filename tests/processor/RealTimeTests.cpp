@@ -1,0 +1,167 @@
+#include "common/TemporaryHome.h"
+#include "processor/ParameterTable.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+// The only file of this executable that replaces the global allocation functions. It counts
+// the allocations of the thread that asked for counting, so that the refresh thread and
+// JUCE's own threads do not show up.
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local int allocationCount = 0;
+
+void* allocate (std::size_t size, std::size_t alignment)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    size = size == 0 ? 1 : size;
+    void* p = alignment <= alignof (std::max_align_t) ? std::malloc (size)
+                                                      : std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+
+    if (p == nullptr)
+        throw std::bad_alloc();
+
+    return p;
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size, 0); }
+void* operator new[] (std::size_t size) { return allocate (size, 0); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+class CountedAllocations
+{
+public:
+    CountedAllocations()
+    {
+        allocationCount = 0;
+        countingAllocations = true;
+    }
+
+    ~CountedAllocations() { countingAllocations = false; }
+
+    int get() const noexcept { return allocationCount; }
+};
+
+/** Host automation as a wrapper delivers it: the adaptor's value, then blocks under the
+    callback lock until the rotating poll has dispatched it. */
+class HostedProcessor
+{
+public:
+    HostedProcessor (double sampleRate, int blockSize, int quality = 1)
+        : buffer (2, blockSize)
+    {
+        automate (qualityIndex, (float) quality);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void automate (int index, float normalised) { processor.getParameters()[index]->setValue (normalised); }
+
+    /** Enough blocks for the poll to visit every parameter (43 x 32 frames) and then some. */
+    void processRound()
+    {
+        for (int frames = 0; frames < 3 * parameterCount * 32; frames += buffer.getNumSamples())
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (phase + i)));
+
+            phase += buffer.getNumSamples();
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    int phase = 0;
+};
+} // namespace
+
+// A quality change automated by the host reaches the engine on the audio thread: the engine
+// is prepared again there, so prepare must have sized the buffers of every quality.
+TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewLatency)
+{
+    {
+        const CountedAllocations counted;
+        delete new int (1);
+        ASSERT_EQ (counted.get(), 1) << "the counter misses allocations";
+    }
+
+    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0 })
+    {
+        for (const auto first : { 0, 1 })
+        {
+            HostedProcessor hosted (rate, 100, first);
+            auto& engine = hosted.processor.getEngine();
+            ASSERT_EQ (engine.getQuality(), first);
+            hosted.processRound();
+
+            for (const auto quality : { 1 - first, first, 1 - first })
+            {
+                const auto requestedBefore = hosted.processor.getRequestedLatency();
+                hosted.automate (qualityIndex, (float) quality);
+                int allocations = 0;
+
+                {
+                    const CountedAllocations counted;
+                    hosted.processRound();
+                    allocations = counted.get();
+                }
+
+                const auto latency = (int) engine.getLatencySamples();
+                EXPECT_EQ (allocations, 0) << rate << " Hz, quality " << first << " to " << quality;
+                EXPECT_EQ (engine.getQuality(), quality);
+                EXPECT_EQ (hosted.processor.getRequestedLatency(), latency);
+                EXPECT_EQ (hosted.processor.takePendingLatencyChange (true), latency != requestedBefore) << rate << " Hz";
+            }
+        }
+    }
+}
+
+// Every parameter the audio thread dispatches, each moved away from its default and back.
+TEST (RealTime, ParameterChangesDispatchedOnTheAudioThreadAllocateNothing)
+{
+    HostedProcessor hosted (48000.0, 512);
+    hosted.processRound();
+    auto& params = hosted.processor.getParamController();
+
+    for (int index = 0; index < parameterCount; ++index)
+    {
+        const auto initial = params.getNormalisedValue (index);
+
+        for (const auto value : { initial < 0.5f ? 1.0f : 0.0f, 0.3f, initial })
+        {
+            hosted.automate (index, value);
+            int allocations = 0;
+
+            {
+                const CountedAllocations counted;
+                hosted.processRound();
+                allocations = counted.get();
+            }
+
+            EXPECT_EQ (allocations, 0) << params.getParameter (index).getID() << " at " << value;
+        }
+    }
+}
