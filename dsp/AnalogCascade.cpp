@@ -94,27 +94,33 @@ AnalogCascade chebyshev2Cascade (int sections, double stopbandDb)
                       { return chebyshev2Section (k, order, stopbandDb); });
 }
 
-AnalogCascade toHighPass (const AnalogCascade& cascade)
+void AnalogCascade::makeHighPass() noexcept
 {
-    AnalogCascade result = cascade;
-
-    for (auto& s : result.sections)
+    for (auto& s : sections)
         s = { s.b0, s.b1, s.b2, s.a0, s.a1, s.a2 };
-
-    return result;
 }
 
-AnalogCascade scaleFrequency (const AnalogCascade& cascade, double w0)
+void AnalogCascade::scaleFrequency (double w0) noexcept
 {
-    AnalogCascade result = cascade;
-
-    for (auto& s : result.sections)
+    for (auto& s : sections)
     {
         s.b2 /= w0 * w0;
         s.b1 /= w0;
         s.a2 /= w0 * w0;
         s.a1 /= w0;
     }
+}
 
+AnalogCascade toHighPass (const AnalogCascade& cascade)
+{
+    AnalogCascade result = cascade;
+    result.makeHighPass();
+    return result;
+}
+
+AnalogCascade scaleFrequency (const AnalogCascade& cascade, double w0)
+{
+    AnalogCascade result = cascade;
+    result.scaleFrequency (w0);
     return result;
 }

@@ -22,6 +22,12 @@ struct AnalogCascade
     /** The response at each of the grid's angular frequencies. */
     std::vector<std::complex<double>> response (const FrequencyGrid& grid) const;
 
+    /** s -> 1/s on every section, in place (see toHighPass). */
+    void makeHighPass() noexcept;
+
+    /** Moves the unit cutoff to w0 rad/s, in place (see scaleFrequency). */
+    void scaleFrequency (double w0) noexcept;
+
     std::vector<AnalogSection> sections;
 };
 

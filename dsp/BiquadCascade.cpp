@@ -79,14 +79,20 @@ std::complex<double> BiquadCascade<Sample>::responseAtFrequency (double normalis
 template <typename Sample>
 std::vector<std::complex<double>> BiquadCascade<Sample>::response (const FrequencyGrid& grid) const
 {
+    std::vector<std::complex<double>> result;
+    response (grid, result);
+    return result;
+}
+
+template <typename Sample>
+void BiquadCascade<Sample>::response (const FrequencyGrid& grid, std::vector<std::complex<double>>& result) const
+{
     const auto& points = grid.getPoints();
-    std::vector<std::complex<double>> result (points.size(), 1.0);
+    result.assign (points.size(), 1.0);
 
     for (const auto& s : sections)
         for (std::size_t i = 0; i < points.size(); ++i)
             result[i] *= s.responseAt (points[i]);
-
-    return result;
 }
 
 template class BiquadCascade<double>;

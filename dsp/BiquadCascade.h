@@ -64,6 +64,9 @@ public:
     std::complex<double> responseAtFrequency (double normalisedFrequency) const noexcept;
     std::vector<std::complex<double>> response (const FrequencyGrid& grid) const;
 
+    /** As above into result, which allocates only when it holds less than the grid's size. */
+    void response (const FrequencyGrid& grid, std::vector<std::complex<double>>& result) const;
+
     BasicBiquad<Sample>& operator[] (int i) noexcept { return sections[(std::size_t) i]; }
     const BasicBiquad<Sample>& operator[] (int i) const noexcept { return sections[(std::size_t) i]; }
 

@@ -25,6 +25,8 @@ double wrapPhase (double x) noexcept
 EllipticalHighPass::EllipticalHighPass()
 {
     sections.setCount (1);
+    prototype.sections.reserve (detail::prototypeCapacity);
+    analogue.sections.reserve (detail::prototypeCapacity);
 }
 
 void EllipticalHighPass::prepare (double newRate)
@@ -48,7 +50,6 @@ void EllipticalHighPass::design (double fn, int slopeValue)
         return; // not prepared: the owner designs again once the rate is known
 
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
-    AnalogCascade prototype;
 
     switch (std::clamp (slopeValue, 1, 3))
     {
@@ -64,7 +65,8 @@ void EllipticalHighPass::design (double fn, int slopeValue)
     }
 
     detail::applyPrototype (sections, prototype, fn);
-    analogue = scaleFrequency (prototype, 2.0 * M_PI * fn * sampleRate);
+    analogue.sections = prototype.sections;
+    analogue.scaleFrequency (2.0 * M_PI * fn * sampleRate);
 }
 
 void EllipticalHighPass::buildPhaseCompensation()
@@ -75,7 +77,7 @@ void EllipticalHighPass::buildPhaseCompensation()
     const int m = blockLength;
     const int half = m / 2;
     const double binWidth = 2.0 * M_PI * sampleRate / m; // rad/s per bin
-    cascadeResponse = sections.response (grid);
+    sections.response (grid, cascadeResponse);
 
     const auto groupDelaySeconds = [this] (double w)
     {

@@ -50,5 +50,5 @@ private:
     std::vector<std::complex<double>> cascadeResponse;
     std::vector<double> phase, spectrum, taps, kernel; // sized in prepare: designs do not allocate
     FftConvolver compensation;
-    AnalogCascade analogue;
+    AnalogCascade prototype, analogue;
 };

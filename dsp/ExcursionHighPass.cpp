@@ -17,12 +17,13 @@ constexpr double steepStopbandDb = 60.0;
 ExcursionHighPass::ExcursionHighPass()
 {
     sections.setCount (1);
+    prototype.sections.reserve (detail::prototypeCapacity);
+    analogue.sections.reserve (detail::prototypeCapacity);
 }
 
 void ExcursionHighPass::design (double fn, int slopeIndex)
 {
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
-    AnalogCascade prototype;
 
     switch (std::clamp (slopeIndex, 0, 2))
     {
@@ -33,12 +34,15 @@ void ExcursionHighPass::design (double fn, int slopeIndex)
             prototype.sections = { firstOrder, { 1.0, 0.0, 0.0, 1.0, thirdOrderDamping, 1.0 } };
             break;
         default:
-            prototype = toHighPass (chebyshev2Cascade (2, steepStopbandDb));
+            // The fourth-order inverse Chebyshev low pass, section by section, turned into a high pass.
+            prototype.sections = { chebyshev2Section (1, 4, steepStopbandDb), chebyshev2Section (2, 4, steepStopbandDb) };
+            prototype.makeHighPass();
             break;
     }
 
     detail::applyPrototype (sections, prototype, fn);
-    analogue = scaleFrequency (prototype, 2.0 * M_PI * fn * sampleRate);
+    analogue.sections = prototype.sections;
+    analogue.scaleFrequency (2.0 * M_PI * fn * sampleRate);
 }
 
 void ExcursionHighPass::reset() noexcept

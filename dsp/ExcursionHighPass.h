@@ -32,6 +32,6 @@ public:
 
 private:
     StereoCascade sections;
-    AnalogCascade analogue;
+    AnalogCascade prototype, analogue;
     double sampleRate = 44100.0;
 };

@@ -13,6 +13,10 @@ class FrequencyGrid;
 */
 namespace detail
 {
+/** Sections every pre-processor prototype has room for from construction on, so that the
+    redesigns the audio thread may dispatch never allocate. */
+constexpr size_t prototypeCapacity = 4;
+
 /** The bilinear transform of one prototype section at fn; a first-order section (no s^2
     terms) goes through the first-order transform. */
 BiquadCoefficients digitalSection (const AnalogSection& section, double normalisedFrequency) noexcept;

@@ -11,7 +11,10 @@ namespace
 constexpr double firLengthSeconds = 0.001;
 }
 
-VelocityLowPass::VelocityLowPass() = default;
+VelocityLowPass::VelocityLowPass()
+{
+    prototype.sections.reserve (detail::prototypeCapacity);
+}
 
 void VelocityLowPass::prepare (double newRate)
 {
@@ -46,7 +49,8 @@ void VelocityLowPass::design()
             prototype.sections = { firstOrder };
             break;
         case 1:
-            prototype = scaleFrequency (butterworthCascade (1), g);
+            prototype.sections = { butterworthSection (1, 2) };
+            prototype.scaleFrequency (g);
             break;
         default:
             prototype.sections = { firstOrder, { 0.0, 0.0, 1.0, 1.0 / (g * g), 1.0 / g, 1.0 } };

@@ -367,4 +367,24 @@ TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
         EXPECT_EQ (allocationCount.load(), 0) << "quality " << quality;
     }
 }
+
+// The processor dispatches parameter changes on the audio thread between sub-blocks, so a
+// redesign of a prepared filter must not touch the heap either.
+TEST (LatheEngineRealtime, RedesigningThePreprocessorsDoesNotAllocate)
+{
+    auto engine = makeNullEngine (48000.0, 1);
+    allocationCount = 0;
+    countingAllocations = true;
+
+    for (const int slope : { 0, 1, 2 })
+    {
+        engine->setExcursionHighPass (true, 20.0 + slope, slope);
+        engine->setEllipticalHighPass (slope != 1, 150.0 + slope, slope + 1);
+        engine->setVelocityLowPass (true, 9000.0 + slope, slope);
+    }
+
+    engine->setExcursionHighPass (false, 45.0, 2);
+    countingAllocations = false;
+    EXPECT_EQ (allocationCount.load(), 0);
+}
 } // namespace
