@@ -200,6 +200,10 @@ void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int siz
     QuendrelLabsAudioProcessor::setStateInformation (data, sizeInBytes);
 
     {
+        // Hosts restore a state while the audio runs, and the audio thread runs the engine
+        // under the callback lock alone: the engine is prepared again only with both held, in
+        // the audio thread's order.
+        const juce::ScopedLock callbackLock (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
         const auto& state = getStateElement();
 

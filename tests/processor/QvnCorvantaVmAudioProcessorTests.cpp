@@ -191,3 +191,33 @@ TEST_F (LatheProcessor, PrepareSettlesALatencyChangeStillPending)
     EXPECT_EQ (processor.getLatencySamples(), (int) processor.getEngine().getLatencySamples());
     EXPECT_EQ (processor.getRequestedLatency(), processor.getLatencySamples());
 }
+
+// A host may restore a state from its own thread while a block runs under the callback lock:
+// the restored seed reaches the engine only once that block is over.
+TEST_F (LatheProcessor, RestoreWaitsForTheRunningBlockBeforeItPreparesTheEngine)
+{
+    processor.prepareToPlay (48000.0, 512);
+    QvnCorvantaVmAudioProcessor other;
+
+    while (other.getSeed() == processor.getSeed())
+        other.newRandomSeed();
+
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    const auto before = processor.getSeed();
+    std::atomic<bool> restored { false };
+
+    processor.getCallbackLock().enter();
+    std::thread host ([&]
+                      {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        restored = true; });
+
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (restored.load());
+    EXPECT_EQ (processor.getSeed(), before) << "the engine was prepared while a block ran";
+    processor.getCallbackLock().exit();
+
+    host.join();
+    EXPECT_EQ (processor.getSeed(), other.getSeed());
+}
