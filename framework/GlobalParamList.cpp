@@ -37,6 +37,19 @@ void replaceOwnText (juce::XmlElement& element, const juce::String& text)
     element.addTextElement (text);
 }
 
+// JUCE reports a copy as made before its last bytes reach the disk: only a copy read back whole
+// may stand in for the file it replaces.
+bool copyAside (const juce::File& file)
+{
+    const auto copy = GlobalParamList::getDamagedCopyFile (file);
+
+    if (file.copyFileTo (copy) && copy.hasIdenticalContentTo (file))
+        return true;
+
+    copy.deleteFile();
+    return false;
+}
+
 bool isSaved (const Parameter& parameter)
 {
     return (parameter.getKindFlags() & Parameter::kindNotSaved) == 0;
@@ -133,7 +146,7 @@ bool GlobalParamList::save (const juce::String& name)
 
     if (root == nullptr)
     {
-        if (file.existsAsFile() && ! file.copyFileTo (getDamagedCopyFile (file)))
+        if (file.existsAsFile() && ! copyAside (file))
             return false;
 
         root = std::make_unique<juce::XmlElement> (SettingsStore::rootTag);

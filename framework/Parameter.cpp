@@ -11,7 +11,7 @@ static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::i
 namespace
 {
 // ln(10) / 20, taken once at load so the audio thread never computes it.
-const double decibelsPerNeper = std::log (10.0) * 0.05;
+const double nepersPerDecibel = std::log (10.0) * 0.05;
 
 float warp (float d, const std::vector<Parameter::CurvePoint>& curve, bool forward) noexcept
 {
@@ -639,6 +639,10 @@ bool Parameter::readEndLabel (const juce::String& text, double& result) const
 
 double niceStepCount (double count, double low, double high, double maxCount)
 {
+    // An infinite count would never halve below maxCount.
+    if (! std::isfinite (count))
+        return 1.0;
+
     while (count > maxCount && count > 0.0)
         count *= 0.5;
 
@@ -674,5 +678,5 @@ double niceStepCount (double count, double low, double high, double maxCount)
 
 double decibelsToGain (double dB) noexcept
 {
-    return std::exp (dB * decibelsPerNeper);
+    return std::exp (dB * nepersPerDecibel);
 }

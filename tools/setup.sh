@@ -10,7 +10,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libgl1-mesa-dev libgl1-mesa-dri mesa-utils xvfb xauth
-    fonts-open-sans fonts-font-awesome
+    fonts-open-sans fonts-font-awesome locales
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "framework/GlobalParamList.h"
+#include "common/FailingWrites.h"
 #include "common/TemporaryHome.h"
 #include "framework/DiscreteParameter.h"
 #include "framework/SettingsStore.h"
@@ -224,6 +225,39 @@ TEST_F (GlobalParamListTest, PollingReloadsAtMostOnceASecondAndRecreatesADeleted
     writeBytes (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">33<")));
     globals.poll (startMs - 3600000);
     EXPECT_EQ (sensitivity.getValueAsInt(), 33);
+}
+
+TEST_F (GlobalParamListTest, AFailedWriteLeavesTheFileWholeAndCopiesNothingHalfWay)
+{
+    globals.setFile ("global.conf");
+    const auto before = globalFile().loadFileAsString();
+    const auto timeMs = globals.getModificationTimeMs();
+    globals.getParameter (GlobalParamList::mouseSensitivity).setValue (150.0, true);
+
+    {
+        const FailingWrites failing;
+        EXPECT_FALSE (globals.saveAndRemember());
+    }
+
+    EXPECT_EQ (globalFile().loadFileAsString(), before);
+    EXPECT_EQ (globals.getModificationTimeMs(), timeMs);
+    EXPECT_EQ (home.getMakerFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    ASSERT_TRUE (globals.saveAndRemember());
+    EXPECT_TRUE (globalFile().loadFileAsString().contains ("<mouseSensitivity>150</mouseSensitivity>"));
+
+    // A damaged file may be replaced only once a whole copy of it is aside.
+    const juce::String damaged ("<QuendrelLabs><mouseSensitivity>42</mouseSensitivity><id>876");
+    writeBytes (globalFile(), damaged);
+
+    {
+        const FailingWrites failing;
+        EXPECT_FALSE (globals.saveAndRemember());
+    }
+
+    EXPECT_EQ (globalFile().loadFileAsString(), damaged);
+    EXPECT_EQ (home.getMakerFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    ASSERT_TRUE (globals.saveAndRemember());
+    EXPECT_EQ (globalFile().getSiblingFile ("global.conf.damaged").loadFileAsString(), damaged);
 }
 
 TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverReplaced)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 constexpr int levelIndex = 0, bypassIndex = 1, rateIndex = 2;
@@ -64,6 +66,38 @@ TEST_F (ControllerFixture, BadIndicesReadTheInvalidParameterAndAreIgnoredBySette
     controller->setParameterWithoutHistory (-1, 1.0f);
     EXPECT_EQ (controller->getStateFlags(), 0u);
     EXPECT_EQ (Parameter::invalid.getValue(), 0.0);
+}
+
+TEST_F (ControllerFixture, EveryIndexedLookupMapsEveryBadIndexToTheInvalidParameter)
+{
+    // The invalid parameter must read 0 even while real parameters stand elsewhere.
+    controller->getParameter (levelIndex).setValue (7.5, true);
+    controller->getParameter (bypassIndex).setValue (1.0, true);
+    clearAllChangeBits();
+
+    for (int index : { -1, -2, std::numeric_limits<int>::min(), 3, 4, std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE (index);
+        EXPECT_FALSE (controller->isValidIndex (index));
+        EXPECT_EQ (&controller->getParameter (index), &Parameter::invalid);
+        EXPECT_EQ (&controller->getManager().getParameter (index), &Parameter::invalid);
+        EXPECT_EQ (controller->getDspValue (index), 0.0);
+        EXPECT_EQ (controller->getValueAsInt (index), 0);
+        EXPECT_FALSE (controller->getValueAsBool (index));
+
+        controller->markChanged (index);
+
+        for (int i = 0; i < controller->getNumParameters(); ++i)
+            EXPECT_FALSE (controller->getParameter (i).hasChangeFlags (0xffffffff)) << "parameter " << i;
+    }
+
+    for (int index : { levelIndex, bypassIndex, rateIndex })
+        EXPECT_NE (&controller->getParameter (index), &Parameter::invalid);
+
+    EXPECT_DOUBLE_EQ (controller->getDspValue (levelIndex), 7.5);
+    EXPECT_TRUE (controller->getValueAsBool (bypassIndex));
+    controller->markChanged (rateIndex);
+    EXPECT_TRUE (controller->getParameter (rateIndex).testAndClearChangeFlags (Parameter::changeDispatch));
 }
 
 TEST_F (ControllerFixture, EditorSetterRecordsOnceAndAlwaysForcesTheChangeBits)

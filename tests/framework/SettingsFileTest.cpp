@@ -1,4 +1,5 @@
 #include "framework/SettingsFile.h"
+#include "common/FailingWrites.h"
 #include "common/TemporaryHome.h"
 #include "framework/SettingsStore.h"
 
@@ -390,6 +391,30 @@ TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
         EXPECT_FALSE (settingsGenerationChanged (generation));
         EXPECT_EQ (caseHome.getMakerFolder().getChildFile ("QVN Corvanta KVO.conf").exists(), spoilt.getFileName() == productFileName);
     }
+}
+
+TEST_F (SettingsFileTest, AFailedWriteLeavesTheFileWholeAndTheValueIsWrittenNextTime)
+{
+    const juce::String presets ("<presets><preset _No_=\"1000\" _Name_=\"Mine\"/></presets>");
+    writeBytes (productFile(), "<QuendrelLabs><rendering always_highest_quality=\"no\"/>" + presets + "</QuendrelLabs>");
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "no");
+    const auto before = productFile().loadFileAsString();
+
+    {
+        const FailingWrites failing;
+        settings.setSetting ("rendering", "always_highest_quality", "yes");
+    }
+
+    EXPECT_EQ (productFile().loadFileAsString(), before);
+    EXPECT_EQ (home.getMakerFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
+
+    settings.setSetting ("ui_scale", "scale", "1.5");
+    const auto written = juce::parseXML (productFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "yes");
+    EXPECT_EQ (written->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.5");
+    EXPECT_NE (written->getChildByName ("presets"), nullptr);
 }
 
 TEST_F (SettingsFileTest, ADamagedFileIsUsedAgainOnceRepaired)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -125,7 +126,9 @@ TEST (SnapPoints, HostileRangeSpecsNeitherHangNorPoison)
         EXPECT_LE (p->getSnapPoints().size(), c.maxPoints) << c.spec;
 
         if (! c.accepted)
+        {
             EXPECT_TRUE (p->getSnapPoints().isEmpty()) << c.spec;
+        }
 
         for (auto point : p->getSnapPoints())
             ASSERT_TRUE (std::isfinite (point)) << c.spec;
@@ -161,6 +164,8 @@ TEST (SnapPoints, RulerStepsFallOnNiceValues)
         { 0, 5, 5, 90, 1 },
         { 10, 0, 0, 90, 1 },
         { 0, 0, 10, 90, 1 },
+        { HUGE_VAL, 0, 10, 90, 1 }, // halving an infinite count never ends
+        { std::nan (""), 0, 10, 90, 1 },
     };
 
     for (const auto& c : cases)
