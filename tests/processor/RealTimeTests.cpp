@@ -60,19 +60,32 @@ public:
     int get() const noexcept { return allocationCount; }
 };
 
-/** Host automation as a wrapper delivers it: the adaptor's value, then blocks under the
-    callback lock until the rotating poll has dispatched it. */
+/** A processor run as a wrapper runs it: every block under the callback lock. */
 class HostedProcessor
 {
 public:
     HostedProcessor (double sampleRate, int blockSize, int quality = 1)
         : buffer (2, blockSize)
     {
-        automate (qualityIndex, (float) quality);
+        processor.getParamController().setParameterFromHost (qualityIndex, (float) quality);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void automate (int index, float normalised) { processor.getParameters()[index]->setValue (normalised); }
+    /** Host automation arrives on the audio thread inside the callback lock, and the adaptor
+        dispatches it there at once; a change the adaptor could not dispatch waits for the
+        rotating poll between sub-blocks instead. */
+    void change (int index, float normalised, bool fromTheHostsAudioThread)
+    {
+        if (fromTheHostsAudioThread)
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.getParameters()[index]->setValue (normalised);
+        }
+        else
+        {
+            processor.getParamController().setParameterFromHost (index, normalised);
+        }
+    }
 
     /** Enough blocks for the poll to visit every parameter (43 x 32 frames) and then some. */
     void processRound()
@@ -117,20 +130,21 @@ TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewL
             ASSERT_EQ (engine.getQuality(), first);
             hosted.processRound();
 
-            for (const auto quality : { 1 - first, first, 1 - first })
+            for (const auto quality : { 1 - first, first, 1 - first, first })
             {
                 const auto requestedBefore = hosted.processor.getRequestedLatency();
-                hosted.automate (qualityIndex, (float) quality);
+                const auto fromTheAudioThread = quality == first;
                 int allocations = 0;
 
                 {
                     const CountedAllocations counted;
+                    hosted.change (qualityIndex, (float) quality, fromTheAudioThread);
                     hosted.processRound();
                     allocations = counted.get();
                 }
 
                 const auto latency = (int) engine.getLatencySamples();
-                EXPECT_EQ (allocations, 0) << rate << " Hz, quality " << first << " to " << quality;
+                EXPECT_EQ (allocations, 0) << rate << " Hz, quality " << first << " to " << quality << (fromTheAudioThread ? " by the host" : " by the poll");
                 EXPECT_EQ (engine.getQuality(), quality);
                 EXPECT_EQ (hosted.processor.getRequestedLatency(), latency);
                 EXPECT_EQ (hosted.processor.takePendingLatencyChange (true), latency != requestedBefore) << rate << " Hz";
@@ -150,18 +164,22 @@ TEST (RealTime, ParameterChangesDispatchedOnTheAudioThreadAllocateNothing)
     {
         const auto initial = params.getNormalisedValue (index);
 
-        for (const auto value : { initial < 0.5f ? 1.0f : 0.0f, 0.3f, initial })
+        for (const auto fromTheAudioThread : { true, false })
         {
-            hosted.automate (index, value);
-            int allocations = 0;
-
+            for (const auto value : { initial < 0.5f ? 1.0f : 0.0f, 0.3f, initial })
             {
-                const CountedAllocations counted;
-                hosted.processRound();
-                allocations = counted.get();
-            }
+                int allocations = 0;
 
-            EXPECT_EQ (allocations, 0) << params.getParameter (index).getID() << " at " << value;
+                {
+                    const CountedAllocations counted;
+                    hosted.change (index, value, fromTheAudioThread);
+                    hosted.processRound();
+                    allocations = counted.get();
+                }
+
+                EXPECT_EQ (allocations, 0) << params.getParameter (index).getID() << " at " << value
+                                           << (fromTheAudioThread ? " by the host" : " by the poll");
+            }
         }
     }
 }
