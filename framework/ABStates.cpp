@@ -34,7 +34,7 @@ void ABStates::switchTo (int slot)
         controller.markHistoryChanged();
     }
 
-    selectSnapshot (manager, slot);
+    manager.selectSnapshot (slot);
     controller.setPresetModified (PresetBank (controller).isCurrentPresetModified());
     controller.addStateFlags (ParamController::stateABSwitched);
 }
@@ -61,27 +61,10 @@ void ABStates::copyWithHistory (int fromSlot)
         controller.markHistoryChanged();
     }
 
-    copy (manager, fromSlot);
+    if (fromSlot == slotA)
+        manager.copyAToB();
+    else
+        manager.copyBToA();
+
     controller.setABEqual (true);
-}
-
-//==============================================================================
-void ABStates::selectSnapshot (ParamManager& manager, int slot)
-{
-    manager.captureCurrentValues();
-    manager.applyPreset (manager.getSnapshot (slot), false, false);
-    manager.setBActive (slot == slotB);
-}
-
-void ABStates::copy (ParamManager& manager, int fromSlot)
-{
-    const int toSlot = fromSlot == slotA ? slotB : slotA;
-
-    manager.captureCurrentValues();
-    manager.getSnapshot (toSlot).assign (manager.getSnapshot (fromSlot));
-
-    if (manager.isBActive() == (toSlot == slotB))
-        manager.applyPreset (manager.getSnapshot (toSlot), false, true);
-
-    manager.setLinked (false);
 }

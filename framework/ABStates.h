@@ -1,7 +1,6 @@
 #pragma once
 
 class ParamController;
-class ParamManager;
 
 /** The A and B comparison states. Both snapshots follow every edit while linked (the initial
     state); the first copy in either direction unlinks them, and from then on only the active
@@ -24,15 +23,6 @@ public:
 
     void copyAToB();
     void copyBToA();
-
-    //==============================================================================
-    /** Without history or flags: undo and redo of switch steps use it. */
-    static void selectSnapshot (ParamManager& manager, int slot);
-
-    /** Without history or flags: the target becomes a copy of the source and is applied when
-        it is the active one; the snapshots are unlinked.
-    */
-    static void copy (ParamManager& manager, int fromSlot);
 
 private:
     void switchTo (int slot);

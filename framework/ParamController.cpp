@@ -1,8 +1,11 @@
 #include "framework/ParamController.h"
 
+#include "framework/ABStates.h"
+#include "framework/PresetBank.h"
 #include "framework/PresetElement.h"
 #include "framework/PresetFile.h"
 #include "framework/SettingsStore.h"
+#include "framework/UndoRedo.h"
 
 ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& settingsFileName)
     : manager (std::move (managerToOwn))
@@ -119,7 +122,7 @@ void ParamController::setGestureActive (int index, bool isActive)
 void ParamController::writeStateElement (juce::XmlElement& element)
 {
     const juce::ScopedLock sl (lock);
-    PresetElement::writeState (*manager, element);
+    manager->writeStateElement (element);
 }
 
 bool ParamController::isGestureActive (int index) const
@@ -301,3 +304,38 @@ bool ParamController::takeHistoryChanged()
     const juce::ScopedLock sl (lock);
     return std::exchange (historyChanged, false);
 }
+
+//==============================================================================
+// The commands live in UndoRedo, ABStates and PresetBank, which hold only a reference to this
+// controller and take its lock themselves.
+bool ParamController::undo() { return UndoRedo (*this).undo(); }
+bool ParamController::redo() { return UndoRedo (*this).redo(); }
+juce::String ParamController::getUndoDescription() { return UndoRedo (*this).getUndoDescription(); }
+juce::String ParamController::getRedoDescription() { return UndoRedo (*this).getRedoDescription(); }
+juce::String ParamController::describeHistoryEntry (const HistoryEntry& entry) { return UndoRedo (*this).describe (entry); }
+void ParamController::beginGesture (int index) { UndoRedo (*this).beginGesture (index); }
+void ParamController::collapseLastValueChange (int index) { UndoRedo (*this).collapseLastValueChange (index); }
+HistoryEntry ParamController::captureInverse (const HistoryEntry& step) { return UndoRedo (*this).captureInverse (step); }
+void ParamController::applyHistoryEntry (const HistoryEntry& step) { UndoRedo (*this).applyHistoryEntry (step); }
+
+void ParamController::switchToA() { ABStates (*this).switchToA(); }
+void ParamController::switchToB() { ABStates (*this).switchToB(); }
+void ParamController::copyAToB() { ABStates (*this).copyAToB(); }
+void ParamController::copyBToA() { ABStates (*this).copyBToA(); }
+
+juce::String ParamController::getCurrentPresetName() { return PresetBank (*this).getCurrentPresetName(); }
+juce::String ParamController::getProgramName (int slot) { return PresetBank (*this).getProgramName (slot); }
+bool ParamController::hasPresetNamed (const juce::String& name) { return PresetBank (*this).hasPresetNamed (name); }
+int ParamController::getFirstFreeUserSlot() { return PresetBank (*this).getFirstFreeUserSlot(); }
+void ParamController::selectPreset (int slot) { PresetBank (*this).selectPreset (slot); }
+void ParamController::selectPresetIfSelectable (int slot) { PresetBank (*this).selectPresetIfSelectable (slot); }
+bool ParamController::selectPreviousPreset() { return PresetBank (*this).selectPreviousPreset(); }
+bool ParamController::selectNextPreset() { return PresetBank (*this).selectNextPreset(); }
+void ParamController::renamePreset (int slot, const juce::String& name) { PresetBank (*this).renamePreset (slot, name); }
+void ParamController::renameCurrentPreset (const juce::String& name) { PresetBank (*this).renameCurrentPreset (name); }
+void ParamController::resetCurrentPreset() { PresetBank (*this).resetCurrentPreset(); }
+bool ParamController::storeUserPreset (int slot, const juce::String& name) { return PresetBank (*this).storeUserPreset (slot, name); }
+bool ParamController::saveCurrentPreset() { return PresetBank (*this).saveCurrentPreset(); }
+bool ParamController::deleteCurrentUserPreset() { return PresetBank (*this).deleteCurrentUserPreset(); }
+bool ParamController::saveAsDefaultState() { return PresetBank (*this).saveAsDefaultState(); }
+void ParamController::revertDefaultState() { PresetBank (*this).revertDefaultState(); }

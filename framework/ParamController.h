@@ -160,6 +160,43 @@ public:
     /** The present values and properties as a preset element, under the lock. */
     void writeStateElement (juce::XmlElement& element);
 
+    //==============================================================================
+    // Undo and redo (UndoRedo), by the names the editor calls them.
+    bool undo();
+    bool redo();
+    juce::String getUndoDescription();
+    juce::String getRedoDescription();
+    juce::String describeHistoryEntry (const HistoryEntry& entry);
+    void beginGesture (int index);
+    void collapseLastValueChange (int index);
+    HistoryEntry captureInverse (const HistoryEntry& step);
+    void applyHistoryEntry (const HistoryEntry& step);
+
+    // A/B states (ABStates).
+    void switchToA();
+    void switchToB();
+    void copyAToB();
+    void copyBToA();
+
+    // Presets and the host's program names (PresetBank).
+    juce::String getCurrentPresetName();
+    juce::String getProgramName (int slot);
+    bool hasPresetNamed (const juce::String& name);
+    int getFirstFreeUserSlot();
+    int getUserSlotCount() const noexcept { return manager->getUserPresetCount(); }
+    void selectPreset (int slot);
+    void selectPresetIfSelectable (int slot);
+    bool selectPreviousPreset();
+    bool selectNextPreset();
+    void renamePreset (int slot, const juce::String& name);
+    void renameCurrentPreset (const juce::String& name);
+    void resetCurrentPreset();
+    bool storeUserPreset (int slot, const juce::String& name);
+    bool saveCurrentPreset();
+    bool deleteCurrentUserPreset();
+    bool saveAsDefaultState();
+    void revertDefaultState();
+
 private:
     /** The user presets of the settings file into the bank; the stored bank keeps them empty. */
     void readStoredUserPresets();

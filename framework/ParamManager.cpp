@@ -1,5 +1,6 @@
 #include "framework/ParamManager.h"
 #include "framework/PresetElement.h"
+#include "framework/PresetFile.h"
 
 #include <cmath>
 
@@ -378,4 +379,143 @@ bool ParamManager::takePresetChanged() noexcept
 bool ParamManager::takePresetNamesChanged() noexcept
 {
     return std::exchange (presetNamesChanged, false);
+}
+
+//==============================================================================
+void ParamManager::selectSnapshot (int slot)
+{
+    captureCurrentValues();
+    applyPreset (getSnapshot (slot), false, false);
+    activeB = slot == 1;
+}
+
+void ParamManager::copyAToB()
+{
+    copySnapshot (0);
+}
+
+void ParamManager::copyBToA()
+{
+    copySnapshot (1);
+}
+
+void ParamManager::copySnapshot (int fromSlot)
+{
+    const int toSlot = 1 - fromSlot;
+
+    captureCurrentValues();
+    getSnapshot (toSlot).assign (getSnapshot (fromSlot));
+
+    if (activeB == (toSlot == 1))
+        applyPreset (getSnapshot (toSlot), false, true);
+
+    linked = false;
+}
+
+//==============================================================================
+void ParamManager::writePresetElement (const PresetEntry& entry, juce::XmlElement& element, bool withLogical) const
+{
+    PresetElement::write (*this, entry, element, withLogical);
+}
+
+void ParamManager::writeStateElement (juce::XmlElement& element) const
+{
+    PresetElement::writeState (*this, element);
+}
+
+//==============================================================================
+int ParamManager::findFreeUserSlotInFile (const juce::String& fileName) const
+{
+    return PresetFile (fileName).findFreeUserSlot (*this);
+}
+
+bool ParamManager::saveCurrentPresetToFile (const juce::String& fileName)
+{
+    // Written first, so that a failed write leaves the slot as it was.
+    if (! PresetFile (fileName).writePreset (*this, currentPreset, getPresetName (currentPreset)))
+        return false;
+
+    auto& entry = bank[(size_t) currentPreset];
+
+    if (! entry.used)
+    {
+        entry.used = true;
+        presetNamesChanged = true;
+    }
+
+    captureCurrentValues();
+    return true;
+}
+
+bool ParamManager::deleteUserPresetInFile (const juce::String& fileName, int slot) const
+{
+    return PresetFile (fileName).deletePreset (*this, slot);
+}
+
+void ParamManager::reloadCurrentPresetFromFile (const juce::String& fileName)
+{
+    PresetFile (fileName).reloadCurrentPreset (*this);
+}
+
+bool ParamManager::isStoredInFile (int slot) const noexcept
+{
+    return isUserSlot (slot) || (slot == 0 && isValidSlot (0) && bank.front().used);
+}
+
+void ParamManager::returnToStoredState (const juce::String& fileName)
+{
+    if (isStoredInFile (currentPreset))
+        reloadCurrentPresetFromFile (fileName);
+    else
+        revertCurrentPreset();
+}
+
+bool ParamManager::storeUserPreset (const juce::String& fileName, int slot, const juce::String& name)
+{
+    if (! isUserSlot (slot))
+        return false;
+
+    // Written first, so that a failed write leaves the bank as it was.
+    if (! PresetFile (fileName).writePreset (*this, slot, name))
+        return false;
+
+    auto& entry = bank[(size_t) slot];
+    captureValuesInto (entry);
+    entry.setName (name);
+
+    // The preset being left goes back to its stored state; a stored default stays stored.
+    if (currentPreset != slot)
+        returnToStoredState (fileName);
+
+    loadPreset (slot, false);
+    bank[(size_t) slot].used = true;
+    presetNamesChanged = true;
+    return true;
+}
+
+bool ParamManager::saveAsDefaultState (const juce::String& fileName)
+{
+    if (! isValidSlot (0) || ! PresetFile (fileName).writePreset (*this, 0, getPresetName (0)))
+        return false;
+
+    captureValuesInto (bank.front());
+    loadPreset (0, false);
+
+    if (! bank.front().used)
+    {
+        bank.front().used = true;
+        presetNamesChanged = true;
+    }
+
+    return true;
+}
+
+bool ParamManager::revertDefaultState (const juce::String& fileName)
+{
+    if (! isValidSlot (0))
+        return false;
+
+    loadPreset (0, false);
+    deleteUserPresetInFile (fileName, 0);
+    return revertCurrentPreset();
 }

@@ -119,8 +119,67 @@ public:
     bool isLinked() const noexcept { return linked; }
     void setLinked (bool isLinked) noexcept { linked = isLinked; }
 
+    /** Captures the live values, then applies snapshot 0 (A) or 1 (B) and makes it active.
+        No history and no flags: undo and redo of switch steps use it.
+    */
+    void selectSnapshot (int slot);
+
+    /** The target becomes a copy of the source and is applied when it is the active one; the
+        snapshots are unlinked. No history and no flags.
+    */
+    void copyAToB();
+    void copyBToA();
+
+    //==============================================================================
+    /** An entry as a preset element: parameter id = value text for every saved parameter, then the
+        entry's properties, and with withLogical a "logical" child holding the plain numbers.
+    */
+    void writePresetElement (const PresetEntry& entry, juce::XmlElement& element, bool withLogical) const;
+
+    /** The present values and properties as a preset element, without "logical". */
+    void writeStateElement (juce::XmlElement& element) const;
+
+    //==============================================================================
+    // The stored presets of the product settings file, by its name inside the maker's folder.
+    // No history and no locks: callers hold the controller lock and the settings file lock.
+
+    /** The first user slot that the file does not hold, -1 when all are taken. */
+    int findFreeUserSlotInFile (const juce::String& fileName) const;
+
+    /** Stores the current slot; false, changing nothing, when the file could not be written. */
+    bool saveCurrentPresetToFile (const juce::String& fileName);
+
+    /** Marks the slot's stored preset deleted; false when the file was not written. */
+    bool deleteUserPresetInFile (const juce::String& fileName, int slot) const;
+
+    /** The current slot back to its built-in content, then to the file's preset when it has one. */
+    void reloadCurrentPresetFromFile (const juce::String& fileName);
+
+    /** A user slot or slot 0 holding a stored default: its stored state lives in the file. */
+    bool isStoredInFile (int slot) const noexcept;
+
+    /** The current slot back to what is stored for it: the file's preset, else its built-in content. */
+    void returnToStoredState (const juce::String& fileName);
+
+    /** "Save As New Global User Preset...": the live state into the user slot under the name,
+        the slot left goes back to its stored state and the new one is selected. False, changing
+        nothing, when the file could not be written.
+    */
+    bool storeUserPreset (const juce::String& fileName, int slot, const juce::String& name);
+
+    /** "Save As Default State": slot 0 takes the live state, is selected and stored. False,
+        changing nothing, when the file could not be written.
+    */
+    bool saveAsDefaultState (const juce::String& fileName);
+
+    /** "Revert Default State To Factory Setting": slot 0 selected, its stored default marked
+        deleted and its factory content applied. The result is revertCurrentPreset's.
+    */
+    bool revertDefaultState (const juce::String& fileName);
+
 private:
     bool valuesAndPropertiesMatch (const PresetEntry& entry) const;
+    void copySnapshot (int fromSlot);
     bool setSlotName (int slot, const juce::String& newName);
     bool loadFoundSlot (int slot);
 

@@ -6,11 +6,6 @@
 
 namespace
 {
-PresetFile presetFileOf (const ParamController& controller)
-{
-    return PresetFile (controller.getSettingsFileName());
-}
-
 // Values are stored as text, so they are compared at the resolution of their text; parameters
 // that presets do not store or that keep their value on preset loads cannot differ.
 bool differsFromStored (const ParamManager& manager, const PresetEntry& stored)
@@ -89,18 +84,12 @@ bool PresetBank::hasPresetNamed (const juce::String& name) const
 int PresetBank::getFirstFreeUserSlot() const
 {
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    return presetFileOf (controller).findFreeUserSlot (controller.getManager());
+    return controller.getManager().findFreeUserSlotInFile (controller.getSettingsFileName());
 }
 
 int PresetBank::getUserSlotCount() const
 {
     return controller.getManager().getUserPresetCount();
-}
-
-bool PresetBank::isStoredInFile (int slot) const
-{
-    const auto& manager = controller.getManager();
-    return manager.isUserSlot (slot) || (slot == 0 && manager.getSlot (0).used);
 }
 
 bool PresetBank::isCurrentPresetModified() const
@@ -109,14 +98,14 @@ bool PresetBank::isCurrentPresetModified() const
     const auto& manager = controller.getManager();
     const int slot = manager.getCurrentPreset();
 
-    if (isStoredInFile (slot))
+    if (manager.isStoredInFile (slot))
     {
         PresetEntry stored (manager.getNumParameters());
         stored.assign (manager.getStoredSlot (slot));
 
         const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-        if (presetFileOf (controller).readPreset (manager, slot, stored))
+        if (PresetFile (controller.getSettingsFileName()).readPreset (manager, slot, stored))
             return differsFromStored (manager, stored);
     }
 
@@ -245,28 +234,17 @@ void PresetBank::recordPresetRestore()
     controller.markHistoryChanged();
 }
 
-void PresetBank::leaveForStoredState()
-{
-    auto& manager = controller.getManager();
-
-    if (isStoredInFile (manager.getCurrentPreset()))
-    {
-        const juce::ScopedLock fl (SettingsStore::getFileLock());
-        presetFileOf (controller).reloadCurrentPreset (manager);
-    }
-    else
-    {
-        manager.revertCurrentPreset();
-    }
-}
-
 void PresetBank::resetCurrentPreset()
 {
     const juce::ScopedLock sl (controller.getLock());
 
     recordPresetRestore();
 
-    leaveForStoredState();
+    {
+        const juce::ScopedLock fl (SettingsStore::getFileLock());
+        controller.getManager().returnToStoredState (controller.getSettingsFileName());
+    }
+
     controller.setABEqual (controller.getManager().matchesInactiveSnapshot());
     controller.setPresetModified (false);
     controller.addStateFlags (ParamController::statePresetReset);
@@ -277,25 +255,19 @@ bool PresetBank::storeUserPreset (int slot, const juce::String& name)
     const juce::ScopedLock sl (controller.getLock());
     const juce::ScopedLock fl (SettingsStore::getFileLock());
     auto& manager = controller.getManager();
+    const int previousSlot = manager.getCurrentPreset();
 
-    if (! manager.isUserSlot (slot))
+    if (! manager.storeUserPreset (controller.getSettingsFileName(), slot, name))
         return false;
 
-    // Written first, so that a failed write leaves the bank as it was.
-    if (! presetFileOf (controller).writePreset (manager, slot, name))
-        return false;
+    // Deleting the new preset falls back to the slot it was saved from, found through this step;
+    // without it the deletion would also drop the steps made in that slot.
+    if (previousSlot != slot && controller.isHistoryEnabled())
+    {
+        controller.getHistory().recordPresetChange (previousSlot);
+        controller.markHistoryChanged();
+    }
 
-    auto& entry = manager.getSlot (slot);
-    manager.captureValuesInto (entry);
-    entry.setName (name);
-
-    // The preset being left goes back to its stored state; a stored default stays stored.
-    if (manager.getCurrentPreset() != slot)
-        leaveForStoredState();
-
-    manager.loadPreset (slot, false);
-    manager.getSlot (slot).used = true;
-    manager.markPresetNamesChanged();
     controller.setPresetModified (isCurrentPresetModified());
     return true;
 }
@@ -304,19 +276,10 @@ bool PresetBank::saveCurrentPreset()
 {
     const juce::ScopedLock sl (controller.getLock());
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    auto& manager = controller.getManager();
-    const int slot = manager.getCurrentPreset();
 
-    if (! presetFileOf (controller).writePreset (manager, slot, manager.getPresetName (slot)))
+    if (! controller.getManager().saveCurrentPresetToFile (controller.getSettingsFileName()))
         return false;
 
-    if (! manager.getSlot (slot).used)
-    {
-        manager.getSlot (slot).used = true;
-        manager.markPresetNamesChanged();
-    }
-
-    manager.captureCurrentValues();
     controller.setPresetModified (false);
     return true;
 }
@@ -333,7 +296,7 @@ bool PresetBank::deleteCurrentUserPreset()
     {
         const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-        if (! presetFileOf (controller).deletePreset (manager, slot))
+        if (! manager.deleteUserPresetInFile (controller.getSettingsFileName(), slot))
             return false;
 
         resetCurrentPreset();
@@ -350,19 +313,9 @@ bool PresetBank::saveAsDefaultState()
 {
     const juce::ScopedLock sl (controller.getLock());
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    auto& manager = controller.getManager();
 
-    if (! presetFileOf (controller).writePreset (manager, 0, manager.getPresetName (0)))
+    if (! controller.getManager().saveAsDefaultState (controller.getSettingsFileName()))
         return false;
-
-    manager.captureValuesInto (manager.getSlot (0));
-    manager.loadPreset (0, false);
-
-    if (! manager.getSlot (0).used)
-    {
-        manager.getSlot (0).used = true;
-        manager.markPresetNamesChanged();
-    }
 
     controller.setPresetModified (isCurrentPresetModified());
     return true;
@@ -376,9 +329,7 @@ void PresetBank::revertDefaultState()
     recordPresetRestore();
 
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    manager.loadPreset (0, false);
-    presetFileOf (controller).deletePreset (manager, 0);
-    manager.revertCurrentPreset();
+    manager.revertDefaultState (controller.getSettingsFileName());
     controller.setABEqual (manager.matchesInactiveSnapshot());
     controller.setPresetModified (false);
 }

@@ -60,7 +60,8 @@ public:
     void resetCurrentPreset();
 
     /** "Save As New Global User Preset...": stores the live state in the slot under the name and
-        selects it. False, changing nothing, when the settings file could not be written.
+        selects it, recording the change of slot. False, changing nothing, when the settings file
+        could not be written.
     */
     bool storeUserPreset (int slot, const juce::String& name);
 
@@ -84,8 +85,6 @@ public:
     void recordPresetRestore();
 
 private:
-    bool isStoredInFile (int slot) const;
-    void leaveForStoredState();
     void updateFlagsAfterSelect();
     bool selectNeighbour (bool previous);
 

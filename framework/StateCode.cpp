@@ -72,17 +72,9 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
         return PasteResult::applied;
 
     const int slot = bank.getFirstFreeUserSlot();
-    const int previousSlot = manager.getCurrentPreset();
 
     if (slot < 0 || bank.hasPresetNamed (name) || ! bank.storeUserPreset (slot, name))
         return PasteResult::appliedNotStored;
-
-    // Undoing the restore step would now rename the new slot; undo returns to the slot left instead.
-    if (controller.isHistoryEnabled())
-    {
-        controller.getHistory().dropNewest();
-        controller.getHistory().recordPresetChange (previousSlot);
-    }
 
     return PasteResult::appliedAndStored;
 }

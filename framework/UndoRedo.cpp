@@ -241,7 +241,7 @@ void UndoRedo::applyHistoryEntry (const HistoryEntry& step)
             break;
 
         case HistoryEntry::abSwitch:
-            ABStates::selectSnapshot (manager, step.abSlot);
+            manager.selectSnapshot (step.abSlot);
             break;
 
         case HistoryEntry::copyAToB:

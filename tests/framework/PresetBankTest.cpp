@@ -101,7 +101,8 @@ TEST_F (PresetBankTest, RenameOverwriteAndDeleteThenReuseTheElement)
     EXPECT_FALSE (manager().isSelectable (9));
     EXPECT_EQ (manager().getPresetName (9), "USER002");
     EXPECT_FALSE (controller->getHistory().canRedo());
-    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 0);
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
+    EXPECT_EQ (history.getUndoDescription(), "Change the current preset back to \"Default\""); // slot 8 was saved from 0
     EXPECT_EQ (storedPreset (*readFile(), 1001)->getStringAttribute ("_Deleted_"), "1");
 
     EXPECT_EQ (bank.getFirstFreeUserSlot(), 9);
@@ -235,7 +236,7 @@ TEST_F (PresetBankTest, PreviousAndNextSkipEmptyUserSlots)
     EXPECT_EQ (manager().getCurrentPreset(), 15);
     EXPECT_TRUE (bank.selectPreviousPreset());
     EXPECT_EQ (manager().getCurrentPreset(), 7);
-    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps + 3);
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps + 4); // saving as new changes the slot too
 }
 
 TEST_F (PresetBankTest, StoredUserPresetsAreReadByNewInstancesAndSurviveAStateRestore)
