@@ -48,9 +48,14 @@ void BasicDelayLine<Sample>::setLength (double seconds, double rate, uint32_t fr
     {
         auto* slots = ring.data();
 
-        // Oldest first, then move the newest to the end of the new length.
+        // Oldest first, then move the newest to the end of the new length; the ranges overlap
+        // when growing, so the copy runs backwards then.
         std::rotate (slots, slots + writePosition, slots + length);
-        std::move (slots + (length - kept), slots + length, slots + (newLength - kept));
+
+        if (newLength > length)
+            std::move_backward (slots + (length - kept), slots + length, slots + newLength);
+        else
+            std::move (slots + (length - kept), slots + length, slots + (newLength - kept));
         std::fill (slots, slots + (newLength - kept), fill);
     }
 

@@ -51,7 +51,7 @@ TEST (DelayLine, ResizeKeepsNewestSamplesAndFillsOlderSlots)
         bool reserved;
     };
 
-    const Case cases[] = { { 10, 20, false }, { 20, 10, false }, { 10, 20, true }, { 20, 10, true }, { 0, 4, false }, { 7, 7, false } };
+    const Case cases[] = { { 10, 20, false }, { 20, 10, false }, { 10, 20, true }, { 20, 10, true }, { 10, 14, false }, { 10, 14, true }, { 0, 4, false }, { 7, 7, false } };
 
     for (const auto& c : cases)
     {
