@@ -158,7 +158,8 @@ public:
 
     /** Rebuilds the snap points from a snap spec: a list "a,b,c" or a range
         ":low:high:step" (step "g", "gL" or "NS"). Answers false, leaving no snap points, for a
-        range whose step is negative; a spec never yields more than maxSnapPoints points.
+        range whose step or count is negative or not finite; a spec never yields more than
+        maxSnapPoints points.
     */
     bool applySpec (const juce::String& spec);
 
