@@ -25,6 +25,9 @@ constexpr juce::int32 vendorNormalisedForText = 27;
 constexpr size_t vendorTextBytes = 256;
 
 std::set<QuendrelLabsAudioProcessor*> instances;
+
+// Set once a thread has processed a block: from then on it counts as an audio thread.
+thread_local bool threadProcessesAudio = false;
 std::atomic<bool> steppedParameterFlag { false };
 std::atomic<bool> legacyPluginIdFlag { false };
 
@@ -102,6 +105,8 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (std::unique_ptr<ParamMan
 
 QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
+    deferredProgram.cancelPendingUpdate();
+
     {
         const juce::ScopedLock sl (getInstanceRegistryLock());
         instances.erase (this);
@@ -194,21 +199,25 @@ void QuendrelLabsAudioProcessor::releaseResources()
 
 void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    threadProcessesAudio = true;
     processDoubleBlock (buffer, midi, false);
 }
 
 void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    threadProcessesAudio = true;
     processFloatAsDouble (buffer, midi, false);
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    threadProcessesAudio = true;
     processDoubleBlock (buffer, midi, true);
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    threadProcessesAudio = true;
     processFloatAsDouble (buffer, midi, true);
 }
 
@@ -275,6 +284,32 @@ int QuendrelLabsAudioProcessor::getCurrentProgram()
 
 void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
 {
+    // JUCE's VST3 program parameter calls this on the audio thread, where selecting a preset
+    // (controller lock, settings file) must not run. Host threads that do not process audio
+    // select at once: a VST2 host reads the program and the state right after setting it.
+    if (threadProcessesAudio && juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        deferredProgram.index.store (index);
+        deferredProgram.triggerAsyncUpdate();
+        return;
+    }
+
+    // A selection made here is newer than one still on its way.
+    deferredProgram.index.store (DeferredProgramChange::none);
+    selectProgram (index);
+}
+
+void QuendrelLabsAudioProcessor::DeferredProgramChange::handleAsyncUpdate()
+{
+    const auto pending = index.exchange (none);
+
+    if (pending != none)
+        processor.selectProgram (pending);
+}
+
+void QuendrelLabsAudioProcessor::selectProgram (int index)
+{
     presetBank.setCurrentProgram (index);
 
     auto& callbackLock = getCallbackLock();
@@ -310,6 +345,9 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The state is newer than a program change still on its way to the message thread.
+    deferredProgram.index.store (DeferredProgramChange::none);
+
     updateNameFromHostTrack();
 
     auto root = StateChunk::read (data, sizeInBytes);

@@ -67,6 +67,8 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
+    /** On a thread that processes audio (the VST3 program parameter arrives there) the change is
+        applied later on the message thread; of several, the last one. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -177,6 +179,22 @@ protected:
     virtual bool hostExecutableIsReaper() const;
 
 private:
+    /** Hands a program change made off the message thread to the message thread. */
+    struct DeferredProgramChange : juce::AsyncUpdater
+    {
+        explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p)
+            : processor (p)
+        {
+        }
+
+        void handleAsyncUpdate() override;
+
+        QuendrelLabsAudioProcessor& processor;
+        static constexpr int none = -1;
+        std::atomic<int> index { none };
+    };
+
+    void selectProgram (int index);
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
     void readStartupSettings();
     juce::String nameWithSuffix (const juce::String& base, int number) const;
@@ -202,6 +220,7 @@ private:
     std::atomic<ReaperAdaptor*> reaper { nullptr };
     std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
     juce::AudioBuffer<double> doubleBuffer;
+    DeferredProgramChange deferredProgram { *this }; // last: cancelled before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)
 };

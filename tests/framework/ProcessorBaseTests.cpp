@@ -216,6 +216,95 @@ TEST_F (ProcessorBase, ProgramsFollowThePresetBank)
     EXPECT_EQ (processor.getCurrentProgram(), 3);
 }
 
+TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
+{
+    TestProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    const auto onAudioThread = [&] (const std::function<void()>& f)
+    {
+        std::thread audio ([&]
+                           {
+                               processor.processFrames (32);
+                               f(); });
+        audio.join();
+    };
+
+    // The editor holds the controller lock while the audio thread changes the program twice.
+    std::atomic<bool> held { false }, release { false };
+    std::thread editor ([&]
+                        {
+                            const juce::ScopedLock sl (processor.getParamController().getLock());
+                            held = true;
+
+                            for (int i = 0; i < 500 && ! release; ++i)
+                                juce::Thread::sleep (1); });
+
+    while (! held)
+        std::this_thread::yield();
+
+    double elapsed = 0.0;
+    onAudioThread ([&]
+                   {
+                       const juce::ScopedLock sl (processor.getCallbackLock());
+                       const auto start = juce::Time::getMillisecondCounterHiRes();
+                       processor.setCurrentProgram (2);
+                       processor.setCurrentProgram (4);
+                       elapsed = juce::Time::getMillisecondCounterHiRes() - start; });
+    release = true;
+    editor.join();
+
+    EXPECT_LT (elapsed, 250.0);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    const auto changesBefore = processor.changed.size();
+
+    // The later one is applied on the message thread, and dispatched there as the lock is free.
+    ASSERT_TRUE (runMessagesUntil ([&]
+                                   { return processor.getCurrentProgram() != 0; }));
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    ASSERT_GT (processor.changed.size(), changesBefore);
+
+    for (auto i = changesBefore; i < processor.changed.size(); ++i)
+        EXPECT_EQ (processor.changedOnThreads[i], std::this_thread::get_id());
+
+    // A host thread that processes no audio selects at once.
+    std::thread host ([&]
+                      { processor.setCurrentProgram (3); });
+    host.join();
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+
+    // A selection on the message thread, or a state load, is newer than a change on its way.
+    juce::MemoryBlock stateOfProgram3;
+    processor.getStateInformation (stateOfProgram3);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> newer;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "selection", [&]
+          { processor.setCurrentProgram (1); },
+          1 },
+        { "state load", [&]
+          { processor.setStateInformation (stateOfProgram3.getData(), (int) stateOfProgram3.getSize()); },
+          0 },
+    };
+
+    for (auto& c : cases)
+    {
+        onAudioThread ([&]
+                       { processor.setCurrentProgram (5); });
+        c.newer();
+        runMessagesUntil ([]
+                          { return false; },
+                          50);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.what;
+    }
+}
+
 TEST_F (ProcessorBase, LatencyIsAppliedOnlyWhileAudioIsNotRunning)
 {
     TestProcessor processor;

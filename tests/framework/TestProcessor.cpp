@@ -6,6 +6,12 @@
 
 #include <xmmintrin.h>
 
+namespace juce
+{
+// JUCE's own step of its message loop; the modal loops that would wrap it are compiled out.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 std::unique_ptr<ParamManager> makeParameters (bool withBypass)
@@ -82,4 +88,20 @@ void TestProcessor::processFrames (int numFrames)
     juce::MidiBuffer midi;
     const juce::ScopedLock sl (getCallbackLock());
     processBlock (buffer, midi);
+}
+
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
 }

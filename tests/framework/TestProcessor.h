@@ -57,6 +57,10 @@ private:
     bool hostIsReaper = false;
 };
 
+/** Delivers the message thread's pending messages on this (the message) thread until the
+    condition holds or the time is up; answers the condition. */
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+
 /** A processor listener that records what the host would hear. */
 struct HostRecorder : juce::AudioProcessorListener
 {
