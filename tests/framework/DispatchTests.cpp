@@ -80,19 +80,31 @@ TEST_F (Dispatch, AudioThreadPollsOneParameterPer32FramesInRotation)
     EXPECT_EQ (processor.changed, (std::vector<int> { units, 1, 2, 3, 5, 6, 7, 0 }));
 }
 
-TEST_F (Dispatch, EditorChangeWhileTheAudioThreadHoldsTheLockArrivesWithinOneRotation)
+TEST_F (Dispatch, ChangeWhileTheAudioThreadHoldsTheLockArrivesWithinOneRotation)
 {
     processor.prepareToPlay (44100.0, 512);
     processor.processFrames (32 * 3);
 
-    {
-        LockHolder audio (processor.getCallbackLock());
-        processor.setParameterNotifyingHost (TestProcessor::width, 0.75f);
-    }
+    const std::function<void()> setters[] = {
+        [&]
+        { processor.setParameterNotifyingHost (TestProcessor::width, 0.75f); },
+        [&]
+        { processor.getParameters()[TestProcessor::width]->setValue (0.25f); }, // host automation
+    };
 
-    EXPECT_TRUE (processor.changed.empty());
-    processor.processFrames (32 * TestProcessor::numParameters);
-    EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::width }));
+    for (auto& set : setters)
+    {
+        processor.changed.clear();
+
+        {
+            LockHolder audio (processor.getCallbackLock());
+            set();
+        }
+
+        EXPECT_TRUE (processor.changed.empty());
+        processor.processFrames (32 * TestProcessor::numParameters);
+        EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::width }));
+    }
 }
 
 TEST_F (Dispatch, CapIsBlockSizeOver32WhileAudioRuns)
