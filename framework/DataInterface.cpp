@@ -63,7 +63,8 @@ bool DataInterface::handleMessage (juce::int32& messageId, juce::var& data)
     {
         auto* args = data.getArray();
 
-        if (args == nullptr || args->size() != 2 || ! args->getReference (0).isInt())
+        if (args == nullptr || args->size() != 2 || ! args->getReference (0).isInt()
+            || ! isSlot ((int) args->getReference (0)))
             return false;
 
         setData ((int) args->getReference (0), args->getReference (1));
@@ -83,7 +84,7 @@ bool DataInterface::handleMessage (juce::int32& messageId, juce::var& data)
 
         for (auto& slot : *slots)
         {
-            if (! slot.isInt())
+            if (! slot.isInt() || ! isSlot ((int) slot))
                 continue;
 
             answers.add (slot);
@@ -106,6 +107,9 @@ void DataInterface::storeAnswer (int slot, const juce::var& value)
 
 void DataInterface::sendControl (int slot, const juce::var& value)
 {
+    if (! isSlot (slot))
+        return;
+
     if (peerChannel == nullptr)
     {
         const juce::ScopedLock sl (*processorLock);

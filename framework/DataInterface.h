@@ -16,6 +16,7 @@
 
     Editor side: markPending, pollReplies, isSlotValid / getSlotValue, sendRequests.
     Audio side: serveFlushRequest after every sub-block.
+    A slot number outside 0..26, from the editor or in a message, is ignored.
 */
 class DataInterface : public AudioProcessorRemoteDSP
 {

@@ -345,7 +345,7 @@ TEST (DataInterface, HandleMessageAnswersRequestsAndCommands)
     ToyChannel dsp;
 
     juce::int32 id = AudioProcessorRemoteDSP::requestMessage;
-    juce::var data (juce::Array<juce::var> { 3, "x", 5 });
+    juce::var data (juce::Array<juce::var> { 3, "x", 27, 5 });
     ASSERT_TRUE (dsp.handleMessage (id, data));
     EXPECT_EQ (id, AudioProcessorRemoteDSP::replyMessage);
     ASSERT_EQ (data.size(), 4);
@@ -365,6 +365,8 @@ TEST (DataInterface, HandleMessageAnswersRequestsAndCommands)
         { AudioProcessorRemoteDSP::controlMessage, juce::Array<juce::var> { juce::var (6), juce::var (1.5) }, true },
         { AudioProcessorRemoteDSP::controlMessage, juce::Array<juce::var> { juce::var ("6"), juce::var (1.5) }, false },
         { AudioProcessorRemoteDSP::controlMessage, juce::Array<juce::var> { 6 }, false },
+        { AudioProcessorRemoteDSP::controlMessage, juce::Array<juce::var> { juce::var (27), juce::var (1.5) }, false },
+        { AudioProcessorRemoteDSP::controlMessage, juce::Array<juce::var> { juce::var (-1), juce::var (1.5) }, false },
         { AudioProcessorRemoteDSP::requestMessage, 3, false },
         { 0x61626364, juce::Array<juce::var> { 1, 2 }, false },
     };
@@ -386,6 +388,9 @@ TEST (DataInterface, HandleMessageAnswersRequestsAndCommands)
             EXPECT_TRUE (caseData.equalsWithSameType (c.data) || caseData.isArray());
         }
     }
+
+    dsp.sendControl (27, 1); // not a slot: never reaches the DSP
+    dsp.sendControl (-1, 1);
 
     ASSERT_EQ (dsp.commands.size(), 1u);
     EXPECT_EQ (dsp.commands[0].first, 6);
