@@ -116,9 +116,24 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
         juce::String says;
     };
 
+    // A WAV file that claims a sample rate no host runs at.
+    juce::TemporaryFile oddRate (".wav");
+    {
+        juce::WavAudioFormat wav;
+        auto stream = oddRate.getFile().createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 2.0e9, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> silence (1, 100);
+        silence.clear();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, 100));
+    }
+
     const auto out = first.getFile().getFullPathName();
     const Case cases[] = { { { "--set", "NoSuchParameter=1", "--out", out }, "No parameter NoSuchParameter" },
                            { { "--in", "/nonexistent.wav", "--out", out }, "Cannot read a WAV file" },
+                           { { "--in", oddRate.getFile().getFullPathName(), "--out", out }, "out of range" },
                            { { "--plugin", "/nonexistent.vst3", "--out", out }, "No plug-in at" },
                            { { "--bits", "12" }, "out of range" },
                            { { "--frobnicate" }, "Unknown option" } };

@@ -127,7 +127,7 @@ int main (int argc, char** argv)
     if (settings.format == HostedPlugin::Format::vst2 && ! pluginGiven)
         settings.plugin = juce::File (QVN_VST2_PLUGIN_PATH);
 
-    if (! (settings.programmeRate >= 8000.0 && settings.programmeRate <= 384000.0) || settings.blockSize < 1
+    if (! (settings.programmeRate >= RenderJob::minSampleRate && settings.programmeRate <= RenderJob::maxSampleRate) || settings.blockSize < 1
         || settings.blockSize > 65536 || ! (settings.bitsPerSample == 16 || settings.bitsPerSample == 24 || settings.bitsPerSample == 32))
     {
         std::cerr << "Rate, block size or bit depth out of range\n";

@@ -26,6 +26,10 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
     if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
         return juce::Result::fail ("The input file is too long");
 
+    if (! (reader->sampleRate >= RenderJob::minSampleRate && reader->sampleRate <= RenderJob::maxSampleRate))
+        return juce::Result::fail ("The sample rate of " + settings.input.getFullPathName() + " (" + juce::String (reader->sampleRate)
+                                   + " Hz) is out of range");
+
     sampleRate = reader->sampleRate;
     programme.setSize (2, (int) reader->lengthInSamples);
     reader->read (&programme, 0, (int) reader->lengthInSamples, 0, true, reader->numChannels > 1);

@@ -8,6 +8,9 @@
 class RenderJob
 {
 public:
+    /** The sample rates a render runs at, the built-in programme's and an input file's. */
+    static constexpr double minSampleRate = 8000.0, maxSampleRate = 384000.0;
+
     struct ParameterSetting
     {
         juce::String key; // id, display name or index
