@@ -184,8 +184,38 @@ bool ParamManager::valuesAndPropertiesMatch (const PresetEntry& entry) const
 
 bool ParamManager::isCurrentPresetModified() const
 {
-    const auto& stored = storedBank[(size_t) currentPreset];
-    return bank[(size_t) currentPreset].name != stored.name || ! valuesAndPropertiesMatch (stored);
+    return differsFromStored (storedBank[(size_t) currentPreset], false);
+}
+
+bool ParamManager::differsFromStored (const PresetEntry& stored, bool byText) const
+{
+    if (bank[(size_t) currentPreset].name != stored.name)
+        return true;
+
+    // Presets do not carry these: the quality keeps its value on loads and the unsaved ones
+    // follow the host, so neither makes a preset differ.
+    constexpr auto keptOnLoad = Parameter::kindKeepOnPresetLoad | Parameter::kindNotSaved;
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        const auto& p = getParameter (i);
+
+        if ((p.getKindFlags() & keptOnLoad) != 0 || (stored.partial && ! stored.isInMask (i)))
+            continue;
+
+        if (byText ? p.getTextForValue (p.getValue()) != p.getTextForValue (stored.getValue (i))
+                   : p.getValue() != stored.getValue (i))
+            return true;
+    }
+
+    if (! stored.partial)
+        return properties != stored.properties;
+
+    for (const auto& [key, value] : stored.properties)
+        if (getProperty (key) != value)
+            return true;
+
+    return false;
 }
 
 bool ParamManager::matchesInactiveSnapshot() const

@@ -56,6 +56,13 @@ public:
     void resetToStoredPresets();
 
     bool isCurrentPresetModified() const;
+
+    /** Whether the live state differs from a stored entry in what selecting the entry sets: the
+        current slot's name, the parameters a preset load applies (only its mask for a partial
+        entry) and its properties (only its own for a partial entry). byText compares values at
+        the resolution of their text, as files store them.
+    */
+    bool differsFromStored (const PresetEntry& stored, bool byText) const;
     bool matchesInactiveSnapshot() const;
 
     //==============================================================================

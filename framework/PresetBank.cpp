@@ -4,30 +4,6 @@
 #include "framework/PresetFile.h"
 #include "framework/SettingsStore.h"
 
-namespace
-{
-// Values are stored as text, so they are compared at the resolution of their text; parameters
-// that presets do not store or that keep their value on preset loads cannot differ.
-bool differsFromStored (const ParamManager& manager, const PresetEntry& stored)
-{
-    if (manager.getPresetName (manager.getCurrentPreset()) != stored.name)
-        return true;
-
-    for (int i = 0; i < manager.getNumParameters(); ++i)
-    {
-        const auto& p = manager.getParameter (i);
-
-        if ((p.getKindFlags() & (Parameter::kindNotSaved | Parameter::kindKeepOnPresetLoad)) != 0)
-            continue;
-
-        if (p.getTextForValue (p.getValue()) != p.getTextForValue (stored.getValue (i)))
-            return true;
-    }
-
-    return manager.getProperties() != stored.properties;
-}
-} // namespace
-
 //==============================================================================
 int PresetBank::getNumPrograms() const
 {
@@ -106,7 +82,7 @@ bool PresetBank::isCurrentPresetModified() const
         const juce::ScopedLock fl (SettingsStore::getFileLock());
 
         if (PresetFile (controller.getSettingsFileName()).readPreset (manager, slot, stored))
-            return differsFromStored (manager, stored);
+            return manager.differsFromStored (stored, true);
     }
 
     return manager.isCurrentPresetModified();

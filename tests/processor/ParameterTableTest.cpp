@@ -258,3 +258,34 @@ TEST (ParameterTable, SnapSpecsFromTheSettingsFileOverrideTheDefaults)
 
     SettingsStore::release();
 }
+
+TEST (ParameterTable, AFactoryPresetJustSelectedIsNotModified)
+{
+    TemporaryHome home;
+    SettingsStore::release();
+    ParamController controller (createParameters(), "QVN Corvanta KVO.conf");
+
+    // Neither the quality nor the host's bypass belongs to a preset.
+    controller.setParameterFromEditor (qualityIndex, 0.0f);
+    controller.setParameterFromEditor (masterBypassIndex, 1.0f);
+
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        SCOPED_TRACE (slot);
+        controller.selectPreset (slot);
+        EXPECT_FALSE (controller.isPresetModified());
+
+        // Partial presets leave the side range alone: it does not make them differ either.
+        controller.setProperty ("project_end_time_sec", "0:00:0" + juce::String (slot + 2) + ".000");
+        controller.selectPreset (slot);
+        EXPECT_EQ (controller.isPresetModified(), slot == 0);
+
+        controller.setParameterFromEditor (latheGainIndex, 0.1f);
+        controller.selectPreset (slot);
+        EXPECT_TRUE (controller.isPresetModified());
+        controller.resetCurrentPreset();
+        EXPECT_FALSE (controller.isPresetModified());
+    }
+
+    SettingsStore::release();
+}
