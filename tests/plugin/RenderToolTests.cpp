@@ -31,6 +31,22 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }
+bool writeWav (const juce::File& file, double sampleRate, const juce::AudioBuffer<float>& audio, int bits)
+{
+    juce::WavAudioFormat wav;
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
 } // namespace
 
 class RenderTool : public testing::Test
@@ -67,19 +83,12 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
 TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 {
     juce::TemporaryFile input (".wav");
-    {
-        juce::WavAudioFormat wav;
-        auto stream = input.getFile().createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
+    juce::AudioBuffer<float> tone (1, 24000);
 
-        juce::AudioBuffer<float> tone (1, 24000);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
-    }
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
+
+    ASSERT_TRUE (writeWav (input.getFile(), 48000.0, tone, 24));
 
     // "InputTrim" starts at -6 dB (factory preset "Default"); -12 dB halves the output.
     float peaks[2] {};
@@ -118,17 +127,9 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
 
     // A WAV file that claims a sample rate no host runs at.
     juce::TemporaryFile oddRate (".wav");
-    {
-        juce::WavAudioFormat wav;
-        auto stream = oddRate.getFile().createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 2.0e9, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        juce::AudioBuffer<float> silence (1, 100);
-        silence.clear();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, 100));
-    }
+    juce::AudioBuffer<float> silence (1, 100);
+    silence.clear();
+    ASSERT_TRUE (writeWav (oddRate.getFile(), 2.0e9, silence, 16));
 
     const auto out = first.getFile().getFullPathName();
     const Case cases[] = { { { "--set", "NoSuchParameter=1", "--out", out }, "No parameter NoSuchParameter" },
