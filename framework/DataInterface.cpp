@@ -101,6 +101,8 @@ bool DataInterface::handleMessage (juce::int32& messageId, juce::var& data)
 
 void DataInterface::storeAnswer (int slot, const juce::var& value)
 {
+    // The answer it replaces moves aside, so that the audio thread never frees it.
+    std::swap (retired[(size_t) slot], table[(size_t) slot]);
     table[(size_t) slot] = value;
     valid[(size_t) slot].store (true, std::memory_order_release);
 }
@@ -213,6 +215,10 @@ bool DataInterface::pollLocal()
 
     // The audio thread is inside a block: ask it to flush between two sub-blocks.
     const juce::ScopedLock pl (pollLock);
+
+    // Freed here, on the editor's thread; no audio-thread flush runs until the request below.
+    for (auto& answer : retired)
+        answer = juce::var();
 
     flushStartedEvent.reset();
     flushDoneEvent.reset();

@@ -93,6 +93,7 @@ private:
 
     const juce::CriticalSection* processorLock;
     std::array<juce::var, numSlots> table;
+    std::array<juce::var, numSlots> retired; // replaced answers, released on the editor's thread
     std::array<std::atomic<juce::int32>, numSlots> pending {};
     std::array<std::atomic<bool>, numSlots> valid {};
     juce::CriticalSection replyLock;

@@ -21,12 +21,28 @@ public:
     {
     }
 
+    /** An answer that notes the thread that frees it. */
+    struct TrackedAnswer : juce::DynamicObject
+    {
+        explicit TrackedAnswer (std::vector<std::thread::id>& t)
+            : freeingThreads (t)
+        {
+        }
+
+        ~TrackedAnswer() override { freeingThreads.push_back (std::this_thread::get_id()); }
+
+        std::vector<std::thread::id>& freeingThreads;
+    };
+
     juce::var getData (int slot) override
     {
         answeringThreads.push_back (std::this_thread::get_id());
 
         if (slot == voidSlot)
             return {};
+
+        if (slot == trackedSlot)
+            return juce::var (new TrackedAnswer (*freeingThreads));
 
         // A torn read of the DSP state would break first == -second.
         return juce::Array<juce::var> { slot, dspFirst, dspSecond };
@@ -43,7 +59,8 @@ public:
     }
 
     int dspFirst = 0, dspSecond = 0;
-    int voidSlot = -1;
+    int voidSlot = -1, trackedSlot = -1;
+    std::vector<std::thread::id>* freeingThreads = nullptr; // outlives the channel's table
     std::vector<std::thread::id> answeringThreads;
     std::vector<std::pair<int, juce::var>> commands;
 };
@@ -172,6 +189,32 @@ TEST (DataInterface, AudioThreadInsideABlockAnswersBetweenSubBlocks)
     EXPECT_EQ (channel.answeringThreads[0], audioThread);
     const auto& answer = channel.getSlotValue (7);
     EXPECT_EQ ((int) answer[1], -(int) answer[2]);
+}
+
+TEST (DataInterface, AnswersReplacedOnTheAudioThreadAreFreedOnTheEditorsThread)
+{
+    std::vector<std::thread::id> freeingThreads;
+    ToyChannel channel;
+    channel.trackedSlot = 6;
+    channel.freeingThreads = &freeingThreads;
+
+    {
+        BusyAudioThread audio (channel, true);
+
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            channel.markPending (6);
+            channel.pollReplies();
+            ASSERT_TRUE (channel.isSlotValid (6));
+        }
+
+        EXPECT_EQ (channel.answeringThreads, std::vector<std::thread::id> (4, audio.thread.get_id()));
+    }
+
+    ASSERT_FALSE (freeingThreads.empty());
+
+    for (auto thread : freeingThreads)
+        EXPECT_EQ (thread, std::this_thread::get_id());
 }
 
 TEST (DataInterface, WithoutAnAnswerIn10msTheEditorServesItselfUnderTheLock)
