@@ -193,6 +193,11 @@ void ParamController::reloadSettingsIfChanged()
     settings.reloadIfChanged();
 }
 
+void ParamController::releaseSettingsStore()
+{
+    SettingsStore::release();
+}
+
 void ParamController::loadSnapSpec (int index, const juce::String& defaultSpec)
 {
     if (! isValidIndex (index))

@@ -108,6 +108,11 @@ public:
     bool getSetting (const juce::String& section, const juce::String& key, juce::String& value);
     void setSetting (const juce::String& section, const juce::String& key, const juce::String& value);
     void reloadSettingsIfChanged();
+
+    /** Frees the process-wide settings store; the processor base does this when its last
+        instance goes.
+    */
+    static void releaseSettingsStore();
     const juce::String& getSettingsFileName() const noexcept { return settings.getFileName(); }
     juce::String getSettingsFilePath() const { return settings.getFullPath(); }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -221,4 +223,33 @@ TEST_F (ControllerFixture, SettingsGoToTheProductFile)
     EXPECT_EQ (value, "no");
     EXPECT_TRUE (home.getMakerFolder().getChildFile ("Test Product.conf").existsAsFile());
     EXPECT_EQ (controller->getSettingsFilePath(), home.getMakerFolder().getChildFile ("Test Product.conf").getFullPathName());
+}
+
+TEST_F (ControllerFixture, AudioThreadPathNeverWaitsForTheLock)
+{
+    std::atomic<bool> done { false };
+    controller->getLock().enter(); // an editor command in progress
+
+    std::thread audio ([&]
+                       {
+                           controller->setParameterFromHost (levelIndex, 0.75f);
+                           controller->markChanged (rateIndex);
+
+                           for (int i = 0; i < controller->getNumParameters(); ++i)
+                               if (controller->testAndClearChangeBits (i, Parameter::changeDispatch))
+                                   (void) (controller->getValueAsInt (i) + controller->getDspValue (i) + controller->getValueAsBool (i));
+
+                           if (controller->getStateFlags() != 0)
+                               controller->clearStateFlags();
+
+                           done = true; });
+
+    for (int i = 0; i < 2000 && ! done; ++i)
+        juce::Thread::sleep (1);
+
+    EXPECT_TRUE (done.load());
+    controller->getLock().exit();
+    audio.join();
+    EXPECT_EQ (controller->getParameter (levelIndex).getValue(), 7.5);
+    EXPECT_EQ (controller->getStateFlags(), 0u);
 }
