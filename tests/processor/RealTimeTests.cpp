@@ -1,4 +1,5 @@
 #include "common/TemporaryHome.h"
+#include "framework/SettingsStore.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // The only file of this executable that replaces the global allocation functions. It counts
 // the allocations of the thread that asked for counting, so that the refresh thread and
@@ -182,4 +184,56 @@ TEST (RealTime, ParameterChangesDispatchedOnTheAudioThreadAllocateNothing)
             }
         }
     }
+}
+
+// The locks other threads hold for long (the engine lock during a restore or the model refresh,
+// the controller lock during preset loads, the settings locks during file writes) never stop a
+// block; only a quality change enters the engine lock.
+TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
+{
+    HostedProcessor hosted (48000.0, 512);
+    hosted.processRound();
+    auto& params = hosted.processor.getParamController();
+
+    juce::WaitableEvent held, done;
+    std::thread holder ([&]
+                        {
+        const juce::ScopedLock engine (hosted.processor.getEngineLock());
+        const juce::ScopedLock controller (params.getLock());
+        const juce::ScopedLock store (SettingsStore::getStoreLock());
+        const juce::ScopedLock file (SettingsStore::getFileLock());
+        held.signal();
+        done.wait (20000); });
+
+    held.wait();
+    std::atomic<bool> finished { false };
+    std::thread audio ([&]
+                       {
+        for (int index = 0; index < parameterCount; ++index)
+        {
+            if (index == qualityIndex)
+                continue;
+
+            const auto initial = params.getNormalisedValue (index);
+
+            for (const auto fromTheAudioThread : { true, false })
+            {
+                hosted.change (index, initial < 0.5f ? 1.0f : 0.0f, fromTheAudioThread);
+                hosted.processRound();
+                hosted.change (index, initial, fromTheAudioThread);
+                hosted.processRound();
+            }
+        }
+
+        finished = true; });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! finished && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    EXPECT_TRUE (finished.load()) << "a block waited for a lock another thread held";
+    done.signal();
+    audio.join();
+    holder.join();
 }
