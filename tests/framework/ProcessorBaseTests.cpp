@@ -334,6 +334,38 @@ TEST_F (ProcessorBase, LatencyIsAppliedOnlyWhileAudioIsNotRunning)
     processor.removeListener (&host);
 }
 
+TEST_F (ProcessorBase, LatencyWhileAudioRunsFollowsTheWrapper)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool hostIsReaper;
+        bool appliedNow;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, true, false },
+        { juce::AudioProcessor::wrapperType_VST, false, false },
+        { juce::AudioProcessor::wrapperType_AAX, false, true },
+        { juce::AudioProcessor::wrapperType_AudioUnit, true, true },
+        { juce::AudioProcessor::wrapperType_AudioUnit, false, false }, // neither REAPER nor Logic
+    };
+
+    for (auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        TestProcessor::Options options;
+        options.hostIsReaper = c.hostIsReaper;
+        TestProcessor processor (options);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor.prepareToPlay (44100.0, 256); // without REAPER's engine state, prepared means running
+        processor.requestLatency (64);
+        EXPECT_EQ (processor.getLatencySamples(), c.appliedNow ? 64 : 0) << c.wrapper;
+        EXPECT_NE (processor.takePendingLatencyChange (false), c.appliedNow) << c.wrapper;
+    }
+}
+
 TEST_F (ProcessorBase, VendorCalls)
 {
     TestProcessor processor;
