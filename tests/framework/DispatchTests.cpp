@@ -24,35 +24,6 @@ struct Dispatch : ::testing::Test
         ASSERT_TRUE (stl.isLocked());
         processor.dispatchParameterChanges();
     }
-
-    /** Holds the callback lock on another thread, as the audio thread does during a block. */
-    struct LockHolder
-    {
-        explicit LockHolder (const juce::CriticalSection& l)
-            : lock (l)
-        {
-            thread = std::thread ([this]
-                                  {
-                                      const juce::ScopedLock sl (lock);
-                                      held = true;
-
-                                      while (! stop)
-                                          std::this_thread::yield(); });
-
-            while (! held)
-                std::this_thread::yield();
-        }
-
-        ~LockHolder()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        const juce::CriticalSection& lock;
-        std::atomic<bool> held { false }, stop { false };
-        std::thread thread;
-    };
 };
 
 constexpr int units = TestProcessor::units;
@@ -97,7 +68,7 @@ TEST_F (Dispatch, ChangeWhileTheAudioThreadHoldsTheLockArrivesWithinOneRotation)
         processor.changed.clear();
 
         {
-            LockHolder audio (processor.getCallbackLock());
+            const LockHeldElsewhere audio (processor.getCallbackLock());
             set();
         }
 

@@ -89,25 +89,15 @@ TEST_F (HostParameter, SetValueOfAnEqualValueStillReachesTheHandler)
 
 TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
 {
-    std::atomic<bool> held { false }, release { false };
-    std::thread editor ([&]
-                        {
-                            const juce::ScopedLock sl (processor.getParamController().getLock());
-                            held = true;
+    double elapsed = 0.0;
 
-                            // Held long enough that a setValue waiting for it would show.
-                            for (int i = 0; i < 500 && ! release; ++i)
-                                juce::Thread::sleep (1); });
-
-    while (! held)
-        std::this_thread::yield();
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    adaptor (TestProcessor::gain).setValue (0.2f);
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-
-    release = true;
-    editor.join();
+    {
+        // Held long enough that a setValue waiting for it would show.
+        const LockHeldElsewhere editor (processor.getParamController().getLock());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        adaptor (TestProcessor::gain).setValue (0.2f);
+        elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    }
 
     EXPECT_LT (elapsed, 250.0);
     EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.2f);

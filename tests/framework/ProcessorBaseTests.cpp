@@ -231,28 +231,18 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
     };
 
     // The editor holds the controller lock while the audio thread changes the program twice.
-    std::atomic<bool> held { false }, release { false };
-    std::thread editor ([&]
-                        {
-                            const juce::ScopedLock sl (processor.getParamController().getLock());
-                            held = true;
-
-                            for (int i = 0; i < 500 && ! release; ++i)
-                                juce::Thread::sleep (1); });
-
-    while (! held)
-        std::this_thread::yield();
-
     double elapsed = 0.0;
-    onAudioThread ([&]
-                   {
-                       const juce::ScopedLock sl (processor.getCallbackLock());
-                       const auto start = juce::Time::getMillisecondCounterHiRes();
-                       processor.setCurrentProgram (2);
-                       processor.setCurrentProgram (4);
-                       elapsed = juce::Time::getMillisecondCounterHiRes() - start; });
-    release = true;
-    editor.join();
+
+    {
+        const LockHeldElsewhere editor (processor.getParamController().getLock());
+        onAudioThread ([&]
+                       {
+                           const juce::ScopedLock sl (processor.getCallbackLock());
+                           const auto start = juce::Time::getMillisecondCounterHiRes();
+                           processor.setCurrentProgram (2);
+                           processor.setCurrentProgram (4);
+                           elapsed = juce::Time::getMillisecondCounterHiRes() - start; });
+    }
 
     EXPECT_LT (elapsed, 250.0);
     EXPECT_EQ (processor.getCurrentProgram(), 0);

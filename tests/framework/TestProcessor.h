@@ -2,6 +2,7 @@
 
 #include "framework/QuendrelLabsAudioProcessor.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -55,6 +56,19 @@ private:
     static BusesProperties stereo();
 
     bool hostIsReaper = false;
+};
+
+/** Holds a lock on its own thread from construction until destruction, at most maxMs, as the
+    audio thread inside a block or the editor in a long operation would. */
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere (const juce::CriticalSection& lock, int maxMs = 500);
+    ~LockHeldElsewhere();
+
+private:
+    std::atomic<bool> held { false }, release { false };
+    std::thread thread;
 };
 
 /** Delivers the message thread's pending messages on this (the message) thread until the
