@@ -121,6 +121,7 @@ TEST (ParameterTable, PresetResourceIsFoundByItsExactName)
     int size = -1;
     const auto* data = BinaryData::getNamedResource ("presets_xml", size);
     ASSERT_NE (data, nullptr);
+    EXPECT_EQ (size, 8201); // CR LF line ends throughout
     EXPECT_TRUE (juce::String::fromUTF8 (data, size).startsWith ("<presets>\r\n"));
 
     EXPECT_EQ (BinaryData::getNamedResource ("Presets_xml", size), nullptr);
