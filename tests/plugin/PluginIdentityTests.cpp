@@ -2,6 +2,26 @@
 #include "Vst2HostedPlugin.h"
 #include "Vst3HostedPlugin.h"
 
+namespace
+{
+// JUCE's VST3 host keys a plug-in by a hash of its component's class id: two fixed words of
+// the wrapper's, then the manufacturer code and the plug-in code.
+int vst3ClassIdHash (const char* manufacturerCode, const char* pluginCode)
+{
+    const unsigned char wrapperWords[] = { 0xab, 0xcd, 0xef, 0x01, 0x91, 0x82, 0xfa, 0xeb };
+    juce::uint32 value = 0;
+
+    for (auto byte : wrapperWords)
+        value = value * 31 + (juce::uint32) (char) byte;
+
+    for (const auto* code : { manufacturerCode, pluginCode })
+        for (int i = 0; i < 4; ++i)
+            value = value * 31 + (juce::uint32) code[i];
+
+    return (int) value;
+}
+} // namespace
+
 TEST_P (EachFormat, LoadsWithTheProductsNameAndMaker)
 {
     auto plugin = load();
@@ -25,6 +45,8 @@ TEST (Vst3Plugin, DescribesItselfAsADynamicsEffect)
     EXPECT_EQ (description.manufacturerName, "Quendrel Labs");
     EXPECT_EQ (description.version, "1.0.5");
     EXPECT_EQ (description.category, "Fx|Dynamics");
+    EXPECT_EQ (description.deprecatedUid, vst3ClassIdHash ("Qvnl", "Qv61"));
+    EXPECT_NE (description.deprecatedUid, vst3ClassIdHash ("Qvnl", "Qv62")) << "the hash ignores the codes";
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
@@ -61,12 +83,13 @@ TEST (Vst3Plugin, AcceptsStereoAndMonoPairsOnly)
             << c.in.getDescription() << " to " << c.out.getDescription();
     }
 
+    EXPECT_FALSE (instance.hasEditor());
     EXPECT_FALSE (instance.acceptsMidi());
     EXPECT_FALSE (instance.producesMidi());
     EXPECT_EQ (instance.getTailLengthSeconds(), 0.0);
 }
 
-TEST (Vst2Plugin, HasOneStereoPairAndNoEditorYet)
+TEST (Vst2Plugin, HasOneStereoPairItsCodeAndVersionAndNoEditorYet)
 {
     TemporaryHome home;
     auto plugin = BuiltPlugin::load (HostedPlugin::Format::vst2);
@@ -75,4 +98,11 @@ TEST (Vst2Plugin, HasOneStereoPairAndNoEditorYet)
 
     EXPECT_EQ (vst2.getNumInputs(), 2);
     EXPECT_EQ (vst2.getNumOutputs(), 2);
+    EXPECT_EQ (vst2.getUniqueId(), (juce::int32) juce::ByteOrder::bigEndianInt ("Qv61"));
+    EXPECT_EQ (vst2.getVersion(), 0x10005);
+
+    constexpr juce::int32 hasEditor = 1 << 0, canReplacing = 1 << 4, isSynth = 1 << 8;
+    EXPECT_EQ (vst2.getFlags() & hasEditor, 0);
+    EXPECT_EQ (vst2.getFlags() & isSynth, 0);
+    EXPECT_NE (vst2.getFlags() & canReplacing, 0);
 }

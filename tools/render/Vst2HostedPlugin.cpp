@@ -91,6 +91,12 @@ int Vst2HostedPlugin::getNumInputs() const { return effect->numInputs; }
 
 int Vst2HostedPlugin::getNumOutputs() const { return effect->numOutputs; }
 
+juce::int32 Vst2HostedPlugin::getUniqueId() const { return effect->uniqueID; }
+
+juce::int32 Vst2HostedPlugin::getVersion() const { return effect->version; }
+
+juce::int32 Vst2HostedPlugin::getFlags() const { return effect->flags; }
+
 juce::String Vst2HostedPlugin::getText (int opcode, int index, size_t capacity)
 {
     juce::HeapBlock<char> text (capacity + 1, true);

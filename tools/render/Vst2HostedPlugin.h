@@ -21,6 +21,11 @@ public:
 
     int getNumInputs() const;
     int getNumOutputs() const;
+
+    /** What the effect says of itself: its unique id, its version and its effFlags bits. */
+    juce::int32 getUniqueId() const;
+    juce::int32 getVersion() const;
+    juce::int32 getFlags() const;
     int getNumPrograms() override;
 
     juce::String getName() override;
