@@ -105,7 +105,7 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (std::unique_ptr<ParamMan
 
 QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
-    deferredProgram.cancelPendingUpdate();
+    deferredProgram.stopTimer();
 
     {
         const juce::ScopedLock sl (getInstanceRegistryLock());
@@ -291,7 +291,6 @@ void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
         && ! juce::MessageManager::existsAndIsCurrentThread())
     {
         deferredProgram.index.store (index);
-        deferredProgram.triggerAsyncUpdate();
         return;
     }
 
@@ -300,7 +299,13 @@ void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
     selectProgram (index);
 }
 
-void QuendrelLabsAudioProcessor::DeferredProgramChange::handleAsyncUpdate()
+QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (QuendrelLabsAudioProcessor& p)
+    : processor (p)
+{
+    startTimer (pollIntervalMs);
+}
+
+void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
     const auto pending = index.exchange (none);
 

@@ -179,18 +179,18 @@ protected:
     virtual bool hostExecutableIsReaper() const;
 
 private:
-    /** Hands a program change made off the message thread to the message thread. */
-    struct DeferredProgramChange : juce::AsyncUpdater
+    /** A program change from the audio thread, which the message thread polls for: posting a
+        message would lock and may allocate on the audio thread. */
+    struct DeferredProgramChange : juce::Timer
     {
-        explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p)
-            : processor (p)
-        {
-        }
+        static constexpr int none = -1;
+        static constexpr int pollIntervalMs = 30;
 
-        void handleAsyncUpdate() override;
+        explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p);
+        ~DeferredProgramChange() override { stopTimer(); }
+        void timerCallback() override;
 
         QuendrelLabsAudioProcessor& processor;
-        static constexpr int none = -1;
         std::atomic<int> index { none };
     };
 
@@ -220,7 +220,7 @@ private:
     std::atomic<ReaperAdaptor*> reaper { nullptr };
     std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
     juce::AudioBuffer<double> doubleBuffer;
-    DeferredProgramChange deferredProgram { *this }; // last: cancelled before anything it uses goes
+    DeferredProgramChange deferredProgram { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)
 };

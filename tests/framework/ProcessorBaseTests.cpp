@@ -290,7 +290,7 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
         c.newer();
         runMessagesUntil ([]
                           { return false; },
-                          50);
+                          150);
         EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.what;
     }
 }
