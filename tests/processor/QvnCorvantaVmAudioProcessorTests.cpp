@@ -221,3 +221,48 @@ TEST_F (LatheProcessor, RestoreWaitsForTheRunningBlockBeforeItPreparesTheEngine)
     host.join();
     EXPECT_EQ (processor.getSeed(), other.getSeed());
 }
+
+// Bypassed, the output is the dry path alone: after a second prepare it must start silent for
+// the latency and then carry the input, with nothing left over from before.
+TEST_F (LatheProcessor, APrepareEmptiesTheDryPathAndKeepsItAtTheLatency)
+{
+    params.setParameterFromHost (masterBypassIndex, 1.0f);
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    const auto fill = [&buffer] (int block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f + 0.001f * (float) ((block * 256 + i) % 300) + 0.1f * (float) c);
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        processor.prepareToPlay (48000.0, 256);
+        const auto latency = processor.getLatencySamples();
+        ASSERT_GT (latency, 0);
+        std::vector<float> in[2], out[2];
+
+        for (int block = 0; block * 256 < latency + 1024; ++block)
+        {
+            fill (block);
+
+            for (int c = 0; c < 2; ++c)
+                in[c].insert (in[c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 256);
+
+            processAsWrapper (processor, buffer);
+
+            for (int c = 0; c < 2; ++c)
+                out[c].insert (out[c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 256);
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (size_t t = 0; t < out[c].size(); ++t)
+            {
+                const auto expected = t < (size_t) latency ? 0.0f : in[c][t - (size_t) latency];
+                ASSERT_EQ (out[c][t], expected) << "prepare " << round << ", channel " << c << ", frame " << t;
+            }
+        }
+    }
+}
