@@ -266,3 +266,23 @@ TEST_F (LatheProcessor, APrepareEmptiesTheDryPathAndKeepsItAtTheLatency)
         }
     }
 }
+
+// The rate-dependent parameters are marked again only when the engine is really prepared again.
+TEST_F (LatheProcessor, OnlyAQualityChangePreparesTheEngineAgain)
+{
+    processor.prepareToPlay (48000.0, 512);
+    const int rateDependent[] = { discSpeedRPMIndex, ellipticalHPFreqIndex, hpFreqIndex, velocityLPFreqIndex, pickupTypeIndex };
+    const auto quality = processor.getEngine().getQuality();
+
+    for (const auto [next, prepares] : { std::pair { quality, false }, std::pair { 1 - quality, true } })
+    {
+        for (auto index : rateDependent)
+            params.testAndClearChangeBits (index, Parameter::changeDispatch);
+
+        processor.setQuality (next);
+        EXPECT_EQ (processor.getEngine().getQuality(), next);
+
+        for (auto index : rateDependent)
+            EXPECT_EQ (params.testAndClearChangeBits (index, Parameter::changeDispatch), prepares) << "quality " << next << ", parameter " << index;
+    }
+}
