@@ -3,6 +3,7 @@
 #include "framework/ParamList.h"
 #include "framework/PresetEntry.h"
 
+#include <atomic>
 #include <set>
 
 /** A processor's parameters with everything stored per preset: the string properties, the bank of
@@ -197,7 +198,7 @@ private:
     std::vector<PresetEntry> storedBank;
     int factoryCount;
     int userCount;
-    int currentPreset = 0;
+    std::atomic<int> currentPreset { 0 }; // JUCE's VST3 program parameter reads it on the audio thread
     bool presetLoaded = false;
     PresetEntry snapshotA, snapshotB;
     bool activeB = false;
