@@ -17,7 +17,7 @@ struct StateChunk
     static void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
     /** The chunk's element, or null for a block that is short, lacks the magic, has no
-        positive length, or holds text that does not parse. A length beyond the block is
-        cut to the bytes present. */
+        positive length, holds text that does not parse, or nests elements more than 128
+        deep. A length beyond the block is cut to the bytes present. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 };

@@ -79,9 +79,25 @@ TEST (StateChunk, BadBlocksGiveNoElement)
         const char* what;
         juce::MemoryBlock block;
         bool readable;
+        const char* tag = "QVNCorvantaKVO";
     };
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+
+    const auto nested = [] (int depth, const char* open)
+    {
+        juce::MemoryOutputStream out; // a String grown piece by piece would copy itself each time
+
+        for (int i = 0; i < depth; ++i)
+            out << open;
+
+        for (int i = 0; i < depth; ++i)
+            out << "</a>";
+
+        const auto text = out.toString();
+        return rawChunk (StateChunk::magic, (juce::uint32) text.getNumBytesAsUTF8(), text);
+    };
+
     juce::MemoryBlock eightBytes (good.getData(), 8);
 
     const Case cases[] = {
@@ -94,6 +110,10 @@ TEST (StateChunk, BadBlocksGiveNoElement)
         { "not xml", rawChunk (StateChunk::magic, 9, "not a tag"), false },
         { "length beyond the block", rawChunk (StateChunk::magic, 100000, goodText), true },
         { "no trailing zero", rawChunk (StateChunk::magic, (juce::uint32) goodText.getNumBytesAsUTF8(), goodText, false), true },
+        // The parser recurses per level: this deep a block would overflow a host thread's stack.
+        { "nested 200000 deep", nested (200000, "<a>"), false },
+        { "nested deep behind quoted '/>'", nested (200000, "<a x=\"/>\" y='\"/>'>"), false },
+        { "nested 128 deep", nested (128, "<a b=\"1\"><c/>"), true, "a" },
     };
 
     for (auto& c : cases)
@@ -103,7 +123,7 @@ TEST (StateChunk, BadBlocksGiveNoElement)
 
         if (element != nullptr)
         {
-            EXPECT_EQ (element->getTagName(), "QVNCorvantaKVO") << c.what;
+            EXPECT_EQ (element->getTagName(), c.tag) << c.what;
         }
     }
 
