@@ -1,5 +1,6 @@
 #include "framework/GlobalParamList.h"
 
+#include "framework/BoundedXml.h"
 #include "framework/DiscreteParameter.h"
 #include "framework/SettingsStore.h"
 
@@ -9,7 +10,7 @@ constexpr juce::int64 pollIntervalMs = 1000;
 
 std::unique_ptr<juce::XmlElement> parseSettingsRoot (const juce::File& file)
 {
-    auto root = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    auto root = BoundedXml::parse (file);
 
     if (root != nullptr && ! root->getTagName().equalsIgnoreCase (SettingsStore::rootTag))
         return nullptr;

@@ -1,5 +1,6 @@
 #include "framework/PresetFile.h"
 
+#include "framework/BoundedXml.h"
 #include "framework/ParamManager.h"
 #include "framework/PresetElement.h"
 #include "framework/SettingsStore.h"
@@ -39,7 +40,7 @@ std::unique_ptr<juce::XmlElement> PresetFile::parse() const
     if (! file.existsAsFile())
         return {};
 
-    return juce::XmlDocument::parse (file);
+    return BoundedXml::parse (file);
 }
 
 juce::XmlElement* PresetFile::findPreset (const juce::XmlElement& presets, int number, bool skipDeleted)

@@ -1,5 +1,7 @@
 #include "framework/SettingsStore.h"
 
+#include "framework/BoundedXml.h"
+
 #if JUCE_LINUX
 #include <sys/stat.h>
 #endif
@@ -104,7 +106,7 @@ bool SettingsStore::loadOrCreate (const juce::String& name, juce::String& fullPa
         return true;
     }
 
-    store.root = juce::parseXML (file);
+    store.root = BoundedXml::parse (file);
     return store.root != nullptr && store.root->getTagName().equalsIgnoreCase (rootTag);
 }
 

@@ -1,5 +1,6 @@
 #include "framework/StateCode.h"
 
+#include "framework/BoundedXml.h"
 #include "framework/ParamController.h"
 #include "framework/PresetBank.h"
 #include "framework/PresetElement.h"
@@ -18,7 +19,7 @@ juce::String StateCode::make (ParamController& controller, const juce::String& t
 
 juce::String StateCode::withPresetName (const juce::String& code, const juce::String& name)
 {
-    const auto parsed = juce::parseXML (code);
+    const auto parsed = BoundedXml::parse (code);
 
     if (parsed == nullptr)
         return code;
@@ -42,6 +43,9 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
 {
     // JUCE's parser accepts an element cut off inside its attributes; a code truncated in a mail
     // would then apply as a full state that names only some parameters.
+    if (BoundedXml::nestsTooDeep (text))
+        return PasteResult::notParsed;
+
     juce::XmlDocument document (text);
     const auto root = document.getDocumentElement();
 

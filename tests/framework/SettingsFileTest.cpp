@@ -343,6 +343,12 @@ TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
               return productFileIn (h);
           } },
         { "unclosed attribute", withText ("<QuendrelLabs><rendering always_highest_quality=\"yes/></QuendrelLabs>") },
+        { "nested far too deep",
+          [productFileIn] (const TemporaryHome& h)
+          {
+              writeBytes (productFileIn (h), "<QuendrelLabs>" + juce::String::repeatedString ("<a>", 200000) + "</QuendrelLabs>");
+              return productFileIn (h);
+          } },
         { "empty folder at the file's path",
           [productFileIn] (const TemporaryHome& h)
           {

@@ -101,6 +101,7 @@ TEST_F (StateCodeTest, UnparsableTextOrAForeignTagChangesNothing)
         { "<QVNCorvantaKVO Gain=\"5.0\"", StateCode::PasteResult::notParsed },
         { "<OtherProduct Gain=\"5.0\"/>", StateCode::PasteResult::wrongTag },
         { "<presets><QVNCorvantaKVO Gain=\"5.0\"/></presets>", StateCode::PasteResult::wrongTag },
+        { "<QVNCorvantaKVO Gain=\"5.0\">" + juce::String::repeatedString ("<a>", 200000), StateCode::PasteResult::notParsed },
     };
 
     for (const auto& [text, expected] : cases)
