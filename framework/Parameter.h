@@ -179,7 +179,7 @@ public:
     const juce::StringArray& getLabels() const noexcept { return labels; }
     const juce::Array<double>& getSnapPoints() const noexcept { return snapPoints; }
 
-    /** Bounds every snap list, whatever the spec text asks for. */
+    /** Bounds every snap list, whatever the snap text asks for. */
     static constexpr int maxSnapPoints = 65536;
 
     /** Stands in for every bad parameter index: id "invalid", range 0..1, value 0. It lives for the
