@@ -1,12 +1,11 @@
-#include "dsp/DownSampler.h"
-#include "dsp/FftConvolver.h"
-#include "dsp/FilterDesign.h"
-#include "dsp/MonoBlock.h"
-#include "dsp/StereoBlock.h"
-#include "dsp/StereoCascade.h"
-#include "dsp/StereoFftConvolver.h"
-#include "dsp/UpSampler.h"
-#include "dsp/WindowedSinc.h"
+#include "dsp/core/MonoBlock.h"
+#include "dsp/core/StereoBlock.h"
+#include "dsp/fft/FftConvolver.h"
+#include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/FilterDesign.h"
+#include "dsp/oversampling/DownSampler.h"
+#include "dsp/oversampling/UpSampler.h"
+#include "dsp/oversampling/WindowedSinc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,7 +104,7 @@ void monoFftConvolver (benchmark::State& state)
     for (int i = 0; i < blockFrames; ++i)
         block.samples[i] = std::sin (0.02 * i);
 
-    convolver<FftConvolver> (state, 0.05, block);
+    convolver<MonoFftConvolver> (state, 0.05, block);
 }
 
 void stereoFftConvolver (benchmark::State& state)

@@ -1,5 +1,5 @@
 #include "dsp/LatheEngine.h"
-#include "dsp/StereoBlock.h"
+#include "dsp/core/StereoBlock.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>

@@ -1,8 +1,8 @@
 #include "dsp/LatheEngine.h"
 
-#include "dsp/FrequencyGrid.h"
-#include "dsp/MonoBlock.h"
-#include "dsp/StereoBlock.h"
+#include "dsp/core/MonoBlock.h"
+#include "dsp/core/StereoBlock.h"
+#include "dsp/filters/FrequencyGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "dsp/Crossfade.h"
-#include "dsp/CuttingLathe.h"
-#include "dsp/DelayLine.h"
-#include "dsp/DownSampler.h"
-#include "dsp/EllipticalHighPass.h"
-#include "dsp/ExcursionHighPass.h"
-#include "dsp/LevelRecorder.h"
-#include "dsp/MonoDelayLine.h"
-#include "dsp/UpSampler.h"
-#include "dsp/VelocityLowPass.h"
+#include "dsp/core/Crossfade.h"
+#include "dsp/core/DelayLine.h"
+#include "dsp/disc/LevelRecorder.h"
+#include "dsp/lathe/CuttingLathe.h"
+#include "dsp/oversampling/DownSampler.h"
+#include "dsp/oversampling/UpSampler.h"
+#include "dsp/preprocessors/EllipticalHighPass.h"
+#include "dsp/preprocessors/ExcursionHighPass.h"
+#include "dsp/preprocessors/VelocityLowPass.h"
 
 #include <array>
 #include <complex>
@@ -131,7 +130,7 @@ private:
     MonoDelayLine gainCompensationDelay;
     Crossfade startFade { constructedFadeLength, 0, true };
     Crossfade preprocessorFade { constructedFadeLength, 0, true };
-    DelayLine preprocessorDryDelay;
+    StereoDelayLine preprocessorDryDelay;
     ExcursionHighPass excursionHighPass;
     Crossfade excursionFade { constructedFadeLength, 0, true };
     EllipticalHighPass ellipticalHighPass;
@@ -139,14 +138,14 @@ private:
     MonoDelayLine sideDryDelay;
     Crossfade ellipticalFade { constructedFadeLength, 0, true };
     VelocityLowPass velocityLowPass;
-    DelayLine velocityDryDelay;
+    StereoDelayLine velocityDryDelay;
     Crossfade velocityFade { constructedFadeLength, 0, true };
     Crossfade bypassFade { constructedFadeLength, 0, true };
-    DelayLine dryDelay;
-    DelayLine lookAheadDryDelay;
+    StereoDelayLine dryDelay;
+    StereoDelayLine lookAheadDryDelay;
     CuttingLathe lathe;
     Crossfade latheFade { constructedFadeLength, 0, true };
-    DelayLine latheDryDelay;
+    StereoDelayLine latheDryDelay;
     double sampleRate = 44100.0;
     int quality = 1;
     uint32_t preprocessorLatency = 0;
@@ -156,7 +155,7 @@ private:
     int samplerPair = 1;
     UpSampler* upSampler = nullptr;
     DownSampler* downSampler = nullptr;
-    DelayLine alignmentDelay;
+    StereoDelayLine alignmentDelay;
     double peakHold[2] {};
     uint32_t peakHoldCount = 0;
     uint32_t peakHoldLength = 6615;

@@ -1,6 +1,6 @@
 #include "QvnCorvantaVmAudioProcessor.h"
 
-#include "dsp/StereoBlock.h"
+#include "dsp/core/StereoBlock.h"
 #include "processor/ParameterTable.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/Crossfade.h"
-#include "dsp/DelayLine.h"
 #include "dsp/LatheEngine.h"
+#include "dsp/core/Crossfade.h"
+#include "dsp/core/DelayLine.h"
 #include "framework/QuendrelLabsAudioProcessor.h"
 #include "processor/PlayheadSnapshot.h"
 
@@ -100,7 +100,7 @@ private:
     double inputTrimGain = 1.0;
     int lastAutoSelectedSide = -1;
     RefreshThread refreshThread { engine };
-    DelayLine dryDelay;
+    StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };
     bool curveDirty = false;
     double lastLatheGain = 1.0;

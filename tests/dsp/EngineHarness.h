@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/LatheEngine.h"
-#include "dsp/StereoBlock.h"
+#include "dsp/core/StereoBlock.h"
 
 #include <juce_core/juce_core.h>
 

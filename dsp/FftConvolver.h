@@ -1,8 +1,0 @@
-#pragma once
-
-#include "dsp/BasicFftConvolver.h"
-
-/** One channel of FFT block convolution (see BasicFftConvolver). */
-class FftConvolver : public BasicFftConvolver<double>
-{
-};

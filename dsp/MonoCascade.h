@@ -1,6 +1,0 @@
-#pragma once
-
-#include "dsp/BiquadCascade.h"
-
-/** Second-order sections on one channel of doubles. */
-using MonoCascade = BiquadCascade<double>;

@@ -1,0 +1,108 @@
+#include "dsp/core/DelayLine.h"
+
+#include "dsp/core/StereoFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+uint32_t lengthFor (double seconds, double rate, uint32_t frames) noexcept
+{
+    const double extra = std::ceil (seconds * rate);
+
+    // Negative or NaN durations add nothing.
+    if (! (extra > 0.0))
+        return frames;
+
+    const double total = extra + (double) frames;
+    return total < (double) std::numeric_limits<uint32_t>::max() ? (uint32_t) total
+                                                                 : std::numeric_limits<uint32_t>::max();
+}
+} // namespace
+
+template <typename Sample>
+void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames, Sample fill)
+{
+    const uint32_t newLength = lengthFor (seconds, rate, frames);
+
+    if (newLength == length)
+        return;
+
+    const uint32_t kept = std::min (length, newLength);
+
+    if (newLength > ring.getCapacity())
+    {
+        AlignedBuffer<Sample> newRing (newLength);
+        auto* target = newRing.data();
+
+        for (uint32_t i = 0; i < kept; ++i)
+            target[newLength - kept + i] = ring[(writePosition + length - kept + i) % length];
+
+        std::fill (target, target + (newLength - kept), fill);
+        ring = std::move (newRing);
+    }
+    else
+    {
+        auto* slots = ring.data();
+
+        // Oldest first, then move the newest to the end of the new length; the ranges overlap
+        // when growing, so the copy runs backwards then.
+        std::rotate (slots, slots + writePosition, slots + length);
+
+        if (newLength > length)
+            std::move_backward (slots + (length - kept), slots + length, slots + newLength);
+        else
+            std::move (slots + (length - kept), slots + length, slots + (newLength - kept));
+        std::fill (slots, slots + (newLength - kept), fill);
+    }
+
+    length = newLength;
+    writePosition = 0;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::reserve (uint32_t frames)
+{
+    if (frames <= ring.getCapacity())
+        return;
+
+    const uint32_t oldLength = length;
+    std::vector<Sample> chronological (oldLength);
+
+    for (uint32_t i = 0; i < oldLength; ++i)
+        chronological[i] = ring[(writePosition + i) % oldLength];
+
+    ring.allocate (frames);
+    std::copy (chronological.begin(), chronological.end(), ring.data());
+    writePosition = 0;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::clear (Sample fill) noexcept
+{
+    std::fill (ring.data(), ring.data() + length, fill);
+    writePosition = 0;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::process (Sample* data, int count) noexcept
+{
+    if (length == 0)
+        return;
+
+    auto* slots = ring.data();
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::swap (data[i], slots[writePosition]);
+
+        if (++writePosition == length)
+            writePosition = 0;
+    }
+}
+
+template class DelayLine<double>;
+template class DelayLine<StereoFrame>;

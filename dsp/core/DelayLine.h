@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dsp/core/AlignedBuffer.h"
+#include "dsp/core/StereoFrame.h"
+
+#include <cstdint>
+
+/** A ring that delays a stream of samples (doubles or stereo frames) by a whole number of them.
+
+    Each sample comes out exactly getLength() samples after it went in; length 0 passes samples
+    through. Resizing keeps the newest samples, so a delay that changes while audio runs stays
+    continuous as far as it can. setLength allocates only when the new length exceeds the
+    capacity (see reserve), so call it outside the audio path unless capacity was reserved.
+*/
+template <typename Sample>
+class DelayLine
+{
+public:
+    /** New length = frames + ceil (seconds x rate). The newest min (old, new) samples are kept,
+        the newest landing just before write position 0; older new slots get the fill value. */
+    void setLength (double seconds, double rate, uint32_t frames, Sample fill = {});
+    void setLength (uint32_t frames, Sample fill = {}) { setLength (0.0, 0.0, frames, fill); }
+
+    /** Makes later setLength calls up to this length allocation-free. */
+    void reserve (uint32_t frames);
+
+    /** Every slot becomes the fill value, write position 0. */
+    void clear (Sample fill = {}) noexcept;
+
+    /** In place: each sample is exchanged with the oldest one in the ring. */
+    void process (Sample* data, int count) noexcept;
+
+    uint32_t getLength() const noexcept { return length; }
+    uint32_t getWritePosition() const noexcept { return writePosition; }
+
+private:
+    AlignedBuffer<Sample> ring;
+    uint32_t length = 0;
+    uint32_t writePosition = 0;
+};
+
+/** Delays single doubles: one channel, or a per-frame control value such as a gain. */
+using MonoDelayLine = DelayLine<double>;
+
+/** Delays stereo frames; keeps parallel paths of the engine in step. */
+using StereoDelayLine = DelayLine<StereoFrame>;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dsp/core/StereoFrame.h"
+
+#include <complex>
+
+/** The coefficients of a first-order digital section, feedback stored negated:
+    y = b0 x + b1 x1 + A1 y1. The default is the identity. */
+struct FirstOrderCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, A1 = 0.0;
+
+    static FirstOrderCoefficients identity() noexcept { return {}; }
+    static FirstOrderCoefficients silence() noexcept { return { 0.0, 0.0, 0.0 }; }
+
+    std::complex<double> response (double normalisedFrequency) const noexcept;
+};
+
+/** A first-order section with its state, on doubles or stereo frames. */
+template <typename Sample>
+class FirstOrderSection : public FirstOrderCoefficients
+{
+public:
+    FirstOrderSection() = default;
+    FirstOrderSection (const FirstOrderCoefficients& c) noexcept
+        : FirstOrderCoefficients (c)
+    {
+    }
+
+    /** Replaces the coefficients, keeping the state. */
+    void setCoefficients (const FirstOrderCoefficients& c) noexcept { static_cast<FirstOrderCoefficients&> (*this) = c; }
+
+    Sample tick (Sample x) noexcept
+    {
+        const Sample y = b0 * x + b1 * x1 + A1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    /** Input and output may be the same array. */
+    void process (const Sample* input, Sample* output, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            output[i] = tick (input[i]);
+    }
+
+    void reset() noexcept { x1 = y1 = Sample {}; }
+
+    Sample x1 {}, y1 {};
+};
+
+using MonoFirstOrderSection = FirstOrderSection<double>;
+using StereoFirstOrderSection = FirstOrderSection<StereoFrame>;

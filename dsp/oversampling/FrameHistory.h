@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dsp/core/AlignedBuffer.h"
+#include "dsp/core/StereoFrame.h"
+
+/** The input history of an FIR sampler: the newest `length` frames, contiguous, newest first.
+
+    New frames are written downwards, so a smaller index holds a newer frame; 32 frames of head
+    room below index 0 take a whole block before the newest `length` frames are copied back up
+    to the top. Sized in the constructor of its owner; push never allocates.
+*/
+class FrameHistory
+{
+public:
+    static constexpr int headRoom = 32;
+
+    void setLength (int frames);
+    int getLength() const noexcept { return length; }
+
+    /** Silence, write index at the top. */
+    void reset() noexcept;
+
+    /** Pushes n <= headRoom frames, oldest first. Returns the newest one's slot: slot[k] is
+        the frame k steps older. It stays valid until the next push. */
+    const StereoFrame* push (const StereoFrame* frames, int n) noexcept;
+
+private:
+    StereoFrame* slot (int index) noexcept { return buffer.data() + headRoom + index; }
+
+    AlignedBuffer<StereoFrame> buffer;
+    int length = 0;
+    int writeIndex = 0;
+};

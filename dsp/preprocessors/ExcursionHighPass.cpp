@@ -1,0 +1,62 @@
+#include "dsp/preprocessors/ExcursionHighPass.h"
+
+#include "dsp/core/StereoBlock.h"
+#include "dsp/preprocessors/PreprocessorDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Damping of the unit-cutoff high-pass sections for 12 and 18 dB/octave.
+constexpr double secondOrderDamping = 1.3679890560875514;
+constexpr double thirdOrderDamping = 0.9794319294809012;
+constexpr double steepStopbandDb = 60.0;
+} // namespace
+
+ExcursionHighPass::ExcursionHighPass()
+{
+    sections.setCount (1);
+    prototype.sections.reserve (detail::prototypeCapacity);
+    analogue.sections.reserve (detail::prototypeCapacity);
+}
+
+void ExcursionHighPass::design (double fn, int slopeIndex)
+{
+    const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
+
+    switch (std::clamp (slopeIndex, 0, 2))
+    {
+        case 0:
+            prototype.sections = { { 1.0, 0.0, 0.0, 1.0, secondOrderDamping, 1.0 } };
+            break;
+        case 1:
+            prototype.sections = { firstOrder, { 1.0, 0.0, 0.0, 1.0, thirdOrderDamping, 1.0 } };
+            break;
+        default:
+            // The fourth-order inverse Chebyshev low pass, section by section, turned into a high pass.
+            prototype.sections = { chebyshev2Section (1, 4, steepStopbandDb), chebyshev2Section (2, 4, steepStopbandDb) };
+            prototype.makeHighPass();
+            break;
+    }
+
+    detail::applyPrototype (sections, prototype, fn);
+    analogue.sections = prototype.sections;
+    analogue.scaleFrequency (2.0 * M_PI * fn * sampleRate);
+}
+
+void ExcursionHighPass::reset() noexcept
+{
+    sections.reset();
+}
+
+void ExcursionHighPass::process (StereoBlock& block) noexcept
+{
+    for (int i = 0; i < block.count; ++i)
+        block.frames[i] = sections.process (block.frames[i]);
+}
+
+std::complex<double> ExcursionHighPass::getAnalogueResponse (double w) const
+{
+    return analogue.response (w);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dsp/fft/FftConvolver.h"
+#include "dsp/fft/FftSetup.h"
+#include "dsp/filters/AnalogCascade.h"
+#include "dsp/filters/FrequencyGrid.h"
+
+#include <complex>
+#include <vector>
+
+struct StereoBlock;
+
+/** The velocity low pass: a linear-phase FIR with a Butterworth magnitude on both channels,
+    which keeps high frequencies from driving the cutter too fast.
+
+    Runs at the host rate. The FIR is T frames long (T = blockLength) and the runner delays by
+    T + T/2 frames whether or not a kernel is loaded. Kernels are built on the thread that
+    dispatches parameter changes, never inside process.
+*/
+class VelocityLowPass
+{
+public:
+    VelocityLowPass();
+
+    /** Sizes the FIR and its runner for a rate; does nothing when the rate is unchanged. */
+    void prepare (double sampleRate);
+
+    /** Cutoff in cycles per sample (may exceed 0.5); slope index 0, 1 or 2 (6, 12, 18 dB/octave). */
+    void setCutoff (double normalisedCutoff, int slopeIndex) noexcept;
+    void design();
+    void buildFir();
+
+    void reset() noexcept;
+    void process (StereoBlock& block) noexcept;
+
+    int getBlockLength() const noexcept { return blockLength; }
+    int getLatencyFrames() const noexcept { return blockLength + blockLength / 2; }
+
+    /** The analogue prototype at an angular frequency in rad/s. */
+    std::complex<double> getAnalogueResponse (double radiansPerSecond) const;
+
+private:
+    AnalogCascade prototype;
+    double sampleRate = 0.0;
+    int blockLength = 0;
+    FrequencyGrid grid;
+    FftSetup inverseTransform;
+    std::vector<double> spectrum, taps, kernel; // sized in prepare: designs do not allocate
+    StereoFftConvolver runner;
+    double cutoff = 1.0;
+    int slope = 0;
+};

@@ -1,0 +1,93 @@
+#include "dsp/core/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Feeds 1, 2, 3, ... and returns what comes out.
+std::vector<double> runRamp (MonoDelayLine& delay, int count, double first = 1.0)
+{
+    std::vector<double> data (count);
+    for (int i = 0; i < count; ++i)
+        data[i] = first + i;
+
+    delay.process (data.data(), count);
+    return data;
+}
+} // namespace
+
+TEST (DelayLine, EachSampleComesOutLengthSamplesLater)
+{
+    for (uint32_t length : { 0u, 1u, 5u, 40u })
+    {
+        MonoDelayLine delay;
+        delay.setLength (length);
+
+        const auto out = runRamp (delay, 100);
+
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ (out[i], i < (int) length ? 0.0 : 1.0 + i - length) << "length " << length << " at " << i;
+    }
+}
+
+TEST (DelayLine, LengthCountsFramesPlusSecondsRoundedUp)
+{
+    StereoDelayLine delay;
+    delay.setLength (0.001, 44100.0, 3, {});
+    EXPECT_EQ (delay.getLength(), 3u + 45u);
+
+    delay.setLength (-1.0, 44100.0, 3, {});
+    EXPECT_EQ (delay.getLength(), 3u);
+}
+
+TEST (DelayLine, ResizeKeepsNewestSamplesAndFillsOlderSlots)
+{
+    struct Case
+    {
+        uint32_t from, to;
+        bool reserved;
+    };
+
+    const Case cases[] = { { 10, 20, false }, { 20, 10, false }, { 10, 20, true }, { 20, 10, true }, { 10, 14, false }, { 10, 14, true }, { 0, 4, false }, { 7, 7, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to << (c.reserved ? " reserved" : ""));
+        MonoDelayLine delay;
+        if (c.reserved)
+            delay.reserve (64);
+
+        delay.setLength (c.from);
+        runRamp (delay, 33); // fed 1 .. 33, ring holds the newest c.from of them, write position not 0
+
+        delay.setLength (0.0, 0.0, c.to, -1.0);
+        EXPECT_EQ (delay.getLength(), c.to);
+
+        // Flush the ring with zeros: first out come the fill slots, then the kept newest samples.
+        std::vector<double> out (c.to, 0.0);
+        delay.process (out.data(), (int) c.to);
+
+        const uint32_t kept = std::min (c.from, c.to);
+        for (uint32_t i = 0; i < c.to; ++i)
+        {
+            const double expected = i < c.to - kept ? -1.0 : 33.0 - (c.to - 1 - i);
+            EXPECT_EQ (out[i], expected) << "slot " << i;
+        }
+    }
+}
+
+TEST (DelayLine, StereoFramesAndClear)
+{
+    StereoDelayLine delay;
+    delay.setLength (2);
+
+    StereoFrame frames[] = { { 1.0, -1.0 }, { 2.0, -2.0 }, { 3.0, -3.0 } };
+    delay.process (frames, 3);
+    EXPECT_EQ (frames[2], (StereoFrame { 1.0, -1.0 }));
+
+    delay.clear ({ 0.5, 0.5 });
+    delay.process (frames, 1);
+    EXPECT_EQ (frames[0], (StereoFrame { 0.5, 0.5 }));
+}
