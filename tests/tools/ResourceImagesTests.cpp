@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "BinaryData.h"
+#include "ToolRun.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+const char* const imageNames[] = { "led100.png", "led125.png", "led150.png", "Knob_Noise.png", "Knob_Metallic_Highlight.png" };
+}
+
+TEST (ResourceImages, TwoRunsWriteTheBytesThatAreEmbedded)
+{
+    const juce::TemporaryFile first, second;
+    ASSERT_EQ (runTool (QVN_RESOURCE_IMAGES_PATH, first.getFile()), 0);
+    ASSERT_EQ (runTool (QVN_RESOURCE_IMAGES_PATH, second.getFile()), 0);
+
+    for (const auto* name : imageNames)
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (first.getFile().getChildFile (name).loadFileAsData (a));
+        ASSERT_TRUE (second.getFile().getChildFile (name).loadFileAsData (b));
+        EXPECT_GT (a.getSize(), 0u);
+        EXPECT_TRUE (a == b);
+
+        int size = 0;
+        const auto* embedded = BinaryData::getNamedResource (juce::String (name).replace (".png", "_png").toRawUTF8(), size);
+        ASSERT_NE (embedded, nullptr);
+        EXPECT_TRUE (a == juce::MemoryBlock (embedded, (size_t) size));
+    }
+
+    first.getFile().deleteRecursively();
+    second.getFile().deleteRecursively();
+}
+
+TEST (ResourceImages, LedStripsStackUnlitAndFiveLitCells)
+{
+    // Hue of the lit colours: green, red, yellow, orange, blue.
+    const float hues[] = { 0.36f, 0.0f, 0.15f, 0.09f, 0.59f };
+
+    for (const auto* name : { "led100_png", "led125_png", "led150_png" })
+    {
+        SCOPED_TRACE (name);
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        const auto cell = strip.getWidth();
+        ASSERT_EQ (strip.getHeight(), cell * 6);
+
+        // Probed off the centre, clear of the highlight, in the middle of each lens.
+        const auto probe = [&] (int row) { return strip.getPixelAt (cell / 2, row * cell + (cell * 5) / 8); };
+
+        EXPECT_LT (probe (0).getSaturation(), 0.1f);
+        EXPECT_LT (probe (0).getBrightness(), 0.4f);
+
+        for (int row = 1; row < 6; ++row)
+        {
+            SCOPED_TRACE (row);
+            const auto lit = probe (row);
+            EXPECT_GT (lit.getSaturation(), 0.4f);
+            const auto hueDistance = std::abs (lit.getHue() - hues[row - 1]);
+            EXPECT_LT (juce::jmin (hueDistance, 1.0f - hueDistance), 0.05f);
+        }
+    }
+}
