@@ -5,7 +5,7 @@
 #include "framework/QuendrelLabsAudioProcessorParameter.h"
 #include "framework/SettingsStore.h"
 #include "framework/StateChunk.h"
-#include "gui/toolkit/FontRegistry.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 
 #include <charconv>
 
@@ -113,7 +113,7 @@ QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 
         if (instances.empty())
         {
-            FontRegistry::releaseShared();
+            FontRegistry::releaseInstance();
             SettingsStore::release();
         }
     }

@@ -2,7 +2,7 @@
 #include "common/TemporaryHome.h"
 
 #include "framework/SettingsStore.h"
-#include "gui/toolkit/FontRegistry.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -132,17 +132,17 @@ TEST_F (ProcessorBase, LastInstanceReleasesTheProcessWideObjects)
     // The settings store counts its loads: a store still held is not read again.
     auto first = std::make_unique<TestProcessor>();
     auto second = std::make_unique<TestProcessor>();
-    FontRegistry::getShared();
+    FontRegistry::getInstance();
     const auto loadsWhileHeld = SettingsStore::getGeneration();
 
     first.reset();
-    EXPECT_TRUE (FontRegistry::hasShared());
+    EXPECT_TRUE (FontRegistry::hasInstance());
     first = std::make_unique<TestProcessor>();
     EXPECT_EQ (SettingsStore::getGeneration(), loadsWhileHeld);
 
     first.reset();
     second.reset();
-    EXPECT_FALSE (FontRegistry::hasShared());
+    EXPECT_FALSE (FontRegistry::hasInstance());
 
     // A new instance afterwards rebuilds both on first use.
     TestProcessor third;
@@ -150,8 +150,8 @@ TEST_F (ProcessorBase, LastInstanceReleasesTheProcessWideObjects)
     juce::String value;
     EXPECT_TRUE (third.getParamController().getSetting ("rendering", "always_highest_quality", value));
     EXPECT_EQ (value, "no");
-    FontRegistry::getShared();
-    EXPECT_TRUE (FontRegistry::hasShared());
+    FontRegistry::getInstance();
+    EXPECT_TRUE (FontRegistry::hasInstance());
 }
 
 TEST_F (ProcessorBase, BypassParameterIsTheHostBypassKind)

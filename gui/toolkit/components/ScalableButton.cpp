@@ -1,0 +1,6 @@
+#include "gui/toolkit/components/ScalableButton.h"
+
+ScalableButton::ScalableButton()
+    : juce::Button ({})
+{
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "GalleryPage.h"
+
+/** Renders every gallery page at the three UI scales into PNG files named
+    "<page>-100.png", "<page>-125.png" and "<page>-150.png"; headless.
+*/
+namespace Gallery
+{
+    inline constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+
+    std::vector<GalleryEntry> getEntries();
+
+    /** Writes the pictures into the folder; returns how many were written, -1 on a write failure. */
+    int renderAll (const juce::File& folder);
+} // namespace Gallery

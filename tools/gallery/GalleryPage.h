@@ -1,0 +1,37 @@
+#pragma once
+
+#include "gui/toolkit/looks/LookAndFeelCustom.h"
+
+#include <functional>
+#include <vector>
+
+/** One picture of the gallery: a component laid out at one UI scale, with the main custom
+    look installed for itself and its children.
+*/
+class GalleryPage : public juce::Component
+{
+public:
+    explicit GalleryPage (float uiScale);
+    ~GalleryPage() override;
+
+    /** Adds a child at nominal bounds, multiplied by the page's scale. */
+    juce::Component& place (juce::Component& child, int x, int y, int width, int height);
+
+    void paint (juce::Graphics&) override;
+
+protected:
+    int scaled (float nominal) const noexcept { return (int) (nominal * scale); }
+
+    const float scale;
+    LookAndFeelCustom look;
+};
+
+/** How a page is made: its file name stem and a factory taking the UI scale. */
+struct GalleryEntry
+{
+    juce::String name;
+    std::function<std::unique_ptr<juce::Component> (float scale)> create;
+};
+
+/** Every page of the toolkit widgets built so far. */
+std::vector<GalleryEntry> getToolkitGalleryEntries();
