@@ -39,8 +39,8 @@ void reportFrames (benchmark::State& state, int64_t framesPerIteration)
 void oversampler (benchmark::State& state)
 {
     const int factor = (int) state.range (0), taps = (int) state.range (1);
-    UpSampler up (factor, taps, (int) SincWindow::blackmanHarris7);
-    DownSampler down (factor, taps, (int) SincWindow::blackmanHarris7);
+    UpSampler up (factor, taps, SincWindow::blackmanHarris7);
+    DownSampler down (factor, taps, SincWindow::blackmanHarris7);
     const auto source = testBlock();
     auto block = source;
     std::vector<StereoFrame> oversampled ((std::size_t) (factor * blockFrames));

@@ -16,15 +16,15 @@ void latheEngineRealtime (benchmark::State& state)
     const auto quality = (int) state.range (1);
 
     LatheEngine engine;
-    engine.setQuality (quality);
-    engine.setGainAndWidth (1.0, 1.0, 1.0, 0.07, 1.0, 1.0);
+    engine.setQuality (static_cast<Quality> (quality));
+    engine.setGainAndWidth (1.0, 1.0, ExcursionScale {});
     engine.setBypass (false);
     engine.setLatheActive (true);
     engine.setPreprocessorsActive (true);
     engine.prepare (sampleRate, 1);
-    engine.setExcursionHighPass (true, 20.0, 1);
-    engine.setEllipticalHighPass (true, 150.0, 2);
-    engine.setVelocityLowPass (true, 15000.0, 1);
+    engine.setExcursionHighPass (true, 20.0, ExcursionHighPass::Slope::dB18);
+    engine.setEllipticalHighPass (true, 150.0, EllipticalHighPass::Slope::dB12);
+    engine.setVelocityLowPass (true, 15000.0, VelocityLowPass::Slope::dB12);
     engine.reset();
 
     const auto frames = (size_t) sampleRate;

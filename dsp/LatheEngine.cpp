@@ -10,7 +10,6 @@
 namespace
 {
 constexpr int maxEngineFrames = 32;
-constexpr int blackmanHarris7 = 2;
 
 // Fades of the switches and the bypass, and the peak-hold window, in seconds.
 constexpr double switchFadeSeconds = 0.05;
@@ -30,24 +29,24 @@ void setFadeLength (Crossfade& fade, uint32_t length) noexcept
 }
 } // namespace
 
-LatheEngine::OversamplingChoice LatheEngine::chooseOversampling (int q, double sr, OversamplingChoice current) noexcept
+LatheEngine::OversamplingChoice LatheEngine::chooseOversampling (Quality quality, double sampleRate, OversamplingChoice current) noexcept
 {
     const OversamplingChoice none { 1, current.pairIndex };
 
-    switch (q)
+    switch (quality)
     {
-        case 0:
-            return sr <= 48000.0 ? OversamplingChoice { 2, 0 } : none;
-        case 1:
-            if (sr < 88200.0)
+        case Quality::eco:
+            return sampleRate <= 48000.0 ? OversamplingChoice { 2, 0 } : none;
+        case Quality::precise:
+            if (sampleRate < 88200.0)
                 return { 4, 1 };
-            return sr < 176400.0 ? OversamplingChoice { 2, 2 } : none;
-        case 2:
-            if (sr < 88200.0)
+            return sampleRate < 176400.0 ? OversamplingChoice { 2, 2 } : none;
+        case Quality::highest:
+            if (sampleRate < 88200.0)
                 return { 8, 3 };
-            if (sr < 176400.0)
+            if (sampleRate < 176400.0)
                 return { 4, 4 };
-            return sr < 352800.0 ? OversamplingChoice { 2, 5 } : none;
+            return sampleRate < 352800.0 ? OversamplingChoice { 2, 5 } : none;
         default:
             return current;
     }
@@ -57,8 +56,8 @@ LatheEngine::LatheEngine()
 {
     for (size_t i = 0; i < (size_t) numSamplerPairs; ++i)
     {
-        upSamplers[i] = std::make_unique<UpSampler> ((int) samplerFactors[i], samplerTaps[i], blackmanHarris7);
-        downSamplers[i] = std::make_unique<DownSampler> ((int) samplerFactors[i], samplerTaps[i], blackmanHarris7);
+        upSamplers[i] = std::make_unique<UpSampler> ((int) samplerFactors[i], samplerTaps[i], SincWindow::blackmanHarris7);
+        downSamplers[i] = std::make_unique<DownSampler> ((int) samplerFactors[i], samplerTaps[i], SincWindow::blackmanHarris7);
     }
 
     upSampler = upSamplers[(size_t) samplerPair].get();
@@ -80,7 +79,7 @@ uint32_t LatheEngine::latheLatency() const noexcept
 
 bool LatheEngine::usesLookAhead() const noexcept
 {
-    return lathe.getPickupType() != 0 && lathe.getFixedPitch() == 0.0;
+    return lathe.getPickupType() != PickupType::latheInput && lathe.getFixedPitch() == 0.0;
 }
 
 uint32_t LatheEngine::lookAheadLatency() const noexcept
@@ -206,38 +205,38 @@ void LatheEngine::setLatheActive (bool active)
     updateLatencyDelays();
 }
 
-void LatheEngine::setPickupType (int type, int seed, double hostSampleRate)
+void LatheEngine::setPickupType (PickupType type, int seed, double hostSampleRate)
 {
     lathe.setPickupType (type, seed, oversamplingFactor * hostSampleRate);
     updateLatencyDelays();
 }
 
-void LatheEngine::setGainAndWidth (double gain, double width, double referenceGain, double referencePeakVelocity, double midGain, double sideGain)
+void LatheEngine::setGainAndWidth (double gain, double width, const ExcursionScale& excursion)
 {
     latheGain = gain;
     widthFactor = std::max (0.0001, width);
     gainCompensation = 1.0 / gain;
-    lathe.setExcursionScale (referenceGain, referencePeakVelocity, midGain, sideGain);
+    lathe.setExcursionScale (excursion);
 }
 
-void LatheEngine::setExcursionHighPass (bool active, double cutoffHz, int slopeIndex)
+void LatheEngine::setExcursionHighPass (bool active, double cutoffHz, ExcursionHighPass::Slope slope)
 {
     excursionFade.setBypassed (! active);
-    excursionSettings = { cutoffHz, slopeIndex };
+    excursionSettings = { cutoffHz, slope };
     designExcursionHighPass();
 }
 
-void LatheEngine::setEllipticalHighPass (bool active, double cutoffHz, int slopeValue)
+void LatheEngine::setEllipticalHighPass (bool active, double cutoffHz, EllipticalHighPass::Slope slope)
 {
     ellipticalFade.setBypassed (! active);
-    ellipticalSettings = { cutoffHz, slopeValue };
+    ellipticalSettings = { cutoffHz, slope };
     designEllipticalHighPass();
 }
 
-void LatheEngine::setVelocityLowPass (bool active, double cutoffHz, int slopeIndex)
+void LatheEngine::setVelocityLowPass (bool active, double cutoffHz, VelocityLowPass::Slope slope)
 {
     velocityFade.setBypassed (! active);
-    velocitySettings = { cutoffHz, slopeIndex };
+    velocitySettings = { cutoffHz, slope };
     designVelocityLowPass();
 }
 
@@ -318,9 +317,9 @@ void LatheEngine::setSideRange (uint64_t startSample, uint64_t endSample, double
     levelRecorders[(size_t) side].setSpan ((int64_t) startSample, (size_t) records);
 }
 
-void LatheEngine::setFreeRunning (int mode)
+void LatheEngine::setFreeRunning (bool shouldRunFree)
 {
-    lathe.setFreeRunning (mode);
+    lathe.setFreeRunning (shouldRunFree);
 }
 
 void LatheEngine::setNumSides (int count)
@@ -443,7 +442,7 @@ void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playi
 
     const auto activeSide = (size_t) lathe.getActiveSideIndex();
 
-    if (lathe.getFreeRunning() == 0 && playing && activeSide < levelRecorders.size())
+    if (! lathe.isFreeRunning() && playing && activeSide < levelRecorders.size())
         levelRecorders[activeSide].append (block, (int64_t) hostPosition - (int64_t) getLatencySamples());
 
     bypassFade.process (dry, block);
@@ -497,7 +496,7 @@ void LatheEngine::processLatheStage (StereoBlock& block, int64_t position, bool 
 {
     const int n = block.count;
 
-    if (lathe.getFreeRunning() == 0 && playing)
+    if (! lathe.isFreeRunning() && playing)
         lathe.collectSideStatistics (block, position);
 
     const double g = latheGain;
@@ -522,7 +521,7 @@ void LatheEngine::processLatheStage (StereoBlock& block, int64_t position, bool 
     StereoBlock unprocessed = block;
     latheDryDelay.process (unprocessed.frames, n);
 
-    if (latheFade.restsOnBypass() || (offline && lathe.getPickupType() == 0))
+    if (latheFade.restsOnBypass() || (offline && lathe.getPickupType() == PickupType::latheInput))
     {
         block = unprocessed;
     }

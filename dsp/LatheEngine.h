@@ -2,6 +2,7 @@
 
 #include "dsp/core/Crossfade.h"
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/Quality.h"
 #include "dsp/disc/LevelRecorder.h"
 #include "dsp/lathe/CuttingLathe.h"
 #include "dsp/oversampling/DownSampler.h"
@@ -39,8 +40,8 @@ public:
         int pairIndex; // into the six pairs; factor 1 keeps the pair last used
     };
 
-    /** The choice for a quality (0, 1 or 2) at a host rate; other qualities keep current. */
-    static OversamplingChoice chooseOversampling (int quality, double sampleRate, OversamplingChoice current) noexcept;
+    /** The choice for a quality at a host rate; a value outside the enumeration keeps current. */
+    static OversamplingChoice chooseOversampling (Quality quality, double sampleRate, OversamplingChoice current) noexcept;
 
     /** Factor and designed taps of each sampler pair, in the order they are built. */
     static constexpr int numSamplerPairs = 6;
@@ -50,7 +51,7 @@ public:
     LatheEngine();
     ~LatheEngine();
 
-    void prepare (double sampleRate, int seed);
+    void prepare (double newRate, int seed);
     void reset();
 
     /** Host samples from input to output (the pre-processors and the oversampled lathe). */
@@ -59,8 +60,8 @@ public:
     /** Audio thread, in place, at most 32 frames; hostPosition is the block's first frame. */
     void process (StereoBlock& block, uint64_t hostPosition, bool playing, bool offline) noexcept;
 
-    void setQuality (int newQuality) noexcept { quality = newQuality; }
-    int getQuality() const noexcept { return quality; }
+    void setQuality (Quality newQuality) noexcept { quality = newQuality; }
+    Quality getQuality() const noexcept { return quality; }
     uint32_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
     int getUpSamplerTaps() const noexcept;
     int getDownSamplerTaps() const noexcept;
@@ -70,17 +71,17 @@ public:
     void updateLatencyDelays();
     void setLatheActive (bool active);
     bool isLatheBypassed() const noexcept { return latheFade.isBypassed(); }
-    void setPickupType (int type, int seed, double hostSampleRate);
+    void setPickupType (PickupType type, int seed, double hostSampleRate);
     void setBypass (bool bypass) noexcept { bypassFade.setBypassed (bypass); }
 
-    /** gain and width as factors ("LatheWidth" / 100); the rest go to the lathe's excursion scale. */
-    void setGainAndWidth (double gain, double width, double referenceGain, double referencePeakVelocity, double midGain, double sideGain);
+    /** gain and width as factors ("LatheWidth" / 100); the scale goes to the lathe. */
+    void setGainAndWidth (double gain, double width, const ExcursionScale& excursion);
 
     void setPreprocessorsActive (bool active) noexcept { preprocessorFade.setBypassed (! active); }
-    /** Cutoffs in Hz at the host rate; slopes as the parameters give them. */
-    void setExcursionHighPass (bool active, double cutoffHz, int slopeIndex);
-    void setEllipticalHighPass (bool active, double cutoffHz, int slopeValue);
-    void setVelocityLowPass (bool active, double cutoffHz, int slopeIndex);
+    /** Cutoffs in Hz at the host rate. */
+    void setExcursionHighPass (bool active, double cutoffHz, ExcursionHighPass::Slope slope);
+    void setEllipticalHighPass (bool active, double cutoffHz, EllipticalHighPass::Slope slope);
+    void setVelocityLowPass (bool active, double cutoffHz, VelocityLowPass::Slope slope);
 
     /** The pre-processors' analogue responses at the grid: what the mid and the side see. */
     void getPreprocessorResponse (const FrequencyGrid& grid,
@@ -91,7 +92,7 @@ public:
     void setActiveSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate);
     /** As setActiveSideRange for the side at index (-1 = the active side), and sizes its recorder. */
     void setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
-    void setFreeRunning (int mode);
+    void setFreeRunning (bool shouldRunFree);
     void setNumSides (int count);
     void removeSide (int index);
     int getNumSides() const noexcept { return lathe.getNumSides(); }
@@ -147,7 +148,7 @@ private:
     Crossfade latheFade { constructedFadeLength, 0, true };
     StereoDelayLine latheDryDelay;
     double sampleRate = 44100.0;
-    int quality = 1;
+    Quality quality = Quality::precise;
     uint32_t preprocessorLatency = 0;
     uint32_t oversamplingFactor = 4;
     std::array<std::unique_ptr<UpSampler>, numSamplerPairs> upSamplers;
@@ -162,10 +163,14 @@ private:
     std::vector<LevelRecorder> levelRecorders;
 
     // The designs last asked for (cutoff 0 = none yet), so that a new rate redesigns at once.
+    template <typename Slope>
     struct FilterSettings
     {
         double cutoffHz;
-        int slope;
+        Slope slope;
     };
-    FilterSettings excursionSettings { 0.0, 0 }, ellipticalSettings { 0.0, 1 }, velocitySettings { 0.0, 0 };
+
+    FilterSettings<ExcursionHighPass::Slope> excursionSettings { 0.0, ExcursionHighPass::Slope::dB12 };
+    FilterSettings<EllipticalHighPass::Slope> ellipticalSettings { 0.0, EllipticalHighPass::Slope::dB6 };
+    FilterSettings<VelocityLowPass::Slope> velocitySettings { 0.0, VelocityLowPass::Slope::dB6 };
 };

@@ -11,7 +11,6 @@ constexpr int subBlockFrames = 32;
 constexpr double hostBypassFadeSeconds = 0.15;
 constexpr int seedLimit = 9999999; // seeds are 0..9999998
 constexpr int refreshIntervalMs = 200;
-constexpr int qualityChoiceCount = 2; // "Eco" and "Precise"; the highest is chosen in prepare only
 constexpr int refreshStopTimeoutMs = 30000;
 constexpr double automatedPositionRangeSeconds = 1800.0; // "AutomatedPlayheadPosition" spans 30 minutes
 constexpr juce::uint32 automatedMoveWindowMs = 100;
@@ -94,10 +93,10 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         const juce::ScopedLock lock (getEngineLock());
 
         params.testAndClearChangeBits (qualityIndex, Parameter::changeDispatch);
-        auto quality = params.getValueAsInt (qualityIndex);
+        auto quality = static_cast<Quality> (params.getValueAsInt (qualityIndex));
 
         if (isNonRealtime() && isAlwaysHighestQuality())
-            quality = 2;
+            quality = Quality::highest;
 
         reserveForQualityChanges();
         setQuality (quality);
@@ -126,7 +125,7 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         hostBypassFade.setBypassed (params.getValueAsBool (masterBypassIndex));
         hostBypassFade.jumpToTarget();
 
-        if (engine.getLathe().getFreeRunning() == 0)
+        if (! engine.getLathe().isFreeRunning())
             for (int i = 0; i < engine.getLathe().getNumSides(); ++i)
                 engine.getLathe().getSide (i).refreshModel();
 
@@ -144,7 +143,8 @@ void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
     // size at this rate. The engine goes back to its quality; prepare sets it up afterwards.
     const auto current = engine.getQuality();
 
-    for (int quality = 0; quality < qualityChoiceCount; ++quality)
+    // "Eco" and "Precise"; the highest is chosen in prepare only.
+    for (const auto quality : { Quality::eco, Quality::precise })
     {
         engine.setQuality (quality);
         engine.prepare (getCurrentSampleRate(), seed);
@@ -153,7 +153,7 @@ void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
     engine.setQuality (current);
 }
 
-void QvnCorvantaVmAudioProcessor::setQuality (int quality)
+void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
 {
     if (quality == engine.getQuality())
         return;
@@ -421,7 +421,7 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
             clear ({ ellipticalHPActiveIndex, ellipticalHPSlopeIndex, ellipticalHPFreqIndex });
             engine.setEllipticalHighPass (params.getValueAsBool (ellipticalHPActiveIndex),
                                           params.getDspValue (ellipticalHPFreqIndex),
-                                          params.getValueAsInt (ellipticalHPSlopeIndex));
+                                          static_cast<EllipticalHighPass::Slope> (params.getValueAsInt (ellipticalHPSlopeIndex)));
             onPreprocessorChanged();
             break;
 
@@ -431,7 +431,7 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
             clear ({ excursionHPActiveIndex, hpSlopeIndex, hpFreqIndex });
             engine.setExcursionHighPass (params.getValueAsBool (excursionHPActiveIndex),
                                          params.getDspValue (hpFreqIndex),
-                                         params.getValueAsInt (hpSlopeIndex));
+                                         static_cast<ExcursionHighPass::Slope> (params.getValueAsInt (hpSlopeIndex)));
             onPreprocessorChanged();
             break;
 
@@ -441,7 +441,7 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
             clear ({ velocityLPActiveIndex, velocityLPSlopeIndex, velocityLPFreqIndex });
             engine.setVelocityLowPass (params.getValueAsBool (velocityLPActiveIndex),
                                        params.getDspValue (velocityLPFreqIndex),
-                                       params.getValueAsInt (velocityLPSlopeIndex));
+                                       static_cast<VelocityLowPass::Slope> (params.getValueAsInt (velocityLPSlopeIndex)));
             onPreprocessorChanged();
             break;
 
@@ -459,11 +459,11 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
             break;
 
         case pickupTypeIndex:
-            engine.setPickupType (params.getValueAsInt (pickupTypeIndex), seed, getCurrentSampleRate());
+            engine.setPickupType (static_cast<PickupType> (params.getValueAsInt (pickupTypeIndex)), seed, getCurrentSampleRate());
             break;
 
         case qualityIndex:
-            setQuality (params.getValueAsInt (qualityIndex));
+            setQuality (static_cast<Quality> (params.getValueAsInt (qualityIndex)));
             break;
 
         case bypassIndex:
@@ -490,8 +490,8 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
         }
 
         default:
-            // "MasterBypass" reaches processing as the bypass flag; the remaining cases come
-            // with the disc sides and the pickup.
+            // "MasterBypass" reaches processing as the bypass flag; no other parameter needs
+            // a handler here.
             break;
     }
 }
@@ -512,7 +512,10 @@ void QvnCorvantaVmAudioProcessor::applyCutParameters()
     params.testAndClearChangeBits (latheWidthIndex, Parameter::changeDispatch);
     params.testAndClearChangeBits (latheGainIndex, Parameter::changeDispatch);
 
-    engine.setGainAndWidth (gain, widthPercent / 100.0, juce::Decibels::decibelsToGain (referenceGainDb), referencePeakVelocity, 1.0, 1.0);
+    ExcursionScale excursion;
+    excursion.referenceGain = juce::Decibels::decibelsToGain (referenceGainDb);
+    excursion.referencePeakVelocity = referencePeakVelocity;
+    engine.setGainAndWidth (gain, widthPercent / 100.0, excursion);
 }
 
 void QvnCorvantaVmAudioProcessor::onPreprocessorChanged() { curveDirty = true; }

@@ -48,7 +48,7 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override { return 0.0; }
 
-    // The editor comes with the product's editor classes.
+    // The plug-in has no editor: hosts show their generic parameter view.
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
 
@@ -62,8 +62,8 @@ public:
     void parameterChanged (int index) override;
 
     //==============================================================================
-    /** 0 "Eco", 1 "Precise", 2 the offline-only highest quality; re-prepares the engine. */
-    void setQuality (int quality);
+    /** Re-prepares the engine at another quality; highest is for offline renders only. */
+    void setQuality (Quality quality);
 
     /** Draws a new seed (0..9999998) and prepares the engine with it. */
     void newRandomSeed();

@@ -5,16 +5,15 @@
 
 /** One side of the disc: a span of the host's timeline cut at one speed.
 
-    Start and end are samples at the rate the side was configured for (the lathe rate).
-    The block statistics, markers and placement model of a side live here too once they exist;
-    until then a side holds only its span and speed.
+    Start and end are samples at the rate the side was configured for (the lathe rate). A side
+    holds its span and speed only: no block statistics and no placement model.
 */
 class DiscSide
 {
 public:
     DiscSide() = default;
 
-    void configure (int64_t startSample, int64_t endSample, double rpm, double ratio, double sampleRate);
+    void configure (int64_t newStart, int64_t newEnd, double newRpm, double newRatio, double newRate);
 
     /** Re-rates the span to a new rate; a side that never had a rate keeps its span at 0. */
     void setSampleRate (double newRate);
@@ -24,10 +23,10 @@ public:
     double getRpm() const noexcept { return rpm; }
     double getRatio() const noexcept { return ratio; }
 
-    /** Called under the side's own lock by its owners; a side collects no statistics yet. */
+    /** Called under the side's own lock by its owners; there are no statistics to clear. */
     void clearStatistics() {}
 
-    /** A side has no placement model yet, so there is nothing to rebuild. */
+    /** A side has no placement model, so there is nothing to rebuild. */
     void refreshModel() {}
 
 private:

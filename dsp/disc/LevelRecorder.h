@@ -8,8 +8,8 @@ struct StereoBlock;
 /** The coarse level history of the engine's output for one disc side: one record per
     recordLength host frames of the side.
 
-    The records themselves are not kept yet: a recorder holds its span and record length so
-    that the engine can size it, and takes in nothing.
+    A recorder holds the span and record length the engine sizes it with; it keeps no level
+    values, so append takes nothing in and reset has nothing to empty.
 */
 class LevelRecorder
 {

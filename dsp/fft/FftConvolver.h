@@ -22,7 +22,7 @@ public:
 
     /** Sizes every buffer for blocks of N (at least 1), clears them and starts in pass-through.
         Shorter kernels, and the pass-through, sit in the middle of the block when centred. */
-    void init (int blockSize, bool centred);
+    void init (int blockSizeToUse, bool centredKernels);
 
     /** Count 0 (or no taps) turns pass-through on. Otherwise the first min (count, N) taps times
         the gain, placed at (N - c) / 2 when centred, else at 0. Not while process runs. */

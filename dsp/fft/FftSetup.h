@@ -22,7 +22,7 @@ class FftSetup
 {
 public:
     FftSetup() = default;
-    FftSetup (int size, int lanes = 1);
+    FftSetup (int sizeToUse, int lanesToUse = 1);
     ~FftSetup();
 
     FftSetup (FftSetup&& other) noexcept;
@@ -32,7 +32,7 @@ public:
 
     /** Makes the plans. False, leaving the setup invalid, unless the size is a positive even
         number whose only factors are 2, 3 and 5 and lanes is 1 or 2. */
-    bool prepare (int size, int lanes = 1);
+    bool prepare (int sizeToUse, int lanesToUse = 1);
 
     bool isValid() const noexcept { return forwardPlan != nullptr; }
     int getSize() const noexcept { return size; }

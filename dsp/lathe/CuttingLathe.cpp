@@ -9,10 +9,10 @@ CuttingLathe::CuttingLathe()
     sides.push_back (std::make_unique<DiscSide>());
 }
 
-void CuttingLathe::prepare (double newRate, int qualityIndex, int)
+void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int)
 {
-    latheRate = newRate;
-    quality = qualityIndex;
+    latheRate = newLatheRate;
+    quality = newQuality;
 
     for (auto& side : sides)
         side->setSampleRate (latheRate);
@@ -20,7 +20,7 @@ void CuttingLathe::prepare (double newRate, int qualityIndex, int)
 
 void CuttingLathe::reset()
 {
-    if (freeRunning != 0)
+    if (freeRunning)
         startNewCut();
     else
         seek (lastHostPosition);
@@ -28,7 +28,7 @@ void CuttingLathe::reset()
 
 void CuttingLathe::process (StereoBlock& block, int64_t position, bool) noexcept
 {
-    if (freeRunning == 0)
+    if (! freeRunning)
         lastHostPosition = position + block.count;
 }
 
@@ -38,19 +38,19 @@ void CuttingLathe::seek (int64_t) {}
 
 void CuttingLathe::startNewCut() {}
 
-void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double rate)
+void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double sideLatheRate)
 {
-    sides[(size_t) activeSide]->configure (startSample, endSample, rpm, ratio, rate);
+    sides[(size_t) activeSide]->configure (startSample, endSample, rpm, ratio, sideLatheRate);
 }
 
-void CuttingLathe::setFreeRunning (int mode)
+void CuttingLathe::setFreeRunning (bool shouldRunFree)
 {
-    if (mode == freeRunning)
+    if (shouldRunFree == freeRunning)
         return;
 
-    freeRunning = mode;
+    freeRunning = shouldRunFree;
 
-    if (mode == 1)
+    if (freeRunning)
         startNewCut();
     else
         seek (lastHostPosition);
@@ -61,7 +61,7 @@ void CuttingLathe::setFixedPitch (double metresPerRevolution)
     fixedPitch = metresPerRevolution;
 }
 
-void CuttingLathe::setPickupType (int type, int, double)
+void CuttingLathe::setPickupType (PickupType type, int, double)
 {
     pickupType = type;
 }
@@ -72,7 +72,10 @@ void CuttingLathe::setSettleCounts (uint32_t statisticsLeadFrames, uint32_t capt
     captureLead = captureLeadFrames;
 }
 
-void CuttingLathe::setExcursionScale (double, double, double, double) noexcept {}
+void CuttingLathe::setExcursionScale (const ExcursionScale& scale) noexcept
+{
+    excursionScale = scale;
+}
 
 void CuttingLathe::setSideCount (int count)
 {

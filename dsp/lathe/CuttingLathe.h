@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/core/Quality.h"
 #include "dsp/disc/DiscSide.h"
+#include "dsp/lathe/ExcursionScale.h"
+#include "dsp/lathe/PickupType.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,16 +17,15 @@ struct StereoBlock;
     Runs at the lathe rate (host rate x the engine's oversampling factor); positions are
     lathe-rate samples on the host timeline. The lathe owns the disc sides.
 
-    The cutting and playback models are not built yet: the stage passes the programme through
-    unchanged and adds no delay, while the side list, the modes and the positions the engine
-    relies on are kept.
+    The stage passes the programme through unchanged and adds no delay; it keeps the side
+    list, the modes and the positions the engine relies on.
 */
 class CuttingLathe
 {
 public:
     CuttingLathe();
 
-    void prepare (double latheRate, int qualityIndex, int seed);
+    void prepare (double newLatheRate, Quality newQuality, int seed);
     void reset();
 
     /** Audio thread: at most 32 frames, in place; position of the first frame, lathe rate. */
@@ -35,13 +37,13 @@ public:
     void seek (int64_t position);
     void startNewCut();
 
-    void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double latheRate);
-    /** 1 = free-running from a lead-in, 0 = following the host position. */
-    void setFreeRunning (int mode);
+    void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double sideLatheRate);
+    /** Free-running cuts run on from a lead-in; the others follow the host position. */
+    void setFreeRunning (bool shouldRunFree);
     void setFixedPitch (double metresPerRevolution);
-    void setPickupType (int type, int seed, double latheRate);
+    void setPickupType (PickupType type, int seed, double newLatheRate);
     void setSettleCounts (uint32_t statisticsLeadFrames, uint32_t captureLeadFrames) noexcept;
-    void setExcursionScale (double referenceGain, double referencePeakVelocity, double midGain, double sideGain) noexcept;
+    void setExcursionScale (const ExcursionScale& scale) noexcept;
 
     void setSideCount (int count);
     void removeSide (int index);
@@ -51,8 +53,8 @@ public:
     int getActiveSideIndex() const noexcept { return activeSide; }
     void setActiveSideIndex (int index) noexcept;
 
-    int getFreeRunning() const noexcept { return freeRunning; }
-    int getPickupType() const noexcept { return pickupType; }
+    bool isFreeRunning() const noexcept { return freeRunning; }
+    PickupType getPickupType() const noexcept { return pickupType; }
     double getFixedPitch() const noexcept { return fixedPitch; }
     int64_t getLastHostPosition() const noexcept { return lastHostPosition; }
 
@@ -65,11 +67,12 @@ public:
 private:
     std::vector<std::unique_ptr<DiscSide>> sides;
     int activeSide = 0;
-    int freeRunning = 0;
-    int pickupType = 3;
+    bool freeRunning = false;
+    PickupType pickupType = PickupType::club;
     double fixedPitch = 0.0;
     double latheRate = 44100.0;
-    int quality = 1;
+    Quality quality = Quality::precise;
+    ExcursionScale excursionScale;
     int64_t lastHostPosition = 0;
     uint32_t statisticsLead = 0;
     uint32_t captureLead = 0;

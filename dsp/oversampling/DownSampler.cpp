@@ -6,9 +6,9 @@
 
 namespace
 {
-FirBranch decimationFilter (int taps, int factor, int windowType)
+FirBranch decimationFilter (int taps, int factor, SincWindow window)
 {
-    auto h = designWindowedSinc (taps, factor, windowType);
+    auto h = designWindowedSinc (taps, factor, window);
 
     if (h.size() % 2 == 1 && h.size() > 1 && h.back() == 0.0)
         h.pop_back();
@@ -17,9 +17,9 @@ FirBranch decimationFilter (int taps, int factor, int windowType)
 }
 } // namespace
 
-DownSampler::DownSampler (int factorToUse, int taps, int windowType)
+DownSampler::DownSampler (int factorToUse, int taps, SincWindow window)
     : factor (std::clamp (factorToUse, 1, FrameHistory::headRoom))
-    , filter (decimationFilter (std::max (taps, 1), factor, windowType))
+    , filter (decimationFilter (std::max (taps, 1), factor, window))
 {
     history.setLength (std::max (taps, 1));
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/oversampling/FirBranch.h"
 #include "dsp/oversampling/FrameHistory.h"
+#include "dsp/oversampling/WindowedSinc.h"
 
 /** Filters stereo frames with a windowed-sinc FIR and keeps every factor-th one.
 
@@ -12,7 +13,7 @@
 class DownSampler
 {
 public:
-    DownSampler (int factor, int taps, int windowType);
+    DownSampler (int factorToUse, int taps, SincWindow window);
 
     /** Reads factor x count frames, writes count. Audio thread. */
     void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;

@@ -7,7 +7,7 @@
 HalfBandDesign designHalfBand (int taps, double gain)
 {
     const int n = std::max (taps, 1) | 1;
-    const auto h = designWindowedSinc (n, 2, (int) SincWindow::blackmanHarris7);
+    const auto h = designWindowedSinc (n, 2, SincWindow::blackmanHarris7);
     const int centre = (n - 1) / 2;
 
     HalfBandDesign design;

@@ -11,11 +11,11 @@ namespace
 constexpr double negligibleTap = 1.0e-10;
 } // namespace
 
-UpSampler::UpSampler (int factorToUse, int tapsToUse, int windowType)
+UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window)
     : factor (std::max (factorToUse, 1))
     , taps (std::max (tapsToUse, 1))
 {
-    const auto h = designWindowedSinc (taps, factor, windowType);
+    const auto h = designWindowedSinc (taps, factor, window);
     int longest = 0;
 
     for (int i = 0; i < factor; ++i)

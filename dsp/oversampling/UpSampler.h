@@ -2,6 +2,7 @@
 
 #include "dsp/oversampling/FirBranch.h"
 #include "dsp/oversampling/FrameHistory.h"
+#include "dsp/oversampling/WindowedSinc.h"
 
 #include <vector>
 
@@ -15,7 +16,7 @@
 class UpSampler
 {
 public:
-    UpSampler (int factor, int taps, int windowType);
+    UpSampler (int factorToUse, int tapsToUse, SincWindow window);
 
     /** Writes factor x count frames. Audio thread. */
     void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;

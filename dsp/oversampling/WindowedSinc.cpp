@@ -15,7 +15,7 @@ double blackmanHarris7 (double u) noexcept
 }
 } // namespace
 
-std::vector<double> designWindowedSinc (int taps, int factor, int windowType)
+std::vector<double> designWindowedSinc (int taps, int factor, SincWindow window)
 {
     if (taps < 1 || factor < 1)
         return { 1.0 };
@@ -32,7 +32,7 @@ std::vector<double> designWindowedSinc (int taps, int factor, int windowType)
         if (t != 0.0)
             s = t == std::floor (t) ? 0.0 : std::sin (pi * t) / (pi * t);
 
-        const double w = windowType == (int) SincWindow::blackmanHarris7 && taps > 1
+        const double w = window == SincWindow::blackmanHarris7 && taps > 1
                              ? blackmanHarris7 ((double) i / (taps - 1))
                              : 1.0;
         h[(std::size_t) i] = s * w;

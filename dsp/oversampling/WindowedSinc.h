@@ -13,4 +13,4 @@ enum class SincWindow
     cutoff of 1 / (2 x factor) of the rate it runs at, which is the original rate's Nyquist
     frequency for an oversampler of that factor. Normalised to unit sum. Where factor divides
     (taps - 1) / 2, every factor-th tap from the centre is exactly 0, the outermost included. */
-std::vector<double> designWindowedSinc (int taps, int factor, int windowType);
+std::vector<double> designWindowedSinc (int taps, int factor, SincWindow window);

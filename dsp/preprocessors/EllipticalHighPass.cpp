@@ -44,29 +44,30 @@ void EllipticalHighPass::prepare (double newRate)
     compensation.init (blockLength, true);
 }
 
-void EllipticalHighPass::design (double fn, int slopeValue)
+void EllipticalHighPass::design (double normalisedCutoff, Slope slope)
 {
     if (sampleRate <= 0.0)
         return; // not prepared: the owner designs again once the rate is known
 
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
 
-    switch (std::clamp (slopeValue, 1, 3))
+    switch (slope)
     {
-        case 1:
+        case Slope::dB6:
             prototype.sections = { firstOrder };
             break;
-        case 2:
+        case Slope::dB12:
             prototype.sections = { { 1.0, 0.0, 0.0, 1.0, M_SQRT2, 1.0 } };
             break;
+        case Slope::dB18:
         default:
             prototype.sections = { firstOrder, { 1.0, 0.0, 0.0, 1.0, 1.0, 1.0 } };
             break;
     }
 
-    detail::applyPrototype (sections, prototype, fn);
+    detail::applyPrototype (sections, prototype, normalisedCutoff);
     analogue.sections = prototype.sections;
-    analogue.scaleFrequency (2.0 * M_PI * fn * sampleRate);
+    analogue.scaleFrequency (2.0 * M_PI * normalisedCutoff * sampleRate);
 }
 
 void EllipticalHighPass::buildPhaseCompensation()
@@ -144,7 +145,7 @@ void EllipticalHighPass::process (MonoBlock& side) noexcept
     compensation.process (side);
 }
 
-std::complex<double> EllipticalHighPass::getAnalogueResponse (double w) const
+std::complex<double> EllipticalHighPass::getAnalogueResponse (double radiansPerSecond) const
 {
-    return analogue.response (w);
+    return analogue.response (radiansPerSecond);
 }

@@ -21,13 +21,21 @@ struct MonoBlock;
 class EllipticalHighPass
 {
 public:
+    /** The parameter's values: 1, 2 or 3. */
+    enum class Slope
+    {
+        dB6 = 1,
+        dB12 = 2,
+        dB18 = 3
+    };
+
     EllipticalHighPass();
 
     /** Sizes the FIR and its runner for a rate; does nothing when the rate is unchanged. */
-    void prepare (double sampleRate);
+    void prepare (double newRate);
 
-    /** Cutoff in cycles per sample; slope value 1, 2 or 3 (6, 12 or 18 dB/octave). */
-    void design (double normalisedCutoff, int slopeValue);
+    /** Cutoff in cycles per sample, slope in dB per octave. */
+    void design (double normalisedCutoff, Slope slope);
     void buildPhaseCompensation();
 
     void reset() noexcept;

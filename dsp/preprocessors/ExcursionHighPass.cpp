@@ -21,18 +21,19 @@ ExcursionHighPass::ExcursionHighPass()
     analogue.sections.reserve (detail::prototypeCapacity);
 }
 
-void ExcursionHighPass::design (double fn, int slopeIndex)
+void ExcursionHighPass::design (double normalisedCutoff, Slope slope)
 {
     const AnalogSection firstOrder { 0.0, 1.0, 0.0, 0.0, 1.0, 1.0 }; // s / (s + 1)
 
-    switch (std::clamp (slopeIndex, 0, 2))
+    switch (slope)
     {
-        case 0:
+        case Slope::dB12:
             prototype.sections = { { 1.0, 0.0, 0.0, 1.0, secondOrderDamping, 1.0 } };
             break;
-        case 1:
+        case Slope::dB18:
             prototype.sections = { firstOrder, { 1.0, 0.0, 0.0, 1.0, thirdOrderDamping, 1.0 } };
             break;
+        case Slope::dB24:
         default:
             // The fourth-order inverse Chebyshev low pass, section by section, turned into a high pass.
             prototype.sections = { chebyshev2Section (1, 4, steepStopbandDb), chebyshev2Section (2, 4, steepStopbandDb) };
@@ -40,9 +41,9 @@ void ExcursionHighPass::design (double fn, int slopeIndex)
             break;
     }
 
-    detail::applyPrototype (sections, prototype, fn);
+    detail::applyPrototype (sections, prototype, normalisedCutoff);
     analogue.sections = prototype.sections;
-    analogue.scaleFrequency (2.0 * M_PI * fn * sampleRate);
+    analogue.scaleFrequency (2.0 * M_PI * normalisedCutoff * sampleRate);
 }
 
 void ExcursionHighPass::reset() noexcept
@@ -56,7 +57,7 @@ void ExcursionHighPass::process (StereoBlock& block) noexcept
         block.frames[i] = sections.process (block.frames[i]);
 }
 
-std::complex<double> ExcursionHighPass::getAnalogueResponse (double w) const
+std::complex<double> ExcursionHighPass::getAnalogueResponse (double radiansPerSecond) const
 {
-    return analogue.response (w);
+    return analogue.response (radiansPerSecond);
 }

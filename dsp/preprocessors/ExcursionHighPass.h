@@ -16,13 +16,21 @@ struct StereoBlock;
 class ExcursionHighPass
 {
 public:
+    /** The parameter's values: 0, 1 or 2. */
+    enum class Slope
+    {
+        dB12 = 0,
+        dB18 = 1,
+        dB24 = 2
+    };
+
     ExcursionHighPass();
 
     void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
     double getSampleRate() const noexcept { return sampleRate; }
 
-    /** Cutoff in cycles per sample; slope index 0, 1 or 2 (12, 18 or 24 dB/octave). */
-    void design (double normalisedCutoff, int slopeIndex);
+    /** Cutoff in cycles per sample, slope in dB per octave. */
+    void design (double normalisedCutoff, Slope slope);
 
     void reset() noexcept;
     void process (StereoBlock& block) noexcept;

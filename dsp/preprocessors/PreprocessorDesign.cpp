@@ -20,12 +20,12 @@ int prepareFirDesign (double sampleRate, double firLengthSeconds, FrequencyGrid&
     return blockLength;
 }
 
-BiquadCoefficients digitalSection (const AnalogSection& s, double fn) noexcept
+BiquadCoefficients digitalSection (const AnalogSection& section, double normalisedFrequency) noexcept
 {
-    if (s.b2 != 0.0 || s.a2 != 0.0)
-        return s.toDigital (fn);
+    if (section.b2 != 0.0 || section.a2 != 0.0)
+        return section.toDigital (normalisedFrequency);
 
-    const auto f = AnalogFirstOrder { s.b1, s.b0, s.a1, s.a0 }.toDigital (fn);
+    const auto f = AnalogFirstOrder { section.b1, section.b0, section.a1, section.a0 }.toDigital (normalisedFrequency);
     return { f.b0, f.b1, 0.0, 1.0, f.A1, 0.0 };
 }
 

@@ -29,10 +29,10 @@ void VelocityLowPass::prepare (double newRate)
     runner.init (blockLength, true);
 }
 
-void VelocityLowPass::setCutoff (double normalisedCutoff, int slopeIndex) noexcept
+void VelocityLowPass::setCutoff (double normalisedCutoff, Slope newSlope) noexcept
 {
     cutoff = normalisedCutoff;
-    slope = std::clamp (slopeIndex, 0, 2);
+    slope = newSlope;
 }
 
 void VelocityLowPass::design()
@@ -45,13 +45,14 @@ void VelocityLowPass::design()
 
     switch (slope)
     {
-        case 0:
+        case Slope::dB6:
             prototype.sections = { firstOrder };
             break;
-        case 1:
+        case Slope::dB12:
             prototype.sections = { butterworthSection (1, 2) };
             prototype.scaleFrequency (g);
             break;
+        case Slope::dB18:
         default:
             prototype.sections = { firstOrder, { 0.0, 0.0, 1.0, 1.0 / (g * g), 1.0 / g, 1.0 } };
             break;
@@ -90,7 +91,7 @@ void VelocityLowPass::process (StereoBlock& block) noexcept
     runner.process (block);
 }
 
-std::complex<double> VelocityLowPass::getAnalogueResponse (double w) const
+std::complex<double> VelocityLowPass::getAnalogueResponse (double radiansPerSecond) const
 {
-    return prototype.response (w);
+    return prototype.response (radiansPerSecond);
 }

@@ -20,13 +20,21 @@ struct StereoBlock;
 class VelocityLowPass
 {
 public:
+    /** The parameter's values: 0, 1 or 2. */
+    enum class Slope
+    {
+        dB6 = 0,
+        dB12 = 1,
+        dB18 = 2
+    };
+
     VelocityLowPass();
 
     /** Sizes the FIR and its runner for a rate; does nothing when the rate is unchanged. */
-    void prepare (double sampleRate);
+    void prepare (double newRate);
 
-    /** Cutoff in cycles per sample (may exceed 0.5); slope index 0, 1 or 2 (6, 12, 18 dB/octave). */
-    void setCutoff (double normalisedCutoff, int slopeIndex) noexcept;
+    /** Cutoff in cycles per sample (may exceed 0.5), slope in dB per octave. */
+    void setCutoff (double normalisedCutoff, Slope newSlope) noexcept;
     void design();
     void buildFir();
 
@@ -48,5 +56,5 @@ private:
     std::vector<double> spectrum, taps, kernel; // sized in prepare: designs do not allocate
     StereoFftConvolver runner;
     double cutoff = 1.0;
-    int slope = 0;
+    Slope slope = Slope::dB6;
 };

@@ -12,11 +12,11 @@
 
 /** An engine prepared the way the processor leaves it for a plain null path: pre-processors,
     lathe and bypass off, gain 1, width 100 %, reset. Tests switch on what they look at. */
-inline std::unique_ptr<LatheEngine> makeNullEngine (double sampleRate, int quality)
+inline std::unique_ptr<LatheEngine> makeNullEngine (double sampleRate, Quality quality)
 {
     auto engine = std::make_unique<LatheEngine>();
     engine->setQuality (quality);
-    engine->setGainAndWidth (1.0, 1.0, 1.0, 0.07, 1.0, 1.0);
+    engine->setGainAndWidth (1.0, 1.0, ExcursionScale {});
     engine->setPreprocessorsActive (false);
     engine->setLatheActive (false);
     engine->setBypass (false);

@@ -29,38 +29,40 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
+constexpr auto eco = Quality::eco, precise = Quality::precise, highest = Quality::highest;
+
 //==============================================================================
 struct OversamplingCase
 {
-    int quality;
+    Quality quality;
     double sampleRate;
     uint32_t factor;
     int upTaps; // 0 for factor 1
 };
 
 const OversamplingCase oversamplingCases[] = {
-    { 0, 44100.0, 2, 173 },
-    { 0, 48000.0, 2, 173 },
-    { 0, 48000.5, 1, 0 },
-    { 0, 96000.0, 1, 0 },
-    { 1, 44100.0, 4, 345 },
-    { 1, 88199.0, 4, 345 },
-    { 1, 88200.0, 2, 51 },
-    { 1, 176399.0, 2, 51 },
-    { 1, 176400.0, 1, 0 },
-    { 2, 48000.0, 8, 689 },
-    { 2, 88200.0, 4, 101 },
-    { 2, 176399.0, 4, 101 },
-    { 2, 176400.0, 2, 23 },
-    { 2, 352799.0, 2, 23 },
-    { 2, 352800.0, 1, 0 },
+    { eco, 44100.0, 2, 173 },
+    { eco, 48000.0, 2, 173 },
+    { eco, 48000.5, 1, 0 },
+    { eco, 96000.0, 1, 0 },
+    { precise, 44100.0, 4, 345 },
+    { precise, 88199.0, 4, 345 },
+    { precise, 88200.0, 2, 51 },
+    { precise, 176399.0, 2, 51 },
+    { precise, 176400.0, 1, 0 },
+    { highest, 48000.0, 8, 689 },
+    { highest, 88200.0, 4, 101 },
+    { highest, 176399.0, 4, 101 },
+    { highest, 176400.0, 2, 23 },
+    { highest, 352799.0, 2, 23 },
+    { highest, 352800.0, 1, 0 },
 };
 
 TEST (LatheEngineOversampling, QualityAndRateChooseFactorAndSamplerPair)
 {
     for (const auto& c : oversamplingCases)
     {
-        SCOPED_TRACE (testing::Message() << "quality " << c.quality << " at " << c.sampleRate);
+        SCOPED_TRACE (testing::Message() << "quality " << (int) c.quality << " at " << c.sampleRate);
         const auto choice = LatheEngine::chooseOversampling (c.quality, c.sampleRate, { 4, 1 });
         EXPECT_EQ (choice.factor, c.factor);
 
@@ -79,19 +81,19 @@ TEST (LatheEngineOversampling, QualityAndRateChooseFactorAndSamplerPair)
 TEST (LatheEngineOversampling, PreparedEngineRunsTheChosenPair)
 {
     LatheEngine engine;
-    engine.setQuality (0);
+    engine.setQuality (eco);
     engine.prepare (48000.0, 1);
     EXPECT_EQ (engine.getOversamplingFactor(), 2u);
     EXPECT_EQ (engine.getUpSamplerTaps(), 173);
     EXPECT_EQ (engine.getDownSamplerTaps(), 172);
 
-    engine.setQuality (2);
+    engine.setQuality (highest);
     engine.prepare (88200.0, 1);
     EXPECT_EQ (engine.getOversamplingFactor(), 4u);
     EXPECT_EQ (engine.getUpSamplerTaps(), 101);
     EXPECT_EQ (engine.getDownSamplerTaps(), 101);
 
-    engine.setQuality (7);
+    engine.setQuality (static_cast<Quality> (7));
     engine.prepare (44100.0, 1);
     EXPECT_EQ (engine.getOversamplingFactor(), 4u) << "an unknown quality keeps the current choice";
     EXPECT_EQ (engine.getUpSamplerTaps(), 101);
@@ -119,10 +121,10 @@ TEST (LatheEngineLatency, SamplersAddWholeHostFrames)
 {
     const struct
     {
-        int quality;
+        Quality quality;
         double sampleRate;
         uint32_t samplerFrames;
-    } cases[] = { { 0, 44100.0, 86 }, { 1, 44100.0, 86 }, { 2, 44100.0, 86 }, { 1, 88200.0, 25 }, { 2, 88200.0, 25 }, { 2, 192000.0, 11 }, { 0, 96000.0, 0 } };
+    } cases[] = { { eco, 44100.0, 86 }, { precise, 44100.0, 86 }, { highest, 44100.0, 86 }, { precise, 88200.0, 25 }, { highest, 88200.0, 25 }, { highest, 192000.0, 11 }, { eco, 96000.0, 0 } };
 
     for (const auto& c : cases)
     {
@@ -130,14 +132,14 @@ TEST (LatheEngineLatency, SamplersAddWholeHostFrames)
         engine.setQuality (c.quality);
         engine.prepare (c.sampleRate, 1);
         EXPECT_EQ (engine.getLatencySamples(), engine.getPreprocessorLatency() + c.samplerFrames)
-            << "quality " << c.quality << " at " << c.sampleRate;
+            << "quality " << (int) c.quality << " at " << c.sampleRate;
     }
 }
 
 //==============================================================================
 struct NullCase
 {
-    int quality;
+    Quality quality;
     double sampleRate;
 };
 
@@ -152,7 +154,7 @@ TEST_P (LatheEngineNull, OutputIsInputDelayedByTheLatency)
 {
     const auto [quality, sampleRate] = GetParam();
     auto engine = makeNullEngine (sampleRate, quality);
-    engine->setGainAndWidth (2.0, 1.0, 1.0, 0.07, 1.0, 1.0);
+    engine->setGainAndWidth (2.0, 1.0, ExcursionScale {});
     const auto latency = (size_t) engine->getLatencySamples();
 
     const size_t impulseAt = 500;
@@ -197,21 +199,21 @@ TEST_P (LatheEngineNull, OutputIsInputDelayedByTheLatency)
 
 INSTANTIATE_TEST_SUITE_P (QualitiesAndRates,
                           LatheEngineNull,
-                          testing::Values (NullCase { 0, 44100.0 },
-                                           NullCase { 1, 44100.0 },
-                                           NullCase { 2, 44100.0 },
-                                           NullCase { 0, 48000.0 },
-                                           NullCase { 1, 48000.0 },
-                                           NullCase { 2, 48000.0 },
-                                           NullCase { 0, 96000.0 },
-                                           NullCase { 1, 96000.0 },
-                                           NullCase { 2, 96000.0 }));
+                          testing::Values (NullCase { eco, 44100.0 },
+                                           NullCase { precise, 44100.0 },
+                                           NullCase { highest, 44100.0 },
+                                           NullCase { eco, 48000.0 },
+                                           NullCase { precise, 48000.0 },
+                                           NullCase { highest, 48000.0 },
+                                           NullCase { eco, 96000.0 },
+                                           NullCase { precise, 96000.0 },
+                                           NullCase { highest, 96000.0 }));
 
 //==============================================================================
 // Factor 1 (Eco at 96 kHz) keeps the samplers out, so the ramp is exact.
 TEST (LatheEngineFades, StartFadeRisesLinearlyAfterReset)
 {
-    auto engine = makeNullEngine (96000.0, 0);
+    auto engine = makeNullEngine (96000.0, eco);
     ASSERT_EQ (engine->getOversamplingFactor(), 1u);
     const auto latency = (size_t) engine->getLatencySamples();
     const size_t length = 48; // floor (96000 x 0.0005 + 0.5)
@@ -269,8 +271,8 @@ TEST (LatheEngineFades, BypassFadesToTheDelayedDryInput)
 //==============================================================================
 TEST (LatheEngineLatheStage, ZeroWidthKeepsATenThousandthOfTheSide)
 {
-    auto engine = makeNullEngine (96000.0, 0);
-    engine->setGainAndWidth (2.0, 0.0, 1.0, 0.07, 1.0, 1.0);
+    auto engine = makeNullEngine (96000.0, eco);
+    engine->setGainAndWidth (2.0, 0.0, ExcursionScale {});
     const auto latency = (size_t) engine->getLatencySamples();
 
     const auto input = makeNoise (latency + 500, 9, false);
@@ -288,7 +290,7 @@ TEST (LatheEngineLatheStage, ZeroWidthKeepsATenThousandthOfTheSide)
 
 TEST (LatheEngineLatheStage, PeakHoldKeepsTheLargestMagnitudeForItsWindow)
 {
-    auto engine = makeNullEngine (96000.0, 0);
+    auto engine = makeNullEngine (96000.0, eco);
     const auto latency = (size_t) engine->getLatencySamples();
     const auto window = (size_t) std::ceil (96000.0 * 0.15);
 
@@ -339,15 +341,15 @@ TEST (LatheEngineSides, SideListAndRangesFollowTheLatheRate)
 //==============================================================================
 TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
 {
-    for (const int quality : { 0, 1, 2 })
+    for (const auto quality : { eco, precise, highest })
     {
         auto engine = makeNullEngine (44100.0, quality);
         engine->setPreprocessorsActive (true);
-        engine->setExcursionHighPass (true, 25.0, 2);
-        engine->setEllipticalHighPass (true, 120.0, 3);
-        engine->setVelocityLowPass (true, 12000.0, 2);
+        engine->setExcursionHighPass (true, 25.0, ExcursionHighPass::Slope::dB24);
+        engine->setEllipticalHighPass (true, 120.0, EllipticalHighPass::Slope::dB18);
+        engine->setVelocityLowPass (true, 12000.0, VelocityLowPass::Slope::dB18);
         engine->setLatheActive (true);
-        engine->setGainAndWidth (1.5, 0.5, 1.0, 0.07, 1.0, 1.0);
+        engine->setGainAndWidth (1.5, 0.5, ExcursionScale {});
         engine->reset();
 
         const auto input = makeNoise (6000, 11, false);
@@ -364,7 +366,7 @@ TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
         }
 
         countingAllocations = false;
-        EXPECT_EQ (allocationCount.load(), 0) << "quality " << quality;
+        EXPECT_EQ (allocationCount.load(), 0) << "quality " << (int) quality;
     }
 }
 
@@ -372,18 +374,18 @@ TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
 // redesign of a prepared filter must not touch the heap either.
 TEST (LatheEngineRealtime, RedesigningThePreprocessorsDoesNotAllocate)
 {
-    auto engine = makeNullEngine (48000.0, 1);
+    auto engine = makeNullEngine (48000.0, precise);
     allocationCount = 0;
     countingAllocations = true;
 
     for (const int slope : { 0, 1, 2 })
     {
-        engine->setExcursionHighPass (true, 20.0 + slope, slope);
-        engine->setEllipticalHighPass (slope != 1, 150.0 + slope, slope + 1);
-        engine->setVelocityLowPass (true, 9000.0 + slope, slope);
+        engine->setExcursionHighPass (true, 20.0 + slope, static_cast<ExcursionHighPass::Slope> (slope));
+        engine->setEllipticalHighPass (slope != 1, 150.0 + slope, static_cast<EllipticalHighPass::Slope> (slope + 1));
+        engine->setVelocityLowPass (true, 9000.0 + slope, static_cast<VelocityLowPass::Slope> (slope));
     }
 
-    engine->setExcursionHighPass (false, 45.0, 2);
+    engine->setExcursionHighPass (false, 45.0, ExcursionHighPass::Slope::dB24);
     countingAllocations = false;
     EXPECT_EQ (allocationCount.load(), 0);
 }

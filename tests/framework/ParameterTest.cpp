@@ -422,7 +422,7 @@ TEST (Parameter, DecibelsToGain)
 
 TEST (Parameter, CurveWarpsTheNormalisedScaleBothWays)
 {
-    // No kind of this system fills the curve yet; a warped kind would, as this one does.
+    // No kind of this system fills the curve; a warped kind would, as this one does.
     struct Warped : Parameter
     {
         Warped()

@@ -89,7 +89,7 @@ TEST (Vst3Plugin, AcceptsStereoAndMonoPairsOnly)
     EXPECT_EQ (instance.getTailLengthSeconds(), 0.0);
 }
 
-TEST (Vst2Plugin, HasOneStereoPairItsCodeAndVersionAndNoEditorYet)
+TEST (Vst2Plugin, HasOneStereoPairItsCodeAndVersionAndNoEditor)
 {
     TemporaryHome home;
     auto plugin = BuiltPlugin::load (HostedPlugin::Format::vst2);

@@ -64,7 +64,7 @@ struct Stream
 int engineLatency (int quality, double rate)
 {
     LatheEngine engine;
-    engine.setQuality (quality);
+    engine.setQuality (static_cast<Quality> (quality));
     engine.prepare (rate, 0);
     return (int) engine.getLatencySamples();
 }

@@ -104,7 +104,7 @@ TEST_F (LatheProcessor, PrepareAndRestoreNeverDeadlockWithQualityChangesUnderThe
         for (int round = 0; ! stop; ++round)
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.setQuality (round % 2);
+            processor.setQuality (static_cast<Quality> (round % 2));
             ++changes;
         } });
 
@@ -130,13 +130,13 @@ TEST_F (LatheProcessor, OfflineRendersUseTheHighestQualityWhenTheUserAskedForIt)
     processor.setAlwaysHighestQuality (true);
     processor.setNonRealtime (true);
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.getEngine().getQuality(), 2);
+    EXPECT_EQ (processor.getEngine().getQuality(), Quality::highest);
     processor.releaseResources();
 
     // Playing in real time, the parameter's "Precise" holds.
     processor.setNonRealtime (false);
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.getEngine().getQuality(), 1);
+    EXPECT_EQ (processor.getEngine().getQuality(), Quality::precise);
     EXPECT_EQ (processor.getLatencySamples(), (int) processor.getEngine().getLatencySamples());
 }
 
@@ -182,7 +182,7 @@ TEST_F (LatheProcessor, PrepareSettlesALatencyChangeStillPending)
     for (int i = 0; i < 8; ++i)
         processAsWrapper (processor, buffer);
 
-    ASSERT_EQ (processor.getEngine().getQuality(), 0);
+    ASSERT_EQ (processor.getEngine().getQuality(), Quality::eco);
     ASSERT_NE (processor.getRequestedLatency(), precise) << "the two qualities share a latency at this rate";
     ASSERT_TRUE (processor.takePendingLatencyChange (false));
 
@@ -273,8 +273,9 @@ TEST_F (LatheProcessor, OnlyAQualityChangePreparesTheEngineAgain)
     processor.prepareToPlay (48000.0, 512);
     const int rateDependent[] = { discSpeedRPMIndex, ellipticalHPFreqIndex, hpFreqIndex, velocityLPFreqIndex, pickupTypeIndex };
     const auto quality = processor.getEngine().getQuality();
+    const auto other = quality == Quality::eco ? Quality::precise : Quality::eco;
 
-    for (const auto [next, prepares] : { std::pair { quality, false }, std::pair { 1 - quality, true } })
+    for (const auto [next, prepares] : { std::pair { quality, false }, std::pair { other, true } })
     {
         for (auto index : rateDependent)
             params.testAndClearChangeBits (index, Parameter::changeDispatch);
@@ -283,6 +284,6 @@ TEST_F (LatheProcessor, OnlyAQualityChangePreparesTheEngineAgain)
         EXPECT_EQ (processor.getEngine().getQuality(), next);
 
         for (auto index : rateDependent)
-            EXPECT_EQ (params.testAndClearChangeBits (index, Parameter::changeDispatch), prepares) << "quality " << next << ", parameter " << index;
+            EXPECT_EQ (params.testAndClearChangeBits (index, Parameter::changeDispatch), prepares) << "quality " << (int) next << ", parameter " << index;
     }
 }

@@ -129,7 +129,7 @@ TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewL
         {
             HostedProcessor hosted (rate, 100, first);
             auto& engine = hosted.processor.getEngine();
-            ASSERT_EQ (engine.getQuality(), first);
+            ASSERT_EQ ((int) engine.getQuality(), first);
             hosted.processRound();
 
             for (const auto quality : { 1 - first, first, 1 - first, first })
@@ -147,7 +147,7 @@ TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewL
 
                 const auto latency = (int) engine.getLatencySamples();
                 EXPECT_EQ (allocations, 0) << rate << " Hz, quality " << first << " to " << quality << (fromTheAudioThread ? " by the host" : " by the poll");
-                EXPECT_EQ (engine.getQuality(), quality);
+                EXPECT_EQ ((int) engine.getQuality(), quality);
                 EXPECT_EQ (hosted.processor.getRequestedLatency(), latency);
                 EXPECT_EQ (hosted.processor.takePendingLatencyChange (true), latency != requestedBefore) << rate << " Hz";
             }

@@ -28,7 +28,7 @@ const Pair pairs[] = {
     { 2, 23, 23, false, 11, 3.0e-5 },
 };
 
-constexpr int blackmanHarris = (int) SincWindow::blackmanHarris7;
+constexpr auto blackmanHarris = SincWindow::blackmanHarris7;
 
 // Runs host-rate frames up and down in blocks of the given size.
 std::vector<StereoFrame> roundTrip (const Pair& p, const std::vector<StereoFrame>& input, int blockSize)

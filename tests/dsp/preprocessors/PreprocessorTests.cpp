@@ -15,7 +15,7 @@ constexpr double rate = 44100.0;
     filter is measured against the same engine with that filter off, so the samplers cancel. */
 std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = rate)
 {
-    auto engine = makeNullEngine (sampleRate, 0);
+    auto engine = makeNullEngine (sampleRate, Quality::eco);
     engine->setPreprocessorsActive (true);
     engine->reset();
     return engine;
@@ -72,7 +72,7 @@ TEST (ExcursionHighPass, SlopesFollowTheirPrototypesAt30Hz)
         for (const double f : { 15.0, 30.0, 60.0, 200.0 })
         {
             const auto gain = measuredGain ([slope] (LatheEngine& e)
-                                            { e.setExcursionHighPass (true, 30.0, slope); },
+                                            { e.setExcursionHighPass (true, 30.0, static_cast<ExcursionHighPass::Slope> (slope)); },
                                             f,
                                             0.5,
                                             0.5,
@@ -86,7 +86,7 @@ TEST (ExcursionHighPass, SlopesFollowTheirPrototypesAt30Hz)
 TEST (ExcursionHighPass, SteepSlopeIsMinus3dBAtCutoffAnd60dBDownInItsStopBand)
 {
     const auto configure = [] (LatheEngine& e)
-    { e.setExcursionHighPass (true, 30.0, 2); };
+    { e.setExcursionHighPass (true, 30.0, ExcursionHighPass::Slope::dB24); };
     EXPECT_NEAR (toDecibels (measuredGain (configure, 30.0, 0.5, 0.5, false)), -3.01, 0.03);
     EXPECT_NEAR (toDecibels (measuredGain (configure, 1000.0, 0.5, 0.5, false)), 0.0, 0.01);
     EXPECT_LT (toDecibels (measuredGain (configure, 30.0 / 3.4184683510176046, 0.5, 0.5, false)), -59.9);
@@ -109,7 +109,7 @@ TEST (EllipticalHighPass, FiltersTheSideLikeAButterworthHighPass)
     for (const auto& c : nearCutoff)
     {
         const auto gain = measuredGain ([&c] (LatheEngine& e)
-                                        { e.setEllipticalHighPass (true, 100.0, c.slope); },
+                                        { e.setEllipticalHighPass (true, 100.0, static_cast<EllipticalHighPass::Slope> (c.slope)); },
                                         c.frequency,
                                         0.5,
                                         -0.5,
@@ -123,7 +123,7 @@ TEST (EllipticalHighPass, FiltersTheSideLikeAButterworthHighPass)
         for (const double f : { 200.0, 1000.0 })
         {
             const auto gain = measuredGain ([slope] (LatheEngine& e)
-                                            { e.setEllipticalHighPass (true, 100.0, slope); },
+                                            { e.setEllipticalHighPass (true, 100.0, static_cast<EllipticalHighPass::Slope> (slope)); },
                                             f,
                                             0.5,
                                             -0.5,
@@ -139,7 +139,7 @@ TEST (EllipticalHighPass, MonoProgrammePassesUnchanged)
 {
     auto plain = makePreprocessingEngine();
     auto filtered = makePreprocessingEngine();
-    filtered->setEllipticalHighPass (true, 150.0, 3);
+    filtered->setEllipticalHighPass (true, 150.0, EllipticalHighPass::Slope::dB18);
     filtered->reset();
 
     const auto input = makeNoise (8000, 3, true);
@@ -178,7 +178,7 @@ TEST (VelocityLowPass, FollowsThePrototypeMagnitude)
         for (const auto& p : points)
         {
             const auto gain = measuredGain ([slope, &p] (LatheEngine& e)
-                                            { e.setVelocityLowPass (true, p.cutoff, slope); },
+                                            { e.setVelocityLowPass (true, p.cutoff, static_cast<VelocityLowPass::Slope> (slope)); },
                                             p.frequency,
                                             0.5,
                                             0.2,
@@ -195,8 +195,8 @@ TEST (VelocityLowPass, NewSampleRateKeepsTheCutoffInHz)
     const auto configure = [] (LatheEngine& e)
     {
         e.prepare (44100.0, 1);
-        e.setVelocityLowPass (true, 8000.0, 1);
-        e.setEllipticalHighPass (true, 100.0, 2);
+        e.setVelocityLowPass (true, 8000.0, VelocityLowPass::Slope::dB12);
+        e.setEllipticalHighPass (true, 100.0, EllipticalHighPass::Slope::dB12);
         e.prepare (96000.0, 1);
     };
 
@@ -208,9 +208,9 @@ TEST (VelocityLowPass, NewSampleRateKeepsTheCutoffInHz)
 TEST (PreprocessorResponse, MidSeesBothFiltersAndSideAlsoTheEllipticalHighPass)
 {
     auto engine = makePreprocessingEngine();
-    engine->setExcursionHighPass (true, 30.0, 0);
-    engine->setVelocityLowPass (true, 8000.0, 1);
-    engine->setEllipticalHighPass (true, 100.0, 2);
+    engine->setExcursionHighPass (true, 30.0, ExcursionHighPass::Slope::dB12);
+    engine->setVelocityLowPass (true, 8000.0, VelocityLowPass::Slope::dB12);
+    engine->setEllipticalHighPass (true, 100.0, EllipticalHighPass::Slope::dB12);
 
     const FrequencyGrid grid ({ 30.0, 100.0, 8000.0 }, rate);
     std::vector<std::complex<double>> mid, side;
@@ -259,11 +259,11 @@ TEST (PreprocessorSwitches, NeverMoveTheProgrammeInTime)
 
     for (const auto& c : cases)
     {
-        auto engine = makeNullEngine (rate, 1);
+        auto engine = makeNullEngine (rate, Quality::precise);
         engine->setPreprocessorsActive (c.preprocessors);
-        engine->setExcursionHighPass (c.excursion, 20.0, 0);
-        engine->setEllipticalHighPass (c.elliptical, 100.0, 2);
-        engine->setVelocityLowPass (c.velocity, 16000.0, 1);
+        engine->setExcursionHighPass (c.excursion, 20.0, ExcursionHighPass::Slope::dB12);
+        engine->setEllipticalHighPass (c.elliptical, 100.0, EllipticalHighPass::Slope::dB12);
+        engine->setVelocityLowPass (c.velocity, 16000.0, VelocityLowPass::Slope::dB12);
         engine->reset();
 
         const size_t impulseAt = 300;
@@ -290,9 +290,9 @@ TEST (PreprocessorSwitches, SwitchingOnDuringSilenceStaysSilent)
     const auto switchAll = [&engine] (bool on)
     {
         engine->setPreprocessorsActive (on);
-        engine->setExcursionHighPass (on, 20.0, 0);
-        engine->setEllipticalHighPass (on, 100.0, 2);
-        engine->setVelocityLowPass (on, 16000.0, 1);
+        engine->setExcursionHighPass (on, 20.0, ExcursionHighPass::Slope::dB12);
+        engine->setEllipticalHighPass (on, 100.0, EllipticalHighPass::Slope::dB12);
+        engine->setVelocityLowPass (on, 16000.0, VelocityLowPass::Slope::dB12);
     };
 
     switchAll (true);
