@@ -50,7 +50,8 @@ TEST (ResourceImages, LedStripsStackUnlitAndFiveLitCells)
         ASSERT_EQ (strip.getHeight(), cell * 6);
 
         // Probed off the centre, clear of the highlight, in the middle of each lens.
-        const auto probe = [&] (int row) { return strip.getPixelAt (cell / 2, row * cell + (cell * 5) / 8); };
+        const auto probe = [&] (int row)
+        { return strip.getPixelAt (cell / 2, row * cell + (cell * 5) / 8); };
 
         EXPECT_LT (probe (0).getSaturation(), 0.1f);
         EXPECT_LT (probe (0).getBrightness(), 0.4f);

@@ -2,42 +2,42 @@
 
 namespace Gallery
 {
-    std::vector<GalleryEntry> getEntries()
+std::vector<GalleryEntry> getEntries()
+{
+    // Each group of widgets contributes its own list of pages.
+    std::vector<GalleryEntry> entries;
+
+    for (auto& entry : getToolkitGalleryEntries())
+        entries.push_back (std::move (entry));
+
+    return entries;
+}
+
+int renderAll (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return -1;
+
+    int written = 0;
+
+    for (const auto& entry : getEntries())
     {
-        // Each group of widgets contributes its own list of pages.
-        std::vector<GalleryEntry> entries;
-
-        for (auto& entry : getToolkitGalleryEntries())
-            entries.push_back (std::move (entry));
-
-        return entries;
-    }
-
-    int renderAll (const juce::File& folder)
-    {
-        if (! folder.createDirectory())
-            return -1;
-
-        int written = 0;
-
-        for (const auto& entry : getEntries())
+        for (const auto scale : scales)
         {
-            for (const auto scale : scales)
-            {
-                const auto page = entry.create (scale);
-                const auto picture = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
-                const auto file = folder.getChildFile (entry.name + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+            const auto page = entry.create (scale);
+            const auto picture = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
+            const auto file = folder.getChildFile (entry.name + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
 
-                juce::MemoryOutputStream png;
+            juce::MemoryOutputStream png;
 
-                if (! juce::PNGImageFormat().writeImageToStream (picture, png)
-                    || ! file.replaceWithData (png.getData(), png.getDataSize()))
-                    return -1;
+            if (! juce::PNGImageFormat().writeImageToStream (picture, png)
+                || ! file.replaceWithData (png.getData(), png.getDataSize()))
+                return -1;
 
-                ++written;
-            }
+            ++written;
         }
-
-        return written;
     }
+
+    return written;
+}
 } // namespace Gallery

@@ -7,10 +7,10 @@
 */
 namespace Gallery
 {
-    inline constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+inline constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
 
-    std::vector<GalleryEntry> getEntries();
+std::vector<GalleryEntry> getEntries();
 
-    /** Writes the pictures into the folder; returns how many were written, -1 on a write failure. */
-    int renderAll (const juce::File& folder);
+/** Writes the pictures into the folder; returns how many were written, -1 on a write failure. */
+int renderAll (const juce::File& folder);
 } // namespace Gallery

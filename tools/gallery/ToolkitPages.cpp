@@ -84,8 +84,7 @@ public:
                 slider.setName (row == 3 ? "Two\nlines" : "Gain");
 
                 const auto mode = row < 3 ? modes[row] : LookAndFeelCustom::arcFromLeft;
-                look.drawKnob (g, scaled ((float) (10 + 90 * column)), scaled ((float) (10 + 90 * row)),
-                               scaled (80), scaled (80), slider, mode);
+                look.drawKnob (g, scaled ((float) (10 + 90 * column)), scaled ((float) (10 + 90 * row)), scaled (80), scaled (80), slider, mode);
             }
         }
     }
@@ -178,9 +177,7 @@ public:
         for (const auto& item : items())
         {
             const auto height = itemHeight (item);
-            look.drawPopupMenuItem (g, { menuArea.getX(), y, width, height }, item.separator, item.active,
-                                    item.highlighted, item.ticked, item.subMenu, item.text, item.shortcut,
-                                    nullptr, nullptr);
+            look.drawPopupMenuItem (g, { menuArea.getX(), y, width, height }, item.separator, item.active, item.highlighted, item.ticked, item.subMenu, item.text, item.shortcut, nullptr, nullptr);
             y += height;
         }
     }
@@ -261,29 +258,26 @@ public:
         GalleryPage::paint (g);
         g.setColour (juce::Colour (Palette::white));
 
-        const char* slotNames[] = { "Light", "Light Italic", "Regular", "Italic", "Semibold", "Semibold Italic",
-                                    "Bold", "Bold Italic", "ExtraBold (bold data)", "ExtraBold Italic (bold italic data)" };
+        const char* slotNames[] = { "Light", "Light Italic", "Regular", "Italic", "Semibold", "Semibold Italic", "Bold", "Bold Italic", "ExtraBold (bold data)", "ExtraBold Italic (bold italic data)" };
         auto& registry = FontRegistry::getInstance();
 
         for (int slot = 0; slot < FontRegistry::numSlots; ++slot)
         {
             g.setFont (juce::Font (registry.getTypeface ((FontRegistry::Slot) slot)).withHeight (17.0f * scale));
             g.drawText (juce::String (slotNames[slot]) + ": Lacquer 33 1/3 RPM",
-                        scaled (10), scaled ((float) (10 + 26 * slot)), scaled (500), scaled (24),
+                        scaled (10),
+                        scaled ((float) (10 + 26 * slot)),
+                        scaled (500),
+                        scaled (24),
                         juce::Justification::centredLeft);
         }
 
-        const int codePoints[] = { 0xf004, 0xf00c, 0xf00d, 0xf013, 0xf021, 0xf041, 0xf048, 0xf051, 0xf053, 0xf054, 0xf060,
-                                   0xf061, 0xf062, 0xf063, 0xf067, 0xf072, 0xf07c, 0xf099, 0xf09a, 0xf0ac, 0xf0ad, 0xf0c7,
-                                   0xf0d7, 0xf0d8, 0xf0e7, 0xf10c, 0xf111, 0xf128, 0xf12a, 0xf13e, 0xf188, 0xf1f8, 0xf27e };
+        const int codePoints[] = { 0xf004, 0xf00c, 0xf00d, 0xf013, 0xf021, 0xf041, 0xf048, 0xf051, 0xf053, 0xf054, 0xf060, 0xf061, 0xf062, 0xf063, 0xf067, 0xf072, 0xf07c, 0xf099, 0xf09a, 0xf0ac, 0xf0ad, 0xf0c7, 0xf0d7, 0xf0d8, 0xf0e7, 0xf10c, 0xf111, 0xf128, 0xf12a, 0xf13e, 0xf188, 0xf1f8, 0xf27e };
 
         for (size_t i = 0; i < std::size (codePoints); ++i)
         {
             const auto column = (int) i % 17, row = (int) i / 17;
-            drawIconGlyph (g, codePoints[i], 20.0f * scale,
-                           juce::Rectangle<int> (scaled ((float) (10 + 30 * column)), scaled ((float) (290 + 34 * row)),
-                                                 scaled (28), scaled (28))
-                               .toFloat());
+            drawIconGlyph (g, codePoints[i], 20.0f * scale, juce::Rectangle<int> (scaled ((float) (10 + 30 * column)), scaled ((float) (290 + 34 * row)), scaled (28), scaled (28)).toFloat());
         }
     }
 };
@@ -314,8 +308,7 @@ public:
             g.setColour (juce::Colour (colours[i].second));
             g.fillRect (swatch);
             g.setColour (juce::Colour (Palette::grey));
-            g.drawFittedText (colours[i].first, swatch.withY (swatch.getBottom()).withHeight (scaled (16)),
-                              juce::Justification::centred, 1);
+            g.drawFittedText (colours[i].first, swatch.withY (swatch.getBottom()).withHeight (scaled (16)), juce::Justification::centred, 1);
         }
 
         const ColourRamp* ramps[] = { &Palette::rampLightBlue, &Palette::rampDarkToOrange };
@@ -348,7 +341,8 @@ public:
     {
         GalleryPage::paint (g);
 
-        const auto* name = scale < 1.1f ? "led100_png" : scale < 1.4f ? "led125_png" : "led150_png";
+        const auto* name = scale < 1.1f ? "led100_png" : scale < 1.4f ? "led125_png"
+                                                                      : "led150_png";
         int size = 0;
         const auto* data = BinaryData::getNamedResource (name, size);
         const auto led = juce::ImageCache::getFromMemory (data, size);
@@ -365,7 +359,8 @@ public:
 template <typename Page>
 GalleryEntry entry (const char* name)
 {
-    return { name, [] (float scale) -> std::unique_ptr<juce::Component> { return std::make_unique<Page> (scale); } };
+    return { name, [] (float scale) -> std::unique_ptr<juce::Component>
+             { return std::make_unique<Page> (scale); } };
 }
 } // namespace
 

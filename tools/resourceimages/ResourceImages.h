@@ -7,19 +7,19 @@
 */
 namespace ResourceImages
 {
-    /** An LED strip one cell wide: row 0 the unlit lamp, rows 1 to 5 lit green, red,
-        yellow, orange and blue.
-    */
-    juce::Image drawLedStrip (int cellSize);
+/** An LED strip one cell wide: row 0 the unlit lamp, rows 1 to 5 lit green, red,
+    yellow, orange and blue.
+*/
+juce::Image drawLedStrip (int cellSize);
 
-    /** 800 x 800 grey grain that the metal knob turns with its value. */
-    juce::Image drawKnobNoise();
+/** 800 x 800 grey grain that the metal knob turns with its value. */
+juce::Image drawKnobNoise();
 
-    /** 200 x 200 brushed-metal cap with two light reflections. */
-    juce::Image drawKnobMetallicHighlight();
+/** 200 x 200 brushed-metal cap with two light reflections. */
+juce::Image drawKnobMetallicHighlight();
 
-    /** Writes every image as PNG into the folder, by its resource file name; false when a
-        file cannot be written.
-    */
-    bool writeAll (const juce::File& folder);
+/** Writes every image as PNG into the folder, by its resource file name; false when a
+    file cannot be written.
+*/
+bool writeAll (const juce::File& folder);
 } // namespace ResourceImages

@@ -10,8 +10,7 @@
 */
 struct ColourRamp
 {
-    constexpr ColourRamp (float lowStart, float lowEnd, float highStart, float highEnd,
-                          juce::uint32 lowColour, juce::uint32 middleColour, juce::uint32 highColour) noexcept
+    constexpr ColourRamp (float lowStart, float lowEnd, float highStart, float highEnd, juce::uint32 lowColour, juce::uint32 middleColour, juce::uint32 highColour) noexcept
         : low1 (lowStart)
         , high1 (lowEnd)
         , middle ((lowEnd + highStart) * 0.5f)

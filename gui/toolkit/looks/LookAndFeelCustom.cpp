@@ -146,8 +146,7 @@ std::unique_ptr<juce::DropShadower> LookAndFeelCustom::createDropShadowerForComp
 }
 
 //==============================================================================
-void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                              bool, bool down)
+void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool down)
 {
     const auto s = scale;
     const auto on = button.getToggleState();
@@ -156,12 +155,12 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& b
     const auto baseId = enabled && on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId;
     const auto base = button.findColour (baseId).darker (1.2f).withMultipliedSaturation (0.81f);
 
-    const auto plus = [base] (juce::uint32 rgb) { return addSaturated (base, juce::Colour (rgb)); };
-    const auto minus = [base] (juce::uint32 rgb) { return subtractSaturated (base, juce::Colour (rgb)); };
+    const auto plus = [base] (juce::uint32 rgb)
+    { return addSaturated (base, juce::Colour (rgb)); };
+    const auto minus = [base] (juce::uint32 rgb)
+    { return subtractSaturated (base, juce::Colour (rgb)); };
 
-    const auto outer = juce::Rectangle<float> (2.0f * s, 2.0f * s,
-                                               (float) button.getWidth() - 6.0f * s,
-                                               (float) button.getHeight() - 6.0f * s)
+    const auto outer = juce::Rectangle<float> (2.0f * s, 2.0f * s, (float) button.getWidth() - 6.0f * s, (float) button.getHeight() - 6.0f * s)
                            .getSmallestIntegerContainer()
                            .toFloat();
     const auto x0 = outer.getX(), y0 = outer.getY(), w0 = outer.getWidth(), h0 = outer.getHeight();
@@ -202,8 +201,7 @@ void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& but
     if (! on && ! down && ! (highlighted && button.isEnabled()))
     {
         g.setColour (juce::Colour (Palette::black).withAlpha ((juce::uint8) 0x26));
-        g.drawFittedText (button.getButtonText(), 1 + scaledInt (2.5f, s), y0 + 1, textWidth, textHeight,
-                          juce::Justification::centred, 2);
+        g.drawFittedText (button.getButtonText(), 1 + scaledInt (2.5f, s), y0 + 1, textWidth, textHeight, juce::Justification::centred, 2);
     }
 
     if (on || down)
@@ -211,8 +209,7 @@ void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& but
     else
         g.setColour (button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) (highlighted ? 0xe6 : 0x59)));
 
-    g.drawFittedText (button.getButtonText(), scaledInt (2.5f, s), y0, textWidth, textHeight,
-                      juce::Justification::centred, 2);
+    g.drawFittedText (button.getButtonText(), scaledInt (2.5f, s), y0, textWidth, textHeight, juce::Justification::centred, 2);
 }
 
 void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
@@ -223,7 +220,8 @@ void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto y = (height - boxSize) / 2;
     const auto inRadioGroup = button.getRadioGroupId() >= 1;
 
-    const auto boxColour = juce::Colour (down ? 0xff282828 : highlighted ? 0xff5f5f5f : 0xff303030);
+    const auto boxColour = juce::Colour (down ? 0xff282828 : highlighted ? 0xff5f5f5f
+                                                                         : 0xff303030);
     g.setColour (boxColour.withAlpha ((juce::uint8) 0x4c));
     g.fillRoundedRectangle (juce::Rectangle<int> (0, y, boxSize, boxSize).toFloat(), inRadioGroup ? (float) (height / 2) : 5.0f);
 
@@ -243,8 +241,7 @@ void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     if (button.getButtonText().isNotEmpty())
     {
         g.setFont (regularFont (18.0f));
-        g.drawFittedText (button.getButtonText(), 30, y, width - 31, height - 2 * y,
-                          juce::Justification::centredLeft, 1);
+        g.drawFittedText (button.getButtonText(), 30, y, width - 31, height - 2 * y, juce::Justification::centredLeft, 1);
     }
 }
 
@@ -262,10 +259,7 @@ void LookAndFeelCustom::drawPopupMenuBackground (juce::Graphics& g, int width, i
     g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f, 1.0f);
 }
 
-void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                           bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                           bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
-                                           const juce::Drawable* icon, const juce::Colour* textColourToUse)
+void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColourToUse)
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
@@ -311,16 +305,14 @@ void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, column.toFloat(),
-                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        icon->drawWithin (g, column.toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
         r.removeFromLeft (juce::jmin (r.getWidth(), (int) std::nearbyint ((float) r.getHeight() / 2.6f)));
     }
     else if (isTicked)
     {
         const auto c = (float) column.getWidth();
         const auto tick = getTickShape (1.0f);
-        const juce::Rectangle<float> tickArea ((float) column.getX() + c / 5.0f, (float) column.getY(),
-                                               0.6f * c, (float) column.getHeight());
+        const juce::Rectangle<float> tickArea ((float) column.getX() + c / 5.0f, (float) column.getY(), 0.6f * c, (float) column.getHeight());
         g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
     }
 
@@ -359,8 +351,7 @@ juce::Font LookAndFeelCustom::getPopupMenuFont()
     return regularFont (14.0f * scale);
 }
 
-void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                                   int& idealWidth, int& idealHeight)
+void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -374,16 +365,14 @@ void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text, boo
     idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
 }
 
-void LookAndFeelCustom::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool,
-                                               juce::MenuBarComponent& menuBar)
+void LookAndFeelCustom::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent& menuBar)
 {
     g.setColour (menuBar.findColour (juce::PopupMenu::backgroundColourId));
     g.fillRect (0, 0, width, height);
 }
 
 //==============================================================================
-void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                      juce::ComboBox& box)
+void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     const auto s = scale;
 
@@ -431,8 +420,7 @@ void LookAndFeelCustom::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (alphaTimes (label.findColour (juce::Label::textColourId), fade));
     g.setFont (regularFont (14.0f * s));
-    g.drawFittedText (label.getText(), scaledInt (4.5f, s), 0, width - scaledInt (8.5f, s), height,
-                      label.getJustificationType(), 1, 1.0f);
+    g.drawFittedText (label.getText(), scaledInt (4.5f, s), 0, width - scaledInt (8.5f, s), height, label.getJustificationType(), 1, 1.0f);
 }
 
 juce::Font LookAndFeelCustom::getLabelFont (juce::Label& label)
@@ -470,7 +458,8 @@ void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Gra
             break;
     }
 
-    const auto specified = [&] (int id) { return button.isColourSpecified (id) || isColourSpecified (id); };
+    const auto specified = [&] (int id)
+    { return button.isColourSpecified (id) || isColourSpecified (id); };
 
     juce::Colour colour;
 
@@ -481,13 +470,13 @@ void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Gra
     else
         colour = button.getTabBackgroundColour().contrasting();
 
-    const auto fade = ! button.isEnabled() ? 0.3f : (isMouseOver || isMouseDown) ? 1.0f : 0.8f;
+    const auto fade = ! button.isEnabled() ? 0.3f : (isMouseOver || isMouseDown) ? 1.0f
+                                                                                 : 0.8f;
 
     g.setColour (alphaTimes (colour, fade));
     g.setFont (font);
     g.addTransform (transform);
-    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth,
-                      juce::Justification::centred, juce::jmax (1, (int) depth / 12));
+    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, juce::Justification::centred, juce::jmax (1, (int) depth / 12));
 }
 
 //==============================================================================
@@ -515,9 +504,7 @@ void LookAndFeelCustom::drawBevelBox (juce::Graphics& g, int, int, int width, in
     };
 
     for (const auto& layer : layers)
-        fillShadedRoundedRectangle (g, layer.area, layer.corner,
-                                    alphaTimes (juce::Colour (layer.top), fade),
-                                    alphaTimes (juce::Colour (layer.bottom), fade));
+        fillShadedRoundedRectangle (g, layer.area, layer.corner, alphaTimes (juce::Colour (layer.top), fade), alphaTimes (juce::Colour (layer.bottom), fade));
 
     juce::Path middle;
     middle.addRectangle (6.0f, 6.0f, juce::jmax (0.0f, w - 12.0f), juce::jmax (0.0f, h - 12.0f));
@@ -539,8 +526,7 @@ constexpr float pointerHalfWidthDegrees = 4.0f;
 /** A glow that is clear over the inner 55 % of the radius and rises to 0x99 at the corner. */
 juce::ColourGradient knobGlow (juce::Colour colour, juce::Rectangle<float> box)
 {
-    juce::ColourGradient glow (colour.withAlpha ((juce::uint8) 0), box.getCentreX(), box.getCentreY(),
-                               colour.withAlpha ((juce::uint8) 0x99), box.getRight(), box.getBottom(), true);
+    juce::ColourGradient glow (colour.withAlpha ((juce::uint8) 0), box.getCentreX(), box.getCentreY(), colour.withAlpha ((juce::uint8) 0x99), box.getRight(), box.getBottom(), true);
     glow.addColour (0.55, colour.withAlpha ((juce::uint8) 0));
     return glow;
 }
@@ -560,8 +546,7 @@ void LookAndFeelCustom::drawKnob (juce::Graphics& g, int x, int y, int width, in
     const juce::Rectangle<float> box ((float) boxX, (float) boxY, (float) boxW, (float) boxH);
     const auto X = box.getX(), Y = box.getY(), w = box.getWidth(), h = box.getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x40000000), X, Y + 0.7f * h,
-                                             juce::Colour (0x00050505), X, Y + 0.9f * h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x40000000), X, Y + 0.7f * h, juce::Colour (0x00050505), X, Y + 0.9f * h, false));
     g.fillEllipse (X + 0.08f * w, Y + 0.08f * w, juce::jmax (0.0f, w - 0.16f * w), juce::jmax (0.0f, h - 0.16f * w));
 
     drawKnobHighlight (g, { X + 0.1f * w, Y + 0.1f * w, juce::jmax (0.0f, w - 0.2f * w), juce::jmax (0.0f, h - 0.2f * w) }, true);
@@ -611,8 +596,7 @@ void LookAndFeelCustom::drawKnob (juce::Graphics& g, int x, int y, int width, in
 
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.setFont (boldFont (17.0f * s));
-    g.drawSingleLineText (slider.getName(), boxX + boxW / 2, boxY + boxH / 2 + (int) (((float) k + 0.5f) * s),
-                          juce::Justification::horizontallyCentred);
+    g.drawSingleLineText (slider.getName(), boxX + boxW / 2, boxY + boxH / 2 + (int) (((float) k + 0.5f) * s), juce::Justification::horizontallyCentred);
 }
 
 void LookAndFeelCustom::drawKnobHighlight (juce::Graphics& g, juce::Rectangle<float> area, bool withHighlight)
@@ -622,18 +606,15 @@ void LookAndFeelCustom::drawKnobHighlight (juce::Graphics& g, juce::Rectangle<fl
     // Both gradients are placed in the context's coordinates, not relative to the area.
     if (withHighlight)
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x30ffffff), 0.23f * d, 0.23f * d,
-                                                 juce::Colour (0x00ffffff), 0.55f * d, 0.55f * d, true));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x30ffffff), 0.23f * d, 0.23f * d, juce::Colour (0x00ffffff), 0.55f * d, 0.55f * d, true));
         g.fillEllipse (area);
     }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x99ffffff), 0.0f, 0.0f,
-                                             juce::Colour (0x00ffffff), 0.5f * d, 0.5f * d, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x99ffffff), 0.0f, 0.0f, juce::Colour (0x00ffffff), 0.5f * d, 0.5f * d, false));
     fillPie (g, area, 0.0f, 360.0f, 1.0f - 2.0f / d);
 }
 
-void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float, float, float, juce::Slider& slider)
+void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float, juce::Slider& slider)
 {
     drawKnob (g, x, y, width, height, slider, arcFromLeft);
 }
@@ -643,9 +624,7 @@ int LookAndFeelCustom::getSliderThumbRadius (juce::Slider&)
     return scaledInt (8.5f, scale);
 }
 
-void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float minSliderPos, float maxSliderPos,
-                                          juce::Slider::SliderStyle style, juce::Slider& slider)
+void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (isBar (style))
         return;

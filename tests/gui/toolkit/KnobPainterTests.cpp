@@ -88,7 +88,7 @@ TEST_P (KnobPainter, ValueArcAndPointerCoverTheirSpansOnTheRing)
             if (c.pointer.nearEdge (angle, 1.5f) || (c.hasArc && c.arc.nearEdge (angle, 1.5f)))
                 continue;
 
-            const auto expected = c.pointer.holds (angle, 0.0f)            ? pointerColour
+            const auto expected = c.pointer.holds (angle, 0.0f)           ? pointerColour
                                   : c.hasArc && c.arc.holds (angle, 0.0f) ? arcColour
                                                                           : trackColour;
             EXPECT_EQ (ringColourAt (image, s(), angle), expected) << "at " << angle << " degrees";
@@ -118,7 +118,8 @@ TEST_P (KnobPainter, CaptionSitsAboveTheCentreByAnOffsetScaledTwice)
     };
 
     const Expected table[] = { { 1.0f, -6, -30 }, { 1.25f, -10, -48 }, { 1.5f, -15, -69 } };
-    const auto& e = *std::find_if (std::begin (table), std::end (table), [this] (auto& row) { return row.scale == s(); });
+    const auto& e = *std::find_if (std::begin (table), std::end (table), [this] (auto& row)
+                                   { return row.scale == s(); });
 
     for (const auto& [name, offset] : { std::pair<const char*, int> { "Gain", e.oneLine }, { "Wear\nlevel", e.twoLines } })
     {
@@ -167,20 +168,13 @@ TEST_P (KnobPainter, ThumbRadiusTextBoxAndLayout)
 
     const auto bw = (int) (64.5f * s());
     const Case cases[] = {
-        { "knob, box below", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow, 200, 150,
-          { (200 - bw) / 2, (int) (0.59f * 130), bw, 20 }, { 0, 0, 200, 150 } },
-        { "knob, box above", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxAbove, 200, 150,
-          { (200 - bw) / 2, 0, bw, 20 }, { 0, 20, 200, 130 } },
-        { "knob, box left", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxLeft, 200, 60,
-          { 0, (int) (0.59f * 40), bw, 20 }, { bw, 0, 200 - bw, 60 } },
-        { "fader, box right", juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight, 200, 30,
-          { 200 - bw, (int) (0.59f * 10), bw, 20 }, { thumb, 0, 200 - bw - 2 * thumb, 30 } },
-        { "vertical fader", juce::Slider::LinearVertical, juce::Slider::NoTextBox, 30, 200,
-          {}, { 0, thumb, 30, 200 - 2 * thumb } },
-        { "bar", juce::Slider::LinearBar, juce::Slider::TextBoxLeft, 120, 24,
-          { 0, 0, 120, 24 }, { 1, 1, 118, 22 } },
-        { "narrow fader", juce::Slider::LinearHorizontal, juce::Slider::NoTextBox, 10, 20,
-          {}, { thumb, 0, 0, 20 } },
+        { "knob, box below", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow, 200, 150, { (200 - bw) / 2, (int) (0.59f * 130), bw, 20 }, { 0, 0, 200, 150 } },
+        { "knob, box above", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxAbove, 200, 150, { (200 - bw) / 2, 0, bw, 20 }, { 0, 20, 200, 130 } },
+        { "knob, box left", juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxLeft, 200, 60, { 0, (int) (0.59f * 40), bw, 20 }, { bw, 0, 200 - bw, 60 } },
+        { "fader, box right", juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight, 200, 30, { 200 - bw, (int) (0.59f * 10), bw, 20 }, { thumb, 0, 200 - bw - 2 * thumb, 30 } },
+        { "vertical fader", juce::Slider::LinearVertical, juce::Slider::NoTextBox, 30, 200, {}, { 0, thumb, 30, 200 - 2 * thumb } },
+        { "bar", juce::Slider::LinearBar, juce::Slider::TextBoxLeft, 120, 24, { 0, 0, 120, 24 }, { 1, 1, 118, 22 } },
+        { "narrow fader", juce::Slider::LinearHorizontal, juce::Slider::NoTextBox, 10, 20, {}, { thumb, 0, 0, 20 } },
     };
 
     for (const auto& c : cases)

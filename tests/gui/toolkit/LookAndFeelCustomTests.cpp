@@ -184,7 +184,8 @@ TEST_P (CustomLook, PopupMenuItemSizes)
     };
 
     const Expected table[] = { { 1.0f, 50, 10, 26 }, { 1.25f, 63, 13, 32 }, { 1.5f, 75, 15, 38 } };
-    const auto& e = *std::find_if (std::begin (table), std::end (table), [this] (auto& row) { return row.scale == s(); });
+    const auto& e = *std::find_if (std::begin (table), std::end (table), [this] (auto& row)
+                                   { return row.scale == s(); });
 
     int width = 0, height = 0;
     look.getIdealPopupMenuItemSize ({}, true, 0, width, height);
@@ -219,8 +220,7 @@ TEST_P (CustomLook, PopupMenuItemsIndentAndFadeWhenInactive)
     {
         SCOPED_TRACE (juce::String (c.width) + (c.active ? " active" : " inactive") + (c.highlighted ? " highlighted" : ""));
         RecordingCanvas canvas (c.width, 26);
-        look.drawPopupMenuItem (canvas.g, { 0, 0, c.width, 26 }, false, c.active, c.highlighted, false, false,
-                                "Item", {}, nullptr, nullptr);
+        look.drawPopupMenuItem (canvas.g, { 0, 0, c.width, 26 }, false, c.active, c.highlighted, false, false, "Item", {}, nullptr, nullptr);
 
         const auto highlightFilled = hasFillOfColour (canvas.context, 0xffa0a0a0);
         EXPECT_EQ (highlightFilled, c.active && c.highlighted);
