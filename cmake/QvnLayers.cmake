@@ -34,6 +34,8 @@ endfunction()
 
 qvn_forbid_link(qvn_dsp "^(qvn_juce|juce::.*|qvn_framework|qvn_processor|qvn_gui_.*|qvn_resources)$"
     "the engine links no JUCE and no other layer")
+qvn_forbid_link(qvn_framework "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)$"
+    "the framework is the maker's reusable layer")
 
 set(QVN_LAYER_RULES dsp,gui)
 set(QVN_LAYER_CHECK_COMMAND ${CMAKE_COMMAND}

@@ -1,11 +1,11 @@
 #include "framework/QuendrelLabsAudioProcessor.h"
 
-#include "framework/DiscreteParameter.h"
-#include "framework/QuendrelLabsAudioPlayHead.h"
-#include "framework/QuendrelLabsAudioProcessorParameter.h"
-#include "framework/SettingsStore.h"
-#include "framework/StateChunk.h"
-#include "gui/toolkit/fonts/FontRegistry.h"
+#include "framework/LastInstanceRelease.h"
+#include "framework/host/QuendrelLabsAudioPlayHead.h"
+#include "framework/host/QuendrelLabsAudioProcessorParameter.h"
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/settings/SettingsStore.h"
+#include "framework/state/StateChunk.h"
 
 #include <charconv>
 
@@ -113,7 +113,7 @@ QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 
         if (instances.empty())
         {
-            FontRegistry::releaseInstance();
+            LastInstanceRelease::runAll();
             SettingsStore::release();
         }
     }

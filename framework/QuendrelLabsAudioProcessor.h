@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/DataInterface.h"
-#include "framework/GlobalParamList.h"
-#include "framework/ParamController.h"
-#include "framework/PresetBank.h"
-#include "framework/ReaperAdaptor.h"
+#include "framework/host/ReaperAdaptor.h"
+#include "framework/parameters/ParamController.h"
+#include "framework/presets/PresetBank.h"
+#include "framework/settings/GlobalParamList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

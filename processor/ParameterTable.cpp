@@ -1,10 +1,10 @@
 #include "processor/ParameterTable.h"
 
 #include "BinaryData.h"
-#include "framework/BooleanParameter.h"
-#include "framework/DecibelParameter.h"
-#include "framework/DiscreteParameter.h"
-#include "framework/FrequencyParameter.h"
+#include "framework/parameters/BooleanParameter.h"
+#include "framework/parameters/DecibelParameter.h"
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/parameters/FrequencyParameter.h"
 
 namespace
 {

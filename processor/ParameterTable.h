@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ParamController.h"
+#include "framework/parameters/ParamController.h"
 
 #include <array>
 

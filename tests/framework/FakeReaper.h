@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/IReaperHostApplication.h"
-#include "framework/ReaperAdaptor.h"
+#include "framework/host/IReaperHostApplication.h"
+#include "framework/host/ReaperAdaptor.h"
 
 #include <map>
 #include <set>

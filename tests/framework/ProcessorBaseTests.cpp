@@ -1,8 +1,8 @@
 #include "TestProcessor.h"
 #include "common/TemporaryHome.h"
 
-#include "framework/SettingsStore.h"
-#include "gui/toolkit/fonts/FontRegistry.h"
+#include "framework/LastInstanceRelease.h"
+#include "framework/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -127,31 +127,44 @@ TEST_F (ProcessorBase, TwoInstancesMadeAtOnceGetDifferentNumbers)
     EXPECT_NE (a->getInstanceName(), b->getInstanceName());
 }
 
+namespace
+{
+// A process-wide resource of another layer, registered for release as the font registry is.
+std::atomic<int> sharedResourceReleases { 0 };
+
+void releaseSharedResource() { ++sharedResourceReleases; }
+} // namespace
+
 TEST_F (ProcessorBase, LastInstanceReleasesTheProcessWideObjects)
 {
     // The settings store counts its loads: a store still held is not read again.
     auto first = std::make_unique<TestProcessor>();
     auto second = std::make_unique<TestProcessor>();
-    FontRegistry::getInstance();
+    sharedResourceReleases = 0;
+    LastInstanceRelease::add (&releaseSharedResource);
+    LastInstanceRelease::add (&releaseSharedResource);
     const auto loadsWhileHeld = SettingsStore::getGeneration();
 
     first.reset();
-    EXPECT_TRUE (FontRegistry::hasInstance());
+    EXPECT_EQ (sharedResourceReleases, 0);
     first = std::make_unique<TestProcessor>();
     EXPECT_EQ (SettingsStore::getGeneration(), loadsWhileHeld);
 
     first.reset();
     second.reset();
-    EXPECT_FALSE (FontRegistry::hasInstance());
+    EXPECT_EQ (sharedResourceReleases, 1) << "registered twice, released once";
+    EXPECT_EQ (LastInstanceRelease::getNumPending(), 0);
 
-    // A new instance afterwards rebuilds both on first use.
-    TestProcessor third;
+    // A new instance afterwards rebuilds the store on first use; a resource built again
+    // registers again and goes with the last instance again.
+    auto third = std::make_unique<TestProcessor>();
     EXPECT_GT (SettingsStore::getGeneration(), loadsWhileHeld);
     juce::String value;
-    EXPECT_TRUE (third.getParamController().getSetting ("rendering", "always_highest_quality", value));
+    EXPECT_TRUE (third->getParamController().getSetting ("rendering", "always_highest_quality", value));
     EXPECT_EQ (value, "no");
-    FontRegistry::getInstance();
-    EXPECT_TRUE (FontRegistry::hasInstance());
+    LastInstanceRelease::add (&releaseSharedResource);
+    third.reset();
+    EXPECT_EQ (sharedResourceReleases, 2);
 }
 
 TEST_F (ProcessorBase, BypassParameterIsTheHostBypassKind)

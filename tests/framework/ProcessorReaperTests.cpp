@@ -2,7 +2,7 @@
 #include "TestProcessor.h"
 #include "common/TemporaryHome.h"
 
-#include "framework/QuendrelLabsAudioPlayHead.h"
+#include "framework/host/QuendrelLabsAudioPlayHead.h"
 
 #include <gtest/gtest.h>
 

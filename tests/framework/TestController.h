@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/TemporaryHome.h"
-#include "framework/BooleanParameter.h"
-#include "framework/DiscreteParameter.h"
-#include "framework/ParamController.h"
-#include "framework/SettingsStore.h"
+#include "framework/parameters/BooleanParameter.h"
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/parameters/ParamController.h"
+#include "framework/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestProcessor.h"
 
-#include "framework/BooleanParameter.h"
-#include "framework/DecibelParameter.h"
-#include "framework/DiscreteParameter.h"
+#include "framework/parameters/BooleanParameter.h"
+#include "framework/parameters/DecibelParameter.h"
+#include "framework/parameters/DiscreteParameter.h"
 
 #include <xmmintrin.h>
 

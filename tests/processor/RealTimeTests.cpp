@@ -1,5 +1,5 @@
 #include "common/TemporaryHome.h"
-#include "framework/SettingsStore.h"
+#include "framework/settings/SettingsStore.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 

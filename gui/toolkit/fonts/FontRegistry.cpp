@@ -1,6 +1,7 @@
 #include "gui/toolkit/fonts/FontRegistry.h"
 
 #include "BinaryData.h"
+#include "framework/LastInstanceRelease.h"
 
 std::atomic<FontRegistry*> FontRegistry::instance { nullptr };
 
@@ -48,6 +49,7 @@ FontRegistry& FontRegistry::getInstance()
 
     auto built = std::unique_ptr<FontRegistry> (new FontRegistry());
     instance.store (built.get(), std::memory_order_release);
+    LastInstanceRelease::add (&FontRegistry::releaseInstance);
     return *built.release();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/RecordingGraphicsContext.h"
+#include "framework/LastInstanceRelease.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/fonts/IconFont.h"
 #include "gui/toolkit/looks/LookAndFeelCustom.h"
@@ -130,6 +131,24 @@ TEST (FontRegistry, OneRegistryServesTwoThreadsAndIsRebuiltAfterRelease)
     const auto rebuilt = FontRegistry::getRegularTypeface();
     EXPECT_TRUE (FontRegistry::hasInstance());
     EXPECT_NE (rebuilt.get(), kept.getTypefacePtr().get());
+}
+
+// The processor base runs the registered releases when the last processor instance goes.
+TEST (FontRegistry, GoesWithTheLastProcessorInstanceAndRegistersAgainWhenRebuilt)
+{
+    FontRegistry::releaseInstance();
+    LastInstanceRelease::runAll();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        FontRegistry::getInstance();
+        EXPECT_EQ (LastInstanceRelease::getNumPending(), 1);
+        FontRegistry::getRegularFont (12.0f);
+        EXPECT_EQ (LastInstanceRelease::getNumPending(), 1) << "a registry in use registers once";
+
+        LastInstanceRelease::runAll();
+        EXPECT_FALSE (FontRegistry::hasInstance());
+    }
 }
 
 TEST (FontRegistry, TypefaceLessFontsResolveToRegularThroughTheDefaultLook)

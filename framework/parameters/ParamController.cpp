@@ -1,0 +1,346 @@
+#include "framework/parameters/ParamController.h"
+
+#include "framework/history/ABStates.h"
+#include "framework/history/UndoRedo.h"
+#include "framework/presets/PresetBank.h"
+#include "framework/presets/PresetElement.h"
+#include "framework/presets/PresetFile.h"
+#include "framework/settings/SettingsStore.h"
+
+ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& settingsFileName)
+    : manager (std::move (managerToOwn))
+    , settings (settingsFileName)
+    , gestureActive ((size_t) manager->getNumParameters(), false)
+    , smoothers (makeSmootherBank (manager->getNumParameters(), smootherTime))
+    , history (manager->getNumParameters())
+{
+    for (int i = 0; i < manager->getNumParameters(); ++i)
+        idToIndex.set (manager->getParameter (i).getID(), i);
+
+    readStoredUserPresets();
+}
+
+void ParamController::readStoredUserPresets()
+{
+    const juce::ScopedLock fl (SettingsStore::getFileLock());
+    PresetFile (settings.getFileName()).readStoredUserPresets (*manager);
+}
+
+ParamController::~ParamController() = default;
+
+int ParamController::getIndexForID (const juce::String& parameterID) const
+{
+    return idToIndex.contains (parameterID) ? idToIndex[parameterID] : -1;
+}
+
+bool ParamController::getNormalisedForText (int index, const juce::String& text, float& normalised) const
+{
+    auto& parameter = getParameter (index);
+    double value = 0.0;
+
+    if (! parameter.getValueForText (text, value))
+        return false;
+
+    normalised = parameter.valueToNormalised (value);
+    return true;
+}
+
+void ParamController::markAllForEditor() noexcept
+{
+    manager->markAllForEditor();
+}
+
+//==============================================================================
+void ParamController::setParameterFromEditor (int index, float normalised)
+{
+    if (! isValidIndex (index))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto& parameter = getParameter (index);
+    const auto oldNormalised = parameter.getNormalisedValue();
+
+    if (! gestureActive[(size_t) index] && historyEnabled
+        && (parameter.getKindFlags() & Parameter::kindNoUndoHistory) == 0
+        && normalised != oldNormalised)
+    {
+        if (history.noteValueChange (index, oldNormalised))
+            historyChanged = true;
+    }
+
+    // Forced even for an equal value: the editor relies on every consumer hearing about it.
+    parameter.setNormalisedValue (normalised, true, Parameter::changeValue);
+    abEqual = false;
+    presetModified = true;
+    addStateFlags (stateSetWithHistory);
+}
+
+void ParamController::setParameterFromHost (int index, float normalised) noexcept
+{
+    if (! isValidIndex (index))
+        return;
+
+    getParameter (index).setNormalisedValue (normalised, true, Parameter::changeValue);
+    abEqual = false;
+    presetModified = true;
+    addStateFlags (stateSetWithHistory);
+}
+
+void ParamController::setParameterWithoutHistory (int index, float normalised)
+{
+    if (! isValidIndex (index))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto& parameter = getParameter (index);
+
+    if (parameter.getNormalisedValue() == normalised)
+        return;
+
+    parameter.setNormalisedValue (normalised, false, Parameter::changeValue & ~(juce::uint32) Parameter::changeDispatch);
+    abEqual = false;
+    presetModified = true;
+    addStateFlags (stateSetWithoutHistory);
+}
+
+void ParamController::setParameters (const std::vector<std::pair<int, float>>& indexedValues)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& [index, normalised] : indexedValues)
+        setParameterWithoutHistory (index, normalised);
+}
+
+void ParamController::setGestureActive (int index, bool isActive)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isValidIndex (index))
+        gestureActive[(size_t) index] = isActive;
+}
+
+void ParamController::writeStateElement (juce::XmlElement& element)
+{
+    const juce::ScopedLock sl (lock);
+    manager->writeStateElement (element);
+}
+
+bool ParamController::isGestureActive (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return isValidIndex (index) && gestureActive[(size_t) index];
+}
+
+//==============================================================================
+juce::String ParamController::getProperty (const juce::String& key) const
+{
+    const juce::ScopedLock sl (lock);
+    return manager->getProperty (key);
+}
+
+void ParamController::applyChangesWithHistory (const PropertyMap& changes, bool withHistory)
+{
+    const juce::ScopedLock sl (lock);
+    PropertyMap oldValues;
+
+    for (const auto& [key, value] : changes)
+    {
+        const auto& present = manager->getProperty (key);
+
+        if (present != value)
+            oldValues[key] = present;
+    }
+
+    if (oldValues.empty())
+        return;
+
+    manager->mergeProperties (changes);
+
+    if (withHistory)
+    {
+        if (historyEnabled && history.notePropertyChange (oldValues))
+            historyChanged = true;
+
+        addStateFlags (stateSetWithHistory);
+    }
+    else
+    {
+        addStateFlags (statePropertiesWithoutHistory);
+    }
+
+    abEqual = false;
+    presetModified = true;
+}
+
+void ParamController::setProperty (const juce::String& key, const juce::String& value)
+{
+    applyChangesWithHistory ({ { key, value } }, true);
+}
+
+//==============================================================================
+bool ParamController::getSetting (const juce::String& section, const juce::String& key, juce::String& value)
+{
+    return settings.getSetting (section, key, value);
+}
+
+void ParamController::setSetting (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    settings.setSetting (section, key, value);
+}
+
+void ParamController::reloadSettingsIfChanged()
+{
+    settings.reloadIfChanged();
+}
+
+void ParamController::releaseSettingsStore()
+{
+    SettingsStore::release();
+}
+
+void ParamController::loadSnapSpec (int index, const juce::String& defaultSpec)
+{
+    if (! isValidIndex (index))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto& parameter = getParameter (index);
+    juce::String spec;
+
+    // A hand-edited spec that yields no usable list must not leave the slider without snap points.
+    if (settings.getSetting ("snap", parameter.getID(), spec)
+        && parameter.applySpec (spec) && parameter.getSnapPoints().size() > 1)
+        return;
+
+    parameter.applySpec (defaultSpec);
+}
+
+//==============================================================================
+void ParamController::resetToStoredPresets()
+{
+    const juce::ScopedLock sl (lock);
+    manager->resetToStoredPresets();
+    readStoredUserPresets();
+    addStateFlags (stateBankReset);
+}
+
+//==============================================================================
+void ParamController::setHostOrder (const std::vector<int>& parameterIndices)
+{
+    const auto count = (size_t) getNumParameters();
+
+    if (parameterIndices.size() != count)
+        return;
+
+    std::vector<int> positionOf (count, -1);
+
+    for (size_t position = 0; position < count; ++position)
+    {
+        const auto index = parameterIndices[position];
+
+        if (! isValidIndex (index) || positionOf[(size_t) index] >= 0)
+            return;
+
+        positionOf[(size_t) index] = (int) position;
+    }
+
+    const juce::ScopedLock sl (lock);
+    hostOrder = parameterIndices;
+    hostPositionOf = std::move (positionOf);
+    hostOrderSet = true;
+}
+
+int ParamController::getHostPosition (int index) const noexcept
+{
+    return hostOrderSet && isValidIndex (index) ? hostPositionOf[(size_t) index] : index;
+}
+
+int ParamController::getIndexForHostPosition (int position) const noexcept
+{
+    return hostOrderSet && isValidIndex (position) ? hostOrder[(size_t) position] : position;
+}
+
+void ParamController::setHostScale (int index, float scale)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isValidIndex (index) && scale > 0.0f)
+        hostScale[index] = scale;
+}
+
+float ParamController::toHostNormalised (int index, float value) const
+{
+    const auto found = hostScale.find (index);
+    return found != hostScale.end() ? juce::jlimit (0.0f, 1.0f, value / found->second) : value;
+}
+
+float ParamController::fromHostNormalised (int index, float value) const
+{
+    const auto found = hostScale.find (index);
+    return found != hostScale.end() ? value * found->second : value;
+}
+
+//==============================================================================
+void ParamController::setSmootherSampleRate (double sampleRate)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (sampleRate == smootherRate)
+        return;
+
+    manager->setSampleRateDependentChanged();
+
+    for (auto& smoother : smoothers)
+        smoother.setSampleRate (sampleRate);
+
+    smootherRate = sampleRate;
+}
+
+void ParamController::resetSmoothers()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& smoother : smoothers)
+        smoother.reset();
+}
+
+bool ParamController::takeHistoryChanged()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (historyChanged, false);
+}
+
+//==============================================================================
+// The commands live in UndoRedo, ABStates and PresetBank, which hold only a reference to this
+// controller and take its lock themselves.
+bool ParamController::undo() { return UndoRedo (*this).undo(); }
+bool ParamController::redo() { return UndoRedo (*this).redo(); }
+juce::String ParamController::getUndoDescription() { return UndoRedo (*this).getUndoDescription(); }
+juce::String ParamController::getRedoDescription() { return UndoRedo (*this).getRedoDescription(); }
+juce::String ParamController::describeHistoryEntry (const HistoryEntry& entry) { return UndoRedo (*this).describe (entry); }
+void ParamController::beginGesture (int index) { UndoRedo (*this).beginGesture (index); }
+void ParamController::collapseLastValueChange (int index) { UndoRedo (*this).collapseLastValueChange (index); }
+HistoryEntry ParamController::captureInverse (const HistoryEntry& step) { return UndoRedo (*this).captureInverse (step); }
+void ParamController::applyHistoryEntry (const HistoryEntry& step) { UndoRedo (*this).applyHistoryEntry (step); }
+
+void ParamController::switchToA() { ABStates (*this).switchToA(); }
+void ParamController::switchToB() { ABStates (*this).switchToB(); }
+void ParamController::copyAToB() { ABStates (*this).copyAToB(); }
+void ParamController::copyBToA() { ABStates (*this).copyBToA(); }
+
+juce::String ParamController::getCurrentPresetName() { return PresetBank (*this).getCurrentPresetName(); }
+juce::String ParamController::getProgramName (int slot) { return PresetBank (*this).getProgramName (slot); }
+bool ParamController::hasPresetNamed (const juce::String& name) { return PresetBank (*this).hasPresetNamed (name); }
+int ParamController::getFirstFreeUserSlot() { return PresetBank (*this).getFirstFreeUserSlot(); }
+void ParamController::selectPreset (int slot) { PresetBank (*this).selectPreset (slot); }
+void ParamController::selectPresetIfSelectable (int slot) { PresetBank (*this).selectPresetIfSelectable (slot); }
+bool ParamController::selectPreviousPreset() { return PresetBank (*this).selectPreviousPreset(); }
+bool ParamController::selectNextPreset() { return PresetBank (*this).selectNextPreset(); }
+void ParamController::renamePreset (int slot, const juce::String& name) { PresetBank (*this).renamePreset (slot, name); }
+void ParamController::renameCurrentPreset (const juce::String& name) { PresetBank (*this).renameCurrentPreset (name); }
+void ParamController::resetCurrentPreset() { PresetBank (*this).resetCurrentPreset(); }
+bool ParamController::storeUserPreset (int slot, const juce::String& name) { return PresetBank (*this).storeUserPreset (slot, name); }
+bool ParamController::saveCurrentPreset() { return PresetBank (*this).saveCurrentPreset(); }
+bool ParamController::deleteCurrentUserPreset() { return PresetBank (*this).deleteCurrentUserPreset(); }
+bool ParamController::saveAsDefaultState() { return PresetBank (*this).saveAsDefaultState(); }
+void ParamController::revertDefaultState() { PresetBank (*this).revertDefaultState(); }

@@ -1,0 +1,84 @@
+#include "framework/presets/StateCode.h"
+
+#include "framework/parameters/ParamController.h"
+#include "framework/presets/PresetBank.h"
+#include "framework/presets/PresetElement.h"
+#include "framework/state/BoundedXml.h"
+
+juce::String StateCode::tagForProductName (const juce::String& productName)
+{
+    return productName.removeCharacters (" ");
+}
+
+juce::String StateCode::make (ParamController& controller, const juce::String& tag)
+{
+    juce::XmlElement element (tag);
+    controller.writeStateElement (element);
+    return PresetElement::toSingleLine (element);
+}
+
+juce::String StateCode::withPresetName (const juce::String& code, const juce::String& name)
+{
+    const auto parsed = BoundedXml::parse (code);
+
+    if (parsed == nullptr)
+        return code;
+
+    juce::XmlElement shared (parsed->getTagName());
+
+    if (name.isNotEmpty())
+        shared.setAttribute (presetNameAttribute, name);
+
+    for (int i = 0; i < parsed->getNumAttributes(); ++i)
+        if (parsed->getAttributeName (i) != presetNameAttribute)
+            shared.setAttribute (parsed->getAttributeName (i), parsed->getAttributeValue (i));
+
+    for (auto* child : parsed->getChildIterator())
+        shared.addChildElement (new juce::XmlElement (*child));
+
+    return PresetElement::toSingleLine (shared);
+}
+
+StateCode::PasteResult StateCode::paste (ParamController& controller, const juce::String& text, const juce::String& tag)
+{
+    // JUCE's parser accepts an element cut off inside its attributes; a code truncated in a mail
+    // would then apply as a full state that names only some parameters.
+    if (BoundedXml::nestsTooDeep (text))
+        return PasteResult::notParsed;
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr || document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>'))
+        return PasteResult::notParsed;
+
+    if (! root->getTagName().equalsIgnoreCase (tag))
+        return PasteResult::wrongTag;
+
+    const juce::ScopedLock sl (controller.getLock());
+    auto& manager = controller.getManager();
+
+    PresetBank bank (controller);
+    bank.recordPresetRestore();
+
+    PresetEntry entry (manager.getNumParameters());
+    manager.captureValuesInto (entry);
+    manager.readPresetElement (entry, *root);
+    manager.applyPreset (entry, true, true);
+
+    controller.setABEqual (manager.matchesInactiveSnapshot());
+    controller.setPresetModified (bank.isCurrentPresetModified());
+    controller.addStateFlags (ParamController::stateSetWithHistory);
+
+    const auto name = root->getStringAttribute (presetNameAttribute);
+
+    if (name.isEmpty())
+        return PasteResult::applied;
+
+    const int slot = bank.getFirstFreeUserSlot();
+
+    if (slot < 0 || bank.hasPresetNamed (name) || ! bank.storeUserPreset (slot, name))
+        return PasteResult::appliedNotStored;
+
+    return PasteResult::appliedAndStored;
+}

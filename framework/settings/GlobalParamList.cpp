@@ -1,0 +1,207 @@
+#include "framework/settings/GlobalParamList.h"
+
+#include "framework/parameters/DiscreteParameter.h"
+#include "framework/settings/SettingsStore.h"
+#include "framework/state/BoundedXml.h"
+
+namespace
+{
+constexpr juce::int64 pollIntervalMs = 1000;
+
+std::unique_ptr<juce::XmlElement> parseSettingsRoot (const juce::File& file)
+{
+    auto root = BoundedXml::parse (file);
+
+    if (root != nullptr && ! root->getTagName().equalsIgnoreCase (SettingsStore::rootTag))
+        return nullptr;
+
+    return root;
+}
+
+juce::String getOwnText (const juce::XmlElement& element)
+{
+    juce::String text;
+
+    for (auto* child : element.getChildIterator())
+        if (child->isTextElement())
+            text += child->getText();
+
+    return text;
+}
+
+void replaceOwnText (juce::XmlElement& element, const juce::String& text)
+{
+    for (int i = element.getNumChildElements(); --i >= 0;)
+        if (auto* child = element.getChildElement (i); child->isTextElement())
+            element.removeChildElement (child, true);
+
+    element.addTextElement (text);
+}
+
+// JUCE reports a copy as made before its last bytes reach the disk: only a copy read back whole
+// may stand in for the file it replaces.
+bool copyAside (const juce::File& file)
+{
+    const auto copy = GlobalParamList::getDamagedCopyFile (file);
+
+    if (file.copyFileTo (copy) && copy.hasIdenticalContentTo (file))
+        return true;
+
+    copy.deleteFile();
+    return false;
+}
+
+bool isSaved (const Parameter& parameter)
+{
+    return (parameter.getKindFlags() & Parameter::kindNotSaved) == 0;
+}
+} // namespace
+
+GlobalParamList::GlobalParamList (int count)
+    : ParamList (count)
+{
+}
+
+GlobalParamList::~GlobalParamList() = default;
+
+void GlobalParamList::createSettings()
+{
+    const juce::String noYes ("no|yes");
+
+    setParameter (sliderMode, std::make_unique<DiscreteParameter> ("sliderMode", "", "", 0, 1, 0, "velocity|linear"));
+    setParameter (mouseSensitivity, std::make_unique<DiscreteParameter> ("mouseSensitivity", "", "", 1, 200, 100));
+    setParameter (useOpenGL, std::make_unique<DiscreteParameter> ("useOpenGL", "", "", 0, 1, 0, noYes));
+    setParameter (checkForUpdate, std::make_unique<DiscreteParameter> ("checkForUpdate", "", "", 0, 1, 0, noYes));
+    setParameter (showUpdateNotifications,
+                  std::make_unique<DiscreteParameter> ("showUpdateNotifications", "", "", 0, 1, 0, noYes));
+    setParameter (cacheAnalyzedAudioFiles,
+                  std::make_unique<DiscreteParameter> ("cacheAnalyzedAudioFiles", "", "", 0, 1, 0, noYes));
+    setParameter (installationId,
+                  std::make_unique<DiscreteParameter> ("id", "", "", 0, 100000000, juce::Random().nextInt (100000000)));
+}
+
+void GlobalParamList::setFile (const juce::String& name)
+{
+    fileName = name;
+    load (name);
+    fullPath = settingsFilePath (name);
+    modificationTimeMs = getLastWriteTimeMs (juce::File (fullPath));
+}
+
+void GlobalParamList::load (const juce::String& name)
+{
+    const juce::File file (settingsFilePath (name));
+
+    if (! file.exists())
+    {
+        save (name);
+        return;
+    }
+
+    const auto root = parseSettingsRoot (file);
+
+    if (root == nullptr)
+        return;
+
+    bool missingSetting = false;
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        auto& parameter = getParameter (i);
+
+        if (&parameter == &Parameter::invalid)
+            continue;
+
+        const auto* element = SettingsStore::findSection (*root, parameter.getID());
+
+        if (element == nullptr)
+        {
+            missingSetting = missingSetting || isSaved (parameter);
+            continue;
+        }
+
+        // Set as a value, not through the float normalised form, which would move a large
+        // number such as the installation id (87654321 would come back as 87654322).
+        double value = 0.0;
+
+        if (parameter.getValueForText (getOwnText (*element), value))
+            parameter.setValue (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), value), true);
+    }
+
+    if (missingSetting)
+        save (name);
+}
+
+bool GlobalParamList::save (const juce::String& name)
+{
+    const juce::File folder (settingsFilePath ({}));
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    const juce::File file (settingsFilePath (name));
+    auto root = parseSettingsRoot (file);
+
+    if (root == nullptr)
+    {
+        if (file.existsAsFile() && ! copyAside (file))
+            return false;
+
+        root = std::make_unique<juce::XmlElement> (SettingsStore::rootTag);
+    }
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        const auto& parameter = getParameter (i);
+
+        if (&parameter == &Parameter::invalid || ! isSaved (parameter))
+            continue;
+
+        auto* element = SettingsStore::findSection (*root, parameter.getID());
+
+        if (element == nullptr)
+            element = root->createNewChildElement (parameter.getID());
+
+        replaceOwnText (*element, parameter.getCurrentValueText());
+    }
+
+    return writeSettingsElement (file, *root);
+}
+
+bool GlobalParamList::saveAndRemember()
+{
+    if (! save (fileName))
+        return false;
+
+    modificationTimeMs = getLastWriteTimeMs (juce::File (fullPath));
+    return true;
+}
+
+void GlobalParamList::poll()
+{
+    poll (juce::Time::currentTimeMillis());
+}
+
+void GlobalParamList::poll (juce::int64 nowMs)
+{
+    // A clock set back must not stop the polling until it catches up again.
+    if (nowMs >= lastPollTimeMs && nowMs - lastPollTimeMs < pollIntervalMs)
+        return;
+
+    lastPollTimeMs = nowMs;
+    const auto timeMs = fullPath.isEmpty() ? 0 : getLastWriteTimeMs (juce::File (fullPath));
+
+    if (timeMs != modificationTimeMs)
+    {
+        load (fileName);
+        modificationTimeMs = timeMs;
+    }
+}
+
+juce::File GlobalParamList::getDamagedCopyFile (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling (false);
+}

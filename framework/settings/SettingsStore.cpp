@@ -1,0 +1,176 @@
+#include "framework/settings/SettingsStore.h"
+
+#include "framework/state/BoundedXml.h"
+
+#if JUCE_LINUX
+#include <sys/stat.h>
+#endif
+
+namespace
+{
+struct SharedSettings
+{
+    juce::CriticalSection storeLock;
+    juce::CriticalSection fileLock;
+    std::unique_ptr<juce::XmlElement> root;
+    juce::int64 modificationTimeMs = 0;
+    std::atomic<int> generation { 0 };
+};
+
+// Lives until the library unloads, which also frees a root nobody released.
+SharedSettings& shared() noexcept
+{
+    static SharedSettings settings;
+    return settings;
+}
+
+// JUCE's own attribute lookup ignores case; settings keys are exact.
+int findAttribute (const juce::XmlElement& element, const juce::String& key)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i) == key)
+            return i;
+
+    return -1;
+}
+} // namespace
+
+juce::String settingsFilePath (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                      .getChildFile (SettingsStore::makerFolderName);
+
+    return (name.isEmpty() ? folder : folder.getChildFile (name)).getFullPathName();
+}
+
+bool writeSettingsElement (const juce::File& file, const juce::XmlElement& element)
+{
+    // Replacing the target would remove an empty folder that stands at the path.
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 255;
+    format.newLineChars = "\r\n";
+
+    return element.writeTo (file, format);
+}
+
+juce::int64 getLastWriteTimeMs (const juce::File& file)
+{
+#if JUCE_LINUX
+    struct stat info;
+
+    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+#else
+    return file.getLastModificationTime().toMilliseconds();
+#endif
+}
+
+bool settingsGenerationChanged (int& rememberedGeneration)
+{
+    const auto generation = SettingsStore::getGeneration();
+
+    if (generation == rememberedGeneration)
+        return false;
+
+    rememberedGeneration = generation;
+    return true;
+}
+
+//==============================================================================
+juce::CriticalSection& SettingsStore::getStoreLock() noexcept { return shared().storeLock; }
+juce::CriticalSection& SettingsStore::getFileLock() noexcept { return shared().fileLock; }
+
+bool SettingsStore::loadOrCreate (const juce::String& name, juce::String& fullPath)
+{
+    const juce::File folder (settingsFilePath ({}));
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    fullPath = settingsFilePath (name);
+    const juce::File file (fullPath);
+    auto& store = shared();
+
+    if (! file.exists())
+    {
+        store.root = std::make_unique<juce::XmlElement> (rootTag);
+        return true;
+    }
+
+    store.root = BoundedXml::parse (file);
+    return store.root != nullptr && store.root->getTagName().equalsIgnoreCase (rootTag);
+}
+
+juce::XmlElement* SettingsStore::findSection (const juce::XmlElement& root, const juce::String& name)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
+
+bool SettingsStore::getValue (const juce::XmlElement* root,
+                              const juce::String& section,
+                              const juce::String& key,
+                              const juce::String& alternativeKey,
+                              juce::String& value)
+{
+    if (root == nullptr)
+        return false;
+
+    const auto* element = findSection (*root, section);
+
+    if (element == nullptr)
+        return false;
+
+    auto index = findAttribute (*element, key);
+
+    if (index < 0 && alternativeKey.isNotEmpty())
+        index = findAttribute (*element, alternativeKey);
+
+    if (index < 0)
+        return false;
+
+    value = element->getAttributeValue (index);
+    return true;
+}
+
+bool SettingsStore::setValue (juce::XmlElement& root,
+                              const juce::String& section,
+                              const juce::String& key,
+                              const juce::String& value)
+{
+    if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
+        return false;
+
+    auto* element = findSection (root, section);
+
+    if (element == nullptr)
+        element = root.createNewChildElement (section);
+
+    element->setAttribute (juce::Identifier (key), value);
+    return true;
+}
+
+int SettingsStore::getGeneration() noexcept { return shared().generation.load(); }
+
+void SettingsStore::release()
+{
+    const juce::ScopedLock storeLock (getStoreLock());
+    shared().root.reset();
+}
+
+juce::XmlElement* SettingsStore::getRoot() noexcept { return shared().root.get(); }
+juce::int64 SettingsStore::getModificationTimeMs() noexcept { return shared().modificationTimeMs; }
+void SettingsStore::setModificationTimeMs (juce::int64 timeMs) noexcept { shared().modificationTimeMs = timeMs; }
+void SettingsStore::advanceGeneration() noexcept { ++shared().generation; }

@@ -1,0 +1,127 @@
+#include "FakeReaper.h"
+#include "TestProcessor.h"
+#include "common/TemporaryHome.h"
+
+#include "framework/host/QuendrelLabsAudioPlayHead.h"
+#include "framework/host/QuendrelLabsAudioProcessorParameter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HostParameter : ::testing::Test
+{
+    TemporaryHome home;
+    TestProcessor processor;
+
+    juce::AudioProcessorParameter& adaptor (int index) { return *processor.getParameters()[index]; }
+};
+
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSeconds (12.5);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+} // namespace
+
+TEST_F (HostParameter, StepsAndKinds)
+{
+    struct Case
+    {
+        int index;
+        int steps;
+        bool discrete, boolean, inverted, automatable, meta;
+    };
+
+    const Case cases[] = {
+        { TestProcessor::width, 2147483647, false, false, false, true, false },
+        { TestProcessor::active, 2, true, true, false, true, false },
+        { TestProcessor::diameter, 3, true, false, false, true, false },
+        { TestProcessor::units, 2, true, true, false, true, true },
+        { TestProcessor::inverted, 2147483647, false, false, true, false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& p = adaptor (c.index);
+        EXPECT_EQ (p.getNumSteps(), c.steps) << c.index;
+        EXPECT_EQ (p.isDiscrete(), c.discrete) << c.index;
+        EXPECT_EQ (p.isBoolean(), c.boolean) << c.index;
+        EXPECT_EQ (p.isOrientationInverted(), c.inverted) << c.index;
+        EXPECT_EQ (p.isAutomatable(), c.automatable) << c.index;
+        EXPECT_EQ (p.isMetaParameter(), c.meta) << c.index;
+    }
+
+    EXPECT_EQ (adaptor (TestProcessor::diameter).getAllValueStrings(), juce::StringArray ({ "7", "10", "12" }));
+    EXPECT_TRUE (adaptor (TestProcessor::width).getAllValueStrings().isEmpty());
+}
+
+TEST_F (HostParameter, TextsNamesAndDefaults)
+{
+    auto& width = adaptor (TestProcessor::width);
+    EXPECT_EQ (width.getName (3), "Width");
+    EXPECT_EQ (width.getLabel(), "%");
+    EXPECT_FLOAT_EQ (width.getDefaultValue(), 0.5f);
+    EXPECT_EQ (width.getText (0.25f, 100), "50.0");
+    EXPECT_FLOAT_EQ (width.getValueForText ("150"), 0.75f);
+    EXPECT_FLOAT_EQ (width.getValueForText ("abc"), -1.0f);
+    EXPECT_EQ (width.getCurrentValueAsText(), "100.0");
+    EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter&> (width).getParameterID(), "Width");
+}
+
+TEST_F (HostParameter, SetValueOfAnEqualValueStillReachesTheHandler)
+{
+    auto& width = adaptor (TestProcessor::width);
+    const auto value = width.getValue();
+
+    width.setValue (value);
+    width.setValue (value);
+    EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::width, TestProcessor::width }));
+    EXPECT_FALSE (processor.getParamController().getParameter (TestProcessor::width).hasChangeFlags (Parameter::changeHost));
+    EXPECT_TRUE (processor.getParamController().isPresetModified());
+    EXPECT_FALSE (processor.getParamController().getHistory().canUndo());
+}
+
+TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
+{
+    double elapsed = 0.0;
+
+    {
+        // Held long enough that a setValue waiting for it would show.
+        const LockHeldElsewhere editor (processor.getParamController().getLock());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        adaptor (TestProcessor::gain).setValue (0.2f);
+        elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    EXPECT_LT (elapsed, 250.0);
+    EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.2f);
+}
+
+TEST_F (HostParameter, PlayHeadForwardsPositionsAndControlsNothingOutsideReaper)
+{
+    FakeReaper reaper;
+    FixedPlayHead host;
+    processor.setPlayHead (&host);
+
+    auto* wrapper = dynamic_cast<QuendrelLabsAudioPlayHead*> (processor.getPlayHead());
+    ASSERT_NE (wrapper, nullptr);
+    auto position = wrapper->getPosition();
+    ASSERT_TRUE (position.hasValue());
+    EXPECT_EQ (*position->getTimeInSeconds(), 12.5);
+
+    EXPECT_FALSE (wrapper->canControlTransport());
+    wrapper->transportPlay (true);
+    wrapper->transportRecord (true);
+    wrapper->transportRewind();
+    wrapper->setPosition (3.0);
+    EXPECT_TRUE (reaper.calls.empty());
+
+    processor.setPlayHead (nullptr);
+    EXPECT_FALSE (processor.getPlayHead()->getPosition().hasValue());
+}

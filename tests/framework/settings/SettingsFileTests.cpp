@@ -1,0 +1,543 @@
+#include "common/FailingWrites.h"
+#include "common/TemporaryHome.h"
+#include "framework/settings/SettingsFile.h"
+#include "framework/settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <future>
+#include <thread>
+
+namespace
+{
+const juce::String productFileName ("QVN Corvanta KVO.conf");
+const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
+
+void writeBytes (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+// A time well before any write the test makes, in whole seconds: that is all the
+// resolution with which JUCE sets a file's time here.
+juce::int64 secondsAgoMs (int seconds)
+{
+    return (juce::Time::currentTimeMillis() / 1000 - seconds) * 1000;
+}
+
+void writeBytesWithTime (const juce::File& file, const juce::String& text, juce::int64 timeMs)
+{
+    writeBytes (file, text);
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time (timeMs)));
+}
+
+// What a path holds, to show that a failed operation left it exactly as it was.
+juce::String describe (const juce::File& file)
+{
+    if (file.isDirectory())
+        return "folder with " + juce::String (file.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) + " entries";
+
+    if (file.existsAsFile())
+        return "file: " + file.loadFileAsString();
+
+    return "nothing";
+}
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SettingsStore::release(); }
+    void TearDown() override { SettingsStore::release(); }
+
+    juce::File productFile() const { return home.getMakerFolder().getChildFile (productFileName); }
+
+    juce::String read (const juce::String& section, const juce::String& key)
+    {
+        juce::String value ("<none>");
+        settings.getSetting (section, key, value);
+        return value;
+    }
+
+    TemporaryHome home;
+    SettingsFile settings { productFileName };
+};
+} // namespace
+
+TEST_F (SettingsFileTest, PathsLieInTheMakersFolderOfTheApplicationDataFolder)
+{
+    const auto config = home.getFolder().getChildFile (".config");
+
+    struct Case
+    {
+        juce::String name;
+        juce::File expected;
+    };
+
+    for (const auto& c : { Case { "", config.getChildFile ("Quendrel Labs") },
+                           Case { "global.conf", config.getChildFile ("Quendrel Labs/global.conf") },
+                           Case { productFileName, config.getChildFile ("Quendrel Labs/QVN Corvanta KVO.conf") } })
+        EXPECT_EQ (settingsFilePath (c.name), c.expected.getFullPathName()) << c.name;
+}
+
+TEST_F (SettingsFileTest, FreshMachineCreatesTheFolderAndTheFirstWriteCreatesTheFileInItsExactFormat)
+{
+    juce::String value ("untouched");
+    EXPECT_FALSE (settings.getSetting ("rendering", "always_highest_quality", value));
+    EXPECT_EQ (value, "untouched");
+    EXPECT_TRUE (home.getMakerFolder().isDirectory());
+    EXPECT_FALSE (productFile().exists());
+    EXPECT_EQ (settings.getFullPath(), productFile().getFullPathName());
+
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    settings.setSetting ("on_load", "AAX_stepped_force_old_behavior", "0");
+    settings.setSetting ("on_load", "AAX_useLegacyPluginID", "0");
+
+    EXPECT_EQ (productFile().loadFileAsString(),
+               header
+                   + "<QuendrelLabs>\r\n"
+                     "  <rendering always_highest_quality=\"no\"/>\r\n"
+                     "  <on_load AAX_stepped_force_old_behavior=\"0\" AAX_useLegacyPluginID=\"0\"/>\r\n"
+                     "</QuendrelLabs>\r\n");
+}
+
+TEST_F (SettingsFileTest, LinesWrapAfter255Characters)
+{
+    // An attribute's text is its blank, name, '=', quotes and value: 5 + value length for "a".
+    struct Case
+    {
+        int firstAttributeLength;
+        juce::String betweenAttributes;
+    };
+
+    for (const auto& c : { Case { 255, "" }, Case { 256, "\r\n" + juce::String::repeatedString (" ", 7) } })
+    {
+        const auto value = juce::String::repeatedString ("v", c.firstAttributeLength - 5);
+        juce::XmlElement root (SettingsStore::rootTag);
+        auto* snap = root.createNewChildElement ("snap");
+        snap->setAttribute ("a", value);
+        snap->setAttribute ("b", "1");
+
+        const auto file = home.getFolder().getChildFile ("wrap.conf");
+        ASSERT_TRUE (writeSettingsElement (file, root));
+        EXPECT_EQ (file.loadFileAsString(),
+                   header + "<QuendrelLabs>\r\n  <snap a=\"" + value + "\"" + c.betweenAttributes + " b=\"1\"/>\r\n</QuendrelLabs>\r\n")
+            << c.firstAttributeLength;
+    }
+}
+
+TEST_F (SettingsFileTest, SectionsMatchIgnoringCaseKeysExactlyAndTheAlternativeKeyLast)
+{
+    const auto root = juce::parseXML ("<QuendrelLabs><rendering always_highest_quality=\"yes\" old_key=\"7\"/>"
+                                      "<Snap Gain=\"1,2\"/></QuendrelLabs>");
+    ASSERT_NE (root, nullptr);
+
+    struct Case
+    {
+        juce::String section, key, alternativeKey;
+        bool found;
+        juce::String value;
+    };
+
+    const Case cases[] = {
+        { "rendering", "always_highest_quality", "", true, "yes" },
+        { "Rendering", "always_highest_quality", "", true, "yes" },
+        { "snap", "Gain", "", true, "1,2" },
+        { "rendering", "Always_highest_quality", "", false, "" },
+        { "rendering", "new_key", "old_key", true, "7" },
+        { "rendering", "always_highest_quality", "old_key", true, "yes" },
+        { "rendering", "missing", "also_missing", false, "" },
+        { "presets", "always_highest_quality", "", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String value ("untouched");
+        EXPECT_EQ (SettingsStore::getValue (root.get(), c.section, c.key, c.alternativeKey, value), c.found)
+            << c.section << "/" << c.key;
+        EXPECT_EQ (value, c.found ? c.value : juce::String ("untouched")) << c.section << "/" << c.key;
+    }
+
+    juce::String value;
+    EXPECT_FALSE (SettingsStore::getValue (nullptr, "rendering", "always_highest_quality", {}, value));
+
+    // The same lookups through the product file.
+    writeBytes (productFile(), root->toString());
+    EXPECT_EQ (read ("RENDERING", "always_highest_quality"), "yes");
+    EXPECT_EQ (read ("rendering", "ALWAYS_HIGHEST_QUALITY"), "<none>");
+}
+
+TEST_F (SettingsFileTest, SettingTheSameValueTwiceWritesOnceAndCountsOneGeneration)
+{
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    settings.reloadIfChanged(); // the store reads its own write back once
+    const auto oldTimeMs = secondsAgoMs (100);
+    ASSERT_TRUE (productFile().setLastModificationTime (juce::Time (oldTimeMs)));
+    settings.reloadIfChanged();
+
+    auto generation = SettingsStore::getGeneration();
+    EXPECT_FALSE (settingsGenerationChanged (generation));
+
+    settings.setSetting ("rendering", "always_highest_quality", "yes");
+    EXPECT_TRUE (settingsGenerationChanged (generation));
+    EXPECT_FALSE (settingsGenerationChanged (generation));
+    const auto writtenTimeMs = productFile().getLastModificationTime().toMilliseconds();
+    EXPECT_NE (writtenTimeMs, oldTimeMs);
+
+    ASSERT_TRUE (productFile().setLastModificationTime (juce::Time (oldTimeMs)));
+    settings.setSetting ("rendering", "always_highest_quality", "yes");
+    EXPECT_FALSE (settingsGenerationChanged (generation));
+    EXPECT_EQ (productFile().getLastModificationTime().toMilliseconds(), oldTimeMs);
+}
+
+TEST_F (SettingsFileTest, AFileEditedOnDiskIsReloadedAndAWriteKeepsTheOtherValues)
+{
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    settings.setSetting ("ui_scale", "scale", "1.0");
+    settings.reloadIfChanged();
+    auto generation = SettingsStore::getGeneration();
+
+    writeBytesWithTime (productFile(),
+                        "<QuendrelLabs><rendering always_highest_quality=\"yes\"/><ui_scale scale=\"1.5\"/></QuendrelLabs>",
+                        secondsAgoMs (50));
+
+    // Reads answer from the copy until a caller asks for a reload.
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "no");
+    settings.reloadIfChanged();
+    EXPECT_TRUE (settingsGenerationChanged (generation));
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
+
+    writeBytesWithTime (productFile(),
+                        "<QuendrelLabs><rendering always_highest_quality=\"yes\"/><ui_scale scale=\"1.25\"/></QuendrelLabs>",
+                        secondsAgoMs (40));
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+
+    EXPECT_EQ (productFile().loadFileAsString(),
+               header
+                   + "<QuendrelLabs>\r\n"
+                     "  <rendering always_highest_quality=\"no\"/>\r\n"
+                     "  <ui_scale scale=\"1.25\"/>\r\n"
+                     "</QuendrelLabs>\r\n");
+}
+
+TEST_F (SettingsFileTest, AChangeWithinTheSecondOfTheLastLoadIsSeen)
+{
+    const auto setTimeMs = [this] (juce::int64 timeMs)
+    {
+        const timespec times[2] = { { (time_t) (timeMs / 1000), (long) (timeMs % 1000) * 1000000 },
+                                    { (time_t) (timeMs / 1000), (long) (timeMs % 1000) * 1000000 } };
+        ASSERT_EQ (::utimensat (AT_FDCWD, productFile().getFullPathName().toRawUTF8(), times, 0), 0);
+    };
+
+    const auto secondMs = secondsAgoMs (30);
+    writeBytes (productFile(), "<QuendrelLabs><ui_scale scale=\"1.0\"/></QuendrelLabs>");
+    setTimeMs (secondMs + 100);
+    EXPECT_EQ (read ("ui_scale", "scale"), "1.0");
+
+    writeBytes (productFile(), "<QuendrelLabs><ui_scale scale=\"1.5\"/></QuendrelLabs>");
+    setTimeMs (secondMs + 600);
+    settings.reloadIfChanged();
+    EXPECT_EQ (read ("ui_scale", "scale"), "1.5");
+}
+
+TEST_F (SettingsFileTest, PresetsAndSectionsNobodyReadsSurviveEveryWrite)
+{
+    const juce::String presets ("<presets><preset _No_=\"1000\" _Name_=\"Mine\"><QuendrelLabs Gain=\"1.5\"/></preset></presets>");
+    writeBytes (productFile(), "<QuendrelLabs><inspection zoom=\"2\">text<view a=\"1\"/></inspection>" + presets + "</QuendrelLabs>");
+
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    settings.setSetting ("inspection", "zoom", "3");
+
+    const auto written = juce::parseXML (productFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_TRUE (written->getChildByName ("presets")->isEquivalentTo (juce::parseXML (presets).get(), false));
+    EXPECT_EQ (written->getChildByName ("inspection")->getAllSubText(), "text");
+    EXPECT_NE (written->getChildByName ("inspection")->getChildByName ("view"), nullptr);
+    EXPECT_EQ (written->getChildByName ("inspection")->getStringAttribute ("zoom"), "3");
+    EXPECT_EQ (written->getChildElement (2)->getTagName(), "rendering");
+}
+
+TEST_F (SettingsFileTest, AnyTextValueRoundTripsThroughTheFile)
+{
+    const juce::String values[] = {
+        "quote \" apostrophe ' less < greater > ampersand &",
+        "line\nbreak\r\nand\ttab",
+        juce::CharPointer_UTF8 ("\xc3\xbc \xe2\x82\xac \xe6\x97\xa5"),
+        juce::String::repeatedString ("0123456789", 100),
+        "",
+        "&bogus; &#;",
+    };
+
+    for (int i = 0; i < juce::numElementsInArray (values); ++i)
+        settings.setSetting ("values", "v" + juce::String (i), values[i]);
+
+    SettingsStore::release();
+
+    for (int i = 0; i < juce::numElementsInArray (values); ++i)
+        EXPECT_EQ (read ("values", "v" + juce::String (i)), values[i]) << i;
+}
+
+TEST_F (SettingsFileTest, HandWrittenGarbageValuesAreReadAsTextAndKept)
+{
+    writeBytes (productFile(),
+                "<QuendrelLabs><on_load AAX_useLegacyPluginID=\"yes please\" AAX_stepped_force_old_behavior=\"&amp;#x;&lt;\"/>"
+                "<ui_scale scale=\"1e999\"/></QuendrelLabs>");
+
+    EXPECT_EQ (read ("on_load", "AAX_useLegacyPluginID"), "yes please");
+    EXPECT_EQ (read ("on_load", "AAX_stepped_force_old_behavior"), "&#x;<");
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+
+    SettingsStore::release();
+    EXPECT_EQ (read ("on_load", "AAX_stepped_force_old_behavior"), "&#x;<");
+    EXPECT_EQ (read ("ui_scale", "scale"), "1e999");
+}
+
+TEST_F (SettingsFileTest, NamesThatWouldBreakTheFileAreRefused)
+{
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    const auto before = productFile().loadFileAsString();
+
+    struct Case
+    {
+        juce::String section, key;
+    };
+
+    for (const auto& c : { Case { "two words", "key" }, Case { "rendering", "a=\"b" }, Case { "", "key" }, Case { "rendering", "" }, Case { "1st", "key" } })
+    {
+        settings.setSetting (c.section, c.key, "x");
+        EXPECT_EQ (productFile().loadFileAsString(), before) << c.section << "/" << c.key;
+        ASSERT_NE (juce::parseXML (productFile()), nullptr);
+    }
+}
+
+TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const TemporaryHome&)> spoil; // returns what must stay untouched
+    };
+
+    const auto productFileIn = [] (const TemporaryHome& h)
+    { return h.getMakerFolder().getChildFile (productFileName); };
+    const auto withText = [productFileIn] (const char* text)
+    {
+        return [productFileIn, text] (const TemporaryHome& h)
+        {
+            writeBytes (productFileIn (h), text);
+            return productFileIn (h);
+        };
+    };
+
+    const Case cases[] = {
+        { "truncated", withText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QuendrelLabs>\r\n  <rendering always_highest_quality=\"yes\"/>\r\n  <presets><preset _No_=\"1000\" _Na") },
+        { "not XML", withText ("rendering = yes\n\x01\x02") },
+        { "empty",
+          [productFileIn] (const TemporaryHome& h)
+          {
+              h.getMakerFolder().createDirectory();
+              productFileIn (h).create();
+              return productFileIn (h);
+          } },
+        { "unclosed attribute", withText ("<QuendrelLabs><rendering always_highest_quality=\"yes/></QuendrelLabs>") },
+        { "nested far too deep",
+          [productFileIn] (const TemporaryHome& h)
+          {
+              writeBytes (productFileIn (h), "<QuendrelLabs>" + juce::String::repeatedString ("<a>", 200000) + "</QuendrelLabs>");
+              return productFileIn (h);
+          } },
+        { "empty folder at the file's path",
+          [productFileIn] (const TemporaryHome& h)
+          {
+              productFileIn (h).createDirectory();
+              return productFileIn (h);
+          } },
+        { "folder with content at the file's path",
+          [productFileIn] (const TemporaryHome& h)
+          {
+              writeBytes (productFileIn (h).getChildFile ("inside"), "keep");
+              return productFileIn (h);
+          } },
+        { "file where the maker's folder must be",
+          [] (const TemporaryHome& h)
+          {
+              writeBytes (h.getMakerFolder(), "keep");
+              return h.getMakerFolder();
+          } },
+        { "file where the application-data folder must be",
+          [] (const TemporaryHome& h)
+          {
+              const auto config = h.getFolder().getChildFile (".config");
+              writeBytes (config, "keep");
+              return config;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        SettingsFile caseSettings (productFileName);
+        const auto spoilt = c.spoil (caseHome);
+        const auto before = describe (spoilt);
+        auto generation = SettingsStore::getGeneration();
+
+        juce::String value ("default");
+        EXPECT_FALSE (caseSettings.getSetting ("rendering", "always_highest_quality", value));
+        EXPECT_EQ (value, "default");
+        caseSettings.setSetting ("rendering", "always_highest_quality", "no");
+        caseSettings.reloadIfChanged();
+        EXPECT_FALSE (caseSettings.getSetting ("rendering", "always_highest_quality", value));
+
+        EXPECT_EQ (describe (spoilt), before);
+        EXPECT_FALSE (settingsGenerationChanged (generation));
+        EXPECT_EQ (caseHome.getMakerFolder().getChildFile ("QVN Corvanta KVO.conf").exists(), spoilt.getFileName() == productFileName);
+    }
+}
+
+TEST_F (SettingsFileTest, AFailedWriteLeavesTheFileWholeAndTheValueIsWrittenNextTime)
+{
+    const juce::String presets ("<presets><preset _No_=\"1000\" _Name_=\"Mine\"/></presets>");
+    writeBytes (productFile(), "<QuendrelLabs><rendering always_highest_quality=\"no\"/>" + presets + "</QuendrelLabs>");
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "no");
+    const auto before = productFile().loadFileAsString();
+
+    {
+        const FailingWrites failing;
+        settings.setSetting ("rendering", "always_highest_quality", "yes");
+    }
+
+    EXPECT_EQ (productFile().loadFileAsString(), before);
+    EXPECT_EQ (home.getMakerFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
+
+    settings.setSetting ("ui_scale", "scale", "1.5");
+    const auto written = juce::parseXML (productFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "yes");
+    EXPECT_EQ (written->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.5");
+    EXPECT_NE (written->getChildByName ("presets"), nullptr);
+}
+
+TEST_F (SettingsFileTest, ADamagedFileIsUsedAgainOnceRepaired)
+{
+    writeBytesWithTime (productFile(), "<QuendrelLabs><rendering", secondsAgoMs (60));
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    EXPECT_EQ (productFile().loadFileAsString(), "<QuendrelLabs><rendering");
+
+    writeBytesWithTime (productFile(), "<QuendrelLabs><rendering always_highest_quality=\"yes\"/></QuendrelLabs>", secondsAgoMs (50));
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
+    settings.setSetting ("on_load", "AAX_useLegacyPluginID", "0");
+    EXPECT_EQ (read ("on_load", "AAX_useLegacyPluginID"), "0");
+    EXPECT_TRUE (productFile().loadFileAsString().contains ("always_highest_quality=\"yes\""));
+}
+
+TEST_F (SettingsFileTest, AForeignRootIsUsedAndKeptButReloadedOnEveryCheck)
+{
+    writeBytes (productFile(), "<Other><rendering always_highest_quality=\"yes\"/></Other>");
+    auto generation = SettingsStore::getGeneration();
+
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
+    settings.reloadIfChanged();
+    EXPECT_FALSE (settingsGenerationChanged (generation));
+
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    const auto written = juce::parseXML (productFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "Other");
+    EXPECT_EQ (written->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "no");
+}
+
+TEST_F (SettingsFileTest, ADeletedFileIsCreatedAgainByTheNextWrite)
+{
+    settings.setSetting ("rendering", "always_highest_quality", "yes");
+    ASSERT_TRUE (productFile().deleteFile());
+
+    settings.setSetting ("ui_scale", "scale", "1.5");
+    EXPECT_EQ (productFile().loadFileAsString(), header + "<QuendrelLabs>\r\n  <ui_scale scale=\"1.5\"/>\r\n</QuendrelLabs>\r\n");
+}
+
+//==============================================================================
+TEST_F (SettingsFileTest, APresetWrittenUnderTheFileLockIsKeptByASettingWrittenMeanwhile)
+{
+    settings.setSetting ("rendering", "always_highest_quality", "no");
+    settings.reloadIfChanged();
+
+    std::promise<void> presetFileRead;
+    auto presetSave = std::async (std::launch::async, [&]
+                                  {
+        const juce::ScopedLock fileLock (SettingsStore::getFileLock());
+        auto root = juce::parseXML (productFile());
+        presetFileRead.set_value();
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        root->createNewChildElement ("presets")->createNewChildElement ("preset")->setAttribute ("_No_", 1000);
+        writeSettingsElement (productFile(), *root); });
+
+    presetFileRead.get_future().wait();
+    settings.setSetting ("rendering", "always_highest_quality", "yes");
+    presetSave.wait();
+
+    const auto written = juce::parseXML (productFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_NE (written->getChildByName ("presets"), nullptr);
+    EXPECT_EQ (written->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "yes");
+}
+
+TEST_F (SettingsFileTest, ControllerLockThenStoreLockThenFileLockRunsConcurrentlyWithoutDeadlock)
+{
+    juce::CriticalSection controllerLock;
+    constexpr int rounds = 40;
+
+    auto writer = [&] (int thread)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const juce::ScopedLock lock (controllerLock);
+            settings.setSetting ("thread" + juce::String (thread), "round", juce::String (i));
+        }
+    };
+
+    auto reader = [&]
+    {
+        SettingsFile other (productFileName);
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            juce::String value;
+            other.getSetting ("thread0", "round", value);
+            other.reloadIfChanged();
+        }
+    };
+
+    auto presetCommand = [&]
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const juce::ScopedLock lock (controllerLock);
+            const juce::ScopedLock fileLock (SettingsStore::getFileLock());
+
+            if (auto root = juce::parseXML (productFile()))
+            {
+                root->setAttribute ("presetRound", i);
+                writeSettingsElement (productFile(), *root);
+            }
+        }
+    };
+
+    std::vector<std::future<void>> runs;
+    runs.push_back (std::async (std::launch::async, writer, 0));
+    runs.push_back (std::async (std::launch::async, writer, 1));
+    runs.push_back (std::async (std::launch::async, reader));
+    runs.push_back (std::async (std::launch::async, presetCommand));
+
+    for (auto& run : runs)
+        ASSERT_EQ (run.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+
+    SettingsStore::release();
+    EXPECT_EQ (read ("thread0", "round"), juce::String (rounds - 1));
+    EXPECT_EQ (read ("thread1", "round"), juce::String (rounds - 1));
+}

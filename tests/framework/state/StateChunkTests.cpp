@@ -1,0 +1,131 @@
+#include "framework/state/StateChunk.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock chunkOf (const juce::XmlElement& element)
+{
+    juce::MemoryBlock block;
+    StateChunk::write (element, block);
+    return block;
+}
+
+juce::MemoryBlock rawChunk (juce::uint32 magic, juce::uint32 length, const juce::String& text, bool zero = true)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (zero)
+        out.writeByte (0);
+
+    return out.getMemoryBlock();
+}
+
+juce::XmlElement sampleState()
+{
+    juce::XmlElement root ("QVNCorvantaKVO");
+    root.setAttribute ("Zeta", "1.5");
+    root.setAttribute ("Alpha", "33 1/3");
+    root.setAttribute ("markers", "0:00:01.000 0:00:02.500");
+    auto* param = root.createNewChildElement ("param");
+    param->setAttribute ("seed", 42);
+    param->setAttribute ("projectName", juce::String::fromUTF8 ("Caf\xc3\xa9 \"Nord\""));
+    param->createNewChildElement ("disc_sides")->createNewChildElement ("side_entry");
+    return root;
+}
+} // namespace
+
+TEST (StateChunk, WritesMagicLengthOneLineOfXmlAndAZeroByte)
+{
+    const auto block = chunkOf (sampleState());
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    const auto size = block.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) (size - 9));
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) size - 9);
+    EXPECT_TRUE (text.startsWith ("<QVNCorvantaKVO "));
+    EXPECT_FALSE (text.contains ("<?xml"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    // Attributes keep the order they were set in, as a preset element relies on.
+    EXPECT_LT (text.indexOf ("Zeta="), text.indexOf ("Alpha="));
+    EXPECT_LT (text.indexOf ("Alpha="), text.indexOf ("markers="));
+}
+
+TEST (StateChunk, RoundTripKeepsEveryAttributeAndChild)
+{
+    const auto original = sampleState();
+    const auto block = chunkOf (original);
+    const auto restored = StateChunk::read (block.getData(), (int) block.getSize());
+
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (&original, false));
+}
+
+TEST (StateChunk, BadBlocksGiveNoElement)
+{
+    const auto good = chunkOf (sampleState());
+    const auto goodText = juce::String::fromUTF8 ((const char*) good.getData() + 8, (int) good.getSize() - 9);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        bool readable;
+        const char* tag = "QVNCorvantaKVO";
+    };
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+
+    const auto nested = [] (int depth, const char* open)
+    {
+        juce::MemoryOutputStream out; // a String grown piece by piece would copy itself each time
+
+        for (int i = 0; i < depth; ++i)
+            out << open;
+
+        for (int i = 0; i < depth; ++i)
+            out << "</a>";
+
+        const auto text = out.toString();
+        return rawChunk (StateChunk::magic, (juce::uint32) text.getNumBytesAsUTF8(), text);
+    };
+
+    juce::MemoryBlock eightBytes (good.getData(), 8);
+
+    const Case cases[] = {
+        { "empty block", {}, false },
+        { "only the header", eightBytes, false },
+        { "wrong magic", rawChunk (0x21324357, (juce::uint32) goodText.getNumBytesAsUTF8(), goodText), false },
+        { "length zero", rawChunk (StateChunk::magic, 0, goodText), false },
+        { "length with top bit", rawChunk (StateChunk::magic, 0x80000010u, goodText), false },
+        { "text cut short", truncated, false },
+        { "not xml", rawChunk (StateChunk::magic, 9, "not a tag"), false },
+        { "length beyond the block", rawChunk (StateChunk::magic, 100000, goodText), true },
+        { "no trailing zero", rawChunk (StateChunk::magic, (juce::uint32) goodText.getNumBytesAsUTF8(), goodText, false), true },
+        // The parser recurses per level: this deep a block would overflow a host thread's stack.
+        { "nested 200000 deep", nested (200000, "<a>"), false },
+        { "nested deep behind quoted '/>'", nested (200000, "<a x=\"/>\" y='\"/>'>"), false },
+        { "nested 128 deep", nested (128, "<a b=\"1\"><c/>"), true, "a" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto element = StateChunk::read (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (element != nullptr, c.readable) << c.what;
+
+        if (element != nullptr)
+        {
+            EXPECT_EQ (element->getTagName(), c.tag) << c.what;
+        }
+    }
+
+    EXPECT_EQ (StateChunk::read (nullptr, 100), nullptr);
+}
