@@ -29,6 +29,15 @@ public:
     /** Replaces the content with numElements zeros. */
     void allocate (std::size_t numElements)
     {
+        allocateUninitialised (numElements);
+        clear();
+    }
+
+    /** Replaces the content with numElements of undefined value, for an owner that writes each
+        element before it reads it: rings reserved for the worst case then take memory only as
+        far as they are used. */
+    void allocateUninitialised (std::size_t numElements)
+    {
         const auto capacity = (numElements + 7) / 8 * 8;
         storage.reset();
         size = 0;
@@ -37,9 +46,7 @@ public:
         if (capacity == 0)
             return;
 
-        auto* memory = ::operator new (capacity * sizeof (Element), std::align_val_t (Alignment));
-        std::memset (memory, 0, capacity * sizeof (Element));
-        storage.reset (static_cast<Element*> (memory));
+        storage.reset (static_cast<Element*> (::operator new (capacity * sizeof (Element), std::align_val_t (Alignment))));
         size = numElements;
         allocated = capacity;
     }

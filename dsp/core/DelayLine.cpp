@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace
 {
@@ -35,7 +34,8 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
 
     if (newLength > ring.getCapacity())
     {
-        AlignedBuffer<Sample> newRing (newLength);
+        AlignedBuffer<Sample> newRing;
+        newRing.allocateUninitialised (newLength);
         auto* target = newRing.data();
 
         for (uint32_t i = 0; i < kept; ++i)
@@ -43,6 +43,10 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
 
         std::fill (target, target + (newLength - kept), fill);
         ring = std::move (newRing);
+    }
+    else if (kept == 0)
+    {
+        std::fill (ring.data(), ring.data() + newLength, fill);
     }
     else
     {
@@ -69,14 +73,13 @@ void DelayLine<Sample>::reserve (uint32_t frames)
     if (frames <= ring.getCapacity())
         return;
 
-    const uint32_t oldLength = length;
-    std::vector<Sample> chronological (oldLength);
+    AlignedBuffer<Sample> newRing;
+    newRing.allocateUninitialised (frames);
 
-    for (uint32_t i = 0; i < oldLength; ++i)
-        chronological[i] = ring[(writePosition + i) % oldLength];
+    for (uint32_t i = 0; i < length; ++i)
+        newRing[i] = ring[(writePosition + i) % length];
 
-    ring.allocate (frames);
-    std::copy (chronological.begin(), chronological.end(), ring.data());
+    ring = std::move (newRing);
     writePosition = 0;
 }
 

@@ -30,6 +30,25 @@ public:
     /** In place: each sample is exchanged with the oldest one in the ring. */
     void process (Sample* data, int count) noexcept;
 
+    /** One sample in, the oldest out; with length 0 the sample itself. */
+    Sample push (Sample x) noexcept
+    {
+        if (length == 0)
+            return x;
+
+        auto& slot = ring[writePosition];
+        const Sample leaving = slot;
+        slot = x;
+
+        if (++writePosition == length)
+            writePosition = 0;
+
+        return leaving;
+    }
+
+    /** The sample that the next push returns; the length must be above 0. */
+    const Sample& oldest() const noexcept { return ring[writePosition]; }
+
     uint32_t getLength() const noexcept { return length; }
     uint32_t getWritePosition() const noexcept { return writePosition; }
 

@@ -66,6 +66,29 @@ void BiquadCascade<Sample>::designChebyshevLowPass (double normalisedFrequency, 
 }
 
 template <typename Sample>
+void BiquadCascade<Sample>::designAWeighting (double sampleRate)
+{
+    // The curve in rad/s, rescaled so that its unit lands on 76655 rad/s (12.2 kHz), where
+    // the bilinear transform matches it.
+    constexpr double unitRadiansPerSecond = 76655.0;
+    constexpr double matchHz = 12200.022162709238;
+    const AnalogSection curve[] = { { 1.0, 2.0, 1.0, 1.0, 258.8, 129.4 * 129.4 },
+                                    { 1.0, 2.0, 1.0, 1.0, 5322.7, 3143948.2 },
+                                    { 0.0, 0.0, 7.39705e9, 1.0, 153310.0, 5875989025.0 } };
+    setCount (3);
+
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        auto section = curve[i];
+        section.b2 *= unitRadiansPerSecond * unitRadiansPerSecond;
+        section.a2 *= unitRadiansPerSecond * unitRadiansPerSecond;
+        section.b1 *= unitRadiansPerSecond;
+        section.a1 *= unitRadiansPerSecond;
+        sections[i] = section.toDigital (matchHz / sampleRate).getCoefficients();
+    }
+}
+
+template <typename Sample>
 std::complex<double> BiquadCascade<Sample>::responseAtFrequency (double normalisedFrequency) const noexcept
 {
     std::complex<double> product = 1.0;

@@ -61,6 +61,9 @@ public:
         to fn, unit gain at DC. */
     void designChebyshevLowPass (double normalisedFrequency, double rippleDb);
 
+    /** The A-weighting curve at a sample rate, as three sections; allocation-free. */
+    void designAWeighting (double sampleRate);
+
     std::complex<double> responseAtFrequency (double normalisedFrequency) const noexcept;
     std::vector<std::complex<double>> response (const FrequencyGrid& grid) const;
 

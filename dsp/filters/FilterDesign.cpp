@@ -6,6 +6,9 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846264338327950;
 
+// The -3 dB point of an N-frame moving average is close to this over sqrt (N^2 - 1).
+constexpr double movingAverageCutoffTimesFrames = 0.442947;
+
 // ln (100) / (2 pi): a one-pole low pass at this many Hz per 1/T settles to 99 % after T.
 constexpr double settlingCutoffTimesSeconds = 0.732936;
 
@@ -121,6 +124,14 @@ MonoFirstOrderSection firstOrderHighPass (double fn) noexcept
 
     const auto lowPass = onePoleLowPass (fn);
     return FirstOrderCoefficients { 1.0 - lowPass.b0, -lowPass.b1 - lowPass.A1, lowPass.A1 };
+}
+
+MonoFirstOrderSection movingAverageLowPass (double frames) noexcept
+{
+    if (! (frames > 1.0))
+        return FirstOrderCoefficients::identity();
+
+    return onePoleLowPass (movingAverageCutoffTimesFrames / std::sqrt (frames * frames - 1.0));
 }
 
 MonoFirstOrderSection settlingLowPass (double settlingSeconds, double sampleRate) noexcept

@@ -32,5 +32,8 @@ MonoFirstOrderSection onePoleLowPass (double fn) noexcept;
 /** 1 - onePoleLowPass (fn); silent at 0.5+. */
 MonoFirstOrderSection firstOrderHighPass (double fn) noexcept;
 
+/** The one-pole low pass with the cut-off of an N-frame moving average; identity from N = 1. */
+MonoFirstOrderSection movingAverageLowPass (double frames) noexcept;
+
 /** The one-pole low pass whose step response reaches 99 % after the settling time. */
 MonoFirstOrderSection settlingLowPass (double settlingSeconds, double sampleRate) noexcept;
