@@ -43,9 +43,21 @@ juce::String Vst3HostedPlugin::getVendor() { return instance->getPluginDescripti
 void Vst3HostedPlugin::prepare (double sampleRate, int maximumBlockSize)
 {
     release();
+    transport.position = 0;
+    transport.sampleRate = sampleRate;
+    instance->setPlayHead (&transport);
     instance->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     instance->prepareToPlay (sampleRate, maximumBlockSize);
     prepared = true;
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> Vst3HostedPlugin::Transport::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (true);
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds ((double) position / sampleRate);
+    return info;
 }
 
 void Vst3HostedPlugin::release()
@@ -58,7 +70,11 @@ void Vst3HostedPlugin::release()
 
 void Vst3HostedPlugin::setNonRealtime (bool isNonRealtime) { instance->setNonRealtime (isNonRealtime); }
 
-void Vst3HostedPlugin::process (juce::AudioBuffer<float>& buffer) { instance->processBlock (buffer, noMidi); }
+void Vst3HostedPlugin::process (juce::AudioBuffer<float>& buffer)
+{
+    instance->processBlock (buffer, noMidi);
+    transport.position += buffer.getNumSamples();
+}
 
 int Vst3HostedPlugin::getLatencySamples()
 {

@@ -41,8 +41,20 @@ protected:
     bool hasParameterId (int index, const juce::String& id) override;
 
 private:
+    /** A transport that plays from the start of the first prepared block, as a host that
+        renders or plays a project does; the lathe cuts only while the host plays. */
+    class Transport : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override;
+
+        juce::int64 position = 0;
+        double sampleRate = 44100.0;
+    };
+
     juce::AudioProcessorParameter* getProductParameter (int index);
 
+    Transport transport;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::Array<juce::AudioProcessorParameter*> productParameters;
     juce::MidiBuffer noMidi;
