@@ -79,7 +79,9 @@ uint32_t LatheEngine::latheLatency() const noexcept
 
 bool LatheEngine::usesLookAhead() const noexcept
 {
-    return lathe.getPickupType() != PickupType::latheInput && lathe.getFixedPitch() == 0.0;
+    // The lathe delays its work copy for the look-ahead whatever it puts out, so every other
+    // path must wait as long.
+    return lathe.getFixedPitch() == 0.0;
 }
 
 uint32_t LatheEngine::lookAheadLatency() const noexcept
@@ -90,6 +92,33 @@ uint32_t LatheEngine::lookAheadLatency() const noexcept
 uint32_t LatheEngine::samplerLatency() const noexcept
 {
     return (uint32_t) (upSampler->getTaps() / 2 + downSampler->getTaps() / 2);
+}
+
+double LatheEngine::reachableLatheRate() const noexcept
+{
+    // The audio thread may switch between "Eco" and "Precise"; the highest quality is chosen
+    // only when the processor prepares.
+    double rate = oversamplingFactor * sampleRate;
+
+    for (const auto q : { Quality::eco, Quality::precise })
+        rate = std::max (rate, chooseOversampling (q, sampleRate, { oversamplingFactor, samplerPair }).factor * sampleRate);
+
+    return rate;
+}
+
+void LatheEngine::reserveDelays (double maxLatheRate)
+{
+    // The lathe's delays grow in proportion to its rate; the slack covers rounding.
+    constexpr uint32_t slack = 64;
+    const double scale = maxLatheRate / (oversamplingFactor * sampleRate);
+    const auto longestLathe = (uint32_t) std::ceil (latheLatency() * scale)
+                              + (uint32_t) std::ceil (CuttingLathe::longestLookAheadSeconds * maxLatheRate) + slack;
+
+    latheDryDelay.reserve (longestLathe);
+    gainCompensationDelay.reserve (longestLathe);
+    lookAheadDryDelay.reserve ((uint32_t) std::ceil (longestLathe / (maxLatheRate / sampleRate)) + slack);
+    alignmentDelay.reserve (8);
+    dryDelay.reserve (preprocessorLatency + (uint32_t) (samplerTaps[3] + 8) + (uint32_t) std::ceil (latheLatency() * scale) + slack);
 }
 
 void LatheEngine::prepare (double newRate, int seed)
@@ -104,6 +133,7 @@ void LatheEngine::prepare (double newRate, int seed)
     downSampler = downSamplers[(size_t) samplerPair].get();
 
     const double latheRate = oversamplingFactor * sampleRate;
+    lathe.reserve (reachableLatheRate());
     lathe.prepare (latheRate, quality, seed);
 
     uint32_t alignment = 0;
@@ -116,7 +146,6 @@ void LatheEngine::prepare (double newRate, int seed)
 
     alignmentDelay.setLength (alignment);
     setFadeLength (latheFade, roundedFrames (switchFadeSeconds, latheRate));
-    latheDryDelay.setLength (latheLatency());
 
     const auto h = roundedFrames (switchFadeSeconds, sampleRate);
     setFadeLength (preprocessorFade, h);
@@ -139,6 +168,7 @@ void LatheEngine::prepare (double newRate, int seed)
 
     preprocessorLatency = (uint32_t) (velocityLowPass.getLatencyFrames() + ellipticalHighPass.getLatencyFrames());
 
+    reserveDelays (reachableLatheRate());
     dryDelay.setLength (getLatencySamples());
     setFadeLength (bypassFade, h);
     preprocessorDryDelay.setLength (preprocessorLatency);
@@ -152,6 +182,8 @@ void LatheEngine::prepare (double newRate, int seed)
 
     for (auto& recorder : levelRecorders)
         recorder.setRecordLength ((uint32_t) (sampleRate * levelRecordSeconds));
+
+    updateLatencyDelays();
 }
 
 void LatheEngine::reset()
@@ -194,9 +226,10 @@ uint32_t LatheEngine::getLatencySamples() const noexcept
 
 void LatheEngine::updateLatencyDelays()
 {
-    const auto lookAhead = lookAheadLatency();
-    gainCompensationDelay.setLength (latheLatency() + lookAhead, gainCompensation);
-    lookAheadDryDelay.setLength (lookAhead / oversamplingFactor);
+    const auto wetDelay = latheLatency() + lookAheadLatency();
+    latheDryDelay.setLength (wetDelay);
+    gainCompensationDelay.setLength (wetDelay, gainCompensation);
+    lookAheadDryDelay.setLength (getLookAheadSamples());
 }
 
 void LatheEngine::setLatheActive (bool active)
@@ -298,6 +331,9 @@ void LatheEngine::setActiveSideRange (uint64_t startSample, uint64_t endSample, 
                               rpm,
                               ratio,
                               oversamplingFactor * hostSampleRate);
+
+    // A new speed changes the look-ahead.
+    updateLatencyDelays();
 }
 
 void LatheEngine::setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index)
@@ -443,7 +479,7 @@ void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playi
     const auto activeSide = (size_t) lathe.getActiveSideIndex();
 
     if (! lathe.isFreeRunning() && playing && activeSide < levelRecorders.size())
-        levelRecorders[activeSide].append (block, (int64_t) hostPosition - (int64_t) getLatencySamples());
+        levelRecorders[activeSide].append (block, (int64_t) hostPosition - (int64_t) (getLatencySamples() + getLookAheadSamples()));
 
     bypassFade.process (dry, block);
 }

@@ -57,6 +57,10 @@ public:
     /** Host samples from input to output (the pre-processors and the oversampled lathe). */
     uint32_t getLatencySamples() const noexcept;
 
+    /** Host samples by which the wet path lags the reported latency: the lathe's look-ahead
+        in variable pitch. Every other path is delayed to match; the host is not told. */
+    uint32_t getLookAheadSamples() const noexcept { return lookAheadLatency() / oversamplingFactor; }
+
     /** Audio thread, in place, at most 32 frames; hostPosition is the block's first frame. */
     void process (StereoBlock& block, uint64_t hostPosition, bool playing, bool offline) noexcept;
 
@@ -124,6 +128,8 @@ private:
     uint32_t lookAheadLatency() const noexcept;
     bool usesLookAhead() const noexcept;
     uint32_t samplerLatency() const noexcept;
+    double reachableLatheRate() const noexcept;
+    void reserveDelays (double maxLatheRate);
 
     double latheGain = 1.0;
     double widthFactor = 1.0;

@@ -1,46 +1,274 @@
 #include "dsp/lathe/CuttingLathe.h"
 
 #include "dsp/core/StereoBlock.h"
+#include "dsp/filters/AnalogSection.h"
+#include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846264338327950;
+
+double decibelsToGain (double db) noexcept { return std::exp (db * std::log (10.0) / 20.0); }
+
+// The peak excursion of a 7 cm/s peak velocity at 1 kHz: a 1 kHz sine at -6 dBFS is cut at
+// 7 cm/s.
+constexpr double referenceExcursionMetres = 1.1140846016432676e-5;
+constexpr double referenceHz = 1000.0;
+const double minusSixDb = decibelsToGain (-6.0);
+
+constexpr double inputHighPassHz = 10.0;
+constexpr double inputHighPassQ = 0.7071067811865476;
+constexpr double monitorFadeSeconds = 0.05;
+constexpr double statisticsSettleSeconds = 0.3;
+constexpr int seekJumpSamples = 4096;
+constexpr double coarseBlocksPerSecond = 195.0;
+
+// Walls and width are clipped where the cutter would leave the lacquer.
+constexpr double wallLimitMetres = 0.0005;
+constexpr double widthAttackHz = 318.30988618379064; // 0.5 ms
+
+// The traces of the captured groove, in units of 150 and 75 micrometres.
+constexpr double lateralTraceScale = 6666.666666666667;
+constexpr double verticalTraceScale = 13333.333333333334;
+
+// Above this the velocity filter's band edge would lie past half the lathe rate.
+constexpr double velocityFilterHz = 30000.0;
+
+constexpr int maxFrames = 33;
+
+/** The groove emphasis from the programme: RIAA recording emphasis times an integrator from
+    velocity to displacement that leaks below 3 Hz, unit gain at 1 kHz. */
+BiquadCoefficients designCutEmphasis (double rate) noexcept
+{
+    const AnalogSection emphasis { 42.4, 43.4, 1.0, 2999.186483153939, 711.5953026306461, 1.0 };
+    auto section = emphasis.toDigital (2122.065907891938 / rate).getCoefficients();
+    const double gain = 1.0 / std::abs (section.response (referenceHz / rate));
+    section.b0 *= gain;
+    section.b1 *= gain;
+    section.b2 *= gain;
+    return section;
+}
+} // namespace
 
 CuttingLathe::CuttingLathe()
+    : metresPerUnit (referenceExcursionMetres / minusSixDb)
+    , monitorFade (1600, 1600, false)
+    , placementGain (minusSixDb)
 {
     sides.push_back (std::make_unique<DiscSide>());
+    inputMeters.setInputGain (1.0 / minusSixDb);
+    pickup.setDisplacementScale (metresPerUnit);
+    reserve (latheRate);
+    prepare (latheRate, quality, seed);
 }
 
-void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int)
+CuttingLathe::~CuttingLathe() = default;
+
+//==============================================================================
+void CuttingLathe::reserve (double maxLatheRate)
+{
+    if (maxLatheRate <= reservedRate)
+        return;
+
+    reservedRate = maxLatheRate;
+    placement.reserve (maxLatheRate);
+    carver.reserve (maxLatheRate);
+    inputMeters.reserve (maxLatheRate);
+
+    const auto carverFrames = StylusCarver::lengthForRate (maxLatheRate);
+    const auto longestLookAhead = (uint32_t) std::ceil (longestLookAheadSeconds * maxLatheRate);
+    lookAheadDelay.setLength (0);
+    workAlignment.reserve (carverFrames);
+    excursionAlignment.reserve (carverFrames);
+    halfWidthAlignment.reserve (carverFrames);
+    radiusAlignment.reserve (carverFrames);
+    lookAheadDelay.reserve (longestLookAhead);
+    lookBackBlocks.resize ((size_t) std::max ((int) lookBackBlocks.size(), placement.getMaxLookBackBlocks()));
+}
+
+void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed)
 {
     latheRate = newLatheRate;
     quality = newQuality;
+    seed = newSeed;
 
     for (auto& side : sides)
         side->setSampleRate (latheRate);
+
+    inputHighPass.setCoefficients (highPass2 (inputHighPassHz / latheRate, inputHighPassQ));
+    cutEmphasisCoefficients = designCutEmphasis (latheRate);
+    cutEmphasis.setCoefficients (cutEmphasisCoefficients);
+    playbackCoefficients = cutEmphasisCoefficients.inverse();
+
+    sizeForSpeed();
+
+    const auto carverFrames = carver.getLength();
+    workAlignment.setLength (carverFrames);
+    excursionAlignment.setLength (carverFrames);
+    halfWidthAlignment.setLength (carverFrames);
+    radiusAlignment.setLength (carverFrames);
+
+    pickup.prepare (latheRate);
+    monitorDelay.setLength (pickup.latency());
+    monitorFade.setLength ((uint32_t) std::floor (latheRate * monitorFadeSeconds + 0.5));
+    monitorFade.jumpToTarget();
+
+    inputMeters.prepare (latheRate);
+    velocityMeter.prepare (latheRate);
+    distortion.prepare (latheRate, playbackCoefficients, playbackCoefficients);
+    drive.prepare (latheRate);
+    widthAttack = onePoleLowPass (widthAttackHz / latheRate);
+
+    designVelocityFilter();
+    designPlaybackNetworks();
+    statisticsSettleFrames = (uint32_t) std::ceil (statisticsSettleSeconds * latheRate);
+}
+
+void CuttingLathe::sizeForSpeed()
+{
+    placement.prepare (latheRate, rpm);
+    carver.prepare (latheRate);
+    carver.setRevolutionLength (rpm, latheRate);
+    lookAheadDelay.setLength (placement.getLookAheadLength());
+    widthRelease = movingAverageLowPass (placement.getSamplesPerRevolution());
+}
+
+void CuttingLathe::designVelocityFilter() noexcept
+{
+    // A differentiator up to 30 kHz; where that lies past half the rate, a plain difference.
+    FirstOrderCoefficients c { 1.0, -1.0, 0.0 };
+
+    if (velocityFilterHz / latheRate < 0.5)
+    {
+        const double cotangent = 1.0 / std::tan (pi * velocityFilterHz / latheRate);
+        const double g = 1.0 / (cotangent + 1.0);
+        c.A1 = -(1.0 - cotangent) / (cotangent + 1.0);
+        c.b0 = 1.0 - g;
+        c.b1 = -g - c.A1;
+    }
+
+    const double gain = 1.0 / std::abs (c.response (referenceHz / latheRate));
+    c.b0 *= gain;
+    c.b1 *= gain;
+    velocityFilter.setCoefficients (c);
 }
 
 void CuttingLathe::reset()
 {
+    monitorFade.jumpToTarget();
+    workAlignment.clear();
+    excursionAlignment.clear();
+    halfWidthAlignment.clear (-geometry.restWidth * 0.5);
+    radiusAlignment.clear (manualPosition);
+    monitorDelay.clear();
+
+    inputHighPass.reset();
+    cutEmphasis.reset();
+    riaaPlaybackLeft.reset();
+    riaaPlaybackRight.reset();
+    velocityFilter.reset();
+    pickup.reset();
+
+    carver.requestRefill();
+
     if (freeRunning)
+    {
         startNewCut();
+    }
     else
+    {
+        placement.clearLookAhead();
+        lookAheadDelay.clear();
         seek (lastHostPosition);
+    }
+
+    velocityMeter.reset();
+    drive.reset();
+    distortion.reset();
+    inputMeters.reset();
+
+    widthInput = widthEnvelope = -geometry.restWidth * 0.5;
+    placement.settleFixedPitch (geometry.fixedPitch);
+
+    captureLeadCount = 0;
+    statisticsCount = 0;
+    publishMeters();
 }
 
-void CuttingLathe::process (StereoBlock& block, int64_t position, bool) noexcept
+void CuttingLathe::resetBreaker()
 {
-    if (! freeRunning)
-        lastHostPosition = position + block.count;
+    drive.resetBreaker();
+    reset();
 }
 
-void CuttingLathe::collectSideStatistics (const StereoBlock&, int64_t) noexcept {}
-
-void CuttingLathe::seek (int64_t) {}
-
-void CuttingLathe::startNewCut() {}
-
-void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double sideLatheRate)
+//==============================================================================
+void CuttingLathe::startNewCut() noexcept
 {
-    sides[(size_t) activeSide]->configure (startSample, endSample, rpm, ratio, sideLatheRate);
+    if (captureLeadCount != 0)
+        captureLeadCount = captureLeadFrames + carver.getLength();
+
+    placement.startNewCut (geometry);
+    lookAheadDelay.clear();
+
+    freeRunningCounter = 0;
+    lastRevolution = 0;
+    measureStartCounter = -1;
+    measureStartRadius = 0.0;
+    consumptionPublished.store (0.0, std::memory_order_relaxed);
+    capacityPublished.store (0.0, std::memory_order_relaxed);
+}
+
+void CuttingLathe::seek (int64_t position) noexcept
+{
+    lastSeekSide = activeSide;
+    captureLeadCount = carver.getLength();
+    statisticsCount = 0;
+
+    const auto& side = *sides[(size_t) activeSide];
+    const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
+    const auto sidePosition = position - side.getRange().first;
+    const auto cuttingPoint = sidePosition - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
+    const double blocksPerRevolution = std::floor (60.0 / rpm * coarseBlocksPerSecond + 0.5);
+
+    // Until the side has a placement model, the look-back groove steps in from the outer
+    // programme radius by a thousandth of the band per revolution.
+    const auto span = placement.getLookBackSpan (cuttingPoint, sidePosition, samplesPerBlock);
+
+    if (span.count <= 0)
+        return;
+
+    for (int j = 0; j < span.count; ++j)
+    {
+        auto& b = lookBackBlocks[(size_t) j];
+        b = {};
+        b.radius = outerRadius - (double) (span.first + j) / blocksPerRevolution / 1000.0 * (outerRadius - innerRadius);
+        b.halfWidth = -geometry.restWidth * 0.5;
+    }
+
+    placement.seek (lookBackBlocks.data(), span, cuttingPoint, sidePosition, samplesPerBlock);
+
+    currentBlock = (int64_t) std::floor ((double) sidePosition / samplesPerBlock);
+    currentBlockInMarker = false;
+}
+
+//==============================================================================
+void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, double newRpm, double newRatio, double sideLatheRate)
+{
+    sides[(size_t) activeSide]->configure (startSample, endSample, newRpm, newRatio, sideLatheRate);
+
+    if (newRpm != rpm || newRatio != ratio)
+    {
+        rpm = newRpm;
+        ratio = newRatio;
+        prepare (latheRate, quality, seed);
+        reset();
+    }
+
+    pickup.setRpm (std::max (rpm, 16.666666666666668));
+    carver.setRevolutionLength (rpm, latheRate);
 }
 
 void CuttingLathe::setFreeRunning (bool shouldRunFree)
@@ -58,25 +286,70 @@ void CuttingLathe::setFreeRunning (bool shouldRunFree)
 
 void CuttingLathe::setFixedPitch (double metresPerRevolution)
 {
-    fixedPitch = metresPerRevolution;
+    const bool flips = (metresPerRevolution == 0.0) != isVariablePitch();
+    geometry.fixedPitch = metresPerRevolution;
+
+    if (! flips)
+        return;
+
+    if (! freeRunning)
+    {
+        seek (lastHostPosition);
+    }
+    else
+    {
+        carver.requestRefill();
+        startNewCut();
+    }
 }
 
-void CuttingLathe::setPickupType (PickupType type, int, double)
+void CuttingLathe::setGrooveGeometry (const GrooveGeometry& newGeometry) noexcept
+{
+    const double pitch = geometry.fixedPitch;
+    geometry = newGeometry;
+    geometry.fixedPitch = pitch;
+}
+
+void CuttingLathe::setProgrammeRadii (double outerMetres, double innerMetres) noexcept
+{
+    outerRadius = outerMetres;
+    innerRadius = innerMetres;
+}
+
+double CuttingLathe::setPickupType (PickupType type, int newSeed, double)
 {
     pickupType = type;
+    seed = newSeed;
+    usesLatheOutput = type == PickupType::latheInput || type == PickupType::latheFeedback;
+    monitorFade.setBypassed (usesLatheOutput);
+    return designPlaybackNetworks();
 }
 
-void CuttingLathe::setSettleCounts (uint32_t statisticsLeadFrames, uint32_t captureLeadFrames) noexcept
+double CuttingLathe::designPlaybackNetworks() noexcept
 {
-    statisticsLead = statisticsLeadFrames;
-    captureLead = captureLeadFrames;
+    // The playback networks undo the cut emphasis: velocity de-emphasis of a displacement.
+    riaaPlaybackLeft.setCoefficients (playbackCoefficients);
+    riaaPlaybackRight.setCoefficients (playbackCoefficients);
+    return 1.0 / std::abs (cutEmphasisCoefficients.inverse().response (referenceHz / latheRate));
+}
+
+void CuttingLathe::setSettleCounts (uint32_t statisticsLead, uint32_t captureLead) noexcept
+{
+    statisticsLeadFrames = statisticsLead;
+    captureLeadFrames = captureLead;
 }
 
 void CuttingLathe::setExcursionScale (const ExcursionScale& scale) noexcept
 {
-    excursionScale = scale;
+    midGain = scale.midGain;
+    sideGain = scale.sideGain;
+    placement.setGains (midGain, sideGain);
+    inputMeters.setInputGain (1.0 / scale.referenceGain);
+    metresPerUnit = scale.referencePeakVelocity / (2.0 * pi * referenceHz) / scale.referenceGain;
+    pickup.setDisplacementScale (metresPerUnit);
 }
 
+//==============================================================================
 void CuttingLathe::setSideCount (int count)
 {
     const auto target = (size_t) std::max (1, count);
@@ -106,4 +379,270 @@ void CuttingLathe::setActiveSideIndex (int index) noexcept
 {
     if (index >= 0 && index < (int) sides.size())
         activeSide = index;
+}
+
+double CuttingLathe::getDistortion() const noexcept
+{
+    double value = 0.5 * std::sqrt (std::max (0.0, distortion.getRatio()));
+
+    if (! usesLatheOutput)
+        value += 0.5 * std::sqrt (std::max (0.0, pickup.getDistortionRatio()));
+
+    return value;
+}
+
+//==============================================================================
+void CuttingLathe::collectSideStatistics (const StereoBlock&, int64_t) noexcept {}
+
+void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept
+{
+    const auto& side = *sides[(size_t) activeSide];
+    const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
+    const auto sidePosition = position - side.getRange().first;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto block = (int64_t) std::floor ((double) (sidePosition + i) / samplesPerBlock);
+
+        if (block != currentBlock)
+        {
+            currentBlock = block;
+            currentBlockInMarker = false;
+        }
+
+        inMarker[i] = currentBlockInMarker;
+    }
+}
+
+void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) noexcept
+{
+    const int n = std::min (block.count, maxFrames);
+
+    if (! freeRunning)
+    {
+        if (! playing)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                block.frames[i] = {};
+                inputMeters.process ({});
+            }
+
+            wasPlaying = false;
+            publishMeters();
+            return;
+        }
+
+        if (! wasPlaying)
+        {
+            lastHostPosition = position;
+            reset();
+        }
+        else if (std::abs (position - lastHostPosition) >= seekJumpSamples || activeSide != lastSeekSide)
+        {
+            seek (position);
+        }
+    }
+
+    wasPlaying = playing;
+
+    StereoFrame work[maxFrames], excursion[maxFrames];
+
+    for (int i = 0; i < n; ++i)
+    {
+        work[i] = inputHighPass.tick (block.frames[i]);
+        inputMeters.process (work[i]);
+        excursion[i] = cutEmphasis.tick (work[i]) * metresPerUnit;
+    }
+
+    bool inMarker[maxFrames] {};
+    double halfWidth[maxFrames], radius[maxFrames];
+
+    if (! freeRunning)
+        markBlocks (position, inMarker, n);
+
+    if (isVariablePitch())
+        placement.processVariable (excursion, inMarker, halfWidth, radius, n, geometry);
+    else
+        placement.processFixed (! freeRunning ? inMarker : nullptr, halfWidth, radius, n, geometry);
+
+    // Drive and breaker. A trip inside the block stops the cut from the next frame on.
+    int stopFrame = drive.stopsTheCut() ? 0 : n;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto measured = velocityMeter.process (excursion[i]);
+        drive.meterCurrents (measured.velocity);
+
+        if (i >= stopFrame)
+            measured = {};
+
+        drive.update (measured.velocity, measured.heldRmsVelocity);
+
+        if (stopFrame == n && drive.stopsTheCut())
+            stopFrame = i + 1;
+    }
+
+    // Walls, carved by the stylus.
+    double inner[maxFrames], outer[maxFrames], carvedRadius[maxFrames];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = excursion[i];
+        const double m = midGain * (x.left + x.right) * 0.5;
+        const double s = sideGain * (x.left - x.right) * 0.5;
+        const double o = s + halfWidth[i];
+
+        const auto& c = o < widthEnvelope ? widthAttack : widthRelease;
+        widthEnvelope = c.b0 * o + c.b1 * widthInput + c.A1 * widthEnvelope;
+        widthInput = o;
+
+        const double mClamped = std::clamp (m, -wallLimitMetres, wallLimitMetres);
+        const double oClamped = std::clamp (o, -wallLimitMetres, wallLimitMetres);
+        const auto carved = carver.process (mClamped + oClamped,
+                                            mClamped - oClamped,
+                                            freeRunning ? manualPosition : radius[i],
+                                            i < stopFrame);
+        inner[i] = carved.inner;
+        outer[i] = carved.outer;
+        carvedRadius[i] = carved.radius;
+    }
+
+    // Everything else follows the carver.
+    workAlignment.process (work, n);
+
+    if (isVariablePitch())
+        lookAheadDelay.process (work, n);
+
+    excursionAlignment.process (excursion, n);
+    halfWidthAlignment.process (halfWidth, n);
+    radiusAlignment.process (radius, n);
+
+    const double unitsPerMetre = 1.0 / metresPerUnit;
+
+    for (int i = 0; i < n; ++i)
+        distortion.process (excursion[i], { inner[i] - halfWidth[i], outer[i] + halfWidth[i] }, unitsPerMetre);
+
+    captureGroove (inner, outer, radius, excursion, position, n, stopFrame);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (freeRunning)
+            carvedRadius[i] = manualPosition;
+        else
+            carvedRadius[i] = std::max (carvedRadius[i], innerRadius);
+    }
+
+    StereoBlock output;
+    output.count = n;
+    playBack (output.frames, inner, outer, carvedRadius, halfWidth, n, stopFrame);
+
+    if (! monitorFade.restsOnMain())
+    {
+        StereoBlock monitor;
+        monitor.count = n;
+        std::copy (work, work + n, monitor.frames);
+        monitorDelay.process (monitor.frames, n);
+        monitorFade.process (monitor, output);
+    }
+
+    std::copy (output.frames, output.frames + n, block.frames);
+
+    if (! freeRunning)
+    {
+        lastHostPosition = position + n;
+    }
+    else
+    {
+        freeRunningCounter += n;
+        updateFreeRunningEstimates();
+    }
+
+    publishMeters();
+}
+
+void CuttingLathe::captureGroove (const double*, const double*, const double*, const StereoFrame*, int64_t, int count, int) noexcept
+{
+    const auto leadTotal = captureLeadFrames + carver.getLength() + (isVariablePitch() ? placement.getLookAheadLength() : 0);
+
+    for (int i = 0; i < count; ++i)
+        if (captureLeadCount < leadTotal)
+            ++captureLeadCount;
+}
+
+void CuttingLathe::playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept
+{
+    const bool monitorOnly = monitorFade.restsOnBypass();
+    const bool live = true;
+    const double unitsPerMetre = 1.0 / metresPerUnit;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (monitorOnly || i >= stopFrame)
+        {
+            pickup.feedIdle (inner[i], outer[i]);
+            output[i] = {};
+            continue;
+        }
+
+        const auto motion = pickup.process (inner[i], outer[i], radius[i], halfWidth[i], live);
+        output[i] = decode ({ (motion.mid + motion.side) * unitsPerMetre, (motion.mid - motion.side) * unitsPerMetre });
+    }
+}
+
+StereoFrame CuttingLathe::decode (StereoFrame programme) noexcept
+{
+    switch (decodeMode)
+    {
+        case DecodeMode::placement:
+            return programme * placementGain;
+        case DecodeMode::velocity:
+            return velocityFilter.tick (programme);
+        case DecodeMode::normal:
+        default:
+            return { riaaPlaybackLeft.tick (programme.left), riaaPlaybackRight.tick (programme.right) };
+    }
+}
+
+void CuttingLathe::updateFreeRunningEstimates() noexcept
+{
+    const double samplesPerRevolution = placement.getSamplesPerRevolution();
+    const auto revolution = (int64_t) std::floor ((double) freeRunningCounter / samplesPerRevolution);
+    const double r = placement.getRadius();
+
+    if (revolution > lastRevolution)
+    {
+        lastRevolution = revolution;
+
+        if (measureStartCounter < 0)
+        {
+            measureStartCounter = freeRunningCounter;
+            measureStartRadius = r;
+        }
+        else
+        {
+            const double dr = std::abs (r - measureStartRadius);
+            const double frames = (double) (freeRunningCounter - measureStartCounter);
+            const double band = outerRadius - innerRadius;
+            const auto range = sides[(size_t) activeSide]->getRange();
+
+            consumptionPublished.store ((double) (range.second - range.first) * dr / frames / band, std::memory_order_relaxed);
+            capacityPublished.store (dr > 0.0 ? frames / latheRate / dr * band : 0.0, std::memory_order_relaxed);
+        }
+    }
+
+    rotationPublished.store (std::fmod ((double) freeRunningCounter, samplesPerRevolution) / samplesPerRevolution, std::memory_order_relaxed);
+    cutProgressPublished.store (r != 0.0 ? (outerRadius - manualPosition) / std::abs (r) * (double) freeRunningCounter : 0.0,
+                                std::memory_order_relaxed);
+}
+
+void CuttingLathe::publishMeters() noexcept
+{
+    inputMeters.publish();
+    velocityMeter.publish();
+    distortion.publish();
+    drive.publish();
+    lookAheadFill.store (placement.getLookAheadFill(), std::memory_order_relaxed);
+    widthEnvelopePublished.store (widthEnvelope, std::memory_order_relaxed);
+    pitchPublished.store (placement.getPitch(), std::memory_order_relaxed);
 }

@@ -1,31 +1,62 @@
 #pragma once
 
+#include "dsp/core/Crossfade.h"
+#include "dsp/core/DelayLine.h"
 #include "dsp/core/Quality.h"
 #include "dsp/disc/DiscSide.h"
+#include "dsp/filters/Biquad.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/lathe/CutterDrive.h"
+#include "dsp/lathe/DistortionEstimate.h"
 #include "dsp/lathe/ExcursionScale.h"
+#include "dsp/lathe/GroovePlacement.h"
+#include "dsp/lathe/InputMeters.h"
 #include "dsp/lathe/PickupType.h"
+#include "dsp/lathe/StylusCarver.h"
+#include "dsp/lathe/VelocityMeter.h"
+#include "dsp/pickup/PickupModel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 struct StereoBlock;
 
-/** The cutting lathe: turns the oversampled programme into the cut of the active disc side and
-    into the sound of that cut.
+/** The cutting lathe: turns the pre-processed, oversampled programme into the cut of the active
+    disc side and into the sound of that cut.
 
-    Runs at the lathe rate (host rate x the engine's oversampling factor); positions are
-    lathe-rate samples on the host timeline. The lathe owns the disc sides.
+    Per sub-block it follows the host's position on the active side, turns the programme into
+    groove excursion, places the groove (depth, pitch, radius, both walls), carves it with the
+    stylus, drives and guards the cutter head, and puts out either the monitored lathe signal or
+    the cut groove played back through the pickup and decoded.
 
-    The stage passes the programme through unchanged and adds no delay; it keeps the side
-    list, the modes and the positions the engine relies on.
+    Everything runs at the lathe rate (host rate x the engine's oversampling factor); positions
+    are lathe-rate samples on the host timeline; lengths are metres. process and
+    collectSideStatistics run on the audio thread; every other call runs where the engine's
+    owner holds its lock, or between sub-blocks. The meter readers may be called from any thread.
 */
 class CuttingLathe
 {
 public:
-    CuttingLathe();
+    enum class DecodeMode
+    {
+        normal,
+        placement,
+        velocity
+    };
 
-    void prepare (double newLatheRate, Quality newQuality, int seed);
+    CuttingLathe();
+    ~CuttingLathe();
+
+    /** Half a revolution at the slowest speed: the longest look-ahead, in seconds. */
+    static constexpr double longestLookAheadSeconds = 30.0 / 16.666666666666668;
+
+    /** Allocates every ring for the slowest speed at this lathe rate, so that a later prepare up
+        to it (a change of speed, quality or pitch mode on the audio thread) allocates nothing. */
+    void reserve (double maxLatheRate);
+
+    void prepare (double newLatheRate, Quality newQuality, int newSeed);
     void reset();
 
     /** Audio thread: at most 32 frames, in place; position of the first frame, lathe rate. */
@@ -34,16 +65,33 @@ public:
     /** Audio thread, host-synchronised and playing only: feeds the active side's statistics. */
     void collectSideStatistics (const StereoBlock& block, int64_t position) noexcept;
 
-    void seek (int64_t position);
-    void startNewCut();
+    /** Rebuilds the look-back state for a host position from the active side's placement. */
+    void seek (int64_t position) noexcept;
 
-    void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double sideLatheRate);
+    /** Restarts a free-running cut at the lead-in. */
+    void startNewCut() noexcept;
+
+    void setActiveSideRange (int64_t startSample, int64_t endSample, double newRpm, double newRatio, double sideLatheRate);
     /** Free-running cuts run on from a lead-in; the others follow the host position. */
     void setFreeRunning (bool shouldRunFree);
+    /** Metres per revolution; 0 selects variable pitch. */
     void setFixedPitch (double metresPerRevolution);
-    void setPickupType (PickupType type, int seed, double newLatheRate);
+    /** Designs the playback networks for a pickup type; returns the right network's normaliser. */
+    double setPickupType (PickupType type, int seed, double newLatheRate);
     void setSettleCounts (uint32_t statisticsLeadFrames, uint32_t captureLeadFrames) noexcept;
     void setExcursionScale (const ExcursionScale& scale) noexcept;
+    /** The radius the free-running cut is shown and played at. */
+    void setManualPosition (double radiusMetres) noexcept { manualPosition = radiusMetres; }
+    void setDecodeMode (DecodeMode mode) noexcept { decodeMode = mode; }
+    void setCaptureEnabled (bool enabled) noexcept { captureEnabled = enabled; }
+    void setBreakerMode (CutterDrive::BreakerMode mode) noexcept { drive.setBreakerMode (mode); }
+    /** The reset command: the breaker is armed again, the head cold, the lathe reset. */
+    void resetBreaker();
+
+    /** The geometry the active side is cut with. */
+    void setGrooveGeometry (const GrooveGeometry& geometry) noexcept;
+    /** Outer and inner programme radius of the active side. */
+    void setProgrammeRadii (double outerMetres, double innerMetres) noexcept;
 
     void setSideCount (int count);
     void removeSide (int index);
@@ -55,25 +103,125 @@ public:
 
     bool isFreeRunning() const noexcept { return freeRunning; }
     PickupType getPickupType() const noexcept { return pickupType; }
-    double getFixedPitch() const noexcept { return fixedPitch; }
+    double getFixedPitch() const noexcept { return geometry.fixedPitch; }
     int64_t getLastHostPosition() const noexcept { return lastHostPosition; }
+    double getLatheRate() const noexcept { return latheRate; }
+    /** Metres of groove excursion per unit of programme. */
+    double getMetresPerUnit() const noexcept { return metresPerUnit; }
 
-    /** Lathe-rate frames from the lathe's input to its output (pickup and carver delays). */
-    uint32_t getLatencyFrames() const noexcept { return 0; }
+    /** Lathe-rate frames from the lathe's input to its output: the pickup and the carver. */
+    uint32_t getLatencyFrames() const noexcept { return pickup.latency() + carver.getLength(); }
 
-    /** Lathe-rate frames the pitch control looks ahead in variable pitch. */
-    uint32_t getLookAheadFrames() const noexcept { return 0; }
+    /** Lathe-rate frames by which variable pitch delays the cut to look ahead. */
+    uint32_t getLookAheadFrames() const noexcept { return placement.getLookAheadLength(); }
+
+    //==============================================================================
+    // Meter values, written per block on the audio thread, read without a lock.
+    double getLookAheadFill() const noexcept { return lookAheadFill.load (std::memory_order_relaxed); }
+    StereoFrame getWidth() const noexcept { return inputMeters.getWidth(); }
+    InputMeters::Correlation getCorrelation() const noexcept { return inputMeters.getCorrelation(); }
+    StereoFrame getPeakLevels() const noexcept { return inputMeters.getPeakLevels(); }
+    StereoFrame getVuLevels() const noexcept { return inputMeters.getVuLevels(); }
+    /** m/s; the editor shows it times sqrt (2). */
+    StereoFrame getHeldRmsVelocity() const noexcept { return velocityMeter.getHeldRmsVelocity(); }
+    /** m/s since the last call; the call starts a new peak. */
+    StereoFrame takePeakVelocity() noexcept { return velocityMeter.takePeakVelocity(); }
+    StereoFrame getDriveCurrents() const noexcept { return drive.getCurrents(); }
+    /** Metres, negative: half the widest groove cut lately. */
+    double getWidthEnvelope() const noexcept { return widthEnvelopePublished.load (std::memory_order_relaxed); }
+    double getCurrentPitch() const noexcept { return pitchPublished.load (std::memory_order_relaxed); }
+    /** 0.5 sqrt of the lathe's distortion ratio plus 0.5 sqrt of the pickup's for a pickup type. */
+    double getDistortion() const noexcept;
+    double getTemperature() const noexcept { return drive.getTemperature(); }
+    bool isBreakerTripped() const noexcept { return drive.isTripped(); }
+    /** Fraction of a revolution of the free-running cut, 0 .. 1. */
+    double getRotation() const noexcept { return rotationPublished.load (std::memory_order_relaxed); }
+    /** Free-running only, else 0: the fraction of the band the side will use. */
+    double getConsumption() const noexcept { return consumptionPublished.load (std::memory_order_relaxed); }
+    /** Free-running only, else 0: seconds the band holds at the current pitch. */
+    double getCapacityTime() const noexcept { return capacityPublished.load (std::memory_order_relaxed); }
+    /** Free-running only, else 0: lathe-rate samples until the cut reaches the manual position. */
+    double getCutProgress() const noexcept { return cutProgressPublished.load (std::memory_order_relaxed); }
+
+    const PickupModel& getPickup() const noexcept { return pickup; }
+    PickupModel& getPickup() noexcept { return pickup; }
 
 private:
+    bool isVariablePitch() const noexcept { return geometry.isVariablePitch(); }
+    void designVelocityFilter() noexcept;
+    double designPlaybackNetworks() noexcept;
+    void sizeForSpeed();
+    void markBlocks (int64_t position, bool* inMarker, int count) noexcept;
+    void captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame) noexcept;
+    void playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept;
+    StereoFrame decode (StereoFrame programme) noexcept;
+    void updateFreeRunningEstimates() noexcept;
+    void publishMeters() noexcept;
+
     std::vector<std::unique_ptr<DiscSide>> sides;
     int activeSide = 0;
+    int lastSeekSide = -1;
+
+    double rpm = 33.333333333333336;
+    double ratio = 0.5;
     bool freeRunning = false;
     PickupType pickupType = PickupType::club;
-    double fixedPitch = 0.0;
+    double manualPosition = 0.1463;
+    GrooveGeometry geometry;
+    double outerRadius = 0.1463, innerRadius = 0.0532;
     double latheRate = 44100.0;
+    double reservedRate = 0.0;
     Quality quality = Quality::precise;
-    ExcursionScale excursionScale;
+    int seed = 0;
+
+    double midGain = 1.0, sideGain = 1.0;
+    double metresPerUnit;
+
+    StereoBiquad inputHighPass;
+    StereoBiquad cutEmphasis;
+    BiquadCoefficients cutEmphasisCoefficients, playbackCoefficients;
+
+    GroovePlacement placement;
+    std::vector<LookBackBlock> lookBackBlocks;
+    StylusCarver carver;
+    bool captureEnabled = true;
+
+    PickupModel pickup;
+
+    StereoDelayLine workAlignment, excursionAlignment, lookAheadDelay, monitorDelay;
+    MonoDelayLine halfWidthAlignment, radiusAlignment;
+    Crossfade monitorFade;
+
+    MonoBiquad riaaPlaybackLeft, riaaPlaybackRight;
+    DecodeMode decodeMode = DecodeMode::normal;
+    double placementGain;
+    StereoFirstOrderSection velocityFilter;
+    bool usesLatheOutput = false;
+
+    // Free-running cut: where it is and what it predicts.
+    int64_t freeRunningCounter = 0;
+    int64_t lastRevolution = 0;
+    int64_t measureStartCounter = -1;
+    double measureStartRadius = 0.0;
+
+    uint32_t captureLeadCount = 0, captureLeadFrames = 0;
+    uint32_t statisticsLeadFrames = 0, statisticsSettleFrames = 0, statisticsCount = 0;
+
     int64_t lastHostPosition = 0;
-    uint32_t statisticsLead = 0;
-    uint32_t captureLead = 0;
+    bool wasPlaying = false;
+
+    int64_t currentBlock = -1;
+    bool currentBlockInMarker = false;
+
+    InputMeters inputMeters;
+    VelocityMeter velocityMeter;
+    DistortionEstimate distortion;
+    CutterDrive drive;
+
+    // The width envelope follows the widest groove: fast towards wider, one revolution back.
+    FirstOrderCoefficients widthAttack, widthRelease;
+    double widthInput = 0.0, widthEnvelope = 0.0;
+
+    std::atomic<double> lookAheadFill { 0.0 }, widthEnvelopePublished { 0.0 }, pitchPublished { 0.0 };
+    std::atomic<double> rotationPublished { 0.0 }, consumptionPublished { 0.0 }, capacityPublished { 0.0 }, cutProgressPublished { 0.0 };
 };

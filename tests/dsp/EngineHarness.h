@@ -11,10 +11,12 @@
 #include <vector>
 
 /** An engine prepared the way the processor leaves it for a plain null path: pre-processors,
-    lathe and bypass off, gain 1, width 100 %, reset. Tests switch on what they look at. */
-inline std::unique_ptr<LatheEngine> makeNullEngine (double sampleRate, Quality quality)
+    lathe and bypass off, gain 1, width 100 %, reset. Tests switch on what they look at.
+    The lathe cuts in fixed pitch unless asked otherwise, so nothing waits for its look-ahead. */
+inline std::unique_ptr<LatheEngine> makeNullEngine (double sampleRate, Quality quality, bool variablePitch = false)
 {
     auto engine = std::make_unique<LatheEngine>();
+    engine->getLathe().setFixedPitch (variablePitch ? 0.0 : 0.001 / 7.0);
     engine->setQuality (quality);
     engine->setGainAndWidth (1.0, 1.0, ExcursionScale {});
     engine->setPreprocessorsActive (false);

@@ -117,21 +117,30 @@ TEST (LatheEngineLatency, PreprocessorLatencyFollowsTheRate)
     }
 }
 
-TEST (LatheEngineLatency, SamplersAddWholeHostFrames)
+// The samplers' and the stylus carver's delays, padded to whole host frames.
+TEST (LatheEngineLatency, SamplersAndLatheAddWholeHostFrames)
 {
     const struct
     {
         Quality quality;
         double sampleRate;
-        uint32_t samplerFrames;
-    } cases[] = { { eco, 44100.0, 86 }, { precise, 44100.0, 86 }, { highest, 44100.0, 86 }, { precise, 88200.0, 25 }, { highest, 88200.0, 25 }, { highest, 192000.0, 11 }, { eco, 96000.0, 0 } };
+        uint32_t samplerAndLatheFrames;
+    } cases[] = {
+        { eco, 44100.0, (172 + 78 + 1) / 2 }, // 2x at 88.2 kHz
+        { precise, 44100.0, (344 + 157 + 3) / 4 }, // 4x at 176.4 kHz
+        { highest, 44100.0, (688 + 315 + 7) / 8 }, // 8x at 352.8 kHz
+        { precise, 88200.0, (50 + 157 + 1) / 2 }, // 2x at 176.4 kHz
+        { highest, 88200.0, (100 + 315 + 3) / 4 }, // 4x at 352.8 kHz
+        { highest, 192000.0, (22 + 343 + 1) / 2 }, // 2x at 384 kHz
+        { eco, 96000.0, 85 }, // no oversampling
+    };
 
     for (const auto& c : cases)
     {
         LatheEngine engine;
         engine.setQuality (c.quality);
         engine.prepare (c.sampleRate, 1);
-        EXPECT_EQ (engine.getLatencySamples(), engine.getPreprocessorLatency() + c.samplerFrames)
+        EXPECT_EQ (engine.getLatencySamples(), engine.getPreprocessorLatency() + c.samplerAndLatheFrames)
             << "quality " << (int) c.quality << " at " << c.sampleRate;
     }
 }
@@ -141,6 +150,7 @@ struct NullCase
 {
     Quality quality;
     double sampleRate;
+    bool variablePitch = false;
 };
 
 class LatheEngineNull : public testing::TestWithParam<NullCase>
@@ -149,13 +159,15 @@ class LatheEngineNull : public testing::TestWithParam<NullCase>
 
 // With the pre-processors and the lathe off, the wet path is the input through the samplers:
 // a linear-phase response centred exactly on the reported latency, and a gain before the
-// lathe stage is undone after it.
+// lathe stage is undone after it. In variable pitch every path also waits for the lathe's
+// look-ahead, which the host is not told of.
 TEST_P (LatheEngineNull, OutputIsInputDelayedByTheLatency)
 {
-    const auto [quality, sampleRate] = GetParam();
-    auto engine = makeNullEngine (sampleRate, quality);
+    const auto [quality, sampleRate, variablePitch] = GetParam();
+    auto engine = makeNullEngine (sampleRate, quality, variablePitch);
     engine->setGainAndWidth (2.0, 1.0, ExcursionScale {});
-    const auto latency = (size_t) engine->getLatencySamples();
+    ASSERT_EQ (engine->getLookAheadSamples(), variablePitch ? (uint32_t) (sampleRate * 0.9) : 0u);
+    const auto latency = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
 
     const size_t impulseAt = 500;
     std::vector<StereoFrame> input (impulseAt + latency + 400);
@@ -207,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndRates,
                                            NullCase { highest, 48000.0 },
                                            NullCase { eco, 96000.0 },
                                            NullCase { precise, 96000.0 },
-                                           NullCase { highest, 96000.0 }));
+                                           NullCase { highest, 96000.0 },
+                                           NullCase { eco, 44100.0, true },
+                                           NullCase { precise, 48000.0, true },
+                                           NullCase { highest, 96000.0, true }));
 
 //==============================================================================
 // Factor 1 (Eco at 96 kHz) keeps the samplers out, so the ramp is exact.
@@ -236,6 +251,7 @@ TEST (LatheEngineFades, BypassFadesToTheDelayedDryInput)
         SCOPED_TRACE (sampleRate);
         // Prepared without a reset, the wet path rests on silence: the output is the dry part alone.
         LatheEngine engine;
+        engine.getLathe().setFixedPitch (0.001 / 7.0);
         engine.setLatheActive (false);
         engine.setBypass (false);
         engine.prepare (sampleRate, 1);

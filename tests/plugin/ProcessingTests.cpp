@@ -69,6 +69,15 @@ int engineLatency (int quality, double rate)
     return (int) engine.getLatencySamples();
 }
 
+/** Frames by which the wet path lags the reported latency while the lathe cuts in variable pitch. */
+int engineLookAhead (Quality quality, double rate)
+{
+    LatheEngine engine;
+    engine.setQuality (quality);
+    engine.prepare (rate, 0);
+    return (int) engine.getLookAheadSamples();
+}
+
 const int bypassFadeFrames = (int) std::floor (sampleRate * 0.15 + 0.5);
 } // namespace
 
@@ -206,7 +215,7 @@ TEST_P (Processing, RecoversAfterBadInputWhileTheLatheRuns)
                     { block.setSample (0, 10, bad); });
 
     const auto after = stream.position;
-    stream.runFrames (19200);
+    stream.runFrames (19200 + engineLookAhead (Quality::precise, sampleRate));
 
     double energy = 0.0;
 

@@ -82,8 +82,10 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
 
 TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 {
+    // Two seconds: the lathe's look-ahead holds the cut back by 0.9 s at 33 1/3 RPM.
+    constexpr int frames = 96000;
     juce::TemporaryFile input (".wav");
-    juce::AudioBuffer<float> tone (1, 24000);
+    juce::AudioBuffer<float> tone (1, frames);
 
     for (int i = 0; i < tone.getNumSamples(); ++i)
         tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
@@ -104,12 +106,12 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
         auto reader = openWav (first.getFile());
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->numChannels, 2u);
-        EXPECT_EQ (reader->lengthInSamples, 24000);
+        EXPECT_EQ (reader->lengthInSamples, frames);
         EXPECT_EQ (reader->bitsPerSample, 32u);
 
-        juce::AudioBuffer<float> rendered (2, 24000);
-        reader->read (&rendered, 0, 24000, 0, true, true);
-        peaks[i] = rendered.getMagnitude (0, 24000);
+        juce::AudioBuffer<float> rendered (2, frames);
+        reader->read (&rendered, 0, frames, 0, true, true);
+        peaks[i] = rendered.getMagnitude (0, frames);
     }
 
     EXPECT_GT (peaks[0], 0.05f);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/FirstOrderSection.h"
+
+#include <atomic>
+
+/** How far the cut groove strays from the groove the programme asked for, as a power ratio.
+
+    The target excursion and the excursion rebuilt from the carved walls are each A-weighted and
+    played back through the playback curve, so that the ratio weighs errors as a listener would
+    hear them on the disc. Audio thread; the published ratio is read on another thread.
+*/
+class DistortionEstimate
+{
+public:
+    DistortionEstimate();
+
+    /** Designs for the lathe rate; the two playback sections carry the lathe's curves. Allocation-free. */
+    void prepare (double rate, const BiquadCoefficients& targetPlayback, const BiquadCoefficients& cutPlayback);
+    void reset() noexcept;
+
+    /** Per frame: excursions in metres, and one over the excursion scale (metres per unit). */
+    void process (StereoFrame target, StereoFrame cut, double unitsPerMetre) noexcept;
+    void publish() noexcept { published.store (smoother.y1, std::memory_order_relaxed); }
+
+    /** The smoothed ratio of error power to cut power. */
+    double getRatio() const noexcept { return published.load (std::memory_order_relaxed); }
+
+private:
+    StereoCascade targetWeighting, cutWeighting;
+    StereoBiquad targetPlaybackSection, cutPlaybackSection;
+    StereoBiquad errorPower, cutPower;
+    MonoFirstOrderSection smoother;
+    std::atomic<double> published { 0.0 };
+};

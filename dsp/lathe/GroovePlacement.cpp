@@ -1,0 +1,249 @@
+#include "dsp/lathe/GroovePlacement.h"
+
+#include "dsp/filters/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double slowestRpm = 16.666666666666668;
+constexpr double coarseBlocksPerSecond = 195.0;
+// The fixed-pitch smoother's cut-off is a fraction of the lathe rate, not a frequency.
+constexpr double fixedPitchSmootherFn = 0.1125;
+constexpr double fixedPitchSmootherQ = 0.5;
+
+struct RingLengths
+{
+    uint32_t halfRevolution, innerWall, revolution;
+};
+
+RingLengths ringLengths (double rate, double rpm) noexcept
+{
+    const double revolutionSeconds = 60.0 / rpm;
+    const double halfSeconds = revolutionSeconds * 0.5;
+    return { (uint32_t) std::ceil (halfSeconds * rate),
+             (uint32_t) std::ceil ((revolutionSeconds - halfSeconds) * rate),
+             (uint32_t) std::ceil (revolutionSeconds * rate) };
+}
+
+template <typename Ring>
+void resizeEmpty (Ring& ring, uint32_t length)
+{
+    // A ring of a new length starts empty; dropping the content first spares its copy.
+    if (ring.getLength() != length)
+    {
+        ring.setLength (0);
+        ring.setLength (length);
+    }
+}
+} // namespace
+
+void GroovePlacement::reserve (double maxRate)
+{
+    if (maxRate <= reservedRate)
+        return;
+
+    reservedRate = maxRate;
+    const auto longest = ringLengths (maxRate, slowestRpm);
+
+    // What the rings hold is lost with the next prepare anyway; dropping it spares the copy.
+    for (auto* ring : { &programmeRing, &wallRing })
+        ring->setLength (0);
+
+    for (auto* ring : { &innerWallRing, &revolutionRing })
+        ring->setLength (0);
+
+    depthMinimum.reserve (longest.halfRevolution);
+    depthAverage.reserve (longest.halfRevolution);
+    pitchMaximum.reserve (longest.halfRevolution + 1);
+    pitchAverage.reserve (longest.halfRevolution);
+    programmeRing.reserve (longest.halfRevolution);
+    wallRing.reserve (longest.halfRevolution);
+    innerWallRing.reserve (longest.innerWall);
+    revolutionRing.reserve (longest.revolution);
+
+    // One revolution and a half, two blocks either side for the interpolation, and rounding.
+    maxLookBackBlocks = (int) std::ceil ((double) (longest.revolution + longest.halfRevolution) / maxRate * coarseBlocksPerSecond) + 6;
+}
+
+void GroovePlacement::prepare (double rate, double rpm)
+{
+    const auto lengths = ringLengths (rate, rpm);
+    samplesPerRevolution = 60.0 / rpm * rate;
+    halfRevolution = lengths.halfRevolution;
+
+    depthMinimum.setLength (halfRevolution);
+    depthAverage.setLength (halfRevolution);
+    pitchMaximum.setLength (halfRevolution + 1);
+    pitchAverage.setLength (halfRevolution);
+    resizeEmpty (programmeRing, halfRevolution);
+    resizeEmpty (wallRing, halfRevolution);
+    resizeEmpty (innerWallRing, lengths.innerWall);
+    resizeEmpty (revolutionRing, lengths.revolution);
+
+    fixedPitchSmoother.setCoefficients (lowPass2 (fixedPitchSmootherFn, fixedPitchSmootherQ));
+}
+
+void GroovePlacement::setGains (double newMidGain, double newSideGain) noexcept
+{
+    midGain = newMidGain;
+    sideGain = newSideGain;
+}
+
+void GroovePlacement::clearLookAhead() noexcept
+{
+    programmeRing.clear();
+    wallRing.clear();
+}
+
+void GroovePlacement::settleFixedPitch (double value) noexcept
+{
+    auto& s = fixedPitchSmoother;
+    s.x1 = s.x2 = s.y1 = s.y2 = value;
+}
+
+void GroovePlacement::startNewCut (const GrooveGeometry& geometry) noexcept
+{
+    lookAheadCount = 0;
+    clearLookAhead();
+
+    const double a = -geometry.restWidth * 0.5;
+    depthMinimum.reset (a);
+    depthAverage.reset (a);
+    pitchMaximum.reset (geometry.land - a);
+    pitchAverage.reset (geometry.land - a);
+    innerWallRing.clear (a);
+
+    // The previous revolution of the lead-in starts one groove and land further out and meets
+    // the start at the end of the revolution.
+    revolutionRing.clear();
+    const double d = std::round (samplesPerRevolution);
+    const double step = 2.0 * std::abs (a) + geometry.land;
+
+    for (uint32_t i = 0; i < revolutionRing.getLength(); ++i)
+        revolutionRing.push (-(step * ((double) i - d) / d));
+
+    pitch = geometry.land - 2.0 * a;
+    radius = 0.0;
+}
+
+void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radii, int count, const GrooveGeometry& geometry) noexcept
+{
+    const double restHalfWidth = -geometry.restWidth * 0.5;
+    const double narrowestHalfWidth = -geometry.minimumWidth * 0.5;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = excursion[i];
+        const double m = midGain * (x.left + x.right) * 0.5;
+        const double s = sideGain * (x.left - x.right) * 0.5;
+
+        depthMinimum.push (std::min (restHalfWidth, narrowestHalfWidth - s));
+        depthAverage.push (depthMinimum.getExtreme());
+        const double h = depthAverage.getAverage();
+
+        excursion[i] = programmeRing.push (x);
+        const auto delayedWalls = wallRing.push ({ m + s, m - s });
+
+        const double spacing = inMarker[i] ? geometry.markerPitch + restHalfWidth
+                                           : (m - s) - innerWallRing.oldest() + geometry.land;
+        pitchMaximum.push (spacing);
+        pitchAverage.push (pitchMaximum.getExtreme());
+        pitch = pitchAverage.getAverage() - h;
+
+        radius = std::min (radius, revolutionRing.oldest() - pitch);
+        revolutionRing.push (radius);
+        innerWallRing.push (delayedWalls.left + h);
+
+        if (lookAheadCount < halfRevolution)
+            ++lookAheadCount;
+
+        halfWidth[i] = h;
+        radii[i] = radius;
+    }
+}
+
+void GroovePlacement::processFixed (const bool* inMarker, double* halfWidth, double* radii, int count, const GrooveGeometry& geometry) noexcept
+{
+    lookAheadCount = halfRevolution;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (inMarker == nullptr)
+            pitch = geometry.fixedPitch;
+        else
+            pitch = fixedPitchSmoother.tick (inMarker[i] ? geometry.markerPitch : geometry.fixedPitch);
+
+        halfWidth[i] = -geometry.restWidth * 0.5;
+        radii[i] = radius;
+        radius -= pitch / samplesPerRevolution;
+    }
+}
+
+namespace
+{
+int64_t blockOf (int64_t frame, double samplesPerBlock) noexcept
+{
+    return (int64_t) std::floor ((double) frame / samplesPerBlock);
+}
+} // namespace
+
+GroovePlacement::BlockSpan GroovePlacement::getLookBackSpan (int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) const noexcept
+{
+    const auto first = blockOf (cuttingPosition - (int64_t) revolutionRing.getLength(), samplesPerBlock) - 1;
+    const auto last = std::max (blockOf (cuttingPosition - 1, samplesPerBlock) + 2, blockOf (sidePosition, samplesPerBlock));
+    return { first, (int) std::min<int64_t> (last - first + 1, maxLookBackBlocks) };
+}
+
+void GroovePlacement::seek (const LookBackBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept
+{
+    const auto blockAt = [&] (int64_t k) -> const LookBackBlock&
+    { return blocks[std::clamp<int64_t> (k - span.first, 0, span.count - 1)]; };
+
+    const auto& here = blockAt (blockOf (cuttingPosition, samplesPerBlock));
+    const auto& revolutionEarlier = blockAt (blockOf (cuttingPosition - (int64_t) std::llround (samplesPerRevolution), samplesPerBlock));
+
+    depthMinimum.reset (here.halfWidth);
+    depthAverage.reset (here.halfWidth);
+    pitch = revolutionEarlier.radius - here.radius;
+    pitchMaximum.reset (pitch + here.halfWidth);
+    pitchAverage.reset (pitch + here.halfWidth);
+
+    // Each ring gets the frames that lie behind the cutting (or input) position, oldest first.
+    innerWallRing.clear();
+
+    for (auto frame = cuttingPosition - (int64_t) innerWallRing.getLength(); frame < cuttingPosition; ++frame)
+    {
+        const auto& b = blockAt (blockOf (frame, samplesPerBlock));
+        innerWallRing.push (midGain * b.lateralMinimum + sideGain * b.verticalMinimum + b.halfWidth);
+    }
+
+    revolutionRing.clear();
+
+    for (auto frame = cuttingPosition - (int64_t) revolutionRing.getLength(); frame < cuttingPosition; ++frame)
+    {
+        const double position = (double) frame / samplesPerBlock;
+        const auto k = (int64_t) std::floor (position);
+        const double t = position - (double) k;
+        const double y0 = blockAt (k - 1).radius, y1 = blockAt (k).radius, y2 = blockAt (k + 1).radius, y3 = blockAt (k + 2).radius;
+
+        // Catmull-Rom through the block radii.
+        const double m0 = (y2 - y0) * 0.5;
+        const double d1 = y1 - y2;
+        const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
+        radius = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
+        revolutionRing.push (radius);
+    }
+
+    wallRing.clear();
+
+    for (auto frame = sidePosition - (int64_t) wallRing.getLength(); frame < sidePosition; ++frame)
+    {
+        const auto& b = blockAt (blockOf (frame, samplesPerBlock));
+        wallRing.push ({ midGain * b.lateralMinimum + sideGain * b.verticalMinimum,
+                         midGain * b.lateralMaximum - sideGain * b.verticalMinimum });
+    }
+
+    lookAheadCount = 0;
+}

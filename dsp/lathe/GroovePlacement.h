@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/core/DelayLine.h"
+#include "dsp/filters/Biquad.h"
+#include "dsp/lathe/MovingSum.h"
+#include "dsp/lathe/SlidingExtremum.h"
+
+#include <cstdint>
+
+/** The cut parameters of a side that decide where the groove goes; lengths in metres. */
+struct GrooveGeometry
+{
+    double restWidth = 65e-6;
+    double minimumWidth = 5.5e-5;
+    double land = 12.5e-6;
+    double markerPitch = 0.0005; // per revolution
+    double fixedPitch = 0.0; // per revolution; 0 selects variable pitch
+
+    bool isVariablePitch() const noexcept { return fixedPitch == 0.0; }
+};
+
+/** What a seek needs to know of a coarse block of the side's placement: its radius and
+    half-width, and the extremes of its lateral and vertical excursion (metres). */
+struct LookBackBlock
+{
+    double radius, halfWidth, lateralMinimum, lateralMaximum, verticalMinimum, verticalMaximum, velocity;
+};
+
+/** Depth and pitch control: per lathe frame, the groove's half-width and its radial position.
+
+    In variable pitch the groove is made deeper ahead of large vertical excursions, and it moves
+    inward only as far as it must to keep at least the land between this revolution's outer
+    wall and the previous revolution's inner wall, over the coming half revolution, smoothed.
+    To look ahead, the excursion itself is delayed by half a revolution here.
+
+    Rings are sized for the slowest speed at the largest rate by reserve, so that a change of
+    speed, rate or pitch mode on the audio thread allocates nothing.
+*/
+class GroovePlacement
+{
+public:
+    /** Allocates every ring for 16 2/3 RPM at this lathe rate (when more than before);
+        prepare must follow. */
+    void reserve (double maxRate);
+
+    /** Sizes the rings for a speed at a rate (within the reserved room); a ring whose length
+        changes starts empty, the others keep what they hold. */
+    void prepare (double rate, double rpm);
+
+    void setGains (double midGain, double sideGain) noexcept;
+
+    /** A free-running cut from the lead-in: an unmodulated previous revolution one groove and
+        land further out, the radius at 0. */
+    void startNewCut (const GrooveGeometry& geometry) noexcept;
+
+    /** Empties the half-revolution rings (programme and wall offsets). */
+    void clearLookAhead() noexcept;
+
+    /** The fixed-pitch smoother settles on a pitch (0 in variable pitch). */
+    void settleFixedPitch (double pitch) noexcept;
+
+    /** Variable pitch, per block. The excursion (metres, left/right) is replaced by that of half
+        a revolution earlier; inMarker is per frame (true = a marker block). */
+    void processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radius, int count, const GrooveGeometry& geometry) noexcept;
+
+    /** Fixed pitch, per block: the smoothed target pitch when host-synchronised (inMarker per
+        frame), the fixed pitch itself when free-running (inMarker null). */
+    void processFixed (const bool* inMarker, double* halfWidth, double* radius, int count, const GrooveGeometry& geometry) noexcept;
+
+    /** The coarse blocks a seek reads, [first, first + count), for a host position relative to
+        the side's start and the position at which the groove is being cut (that position less
+        the look-ahead in variable pitch). */
+    struct BlockSpan
+    {
+        int64_t first;
+        int count;
+    };
+    BlockSpan getLookBackSpan (int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) const noexcept;
+
+    /** The most blocks a seek reads at the reserved rate. */
+    int getMaxLookBackBlocks() const noexcept { return maxLookBackBlocks; }
+
+    /** Rebuilds the depth, pitch and ring state from the blocks of getLookBackSpan, as if the
+        side had been cut up to the position; the look-ahead starts empty. */
+    void seek (const LookBackBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept;
+
+    /** Half a revolution, the look-ahead of variable pitch, in frames. */
+    uint32_t getLookAheadLength() const noexcept { return halfRevolution; }
+
+    /** 0 .. 1: how much of the look-ahead has been filled since the lead-in or a seek. */
+    double getLookAheadFill() const noexcept { return halfRevolution == 0 ? 1.0 : (double) lookAheadCount / (double) halfRevolution; }
+    double getRadius() const noexcept { return radius; }
+    double getPitch() const noexcept { return pitch; }
+    double getSamplesPerRevolution() const noexcept { return samplesPerRevolution; }
+
+private:
+    double reservedRate = 0.0;
+    double samplesPerRevolution = 79380.0;
+    int maxLookBackBlocks = 0;
+    uint32_t halfRevolution = 1;
+    double midGain = 1.0, sideGain = 1.0;
+
+    SlidingMinimum depthMinimum;
+    MovingAverage depthAverage;
+    SlidingMaximum pitchMaximum;
+    MovingAverage pitchAverage;
+    StereoDelayLine programmeRing, wallRing;
+    MonoDelayLine innerWallRing, revolutionRing;
+    MonoBiquad fixedPitchSmoother;
+
+    double radius = 0.0, pitch = 0.0;
+    uint32_t lookAheadCount = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dsp/core/AlignedBuffer.h"
+
+#include <cstdint>
+
+/** The cutting stylus: it carves a cone into the groove walls already written.
+
+    Inner wall, outer wall and radius pass three delay lines of equal length. Each new sample
+    widens the groove of the samples just before it, down to its own mid-point at half its
+    width along the groove, so the delayed walls are those the stylus has finished with.
+    Walls and radius in metres; the lines hold the frames in which the slowest speed travels
+    75 micrometres along the groove at the smallest radius.
+*/
+class StylusCarver
+{
+public:
+    struct Walls
+    {
+        double inner, outer, radius;
+    };
+
+    /** The delay, in frames, at a lathe rate. */
+    static uint32_t lengthForRate (double rate) noexcept;
+
+    /** Allocates room for the lines of this rate; prepare up to it does not allocate. */
+    void reserve (double maxRate);
+
+    /** Sizes the lines for the rate; lines of a new length start as silence at the minimum
+        radius and refill with the next sample. */
+    void prepare (double rate);
+
+    /** Samples per revolution at the side's speed; speeds below 16 2/3 RPM carve as 16 2/3. */
+    void setRevolutionLength (double rpm, double rate) noexcept;
+
+    /** The next sample refills all three lines with its own values. */
+    void requestRefill() noexcept { refillPending = true; }
+
+    /** Audio thread: one frame in, the frame leaving the lines out. carve = false only delays
+        (the breaker has stopped the cut). */
+    Walls process (double inner, double outer, double radius, bool carve) noexcept;
+
+    uint32_t getLength() const noexcept { return length; }
+
+private:
+    AlignedBuffer<Walls> lines;
+    uint32_t length = 0, writePosition = 0;
+    double samplesPerRevolution = 0.0;
+    bool refillPending = true;
+};

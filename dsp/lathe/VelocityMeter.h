@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/filters/PeakFollower.h"
+#include "dsp/lathe/PublishedFrame.h"
+
+#include <atomic>
+
+/** The cut velocity per channel, from the groove excursion: its peak since the last read, and
+    an RMS velocity held with instant attack, which the circuit breaker watches.
+
+    Runs per lathe frame on the audio thread; publish() hands a block's values to the editor's
+    data query, which reads them on another thread.
+*/
+class VelocityMeter
+{
+public:
+    struct Frame
+    {
+        StereoFrame velocity; // m/s
+        StereoFrame heldRmsVelocity; // m/s
+    };
+
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+
+    /** One excursion frame in metres. */
+    Frame process (StereoFrame excursion) noexcept;
+    void publish() noexcept;
+
+    /** The largest |velocity| per channel since the last call; the call starts a new peak. */
+    StereoFrame takePeakVelocity() noexcept;
+    StereoFrame getHeldRmsVelocity() const noexcept { return publishedRms.load(); }
+
+private:
+    double rate = 44100.0;
+    StereoFrame previous, blockPeak;
+    StereoBiquad meanSquare;
+    PeakFollower hold;
+    PublishedFrame publishedRms;
+    std::atomic<double> peakLeft { 0.0 }, peakRight { 0.0 };
+};

@@ -1,0 +1,109 @@
+#include "dsp/lathe/MovingSum.h"
+#include "dsp/lathe/SlidingExtremum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+
+namespace
+{
+// Lengths around the tree's fan-out of eight and its padding.
+const uint32_t windowLengths[] = { 1, 2, 7, 8, 9, 63, 64, 65, 513, 4100 };
+
+template <typename Extremum, typename Pick>
+void matchesBruteForce (Pick pick)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+
+    for (const auto length : windowLengths)
+    {
+        Extremum extremum;
+        extremum.setLength (length);
+        extremum.reset (0.25);
+        std::deque<double> window (length, 0.25);
+
+        for (int i = 0; i < 3 * (int) length + 50; ++i)
+        {
+            const double x = value (random);
+            const double expectedLeaving = window.front();
+            window.pop_front();
+            window.push_back (x);
+
+            ASSERT_EQ (extremum.push (x), expectedLeaving) << "length " << length << " push " << i;
+            ASSERT_EQ (extremum.getExtreme(), pick (window)) << "length " << length << " push " << i;
+        }
+    }
+}
+} // namespace
+
+TEST (SlidingExtremum, MinimumAndMaximumOfTheWindowAndTheValueLeavingIt)
+{
+    matchesBruteForce<SlidingMinimum> ([] (const std::deque<double>& w)
+                                       { return *std::min_element (w.begin(), w.end()); });
+    matchesBruteForce<SlidingMaximum> ([] (const std::deque<double>& w)
+                                       { return *std::max_element (w.begin(), w.end()); });
+}
+
+TEST (SlidingExtremum, ShorterWindowWithinTheReservedRoomStartsFromItsFill)
+{
+    SlidingMaximum maximum;
+    maximum.reserve (1000);
+    maximum.setLength (1000);
+    maximum.push (7.0);
+    maximum.setLength (10);
+    maximum.reset (-3.0);
+    EXPECT_EQ (maximum.getExtreme(), -3.0);
+
+    for (int i = 0; i < 9; ++i)
+        maximum.push (-5.0);
+
+    EXPECT_EQ (maximum.getExtreme(), -3.0) << "one fill value is still in the window";
+    maximum.push (-5.0);
+    EXPECT_EQ (maximum.getExtreme(), -5.0);
+}
+
+TEST (MovingSum, AverageOfTheLastValuesStaysExactOverManyWindows)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> value (0.0, 1.0);
+
+    for (const uint32_t length : { 1u, 3u, 100u })
+    {
+        MovingAverage average;
+        average.setLength (length);
+        average.reset (2.0);
+        EXPECT_EQ (average.getAverage(), 2.0);
+
+        std::deque<double> window (length, 2.0);
+
+        // Large values come and go, and small ones come last: what the large ones leave
+        // behind must not linger in the sum.
+        for (int i = 0; i < 997 * 21 + 500; ++i)
+        {
+            const double x = (i / 997) % 2 == 0 ? value (random) * 1.0e9 : value (random) * 1.0e-3;
+            window.pop_front();
+            window.push_back (x);
+            average.push (x);
+        }
+
+        double expected = 0.0;
+        for (const auto x : window)
+            expected += x;
+
+        EXPECT_NEAR (average.getAverage(), expected / length, 1.0e-12 * std::max (1.0, expected / length)) << length;
+    }
+}
+
+TEST (MovingSum, StereoSumsBothChannels)
+{
+    StereoMovingSum sum;
+    sum.setLength (4);
+    sum.reset ({ 1.0, -1.0 });
+    EXPECT_EQ (sum.getSum(), (StereoFrame { 4.0, -4.0 }));
+
+    sum.push ({ 3.0, 3.0 });
+    EXPECT_EQ (sum.getSum(), (StereoFrame { 6.0, 0.0 }));
+}

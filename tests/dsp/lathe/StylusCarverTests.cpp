@@ -1,0 +1,105 @@
+#include "dsp/lathe/StylusCarver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+TEST (StylusCarver, DelayCoversSeventyFiveMicrometresAtTheSlowestSpeedAndSmallestRadius)
+{
+    const struct
+    {
+        double rate;
+        uint32_t frames;
+    } cases[] = { { 88200.0, 78 }, { 96000.0, 85 }, { 176400.0, 157 }, { 192000.0, 171 }, { 352800.0, 315 }, { 384000.0, 343 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StylusCarver::lengthForRate (c.rate), c.frames) << c.rate;
+}
+
+TEST (StylusCarver, UncarvedWallsComeOutDelayedWithTheRadiusRaisedToItsMinimum)
+{
+    StylusCarver carver;
+    carver.prepare (96000.0);
+    carver.setRevolutionLength (33.333333333333336, 96000.0);
+    const auto length = carver.getLength();
+
+    for (uint32_t i = 0; i < 3 * length; ++i)
+    {
+        const double x = (double) i;
+        const auto out = carver.process (x, x + 0.5, 0.01 * x, false);
+
+        // The first frame refills the lines with its own values.
+        const double expected = i < length ? 0.0 : x - length;
+        ASSERT_EQ (out.inner, expected) << i;
+        ASSERT_EQ (out.outer, expected + 0.5) << i;
+        ASSERT_EQ (out.radius, std::max (0.048, 0.01 * expected)) << i;
+    }
+}
+
+// A wide sample cuts a cone into the walls just written: k frames back, each wall is pulled
+// towards the sample's mid-point by k/g of the way, and no further back than g frames.
+TEST (StylusCarver, AWideSampleCarvesAConeIntoTheWallsBeforeIt)
+{
+    const double rate = 192000.0, rpm = 33.333333333333336, radius = 0.1;
+    StylusCarver carver;
+    carver.prepare (rate);
+    carver.setRevolutionLength (rpm, rate);
+    const auto length = carver.getLength();
+
+    // A narrow groove, then one wide sample of 100 micrometres centred on 0.
+    for (uint32_t i = 0; i < length; ++i)
+        carver.process (-10e-6, 10e-6, radius, true);
+
+    const double p = -50e-6, q = 50e-6;
+    carver.process (p, q, radius, true);
+
+    const double g = 100e-6 * 0.5 * (60.0 / rpm * rate) / (2.0 * M_PI * radius);
+    ASSERT_LT (g, length);
+
+    // Read the lines back out in order: oldest first, the wide sample last.
+    std::vector<StylusCarver::Walls> out;
+    for (uint32_t i = 0; i < length; ++i)
+        out.push_back (carver.process (0.0, 0.0, radius, false));
+
+    const auto wide = out[length - 1];
+    EXPECT_EQ (wide.inner, p);
+    EXPECT_EQ (wide.outer, q);
+
+    for (uint32_t k = 1; k < length; ++k)
+    {
+        const auto& walls = out[length - 1 - k];
+        const double share = (double) k / g;
+        const double inner = k <= (uint32_t) std::floor (g) ? std::min (-10e-6, p + (0.0 - p) * share) : -10e-6;
+        const double outer = k <= (uint32_t) std::floor (g) ? std::max (10e-6, q + (0.0 - q) * share) : 10e-6;
+        ASSERT_DOUBLE_EQ (walls.inner, inner) << k;
+        ASSERT_DOUBLE_EQ (walls.outer, outer) << k;
+    }
+}
+
+// At the widest cut, the smallest radius and the slowest speed the cone reaches the length of
+// the lines: it carves back to the oldest frame still in them and leaves the new one whole.
+TEST (StylusCarver, TheWidestConeReachesTheOldestFrameInTheLines)
+{
+    const double rate = 88200.0;
+    StylusCarver carver;
+    carver.prepare (rate);
+    carver.setRevolutionLength (16.666666666666668, rate);
+    const auto length = carver.getLength();
+
+    for (uint32_t i = 0; i < length; ++i)
+        carver.process (0.0, 0.0, 0.048, true);
+
+    const double p = -100e-6, q = 100e-6;
+    const auto left = carver.process (p, q, 0.048, true);
+    EXPECT_EQ (left.inner, 0.0) << "the frame leaving the lines is not carved";
+
+    std::vector<StylusCarver::Walls> out;
+    for (uint32_t i = 0; i < length; ++i)
+        out.push_back (carver.process (0.0, 0.0, 0.048, false));
+
+    EXPECT_LT (out.front().inner, 0.0) << "the oldest frame in the lines is carved";
+    EXPECT_GT (out.front().outer, 0.0);
+    EXPECT_EQ (out.back().inner, p);
+    EXPECT_EQ (out.back().outer, q);
+}
