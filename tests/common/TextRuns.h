@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/RecordingGraphicsContext.h"
+
+/** Every run of recorded glyphs that draws the text in one font, in drawing order: a text
+    drawn twice (a shadow, then the text) gives two runs.
+*/
+inline std::vector<std::vector<RecordingGraphicsContext::Glyph>> findTextRuns (const RecordingGraphicsContext& context,
+                                                                               const juce::String& text)
+{
+    std::vector<std::vector<RecordingGraphicsContext::Glyph>> runs;
+    const auto& glyphs = context.glyphs;
+
+    for (size_t start = 0; start < glyphs.size();)
+    {
+        const auto expected = RecordingGraphicsContext::glyphsOf (glyphs[start].font, text);
+        const auto end = start + (size_t) expected.size();
+        auto matches = ! expected.isEmpty() && end <= glyphs.size();
+
+        for (auto i = start; matches && i < end; ++i)
+            matches = glyphs[i].glyph == expected[(int) (i - start)] && glyphs[i].font == glyphs[start].font;
+
+        if (matches)
+        {
+            runs.emplace_back (glyphs.begin() + (long) start, glyphs.begin() + (long) end);
+            start = end;
+        }
+        else
+        {
+            ++start;
+        }
+    }
+
+    return runs;
+}
+
+/** Where one recorded glyph lies from another, to the nearest pixel. */
+inline juce::Point<int> offsetBetween (const RecordingGraphicsContext::Glyph& from, const RecordingGraphicsContext::Glyph& to)
+{
+    return (to.origin - from.origin).roundToInt();
+}
