@@ -2,7 +2,8 @@
 #   dsp        includes no JUCE header and nothing from the other folders;
 #   framework  includes nothing from the GUI, the processor, the plug-in or the resources,
 #              and names no product (no word of PRODUCT_NAME);
-#   gui        never includes the engine: the editor sees only what the processor exposes.
+#   gui        never includes the engine: the editor sees only what the processor exposes;
+#              the toolkit includes nothing from the GUI layers built on it.
 # -DSOURCE_DIR=<repository> -DPRODUCT_NAME=<product name> [-DRULES=dsp,framework,gui]
 
 cmake_minimum_required(VERSION 3.22)
@@ -65,6 +66,7 @@ endif()
 
 if("gui" IN_LIST RULES)
     check_includes(gui "^dsp/" "the GUI reads the engine only through the processor")
+    check_includes(gui/toolkit "^gui/(shell|editor|inspection)/" "the toolkit is the bottom GUI layer")
 endif()
 
 if(offenders)

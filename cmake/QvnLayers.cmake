@@ -37,6 +37,8 @@ qvn_forbid_link(qvn_dsp "^(qvn_juce|juce::.*|qvn_framework|qvn_processor|qvn_gui
 qvn_forbid_link(qvn_framework "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)$"
     "the framework is the maker's reusable layer")
 
+qvn_forbid_link(qvn_gui_toolkit "^qvn_gui_shell$" "the toolkit never depends on the editor shell")
+
 set(QVN_LAYER_RULES dsp,gui)
 set(QVN_LAYER_CHECK_COMMAND ${CMAKE_COMMAND}
     "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DPRODUCT_NAME=${QVN_PRODUCT_NAME}")
@@ -55,6 +57,6 @@ add_custom_command(
     VERBATIM)
 add_custom_target(qvn_layer_check ALL DEPENDS "${CMAKE_BINARY_DIR}/layer_check.stamp")
 
-foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit)
+foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell)
     add_dependencies(${library} qvn_layer_check)
 endforeach()

@@ -24,6 +24,7 @@ function(qvn_add_test name)
         set(ARG_TIMEOUT 300)
     endif()
     if(ARG_DISPLAY)
+        target_link_libraries(${name} PRIVATE qvn_test_display)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
             xvfb-run -a -s "-screen 0 1920x1080x24")
         gtest_discover_tests(${name}
