@@ -7,8 +7,9 @@ std::vector<GalleryEntry> getEntries()
     // Each group of widgets contributes its own list of pages.
     std::vector<GalleryEntry> entries;
 
-    for (auto& entry : getToolkitGalleryEntries())
-        entries.push_back (std::move (entry));
+    for (auto* group : { getToolkitGalleryEntries, getOverlayGalleryEntries, getShellGalleryEntries })
+        for (auto& entry : group())
+            entries.push_back (std::move (entry));
 
     return entries;
 }

@@ -33,5 +33,19 @@ struct GalleryEntry
     std::function<std::unique_ptr<juce::Component> (float scale)> create;
 };
 
+/** The entry of a page type whose constructor takes the UI scale. */
+template <typename Page>
+GalleryEntry makeGalleryEntry (const char* name)
+{
+    return { name, [] (float scale) -> std::unique_ptr<juce::Component>
+             { return std::make_unique<Page> (scale); } };
+}
+
 /** Every page of the toolkit widgets built so far. */
 std::vector<GalleryEntry> getToolkitGalleryEntries();
+
+/** The overlay, context-menu and toolbar looks. */
+std::vector<GalleryEntry> getOverlayGalleryEntries();
+
+/** The overlays of the editor shell. */
+std::vector<GalleryEntry> getShellGalleryEntries();

@@ -1,0 +1,108 @@
+#include "GalleryPage.h"
+
+#include "gui/shell/overlays/InfoBanner.h"
+#include "gui/shell/overlays/WindowOverlay.h"
+#include "gui/toolkit/looks/LookDrawing.h"
+
+namespace
+{
+/** A dialog page as the preset and naming pages lay theirs out: a title, a wrapped message
+    and two buttons in the overlay look.
+*/
+class ExamplePage : public WindowOverlay
+{
+public:
+    ExamplePage()
+        : WindowOverlay ("Save Preset")
+    {
+        for (auto* button : { &cancel, &save })
+        {
+            button->setLookAndFeel (&overlayLook);
+            addAndMakeVisible (*button);
+        }
+    }
+
+    ~ExamplePage() override
+    {
+        for (auto* button : { &cancel, &save })
+            button->setLookAndFeel (nullptr);
+    }
+
+    void setScale (float newScale) override
+    {
+        WindowOverlay::setScale (newScale);
+        overlayLook.scale = newScale;
+        setSize (LookDrawing::scaledInt (360.5f, newScale), LookDrawing::scaledInt (160.5f, newScale));
+        resized();
+    }
+
+    void resized() override
+    {
+        WindowOverlay::resized();
+        const auto buttonWidth = LookDrawing::scaledInt (90.5f, scale), buttonHeight = LookDrawing::scaledInt (24.5f, scale);
+        const auto top = getHeight() - margin - buttonHeight;
+        save.setBounds (getWidth() - margin - buttonWidth, top, buttonWidth, buttonHeight);
+        cancel.setBounds (save.getX() - margin / 2 - buttonWidth, top, buttonWidth, buttonHeight);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        WindowOverlay::paint (g);
+        drawText (g, "Save As New Preset", contentLeft, margin, getWidth() - 2 * margin, LookDrawing::scaledInt (24.5f, scale), true, juce::Justification::centredLeft, true, juce::Colour (0xff111111), 17.0f * scale);
+        drawText (g, "Slot 9 of 20", contentLeft, margin, getWidth() - 2 * margin, LookDrawing::scaledInt (24.5f, scale), false, juce::Justification::centredRight, false, {}, 13.0f * scale);
+        drawShadowedText (g, "The current settings are stored in the first free user slot.\nThe name may hold letters, digits and ()-+,", contentLeft, margin + LookDrawing::scaledInt (50.5f, scale), getWidth() - 2 * margin, juce::Colour (0xff222222));
+    }
+
+private:
+    juce::TextButton cancel { "Cancel" }, save { "Save" };
+};
+
+class WindowPage : public GalleryPage
+{
+public:
+    explicit WindowPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        page.setScale (uiScale);
+        addAndMakeVisible (page);
+        setSize (page.getWidth(), page.getHeight());
+    }
+
+private:
+    ExamplePage page;
+};
+
+/** Banners in the colours the editor uses, with and without a close zone in use. */
+class BannersPage : public GalleryPage
+{
+public:
+    explicit BannersPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (460), scaled (10 + 3 * 40));
+
+        const std::pair<juce::uint32, const char*> kinds[] = {
+            { 0xffff5f5f, "The plug-in was restarted: its latency changed." },
+            { 0xff50bfef, "Version 1.0.6 is available. Click for details." },
+            { 0xfffecb8f, "Preset saved." },
+        };
+
+        for (size_t i = 0; i < std::size (kinds); ++i)
+        {
+            auto& banner = banners.emplace_back (std::make_unique<InfoBanner> (juce::Colour (kinds[i].first), kinds[i].second, juce::String(), 0));
+            banner->setScale (uiScale);
+            place (*banner, 10, 10 + 40 * (int) i, 440, 30);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<InfoBanner>> banners;
+};
+
+} // namespace
+
+std::vector<GalleryEntry> getShellGalleryEntries()
+{
+    return { makeGalleryEntry<WindowPage> ("shell-window"),
+             makeGalleryEntry<BannersPage> ("shell-banners") };
+}
