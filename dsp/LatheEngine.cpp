@@ -16,6 +16,7 @@ constexpr double switchFadeSeconds = 0.05;
 constexpr double startFadeSeconds = 0.0005;
 constexpr double peakHoldSeconds = 0.15;
 constexpr double levelRecordSeconds = 3.0;
+constexpr double maxLevelRecords = 1 << 24;
 
 uint32_t roundedFrames (double seconds, double rate) noexcept
 {
@@ -324,33 +325,32 @@ void LatheEngine::getPreprocessorResponse (const FrequencyGrid& grid,
     }
 }
 
-void LatheEngine::setActiveSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate)
+void LatheEngine::setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate)
 {
-    lathe.setActiveSideRange ((int64_t) (startSample * oversamplingFactor),
-                              (int64_t) (endSample * oversamplingFactor),
+    lathe.setActiveSideRange (startSample * oversamplingFactor,
+                              endSample * oversamplingFactor,
                               rpm,
                               ratio,
                               oversamplingFactor * hostSampleRate);
-
-    // A new speed changes the look-ahead.
-    updateLatencyDelays();
 }
 
-void LatheEngine::setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index)
+void LatheEngine::setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index)
 {
     const int side = index < 0 ? lathe.getActiveSideIndex() : index;
 
     if (side >= lathe.getNumSides())
         return;
 
-    lathe.getSide (side).configure ((int64_t) (startSample * oversamplingFactor),
-                                    (int64_t) (endSample * oversamplingFactor),
+    lathe.getSide (side).configure (startSample * oversamplingFactor,
+                                    endSample * oversamplingFactor,
                                     rpm,
                                     ratio,
                                     oversamplingFactor * hostSampleRate);
 
-    const double records = endSample > startSample ? std::floor ((double) (endSample - startSample) / hostSampleRate / levelRecordSeconds) : 0.0;
-    levelRecorders[(size_t) side].setSpan ((int64_t) startSample, (size_t) records);
+    const double records = endSample > startSample && hostSampleRate > 0.0
+                               ? std::min (std::floor ((double) (endSample - startSample) / hostSampleRate / levelRecordSeconds), maxLevelRecords)
+                               : 0.0;
+    levelRecorders[(size_t) side].setSpan (startSample, (size_t) records);
 }
 
 void LatheEngine::setFreeRunning (bool shouldRunFree)
@@ -398,6 +398,28 @@ void LatheEngine::clearActiveSideRecords()
     const int active = lathe.getActiveSideIndex();
     lathe.getSide (active).clearStatistics();
     levelRecorders[(size_t) active].reset();
+}
+
+void LatheEngine::setSideCutParameters (const SideCutParameters& parameters, int index)
+{
+    const bool active = index < 0;
+    const int side = active ? lathe.getActiveSideIndex() : index;
+
+    if (side >= lathe.getNumSides())
+        return;
+
+    lathe.getSide (side).setCutParameters (parameters);
+
+    if (active)
+    {
+        lathe.setFixedPitch (parameters.fixedPitch);
+        updateLatencyDelays();
+    }
+}
+
+void LatheEngine::clearConfirmedMarks()
+{
+    lathe.getSide (lathe.getActiveSideIndex()).clearConfirmedMarks();
 }
 
 void LatheEngine::refreshSideModels (int index)

@@ -92,10 +92,11 @@ public:
                                   std::vector<std::complex<double>>& midResponse,
                                   std::vector<std::complex<double>>& sideResponse) const;
 
-    /** Host samples; rpm of the side; ratio as the lathe takes it. */
-    void setActiveSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate);
+    /** Host samples (an end at or before the start is an empty side); rpm of the side; ratio
+        as the lathe takes it. */
+    void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate);
     /** As setActiveSideRange for the side at index (-1 = the active side), and sizes its recorder. */
-    void setSideRange (uint64_t startSample, uint64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
+    void setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
     void setFreeRunning (bool shouldRunFree);
     void setNumSides (int count);
     void removeSide (int index);
@@ -104,6 +105,15 @@ public:
     /** (start, end) of every side in seconds. */
     std::vector<std::pair<double, double>> getSideTimeRanges() const;
     void clearActiveSideRecords();
+
+    /** The cut parameters of the side at index (-1 = the active side, which also takes the
+        fixed pitch into the lathe and recomputes the latency delays). */
+    void setSideCutParameters (const SideCutParameters& parameters, int index);
+
+    /** After a pre-processor change: the active side's blocks show as unconfirmed until they
+        are played again. */
+    void clearConfirmedMarks();
+
     void refreshSideModels (int index);
 
     /** Peak of the output over the last 0.15 s, (left, right); read by the editor without a lock. */

@@ -1,26 +1,468 @@
 #include "dsp/disc/DiscSide.h"
 
+#include "dsp/filters/RiaaDesign.h"
+
 #include <cmath>
 
-void DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, double newRatio, double newRate)
+namespace
 {
-    startSample = newStart;
-    endSample = newEnd;
-    rpm = newRpm;
-    ratio = newRatio;
-    sampleRate = newRate;
+constexpr double secondsPerMinute = 60.0;
+
+// Whole-side copies take the side lock for this many blocks at a time, so that the audio
+// thread's commit never waits for more than a few microseconds.
+constexpr int copyChunkBlocks = 4096;
+
+// A side whose block count keeps changing under a chunked copy is copied whole after this.
+constexpr int chunkedCopyAttempts = 3;
+
+// A seek into a side without a model steps in by this fraction of the band per revolution.
+constexpr double syntheticPitchFraction = 0.001;
+
+constexpr size_t bytesPerBlock = BlockRecord::numFields * sizeof (float);
+} // namespace
+
+DiscSide::DiscSide()
+{
+    for (auto& model : models)
+        model = std::make_shared<CoarsePlacementModel>();
+}
+
+DiscSide::~DiscSide() = default;
+
+//==============================================================================
+double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, double newRatio, double newRate)
+{
+    const double previousRatio = ratio;
+
+    if (newStart == startSample && newRpm == rpm && newRate == sampleRate)
+    {
+        if (newEnd != endSample)
+        {
+            const int n = SideBlockStatistics::blockCountFor (newStart, newEnd, newRate);
+            const auto lock = lockSide();
+
+            for (int k = n; k < statistics.getBlockCount(); ++k)
+                statistics.removeBlock (k);
+
+            statistics.resize (n);
+            applyMarkerBits();
+            statistics.setDirty();
+            endSample = newEnd;
+        }
+    }
+    else
+    {
+        if (newRate != sampleRate)
+        {
+            if (newRate > 0.0)
+                designRiaaSection (sideFilter, RiaaKind::recordingInAmplitude, newRate, 0.0);
+            else
+                sideFilter.setCoefficients (BiquadCoefficients::identity());
+        }
+
+        {
+            const auto lock = lockSide();
+            startSample = newStart;
+            endSample = newEnd;
+            rpm = newRpm;
+            sampleRate = newRate;
+            samplesPerRevolution = secondsPerMinute / newRpm * newRate;
+            samplesPerBlock = newRate / SideBlockStatistics::blocksPerSecond;
+
+            const int n = SideBlockStatistics::blockCountFor (newStart, newEnd, newRate);
+
+            // Statistics count from the side's start: a move that keeps the length keeps them.
+            if (n != statistics.getBlockCount())
+            {
+                statistics.resize (n);
+                statistics.clear();
+                applyMarkerBits();
+            }
+
+            statistics.setDirty();
+        }
+
+        // Grows only: a quality change on the audio thread moves between rates it has met.
+        const auto collectorFrames = (size_t) std::ceil (samplesPerBlock) + 1;
+
+        if (collected.size() < collectorFrames)
+        {
+            collected.reserve (collectorFrames);
+            collected.resize (collectorFrames);
+        }
+
+        restartBlockRange();
+    }
+
+    if (newRatio != ratio)
+    {
+        const auto lock = lockSide();
+        ratio = newRatio;
+        statistics.setDirty();
+    }
+
+    return previousRatio;
 }
 
 void DiscSide::setSampleRate (double newRate)
 {
+    auto start = startSample, end = endSample;
+
     if (sampleRate > 0.0)
     {
         const auto rerate = [this, newRate] (int64_t sample)
         { return (int64_t) std::floor ((double) sample / sampleRate * newRate); };
 
-        startSample = rerate (startSample);
-        endSample = rerate (endSample);
+        start = rerate (start);
+        end = rerate (end);
     }
 
-    configure (startSample, endSample, rpm, ratio, newRate);
+    configure (start, end, rpm, ratio, newRate);
+}
+
+//==============================================================================
+void DiscSide::setCutParameters (const SideCutParameters& newParameters)
+{
+    if (newParameters.rpm != rpm)
+        configure (startSample, endSample, newParameters.rpm, newParameters.ratio, sampleRate);
+
+    if (cutParametersSet && newParameters == cut)
+        return;
+
+    const bool markerLengthChanged = newParameters.markerLengthSeconds != cut.markerLengthSeconds;
+
+    {
+        const auto lock = lockSide();
+        cut = newParameters;
+        cutParametersSet = true;
+    }
+
+    if (markerLengthChanged)
+        setMarkers (markers, true);
+
+    statistics.setDirty();
+}
+
+void DiscSide::setMarkers (const MarkerSet& newMarkers, bool force)
+{
+    if (! force && newMarkers == markers)
+        return;
+
+    if (&newMarkers != &markers)
+        markers = newMarkers;
+
+    const auto lock = lockSide();
+    applyMarkerBits();
+    statistics.setDirty();
+}
+
+void DiscSide::applyMarkerBits()
+{
+    statistics.clearMarkers();
+    const double blocks = (double) statistics.getBlockCount();
+
+    for (const double t : markers)
+    {
+        // Markers before the start, or past the end, cover no block.
+        if (! (t >= 0.0) || ! (t * SideBlockStatistics::blocksPerSecond < blocks))
+            continue;
+
+        const double first = std::floor (t * SideBlockStatistics::blocksPerSecond);
+        const double last = std::floor ((t + cut.markerLengthSeconds) * SideBlockStatistics::blocksPerSecond);
+        statistics.markBlocks ((int64_t) first, (int64_t) (last >= first ? std::min (last, blocks) : first));
+    }
+}
+
+bool DiscSide::isMarkerBlock (int64_t blockIndex) const
+{
+    const auto lock = lockSide();
+    return statistics.isMarker (blockIndex);
+}
+
+//==============================================================================
+void DiscSide::clearStatistics()
+{
+    const auto lock = lockSide();
+    statistics.clear();
+}
+
+void DiscSide::clearConfirmedMarks()
+{
+    if (! statistics.isConfirmedFlagSet())
+        return;
+
+    const auto lock = lockSide();
+    statistics.clearConfirmed();
+    statistics.setDirty();
+}
+
+namespace
+{
+/** Reads a whole side in chunks of the side lock. prepare (block count) runs without the lock
+    and may allocate; chunk (first, count) and finish () run under it. Returns false when the
+    block count kept changing between chunks. */
+template <typename Prepare, typename Chunk, typename Finish>
+bool readInChunks (std::mutex& lock, const SideBlockStatistics& source, Prepare&& prepare, Chunk&& chunk, Finish&& finish)
+{
+    for (int attempt = 0; attempt < chunkedCopyAttempts; ++attempt)
+    {
+        int n = 0;
+
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            n = source.getBlockCount();
+        }
+
+        prepare (n);
+
+        for (int first = 0;; first += copyChunkBlocks)
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+
+            if (source.getBlockCount() != n)
+                break;
+
+            if (first >= n)
+            {
+                finish();
+                return true;
+            }
+
+            chunk (first, std::min (copyChunkBlocks, n - first));
+        }
+    }
+
+    return false;
+}
+} // namespace
+
+void DiscSide::copyStatisticsInto (SideBlockStatistics& destination) const
+{
+    const bool copied = readInChunks (
+        sideLock,
+        statistics,
+        [&] (int n)
+        { destination.resize (n); },
+        [&] (int first, int count)
+        { destination.copyBlocks (statistics, first, count); },
+        [&]
+        { destination.copyTotals (statistics); });
+
+    if (! copied)
+    {
+        const auto lock = lockSide();
+        destination = statistics;
+    }
+}
+
+std::vector<uint8_t> DiscSide::saveStatistics() const
+{
+    std::vector<uint8_t> bytes;
+
+    const bool copied = readInChunks (
+        sideLock,
+        statistics,
+        [&] (int n)
+        { bytes.assign ((size_t) n * bytesPerBlock, 0); },
+        [&] (int first, int count)
+        { statistics.writeFloats (first, count, bytes.data() + (size_t) first * bytesPerBlock); },
+        [] {});
+
+    if (! copied)
+    {
+        const auto lock = lockSide();
+        bytes = statistics.saveToFloats();
+    }
+
+    return bytes;
+}
+
+void DiscSide::loadStatistics (const void* data, size_t numBytes)
+{
+    const auto lock = lockSide();
+    statistics.loadFromFloats (data, numBytes);
+}
+
+//==============================================================================
+StereoFrame DiscSide::filterFrame (double left, double right) noexcept
+{
+    return sideFilter.tick ({ (left + right) * 0.5, (left - right) * 0.5 });
+}
+
+void DiscSide::filterAndCollect (double left, double right, int64_t sampleIndex) noexcept
+{
+    const auto filtered = filterFrame (left, right);
+
+    if (sampleIndex >= startSample)
+        collectFrame (filtered, sampleIndex);
+}
+
+void DiscSide::collectFrame (StereoFrame filtered, int64_t sampleIndex) noexcept
+{
+    const double c = samplesPerBlock;
+    const int64_t a = sampleIndex - startSample;
+
+    if (sampleIndex >= endSample || a < 0 || ! (c > 0.0))
+        return;
+
+    if (a < collectFirst || a >= collectEnd)
+    {
+        // A jump: collect from the block that starts here, or else from the next one.
+        const double k = std::floor ((double) a / c);
+
+        if ((double) a == std::floor (k * c))
+        {
+            collectFirst = (int64_t) std::floor (k * c);
+            collectEnd = (int64_t) std::ceil ((k + 1.0) * c);
+        }
+        else
+        {
+            collectFirst = (int64_t) std::floor ((k + 1.0) * c);
+            collectEnd = (int64_t) std::ceil ((k + 2.0) * c);
+        }
+
+        collectedCount = 0;
+    }
+
+    if (a - collectFirst == collectedCount && (size_t) collectedCount < collected.size())
+        collected[(size_t) collectedCount++] = filtered;
+
+    if (collectedCount == collectEnd - collectFirst)
+    {
+        accumulateBlock ((int64_t) std::floor ((double) a / c));
+
+        const double f = std::floor ((double) (a + 1) / c);
+        collectFirst = (int64_t) std::ceil (f * c);
+        collectEnd = (int64_t) std::ceil ((f + 1.0) * c);
+        collectedCount = 0;
+    }
+}
+
+void DiscSide::accumulateBlock (int64_t blockIndex) noexcept
+{
+    BlockRecord record;
+    reduceBlock (record, collected.data(), (size_t) collectedCount, sampleRate);
+
+    const auto lock = lockSide();
+    statistics.commitBlock (blockIndex, record);
+}
+
+void DiscSide::resetCollector() noexcept
+{
+    sideFilter.reset();
+    restartBlockRange();
+}
+
+void DiscSide::restartBlockRange() noexcept
+{
+    collectFirst = 0;
+    collectEnd = (int64_t) std::ceil (samplesPerBlock);
+    collectedCount = 0;
+}
+
+//==============================================================================
+SideLayout DiscSide::getLayout() const
+{
+    const auto lock = lockSide();
+    return { cut, cutParametersSet, rpm, ratio };
+}
+
+int DiscSide::chooseBuildSlot (int reader, int published) noexcept
+{
+    if (reader != 0 && published != 0)
+        return 0;
+
+    return reader == 1 || published == 1 ? 2 : 1;
+}
+
+void DiscSide::refreshModel()
+{
+    if (refreshHold.load() || ! statistics.exchangeDirty())
+        return;
+
+    copyStatisticsInto (snapshot);
+
+    if (snapshot.getBlockCount() == 0)
+        return;
+
+    const auto layout = getLayout();
+    int slot = 0;
+
+    {
+        const std::lock_guard<std::mutex> lock (modelLock);
+        slot = chooseBuildSlot (readerIndex, publishedIndex);
+    }
+
+    // Someone still holds the model of this slot: it stays as it is, and the slot gets a new
+    // one. Only this thread hands out new references to an unpublished slot, so the count
+    // cannot rise while the slot is rebuilt.
+    auto& model = models[(size_t) slot];
+
+    if (model.use_count() > 1)
+        model = std::make_shared<CoarsePlacementModel>();
+
+    model->build (layout, snapshot);
+
+    const std::lock_guard<std::mutex> lock (modelLock);
+    publishedIndex = slot;
+}
+
+std::shared_ptr<const CoarsePlacementModel> DiscSide::acquireModel()
+{
+    const std::lock_guard<std::mutex> lock (modelLock);
+    readerIndex = publishedIndex;
+    return publishedIndex >= 0 ? models[(size_t) publishedIndex] : nullptr;
+}
+
+void DiscSide::copyModelBlocks (int64_t firstBlock, CoarseBlock* destination, size_t count)
+{
+    const std::lock_guard<std::mutex> lock (modelLock);
+    const int index = readerIndex >= 0 ? readerIndex : publishedIndex;
+
+    if (index >= 0)
+    {
+        const auto& model = *models[(size_t) index];
+
+        for (size_t j = 0; j < count; ++j)
+            destination[j] = model.blockAt (firstBlock + (int64_t) j, cut.restWidth, cut.land, cut.outerRadius);
+
+        return;
+    }
+
+    const double bpr = CoarsePlacementModel::blocksPerRevolution (rpm);
+    const double band = cut.outerRadius - cut.innerRadius;
+
+    for (size_t j = 0; j < count; ++j)
+    {
+        CoarseBlock b;
+        b.halfWidth = -cut.restWidth / 2.0;
+        b.radius = cut.outerRadius - (double) (firstBlock + (int64_t) j) / bpr * syntheticPitchFraction * band;
+        destination[j] = b;
+    }
+}
+
+CoarseBlock DiscSide::modelBlockAt (int64_t blockIndex)
+{
+    CoarseBlock block;
+    copyModelBlocks (blockIndex, &block, 1);
+    return block;
+}
+
+void DiscSide::buildModelInto (CoarsePlacementModel& model) const
+{
+    SideBlockStatistics copy;
+    copyStatisticsInto (copy);
+    model.build (getLayout(), copy);
+}
+
+int DiscSide::getPublishedModelIndex() const
+{
+    const std::lock_guard<std::mutex> lock (modelLock);
+    return publishedIndex;
+}
+
+int DiscSide::getReaderModelIndex() const
+{
+    const std::lock_guard<std::mutex> lock (modelLock);
+    return readerIndex;
 }

@@ -1,19 +1,47 @@
 #pragma once
 
+#include "dsp/core/StereoFrame.h"
+#include "dsp/disc/CoarsePlacementModel.h"
+#include "dsp/disc/MarkerSet.h"
+#include "dsp/disc/SideBlockStatistics.h"
+#include "dsp/disc/SideCutParameters.h"
+#include "dsp/filters/Biquad.h"
+
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
-/** One side of the disc: a span of the host's timeline cut at one speed.
+/** One side of the disc: a span of the host's timeline cut at one speed, with its cut
+    parameters, its track markers, the block statistics collected while the host plays through
+    it, and the coarse placement models built from them.
 
-    Start and end are samples at the rate the side was configured for (the lathe rate). A side
-    holds its span and speed only: no block statistics and no placement model.
+    Positions are lathe-rate samples (signed); blocks are 1/195 s counted from the start.
+
+    Threads: collecting runs on the audio thread and takes the side lock for one record at a
+    time; the refresh thread and the state writer copy the statistics in bounded chunks, so the
+    audio thread never waits behind a whole side. Everything else (configure, parameters,
+    markers, loading) runs where the processor changes sides, never while a block is processed.
+    Models are published by triple buffering under the model lock, which is only ever held for
+    a few stores or one seek's worth of blocks.
 */
 class DiscSide
 {
 public:
-    DiscSide() = default;
+    DiscSide();
+    ~DiscSide();
 
-    void configure (int64_t newStart, int64_t newEnd, double newRpm, double newRatio, double newRate);
+    DiscSide (const DiscSide&) = delete;
+    DiscSide& operator= (const DiscSide&) = delete;
+
+    //==============================================================================
+    /** Sets span, speed, look-ahead ratio and rate. A change of the end alone keeps the
+        statistics of the blocks that remain; a change that keeps the block count keeps them
+        all. Returns the previous ratio. */
+    double configure (int64_t newStart, int64_t newEnd, double newRpm, double newRatio, double newRate);
 
     /** Re-rates the span to a new rate; a side that never had a rate keeps its span at 0. */
     void setSampleRate (double newRate);
@@ -22,17 +50,120 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     double getRpm() const noexcept { return rpm; }
     double getRatio() const noexcept { return ratio; }
+    double getSamplesPerRevolution() const noexcept { return samplesPerRevolution; }
+    double getSamplesPerBlock() const noexcept { return samplesPerBlock; }
+    int getBlockCount() const noexcept { return statistics.getBlockCount(); }
 
-    /** Called under the side's own lock by its owners; there are no statistics to clear. */
-    void clearStatistics() {}
+    //==============================================================================
+    /** Stores the cut parameters; a new speed reconfigures the span, a new marker length
+        marks the blocks again, and any change marks the side for a new model. */
+    void setCutParameters (const SideCutParameters& newParameters);
+    const SideCutParameters& getCutParameters() const noexcept { return cut; }
+    bool areCutParametersSet() const noexcept { return cutParametersSet; }
 
-    /** A side has no placement model, so there is nothing to rebuild. */
-    void refreshModel() {}
+    /** Replaces the markers (unless equal and not forced) and marks the blocks each one
+        covers, from its time to its time plus the marker length. */
+    void setMarkers (const MarkerSet& newMarkers, bool force);
+    const MarkerSet& getMarkers() const noexcept { return markers; }
+
+    /** Takes the side lock. */
+    bool isMarkerBlock (int64_t blockIndex) const;
+
+    //==============================================================================
+    void clearStatistics();
+
+    /** Clears the confirmed marks, when there are any, so that blocks collected before a
+        pre-processor change show as unconfirmed until they are played again. */
+    void clearConfirmedMarks();
+
+    /** The statistics in their saved form, copied in bounded chunks. */
+    std::vector<uint8_t> saveStatistics() const;
+
+    /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
+    void loadStatistics (const void* data, size_t numBytes);
+
+    /** A copy of the statistics, taken in bounded chunks under the side lock. */
+    void copyStatisticsInto (SideBlockStatistics& destination) const;
+
+    void setDirty() noexcept { statistics.setDirty(); }
+    bool isDirty() const noexcept { return statistics.isDirty(); }
+
+    /** While set (offline rendering) the refresh leaves the model alone. */
+    void setRefreshHold (bool hold) noexcept { refreshHold.store (hold); }
+
+    //==============================================================================
+    /** Audio thread: the side filter on (mid, side) of a frame. */
+    StereoFrame filterFrame (double left, double right) noexcept;
+
+    /** Audio thread: filters a frame and collects it when it lies at or after the start. */
+    void filterAndCollect (double left, double right, int64_t sampleIndex) noexcept;
+
+    /** Audio thread: takes a filtered (mid, side) frame at a host position into the block
+        being collected; frames must arrive without a gap, a jump waits for the next block. */
+    void collectFrame (StereoFrame filtered, int64_t sampleIndex) noexcept;
+
+    /** Audio thread: reduces the collected frames and commits them as a block. */
+    void accumulateBlock (int64_t blockIndex) noexcept;
+
+    /** Clears the side filter and restarts the block range at the side's first block. */
+    void resetCollector() noexcept;
+
+    //==============================================================================
+    /** Refresh thread: builds a new model when the side changed since the last build. */
+    void refreshModel();
+
+    /** The published model, now the one being read; null while nothing is published. */
+    std::shared_ptr<const CoarsePlacementModel> acquireModel();
+
+    /** Audio thread (seek): fills count blocks from firstBlock on from the model being read,
+        else the published one; while nothing is published, synthetic blocks stepping in from
+        the outer radius by 1/1000 of the programme band per revolution. */
+    void copyModelBlocks (int64_t firstBlock, CoarseBlock* destination, size_t count);
+    CoarseBlock modelBlockAt (int64_t blockIndex);
+
+    /** Builds the side into a model of the caller's own (the disc report's). */
+    void buildModelInto (CoarsePlacementModel& model) const;
+
+    /** The three model slots and the published and reader indices (-1 = none). */
+    static constexpr int numModelSlots = 3;
+    int getPublishedModelIndex() const;
+    int getReaderModelIndex() const;
+
+    /** The slot refreshModel builds into: never the one being read nor the published one. */
+    static int chooseBuildSlot (int reader, int published) noexcept;
 
 private:
+    SideLayout getLayout() const;
+    void applyMarkerBits();
+    void restartBlockRange() noexcept;
+    std::unique_lock<std::mutex> lockSide() const { return std::unique_lock<std::mutex> (sideLock); }
+
+    SideCutParameters cut;
+    bool cutParametersSet = false;
+
     double sampleRate = 0.0;
+    double samplesPerRevolution = 0.0;
     int64_t startSample = 0;
     int64_t endSample = 0;
-    double rpm = 33.333333333333336;
+    double rpm = 100.0 / 3.0;
     double ratio = 0.5;
+    double samplesPerBlock = 0.0;
+
+    StereoBiquad sideFilter;
+
+    SideBlockStatistics statistics;
+    mutable std::mutex sideLock;
+    MarkerSet markers;
+
+    std::vector<StereoFrame> collected;
+    int64_t collectFirst = 0, collectEnd = 0;
+    int64_t collectedCount = 0;
+
+    std::atomic<bool> refreshHold { false };
+    SideBlockStatistics snapshot;
+
+    std::array<std::shared_ptr<CoarsePlacementModel>, numModelSlots> models;
+    int publishedIndex = -1;
+    int readerIndex = -1;
+    mutable std::mutex modelLock;
 };

@@ -70,6 +70,10 @@ CuttingLathe::~CuttingLathe() = default;
 //==============================================================================
 void CuttingLathe::reserve (double maxLatheRate)
 {
+    // The groove record, by far the largest buffer, follows the reachable rate both ways: the
+    // room a highest-quality render took is given back at the next real-time prepare.
+    grooveBuffer.reserve (maxLatheRate);
+
     if (maxLatheRate <= reservedRate)
         return;
 
@@ -97,6 +101,8 @@ void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed
 
     for (auto& side : sides)
         side->setSampleRate (latheRate);
+
+    grooveBuffer.setSampleRate (latheRate);
 
     inputHighPass.setCoefficients (highPass2 (inputHighPassHz / latheRate, inputHighPassQ));
     cutEmphasisCoefficients = designCutEmphasis (latheRate);
@@ -269,6 +275,7 @@ void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, d
 
     pickup.setRpm (std::max (rpm, 16.666666666666668));
     carver.setRevolutionLength (rpm, latheRate);
+    grooveBuffer.setRpm (rpm);
 }
 
 void CuttingLathe::setFreeRunning (bool shouldRunFree)

@@ -4,6 +4,7 @@
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/Quality.h"
 #include "dsp/disc/DiscSide.h"
+#include "dsp/disc/GrooveBuffer.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/CutterDrive.h"
@@ -97,6 +98,10 @@ public:
     void removeSide (int index);
     int getNumSides() const noexcept { return (int) sides.size(); }
     DiscSide& getSide (int index) noexcept { return *sides[(size_t) index]; }
+
+    /** The record of the cut groove; read it off the audio thread only. */
+    GrooveBuffer& getGrooveBuffer() noexcept { return grooveBuffer; }
+    const GrooveBuffer& getGrooveBuffer() const noexcept { return grooveBuffer; }
     const DiscSide& getSide (int index) const noexcept { return *sides[(size_t) index]; }
     int getActiveSideIndex() const noexcept { return activeSide; }
     void setActiveSideIndex (int index) noexcept;
@@ -159,6 +164,7 @@ private:
     void publishMeters() noexcept;
 
     std::vector<std::unique_ptr<DiscSide>> sides;
+    GrooveBuffer grooveBuffer;
     int activeSide = 0;
     int lastSeekSide = -1;
 

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "dsp/core/SpinLock.h"
+#include "dsp/disc/ExtremaTracker.h"
+#include "dsp/disc/GrooveRecord.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/** The record of the groove the lathe cuts, frame by frame, for the last 18 seconds, from
+    which the groove microscope draws.
+
+    The audio thread appends one record per lathe-rate frame into a ring. A reader asks for a
+    snapshot: the valid records copied oldest first into a buffer that it may keep and edit
+    (fades, unevenness, statistics) for as long as it holds it.
+
+    The spin lock guards only the ring's counters. A read copies the records outside it, then
+    drops from the oldest end whatever the writer overwrote meanwhile, so a slow read never
+    holds up the writer. Reads run off the audio thread (the first one allocates the
+    snapshot); rates up to the reserved one are set without allocating or writing a record.
+*/
+class GrooveBuffer
+{
+public:
+    enum class Mode : uint8_t
+    {
+        freeRunning = 0, // sample indices are the lathe's own count from the lead-in
+        hostSynchronised = 1 // sample indices are host positions
+    };
+
+    /** A snapshot of the groove. */
+    struct Buffer
+    {
+        /** Fills the extremes from the records, leaving 10 ms out at each end. */
+        void computeStatistics() noexcept;
+
+        /** Lets the groove grow from zero to its full width over the first and last 10 ms. */
+        void fadeEdges() noexcept;
+
+        std::vector<GrooveRecord> records; // the valid records, oldest first
+        std::vector<float> lateralTrace; // mid excursion in units of 150 um, one per record
+        std::vector<float> verticalTrace; // side excursion in units of 75 um
+        int64_t lastSampleIndex = -1;
+        uint64_t validCount = 0;
+        double sampleRate = 44100.0;
+        double rpm = 100.0 / 3.0;
+        GrooveExtremes extremes; // indexed by record, a revolution apart
+        int32_t seed = 0; // stamped by whoever hands the snapshot to the editor
+        int32_t reserved = 0;
+    };
+
+    static constexpr double secondsOfHistory = 18.0;
+
+    GrooveBuffer();
+    ~GrooveBuffer();
+
+    GrooveBuffer (const GrooveBuffer&) = delete;
+    GrooveBuffer& operator= (const GrooveBuffer&) = delete;
+
+    /** Audio thread: appends the frame at sampleIndex; lateral and vertical are the traces
+        before their conversion to floats. A mode change or any step of the index other than
+        +1 starts the history again. */
+    void write (double innerWall, double outerWall, double baseRadius, double lateral, double vertical, int64_t sampleIndex, Mode mode) noexcept;
+
+    /** Off the audio thread: a snapshot of the valid records, oldest first. The same object
+        comes back on every read unless its last reader still holds it. onChunkCopied, when
+        given, runs after each chunk of the copy on the reading thread. */
+    std::shared_ptr<Buffer> read (const std::function<void (uint64_t recordsCopied)>& onChunkCopied = {});
+
+    /** Sets aside room for 18 s at the largest rate the audio thread may switch to, and
+        frees room that a larger rate took before (the history then starts again, at most as
+        long as the room). Allocates unless the room stays the same; never on the audio
+        thread. */
+    void reserve (double largestSampleRate);
+
+    /** A rate within the reserved room allocates nothing and writes no record; a larger one
+        allocates. A new rate empties the history. */
+    void setSampleRate (double newRate);
+
+    /** A new speed empties the history. */
+    void setRpm (double newRpm);
+
+    /** The manual disc position, a radius in metres: a free-running snapshot starts there. */
+    void setOffset (double radiusMetres) noexcept;
+
+    /** Empties the history. */
+    void clear() noexcept;
+
+    /** Valid records of the history and the rate they run at (seconds available = the
+        first over the second); any thread. */
+    uint64_t getValidCount() const noexcept;
+    double getSampleRate() const noexcept;
+
+    /** Records of history at the current rate, and records the ring has room for. */
+    size_t getCapacity() const noexcept;
+    size_t getReservedCapacity() const noexcept;
+
+    static size_t capacityFor (double sampleRateToHold) noexcept;
+
+private:
+    // Relaxed atomics: the reader may copy a slot while the writer replaces it; it then
+    // drops that slot, and no access is ever a data race.
+    struct Slot
+    {
+        std::atomic<double> innerWall, outerWall, phase, baseRadius;
+        std::atomic<float> lateral, vertical;
+    };
+
+    struct ReleaseSlots
+    {
+        void operator() (Slot* slots) const noexcept;
+    };
+
+    struct Counters
+    {
+        size_t writeIndex = 0;
+        uint64_t validCount = 0;
+        int64_t lastSampleIndex = -1;
+        size_t capacity = 0;
+        uint64_t generation = 0; // advances whenever the history starts again
+        uint64_t written = 0; // records written since construction
+        Mode mode = Mode::hostSynchronised;
+        double offset = 0.1463;
+    };
+
+    void allocateSlots (size_t count);
+    void restartHistory() noexcept;
+    void copyInto (Buffer& snapshot, const Counters& at, const std::function<void (uint64_t)>& onChunkCopied) const noexcept;
+
+    double sampleRate = 44100.0;
+    double rpm = 100.0 / 3.0;
+    double samplesPerRevolution = 60.0 / (100.0 / 3.0) * 44100.0;
+
+    std::unique_ptr<Slot[], ReleaseSlots> slots;
+    size_t reservedCapacity = 0;
+
+    Counters counters;
+    mutable SpinLock spinLock;
+
+    // Serialises reads with each other and with anything that replaces the slots.
+    std::mutex readLock;
+    std::shared_ptr<Buffer> reader;
+};

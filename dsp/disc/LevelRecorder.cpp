@@ -1,0 +1,113 @@
+#include "dsp/disc/LevelRecorder.h"
+
+#include "dsp/core/LittleEndianFloats.h"
+#include "dsp/core/StereoBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr size_t floatsPerRecord = 4;
+} // namespace
+
+void LevelRecorder::setSpan (int64_t newStartSample, size_t newRecordCount)
+{
+    startSample = newStartSample;
+
+    if (newRecordCount > records.capacity())
+        records.reserve (newRecordCount);
+
+    records.resize (newRecordCount);
+}
+
+void LevelRecorder::reset() noexcept
+{
+    std::fill (records.begin(), records.end(), Record {});
+    resetRunningState();
+}
+
+void LevelRecorder::resetRunningState() noexcept
+{
+    lastPosition = -1;
+    sumLeft = sumRight = 0.0;
+    peakLeft = peakRight = 0.0;
+    framesTaken = 0;
+}
+
+void LevelRecorder::append (const StereoBlock& block, int64_t hostPosition) noexcept
+{
+    if (recordLength == 0)
+        return;
+
+    const auto length = (int64_t) recordLength;
+
+    for (int i = 0; i < block.count; ++i)
+    {
+        const int64_t d = hostPosition + i - startSample;
+
+        if (d < 0)
+            continue;
+
+        const int64_t k = d / length;
+
+        if (d != lastPosition + 1)
+        {
+            // A jump: wait for the next record boundary.
+            sumLeft = sumRight = peakLeft = peakRight = 0.0;
+            framesTaken = 0;
+            lastPosition = k * length - 1;
+        }
+
+        if (d != lastPosition + 1)
+            continue;
+
+        const auto& frame = block.frames[i];
+        sumLeft += frame.left * frame.left;
+        sumRight += frame.right * frame.right;
+        peakLeft = std::max (peakLeft, std::abs (frame.left));
+        peakRight = std::max (peakRight, std::abs (frame.right));
+
+        if (++framesTaken == recordLength)
+        {
+            if ((uint64_t) k < records.size())
+                records[(size_t) k] = { peakLeft, peakRight, sumLeft / (double) length, sumRight / (double) length };
+
+            sumLeft = sumRight = peakLeft = peakRight = 0.0;
+            framesTaken = 0;
+        }
+
+        lastPosition = d;
+    }
+}
+
+std::vector<uint8_t> LevelRecorder::saveToFloats() const
+{
+    std::vector<uint8_t> bytes (records.size() * floatsPerRecord * sizeof (float));
+    auto* out = bytes.data();
+
+    for (const auto& r : records)
+        for (const double v : { r.peakLeft, r.peakRight, r.meanSquareLeft, r.meanSquareRight })
+        {
+            writeLittleEndianFloat ((float) v, out);
+            out += sizeof (float);
+        }
+
+    return bytes;
+}
+
+void LevelRecorder::loadFromFloats (const void* data, size_t numBytes) noexcept
+{
+    reset();
+
+    const LittleEndianFloats floats (data, numBytes);
+    const auto groups = std::min (floats.size() / floatsPerRecord, records.size());
+
+    for (size_t j = 0; j < groups; ++j)
+    {
+        const Record r { floats[j * 4], floats[j * 4 + 1], floats[j * 4 + 2], floats[j * 4 + 3] };
+
+        if (std::isfinite (r.peakLeft) && std::isfinite (r.peakRight) && std::isfinite (r.meanSquareLeft) && std::isfinite (r.meanSquareRight))
+            records[j] = r;
+    }
+}

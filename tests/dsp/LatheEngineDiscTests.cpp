@@ -1,0 +1,94 @@
+#include "dsp/LatheEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void collectSeconds (DiscSide& side, double seconds)
+{
+    const auto frames = (int64_t) (seconds * side.getSampleRate());
+
+    for (int64_t p = 0; p < frames; ++p)
+        side.collectFrame ({ 0.1, 0.0 }, p);
+}
+} // namespace
+
+TEST (LatheEngineSides, CutParametersReachTheirSideAndTheActiveOneTheLathe)
+{
+    LatheEngine engine;
+    engine.prepare (44100.0, 1);
+    engine.setNumSides (2);
+    engine.setSideRange (0, 44100 * 60, 100.0 / 3.0, 0.5, 44100.0, 0);
+    engine.setSideRange (0, 44100 * 60, 100.0 / 3.0, 0.5, 44100.0, 1);
+
+    SideCutParameters p;
+    p.rpm = 45.0;
+    p.fixedPitch = 0.001 / 7.0;
+
+    engine.setSideCutParameters (p, 1);
+    const auto& other = engine.getLathe().getSide (1);
+    EXPECT_TRUE (other.areCutParametersSet());
+    EXPECT_EQ (other.getRpm(), 45.0);
+    EXPECT_EQ (other.getCutParameters().fixedPitch, p.fixedPitch);
+    EXPECT_EQ (engine.getLathe().getFixedPitch(), 0.0) << "only the active side's pitch reaches the lathe";
+    EXPECT_FALSE (engine.getLathe().getSide (0).areCutParametersSet());
+
+    engine.setSideCutParameters (p, -1);
+    EXPECT_TRUE (engine.getLathe().getSide (0).areCutParametersSet());
+    EXPECT_EQ (engine.getLathe().getFixedPitch(), p.fixedPitch);
+
+    engine.setSideCutParameters (p, 2); // no such side: nothing happens
+
+    // An end before the start is an empty side with no records.
+    engine.setSideRange (44100, 100, 100.0 / 3.0, 0.5, 44100.0, 1);
+    EXPECT_EQ (engine.getLathe().getSide (1).getBlockCount(), 0);
+    EXPECT_EQ (engine.getLevelRecorder (1).getRecordCount(), 0u);
+}
+
+TEST (LatheEngineSides, ConfirmedMarksClearOnTheActiveSideOnly)
+{
+    LatheEngine engine;
+    engine.setQuality (Quality::eco);
+    engine.prepare (44100.0, 1);
+    engine.setNumSides (2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        engine.setSideRange (0, 44100 * 2, 100.0 / 3.0, 0.5, 44100.0, i);
+        engine.setSideCutParameters ({}, i);
+        collectSeconds (engine.getLathe().getSide (i), 1.0);
+        engine.getLathe().getSide (i).refreshModel();
+    }
+
+    engine.getLathe().setActiveSideIndex (1);
+    engine.clearConfirmedMarks();
+
+    EXPECT_FALSE (engine.getLathe().getSide (0).isDirty());
+    EXPECT_TRUE (engine.getLathe().getSide (1).isDirty());
+
+    engine.refreshSideModels (-1);
+    const auto model = engine.getLathe().getSide (1).acquireModel();
+    EXPECT_EQ (model->getSegmentState (10), CoarsePlacementModel::mostlyUnconfirmed);
+    EXPECT_EQ (engine.getLathe().getSide (0).acquireModel()->getSegmentState (10), CoarsePlacementModel::mostlyConfirmed);
+}
+
+TEST (LatheEngineSides, GrooveRoomCoversTheRealtimeQualitiesAndGivesBackTheHighest)
+{
+    LatheEngine engine;
+    const auto& groove = engine.getLathe().getGrooveBuffer();
+
+    struct Case
+    {
+        Quality quality;
+        size_t reserved; // records of 18 s
+    };
+
+    // At 48 kHz Eco runs the lathe at 96 kHz, Precise at 192 kHz, the highest at 384 kHz.
+    for (const auto& c : { Case { Quality::eco, 192000 * 18 }, Case { Quality::precise, 192000 * 18 }, Case { Quality::highest, 384000 * 18 }, Case { Quality::eco, 192000 * 18 } })
+    {
+        engine.setQuality (c.quality);
+        engine.prepare (48000.0, 1);
+        EXPECT_EQ (groove.getReservedCapacity(), c.reserved) << "quality " << (int) c.quality;
+        EXPECT_EQ (groove.getCapacity(), (size_t) (engine.getOversamplingFactor() * 48000 * 18));
+    }
+}

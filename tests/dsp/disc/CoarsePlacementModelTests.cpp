@@ -1,0 +1,208 @@
+#include "dsp/disc/CoarsePlacementModel.h"
+#include "dsp/disc/SideBlockStatistics.h"
+#include "dsp/disc/SideCutParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double metrePerUnit = 1.0e-5; // excursion scale used by these cases
+
+SideLayout twelveInchLayout (double fixedPitch = 0.0)
+{
+    SideLayout layout;
+    layout.cut.fixedPitch = fixedPitch;
+    layout.cut.excursionScale = metrePerUnit;
+    layout.cutParametersSet = true;
+    return layout;
+}
+
+/** Statistics of n blocks, each committed with the record (silence by default). */
+SideBlockStatistics playedSide (int n, BlockRecord record = {})
+{
+    SideBlockStatistics s;
+    s.resize (n);
+
+    for (int k = 0; k < n; ++k)
+        s.commitBlock (k, record);
+
+    return s;
+}
+
+BlockRecord loudRecord (float mid, float side)
+{
+    BlockRecord r;
+    r.values = { -mid, mid, side, -side, 0.0f, 0.0f };
+    return r;
+}
+} // namespace
+
+TEST (CoarsePlacementModel, SilenceInVariablePitchStepsInByRestWidthAndLand)
+{
+    const int n = 10 * 60 * 195;
+    const auto layout = twelveInchLayout();
+    CoarsePlacementModel model;
+    model.build (layout, playedSide (n));
+
+    ASSERT_EQ (CoarsePlacementModel::blocksPerRevolution (100.0 / 3.0), 351);
+    ASSERT_EQ (model.getBlockCount(), n);
+    EXPECT_EQ (model.getBlocks().size(), (size_t) n + 351);
+
+    const auto& blocks = model.getBlocks();
+    EXPECT_DOUBLE_EQ (blocks[0].radius, 0.1463);
+
+    for (int k : { 1, 350, 351, 60000, n - 1 })
+        EXPECT_NEAR (blocks[(size_t) k - 1].radius - blocks[(size_t) k].radius, 77.5e-6 / 351.0, 1.0e-15) << "block " << k;
+
+    EXPECT_NEAR (model.getFinalRadius(), 0.120467, 5.0e-7);
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::land].getBest().value, 12.5e-6, 1.0e-12);
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::narrowestWidth].getBest().value, 65.0e-6, 1.0e-12);
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::widestWidth].getBest().value, 65.0e-6, 1.0e-12);
+    EXPECT_EQ (model.getExtremes()[GrooveExtremes::excursion].getBest().value, 0.0);
+    EXPECT_EQ (model.getExtremes()[GrooveExtremes::land].getBest().index, 351);
+}
+
+TEST (CoarsePlacementModel, FixedPitchStepsByThePitchAndMarkersByTheMarkerPitch)
+{
+    const double pitch = 0.001 / 7.0;
+    auto statistics = playedSide (6000);
+    statistics.markBlocks (2000, 2390);
+
+    CoarsePlacementModel model;
+    model.build (twelveInchLayout (pitch), statistics);
+    const auto& blocks = model.getBlocks();
+
+    const auto step = [&] (int k)
+    { return blocks[(size_t) k - 1].radius - blocks[(size_t) k].radius; };
+
+    EXPECT_NEAR (step (1), pitch / 351.0, 1.0e-15);
+    EXPECT_NEAR (step (1999), pitch / 351.0, 1.0e-15);
+    EXPECT_NEAR (step (2300), 0.0005 / 351.0, 1.0e-12);
+    EXPECT_NEAR (step (5000), pitch / 351.0, 1.0e-12);
+    EXPECT_EQ (blocks[3000].halfWidth, -65.0e-6 / 2.0);
+
+    // Land beside the fixed pitch: 142.9 - 65 um.
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::land].getBest().value, 77.9e-6, 1.0e-12);
+}
+
+TEST (CoarsePlacementModel, TheDeepestSideSetsTheDepth)
+{
+    // A vertical maximum of 20 um: H = -(wmin / 2 + 20 um) = -47.5 um, everywhere but the ends.
+    CoarsePlacementModel model;
+    model.build (twelveInchLayout(), playedSide (4000, loudRecord (0.0f, 2.0f)));
+    EXPECT_NEAR (model.getBlocks()[2000].halfWidth, -47.5e-6, 1.0e-15);
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::narrowestWidth].getBest().value, 55.0e-6, 1.0e-12);
+    EXPECT_NEAR (model.getExtremes()[GrooveExtremes::widestWidth].getBest().value, 135.0e-6, 1.0e-12);
+
+    // Wider swings need more pitch: the side moves in faster than silence.
+    CoarsePlacementModel silent;
+    silent.build (twelveInchLayout(), playedSide (4000));
+    EXPECT_LT (model.getFinalRadius(), silent.getFinalRadius());
+}
+
+TEST (CoarsePlacementModel, UnplayedBlocksTakeTheAverageAndMarkersSilence)
+{
+    SideBlockStatistics statistics;
+    statistics.resize (4000);
+
+    for (int k = 0; k < 2000; ++k)
+        statistics.commitBlock (k, loudRecord (k % 2 == 0 ? 1.0f : 3.0f, 0.5f));
+
+    statistics.markBlocks (3000, 3100);
+
+    CoarsePlacementModel model;
+    model.build (twelveInchLayout(), statistics);
+    const auto& blocks = model.getBlocks();
+
+    EXPECT_DOUBLE_EQ (blocks[10].lateralMaximum, 1.0 * metrePerUnit);
+    EXPECT_DOUBLE_EQ (blocks[2500].lateralMaximum, 2.0 * metrePerUnit);
+    EXPECT_DOUBLE_EQ (blocks[2500].verticalMinimum, -0.5 * metrePerUnit);
+    EXPECT_EQ (blocks[3050].lateralMaximum, 0.0);
+    EXPECT_EQ (blocks[3050].verticalMaximum, 0.0);
+    EXPECT_EQ (model.getSegmentState (0), CoarsePlacementModel::mostlyConfirmed);
+    EXPECT_EQ (model.getSegmentState (119), CoarsePlacementModel::mostlyWithoutData);
+}
+
+TEST (CoarsePlacementModel, SegmentStatesFollowTheMajority)
+{
+    struct Case
+    {
+        int confirmed, unconfirmed, without, state;
+    };
+
+    for (const auto& c : { Case { 31, 29, 0, 2 }, Case { 30, 30, 0, 2 }, Case { 20, 20, 20, 2 }, Case { 10, 30, 20, 1 }, Case { 10, 10, 40, 0 } })
+    {
+        // 120 segments of 60 blocks each, all alike.
+        SideBlockStatistics statistics;
+        statistics.resize (120 * 60);
+
+        // Played, then a pre-processor change, then only the first blocks played again.
+        for (int q = 0; q < 120; ++q)
+            for (int j = 0; j < c.confirmed + c.unconfirmed; ++j)
+                statistics.commitBlock (q * 60 + j, {});
+
+        statistics.clearConfirmed();
+
+        for (int q = 0; q < 120; ++q)
+            for (int j = 0; j < c.confirmed; ++j)
+                statistics.commitBlock (q * 60 + j, {});
+
+        CoarsePlacementModel model;
+        model.build (twelveInchLayout(), statistics);
+
+        for (int q = 0; q < 120; ++q)
+            ASSERT_EQ (model.getSegmentState (q), c.state) << c.confirmed << "/" << c.unconfirmed << "/" << c.without;
+    }
+
+    // Fewer blocks than segments: a segment that spans no block counts as confirmed.
+    CoarsePlacementModel small;
+    SideBlockStatistics three;
+    three.resize (3);
+    small.build (twelveInchLayout(), three);
+    EXPECT_EQ (small.getSegmentState (0), CoarsePlacementModel::mostlyConfirmed);
+    EXPECT_EQ (small.getSegmentState (39), CoarsePlacementModel::mostlyWithoutData);
+}
+
+TEST (CoarsePlacementModel, BlocksOutsideTheSideAreExtrapolated)
+{
+    const double w0 = 65.0e-6, land = 12.5e-6, outer = 0.1463;
+    CoarsePlacementModel model;
+
+    // Without blocks: at rest on the outer radius.
+    auto b = model.blockAt (5, w0, land, outer);
+    EXPECT_EQ (b.radius, outer);
+    EXPECT_EQ (b.halfWidth, -w0 / 2.0);
+
+    model.build (twelveInchLayout(), playedSide (1000, loudRecord (1.0f, 0.0f)));
+
+    // Before the start: one revolution further out per rest pitch, nothing swinging.
+    b = model.blockAt (-351, w0, land, outer);
+    EXPECT_NEAR (b.radius, outer + w0 + land, 1.0e-15);
+    EXPECT_EQ (b.lateralMaximum, 0.0);
+
+    // Past the end: the last block's radius and width, nothing swinging.
+    b = model.blockAt (5000, w0, land, outer);
+    EXPECT_EQ (b.radius, model.getBlocks()[999].radius);
+    EXPECT_EQ (b.halfWidth, model.getBlocks()[999].halfWidth);
+    EXPECT_EQ (b.lateralMaximum, 0.0);
+
+    EXPECT_EQ (coarseBlockAt (model.getBlocks(), 999).lateralMaximum, metrePerUnit);
+    EXPECT_EQ (coarseBlockAt (model.getBlocks(), -1).radius, 0.0);
+    EXPECT_EQ (coarseBlockAt (model.getBlocks(), 1000 + 351).radius, 0.0);
+}
+
+TEST (CoarsePlacementModel, NothingIsPlacedBeforeTheParametersAreSet)
+{
+    auto layout = twelveInchLayout();
+    layout.cutParametersSet = false;
+
+    CoarsePlacementModel model;
+    model.build (layout, playedSide (500, loudRecord (1.0f, 1.0f)));
+
+    EXPECT_EQ (model.getBlockCount(), 500);
+    EXPECT_EQ (model.getBlocks()[100].radius, 0.0);
+    EXPECT_TRUE (model.getExtremes()[GrooveExtremes::land].getBest().isEmpty());
+    EXPECT_EQ (model.getSegmentState (50), CoarsePlacementModel::mostlyConfirmed);
+}

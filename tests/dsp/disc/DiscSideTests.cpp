@@ -1,0 +1,294 @@
+#include "dsp/disc/DiscSide.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+SideCutParameters metricTwelveInch()
+{
+    SideCutParameters p;
+    p.markerLengthSeconds = 2.0;
+    p.excursionScale = 1.1140846016432676e-05 / 0.50118723362727224;
+    return p;
+}
+
+/** A side of the given seconds at 44.1 kHz with parameters set and nothing dirty. */
+std::unique_ptr<DiscSide> makeSide (double seconds)
+{
+    auto side = std::make_unique<DiscSide>();
+    side->configure (0, (int64_t) (seconds * rate), 100.0 / 3.0, 0.5, rate);
+    side->setCutParameters (metricTwelveInch());
+    return side;
+}
+
+/** Feeds frames [from, to) whose mid is the side-relative position and whose side is 1. */
+void collectRamp (DiscSide& side, int64_t from, int64_t to)
+{
+    for (auto p = from; p < to; ++p)
+        side.collectFrame ({ (double) p, 1.0 }, p);
+}
+
+SideBlockStatistics statisticsOf (const DiscSide& side)
+{
+    SideBlockStatistics s;
+    side.copyStatisticsInto (s);
+    return s;
+}
+} // namespace
+
+TEST (DiscSide, ConfigureKeepsWhatStillAppliesAndDropsOnlyWhatLeftTheSide)
+{
+    auto side = makeSide (10.0);
+    ASSERT_EQ (side->getBlockCount(), 1950);
+    collectRamp (*side, 0, (int64_t) (rate * 10));
+    ASSERT_EQ (statisticsOf (*side).getDataBlockCount(), 1950);
+
+    // Moving the side keeps its length and its statistics, which count from its start.
+    side->configure (44100, 44100 * 11, 100.0 / 3.0, 0.5, rate);
+    EXPECT_EQ (statisticsOf (*side).getDataBlockCount(), 1950);
+
+    // One block shorter drops the last block only.
+    side->configure (44100, 44100 * 11 - 227, 100.0 / 3.0, 0.5, rate);
+    auto s = statisticsOf (*side);
+    EXPECT_EQ (s.getBlockCount(), 1949);
+    EXPECT_EQ (s.getDataBlockCount(), 1949);
+    EXPECT_TRUE (s.hasData (1948));
+
+    // A new length clears, an end at or before the start is an empty side.
+    side->configure (0, 44100 * 5, 100.0 / 3.0, 0.5, rate);
+    EXPECT_EQ (statisticsOf (*side).getDataBlockCount(), 0);
+    side->configure (0, -10, 100.0 / 3.0, 0.5, rate);
+    EXPECT_EQ (side->getBlockCount(), 0);
+
+    EXPECT_EQ (side->configure (0, 10, 45.0, 0.25, rate), 0.5);
+    EXPECT_EQ (side->getRatio(), 0.25);
+    EXPECT_DOUBLE_EQ (side->getSamplesPerRevolution(), 60.0 / 45.0 * rate);
+
+    // A side without a rate keeps its span at 0 when it gets one.
+    DiscSide unrated;
+    unrated.setSampleRate (96000.0);
+    EXPECT_EQ (unrated.getRange(), (std::pair<int64_t, int64_t> { 0, 0 }));
+    side->setSampleRate (88200.0);
+    EXPECT_EQ (side->getRange(), (std::pair<int64_t, int64_t> { 0, 20 }));
+}
+
+TEST (DiscSide, CollectsWholeBlocksWithoutGaps)
+{
+    auto side = makeSide (1.0);
+    const double c = rate / 195.0;
+
+    // From a jump into the middle of block 3 the collector waits for block 4.
+    collectRamp (*side, 700, 2000);
+    auto s = statisticsOf (*side);
+
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ (s.hasData (k), k >= 4 && k <= 7) << "block " << k;
+
+    // Each block holds the frames from ceil (k c) on, up to the next block's first frame.
+    for (int k = 5; k <= 7; ++k)
+    {
+        EXPECT_EQ (s.getRecord (k)[BlockRecord::minMid], (float) std::ceil (k * c)) << "block " << k;
+        EXPECT_EQ (s.getRecord (k)[BlockRecord::maxMid], (float) (std::ceil ((k + 1) * c) - 1.0)) << "block " << k;
+    }
+
+    EXPECT_EQ (s.getRecord (5)[BlockRecord::midRise], (float) rate);
+
+    // A gap loses the blocks until a block starts at a frame that arrives; frames past the
+    // end are ignored.
+    side->clearStatistics();
+    collectRamp (*side, 0, 1000);
+    collectRamp (*side, 1001, 2000);
+    collectRamp (*side, 43000, 44200);
+    s = statisticsOf (*side);
+    EXPECT_TRUE (s.hasData (3));
+    EXPECT_FALSE (s.hasData (4));
+    EXPECT_FALSE (s.hasData (5));
+    EXPECT_TRUE (s.hasData (6));
+    EXPECT_TRUE (s.hasData (194));
+}
+
+TEST (DiscSide, MarkersCoverTheirLengthInBlocks)
+{
+    auto side = makeSide (60.0);
+    side->setMarkers ({ 10.0, -1.0, 59.5 }, false);
+
+    EXPECT_FALSE (side->isMarkerBlock (1949));
+    EXPECT_TRUE (side->isMarkerBlock (1950));
+    EXPECT_TRUE (side->isMarkerBlock (2340));
+    EXPECT_FALSE (side->isMarkerBlock (2341));
+    EXPECT_FALSE (side->isMarkerBlock (0)); // a marker before the start covers nothing
+    EXPECT_TRUE (side->isMarkerBlock (11699));
+    EXPECT_FALSE (side->isMarkerBlock (11700));
+
+    // A new marker length marks again; a longer side marks the markers that now fit.
+    auto p = metricTwelveInch();
+    p.markerLengthSeconds = 1.0;
+    side->setCutParameters (p);
+    EXPECT_FALSE (side->isMarkerBlock (2146));
+    EXPECT_TRUE (side->isMarkerBlock (2145));
+
+    side->setMarkers ({ 70.0 }, false);
+    EXPECT_FALSE (side->isMarkerBlock (13650));
+    side->configure (0, (int64_t) (80 * rate), 100.0 / 3.0, 0.5, rate);
+    EXPECT_TRUE (side->isMarkerBlock (13650));
+}
+
+TEST (DiscSide, ConfirmedMarksClearAfterAPreprocessorChange)
+{
+    auto side = makeSide (1.0);
+    collectRamp (*side, 0, 1000);
+    side->refreshModel();
+    EXPECT_FALSE (side->isDirty());
+
+    side->clearConfirmedMarks();
+    EXPECT_TRUE (side->isDirty());
+    EXPECT_FALSE (statisticsOf (*side).isConfirmed (0));
+    EXPECT_TRUE (statisticsOf (*side).hasData (0));
+
+    side->refreshModel();
+    side->clearConfirmedMarks(); // nothing confirmed: nothing changes
+    EXPECT_FALSE (side->isDirty());
+}
+
+TEST (DiscSide, BuildSlotIsNeverReadNorPublished)
+{
+    for (int reader = -1; reader < 3; ++reader)
+        for (int published = -1; published < 3; ++published)
+        {
+            const int slot = DiscSide::chooseBuildSlot (reader, published);
+            EXPECT_NE (slot, reader);
+            EXPECT_NE (slot, published);
+        }
+
+    auto side = makeSide (5.0);
+    collectRamp (*side, 0, 20000);
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), 0);
+
+    EXPECT_NE (side->acquireModel(), nullptr);
+    side->setDirty();
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), 1);
+    side->setDirty();
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), 2);
+    EXPECT_EQ (side->getReaderModelIndex(), 0);
+}
+
+TEST (DiscSide, AHeldModelIsNeverRebuilt)
+{
+    auto side = makeSide (5.0);
+    collectRamp (*side, 0, 20000);
+    side->refreshModel();
+    const auto first = side->acquireModel(); // slot 0
+
+    side->setDirty();
+    side->refreshModel();
+    const auto second = side->acquireModel(); // slot 1, the reader moves on
+    ASSERT_NE (second, first);
+
+    // Slot 0 is free by index but still held: the next build makes a new model for it.
+    collectRamp (*side, 20000, 220500);
+    side->refreshModel();
+    const auto third = side->acquireModel();
+
+    EXPECT_NE (third, first);
+    EXPECT_EQ (first->getSegmentState (60), CoarsePlacementModel::mostlyWithoutData);
+    EXPECT_EQ (third->getSegmentState (60), CoarsePlacementModel::mostlyConfirmed);
+}
+
+TEST (DiscSide, SeekBlocksComeFromTheReadModelElseThePublishedOneElseSynthetic)
+{
+    auto side = makeSide (5.0);
+    const auto& p = side->getCutParameters();
+
+    // Nothing published: radii step in by 1/1000 of the band per revolution (351 blocks).
+    CoarseBlock blocks[3];
+    side->copyModelBlocks (350, blocks, 3);
+    EXPECT_DOUBLE_EQ (blocks[1].radius, p.outerRadius - 0.001 * (p.outerRadius - p.innerRadius));
+    EXPECT_EQ (blocks[1].halfWidth, -p.restWidth / 2.0);
+    EXPECT_EQ (blocks[1].verticalMaximum, 0.0);
+
+    // Published but never read: the published model.
+    side->refreshModel();
+    EXPECT_EQ (side->getReaderModelIndex(), -1);
+    EXPECT_DOUBLE_EQ (side->modelBlockAt (0).radius, p.outerRadius);
+    EXPECT_DOUBLE_EQ (side->modelBlockAt (1).radius, p.outerRadius - 77.5e-6 / 351.0);
+
+    // The reader's model wins over a newer one.
+    const auto read = side->acquireModel();
+    side->setMarkers ({ 0.0 }, false);
+    side->refreshModel();
+    EXPECT_NE (side->getPublishedModelIndex(), side->getReaderModelIndex());
+    EXPECT_DOUBLE_EQ (side->modelBlockAt (1).radius, read->getBlocks()[1].radius);
+}
+
+TEST (DiscSide, RefreshWaitsWhileHeldAndForChanges)
+{
+    auto side = makeSide (2.0);
+    side->setRefreshHold (true);
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), -1);
+    EXPECT_TRUE (side->isDirty());
+
+    side->setRefreshHold (false);
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), 0);
+
+    side->refreshModel();
+    EXPECT_EQ (side->getPublishedModelIndex(), 0) << "nothing changed, nothing built";
+
+    // A side without blocks publishes nothing.
+    DiscSide empty;
+    empty.refreshModel();
+    EXPECT_EQ (empty.acquireModel(), nullptr);
+}
+
+TEST (DiscSide, SavesAndLoadsItsStatistics)
+{
+    auto side = makeSide (60.0);
+    collectRamp (*side, 0, 44100 * 30);
+    const auto saved = side->saveStatistics();
+    ASSERT_EQ (saved.size(), 11700u * 24u);
+
+    auto restored = makeSide (60.0);
+    restored->loadStatistics (saved.data(), saved.size());
+    const auto s = statisticsOf (*restored);
+    EXPECT_EQ (s.getDataBlockCount(), 5850);
+    EXPECT_TRUE (s.isConfirmed (5849));
+    EXPECT_EQ (restored->saveStatistics(), saved);
+}
+
+// The audio thread collects while the refresh thread builds: every collected block reaches a
+// model, and nothing races (the sanitizer builds check the second part).
+TEST (DiscSide, CollectingWhileTheModelRefreshes)
+{
+    auto side = makeSide (120.0);
+    std::atomic<bool> collecting { true };
+
+    std::thread refresh ([&]
+                         {
+                             while (collecting.load())
+                             {
+                                 side->setDirty();
+                                 side->refreshModel();
+                                 side->acquireModel();
+                             } });
+
+    collectRamp (*side, 0, (int64_t) (120 * rate));
+    collecting = false;
+    refresh.join();
+
+    side->setDirty();
+    side->refreshModel();
+    const auto model = side->acquireModel();
+
+    for (int q = 0; q < CoarsePlacementModel::numSegments; ++q)
+        EXPECT_EQ (model->getSegmentState (q), CoarsePlacementModel::mostlyConfirmed);
+}
