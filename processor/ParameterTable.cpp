@@ -5,6 +5,7 @@
 #include "framework/parameters/DecibelParameter.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/parameters/FrequencyParameter.h"
+#include "framework/state/StrictXmlReader.h"
 
 namespace
 {
@@ -138,7 +139,7 @@ std::unique_ptr<ParamManager> createParameters()
 
 void loadEmbeddedFactoryPresets (ParamManager& manager)
 {
-    if (const auto presets = juce::parseXML (juce::String::fromUTF8 (BinaryData::presets_xml, BinaryData::presets_xmlSize)))
+    if (const auto presets = StrictXmlReader::read (BinaryData::presets_xml, (size_t) BinaryData::presets_xmlSize, (size_t) BinaryData::presets_xmlSize).element)
         manager.loadFactoryPresets (*presets);
 }
 

@@ -3,7 +3,7 @@
 #include "framework/parameters/ParamManager.h"
 #include "framework/presets/PresetElement.h"
 #include "framework/settings/SettingsStore.h"
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 
 namespace
 {
@@ -40,7 +40,7 @@ std::unique_ptr<juce::XmlElement> PresetFile::parse() const
     if (! file.existsAsFile())
         return {};
 
-    return BoundedXml::parse (file);
+    return StrictXmlReader::read (file, SettingsStore::maxFileBytes).element;
 }
 
 juce::XmlElement* PresetFile::findPreset (const juce::XmlElement& presets, int number, bool skipDeleted)

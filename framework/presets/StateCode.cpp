@@ -3,7 +3,7 @@
 #include "framework/parameters/ParamController.h"
 #include "framework/presets/PresetBank.h"
 #include "framework/presets/PresetElement.h"
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 
 juce::String StateCode::tagForProductName (const juce::String& productName)
 {
@@ -19,7 +19,7 @@ juce::String StateCode::make (ParamController& controller, const juce::String& t
 
 juce::String StateCode::withPresetName (const juce::String& code, const juce::String& name)
 {
-    const auto parsed = BoundedXml::parse (code);
+    const auto parsed = StrictXmlReader::read (code, maxTextBytes).element;
 
     if (parsed == nullptr)
         return code;
@@ -41,15 +41,11 @@ juce::String StateCode::withPresetName (const juce::String& code, const juce::St
 
 StateCode::PasteResult StateCode::paste (ParamController& controller, const juce::String& text, const juce::String& tag)
 {
-    // JUCE's parser accepts an element cut off inside its attributes; a code truncated in a mail
-    // would then apply as a full state that names only some parameters.
-    if (BoundedXml::nestsTooDeep (text))
-        return PasteResult::notParsed;
+    // A code cut off in a mail is refused too: it would apply as a full state that names only
+    // some parameters.
+    const auto root = StrictXmlReader::read (text, maxTextBytes).element;
 
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-
-    if (root == nullptr || document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>'))
+    if (root == nullptr)
         return PasteResult::notParsed;
 
     if (! root->getTagName().equalsIgnoreCase (tag))

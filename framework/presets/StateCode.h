@@ -23,6 +23,9 @@ public:
 
     static constexpr const char* presetNameAttribute = "_preset_name";
 
+    /** Pasted text beyond this is refused unread; a code is a few kilobytes. */
+    static constexpr size_t maxTextBytes = 1 << 20;
+
     /** The product's name with its spaces removed. */
     static juce::String tagForProductName (const juce::String& productName);
 

@@ -2,7 +2,7 @@
 
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/SettingsStore.h"
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 
 namespace
 {
@@ -10,7 +10,7 @@ constexpr juce::int64 pollIntervalMs = 1000;
 
 std::unique_ptr<juce::XmlElement> parseSettingsRoot (const juce::File& file)
 {
-    auto root = BoundedXml::parse (file);
+    auto root = StrictXmlReader::read (file, GlobalParamList::maxFileBytes).element;
 
     if (root != nullptr && ! root->getTagName().equalsIgnoreCase (SettingsStore::rootTag))
         return nullptr;

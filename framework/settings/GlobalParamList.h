@@ -28,6 +28,9 @@ public:
 
     static constexpr const char* defaultFileName = "global.conf";
 
+    /** A larger file is damaged; it holds a handful of settings. */
+    static constexpr size_t maxFileBytes = 256 * 1024;
+
     explicit GlobalParamList (int count = numSettings);
     ~GlobalParamList() override;
 

@@ -1,6 +1,6 @@
 #include "framework/settings/SettingsStore.h"
 
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 
 #if JUCE_LINUX
 #include <sys/stat.h>
@@ -106,7 +106,7 @@ bool SettingsStore::loadOrCreate (const juce::String& name, juce::String& fullPa
         return true;
     }
 
-    store.root = BoundedXml::parse (file);
+    store.root = StrictXmlReader::read (file, maxFileBytes).element;
     return store.root != nullptr && store.root->getTagName().equalsIgnoreCase (rootTag);
 }
 

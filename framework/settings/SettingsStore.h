@@ -42,6 +42,9 @@ public:
     static constexpr const char* makerFolderName = "Quendrel Labs";
     static constexpr const char* rootTag = "QuendrelLabs";
 
+    /** A larger settings file is damaged: it is read no further, and never overwritten. */
+    static constexpr size_t maxFileBytes = 1 << 20;
+
     static juce::CriticalSection& getStoreLock() noexcept;
     static juce::CriticalSection& getFileLock() noexcept;
 

@@ -1,6 +1,6 @@
 #include "framework/state/StateChunk.h"
 
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 
 namespace
 {
@@ -43,8 +43,5 @@ std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeIn
 
     const auto available = juce::jmin (sizeInBytes - (int) headerBytes, (int) length);
 
-    if (BoundedXml::nestsTooDeep (bytes + headerBytes, (size_t) available))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (bytes + headerBytes, available));
+    return StrictXmlReader::read (bytes + headerBytes, (size_t) available, maxTextBytes).element;
 }

@@ -13,11 +13,14 @@ struct StateChunk
 {
     static constexpr juce::uint32 magic = 0x21324356; // "VC2!" read as a little-endian word
 
+    /** Hundreds of times what the product writes. */
+    static constexpr size_t maxTextBytes = 1 << 20;
+
     /** Replaces the block's content with the element as a chunk. */
     static void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
     /** The chunk's element, or null for a block that is short, lacks the magic, has no
-        positive length, holds text that does not parse, or nests elements more than 128
-        deep. A length beyond the block is cut to the bytes present. */
+        positive length, or holds text that StrictXmlReader refuses (more than maxTextBytes
+        among its reasons). A length beyond the block is cut to the bytes present. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 };

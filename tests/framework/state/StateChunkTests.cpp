@@ -113,7 +113,7 @@ TEST (StateChunk, BadBlocksGiveNoElement)
         // The parser recurses per level: this deep a block would overflow a host thread's stack.
         { "nested 200000 deep", nested (200000, "<a>"), false },
         { "nested deep behind quoted '/>'", nested (200000, "<a x=\"/>\" y='\"/>'>"), false },
-        { "nested 128 deep", nested (128, "<a b=\"1\"><c/>"), true, "a" },
+        { "nested 128 deep", nested (127, "<a b=\"1\"><c/>"), true, "a" }, // the empty elements are the 128th level
     };
 
     for (auto& c : cases)

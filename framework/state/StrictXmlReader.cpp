@@ -1,0 +1,300 @@
+#include "framework/state/StrictXmlReader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+bool isXmlWhitespace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/** Builds the tree from expat's events. Children wait in a list of their own until their
+    parent closes: JUCE appends a child in time linear in its siblings, but prepends at once. */
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder (XML_Parser p)
+        : parser (p)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, onStart, onEnd);
+        XML_SetCharacterDataHandler (parser, onText);
+        XML_SetCdataSectionHandler (parser, onCdataStart, onCdataEnd);
+        XML_SetProcessingInstructionHandler (parser, onInstruction);
+        XML_SetStartDoctypeDeclHandler (parser, onDoctype);
+        XML_SetEntityDeclHandler (parser, onEntity);
+    }
+
+    juce::String refusal;
+    std::unique_ptr<juce::XmlElement> root;
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    // Expat still reports the end of an empty element after a refusal of its start.
+    bool stopped() const noexcept { return refusal.isNotEmpty(); }
+
+    void refuse (const juce::String& reason)
+    {
+        if (refusal.isEmpty())
+            refusal = reason + " (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ")";
+
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    bool admitName (const char* name)
+    {
+        if (names.count (name) != 0)
+            return true;
+
+        if ((int) names.size() >= StrictXmlReader::maxNames)
+        {
+            refuse ("more than " + juce::String (StrictXmlReader::maxNames) + " different names");
+            return false;
+        }
+
+        names.emplace (name);
+        return true;
+    }
+
+    void flushText()
+    {
+        const auto hasContent = std::any_of (text.begin(), text.end(), [] (char c)
+                                             { return ! isXmlWhitespace (c); });
+
+        if (hasContent && ! open.empty())
+            open.back().children.push_back (makeText());
+
+        text.clear();
+    }
+
+    std::unique_ptr<juce::XmlElement> makeText()
+    {
+        return std::unique_ptr<juce::XmlElement> (
+            juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+    }
+
+    static void XMLCALL onStart (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& builder = of (userData);
+
+        if (builder.stopped())
+            return;
+
+        builder.flushText();
+
+        if ((int) builder.open.size() >= StrictXmlReader::maxNesting)
+            return builder.refuse ("elements nested deeper than " + juce::String (StrictXmlReader::maxNesting));
+
+        if (! builder.admitName (name))
+            return;
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        int count = 0;
+
+        for (auto** a = attributes; *a != nullptr; a += 2)
+        {
+            if (++count > StrictXmlReader::maxAttributes)
+                return builder.refuse ("more than " + juce::String (StrictXmlReader::maxAttributes) + " attributes on an element");
+
+            if (! builder.admitName (a[0]))
+                return;
+
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        }
+
+        builder.open.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL onEnd (void* userData, const XML_Char*)
+    {
+        auto& builder = of (userData);
+
+        if (builder.stopped() || builder.open.empty())
+            return;
+
+        builder.flushText();
+
+        auto closed = std::move (builder.open.back());
+        builder.open.pop_back();
+
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (builder.open.empty())
+            builder.root = std::move (closed.element);
+        else
+            builder.open.back().children.push_back (std::move (closed.element));
+    }
+
+    static void XMLCALL onText (void* userData, const XML_Char* s, int length)
+    {
+        of (userData).text.append (s, (size_t) length);
+    }
+
+    static void XMLCALL onCdataStart (void* userData) { of (userData).flushText(); }
+
+    static void XMLCALL onCdataEnd (void* userData)
+    {
+        // A CDATA section is a text element of its own, even when empty or blank.
+        auto& builder = of (userData);
+
+        if (! builder.open.empty())
+            builder.open.back().children.push_back (builder.makeText());
+
+        builder.text.clear();
+    }
+
+    static void XMLCALL onInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse ("a processing instruction");
+    }
+
+    static void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse ("a document type declaration");
+    }
+
+    static void XMLCALL onEntity (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse ("an entity declaration");
+    }
+
+    XML_Parser parser;
+    std::vector<OpenElement> open;
+    std::string text;
+    std::unordered_set<std::string> names;
+};
+
+StrictXmlReader::Result refused (const juce::String& reason)
+{
+    return { nullptr, reason };
+}
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
+};
+} // namespace
+
+StrictXmlReader::Result StrictXmlReader::read (const char* utf8, size_t numBytes, size_t limitBytes)
+{
+    if (numBytes > limitBytes)
+        return refused ("text larger than " + juce::String ((juce::int64) limitBytes) + " bytes");
+
+    if (utf8 == nullptr)
+        numBytes = 0;
+
+    numBytes = (size_t) (std::find (utf8, utf8 + numBytes, '\0') - utf8);
+
+    if (size_t offset = 0; ! isValidUtf8 (utf8, numBytes, offset))
+        return refused ("text that is not UTF-8 (byte " + juce::String ((juce::int64) offset) + ")");
+
+    // The encoding given here overrides whatever the text declares.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+
+    if (parser == nullptr)
+        return refused ("no memory for the parser");
+
+    TreeBuilder builder (parser.get());
+    const auto status = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE);
+
+    if (builder.refusal.isNotEmpty())
+        return refused (builder.refusal);
+
+    if (status != XML_STATUS_OK || builder.root == nullptr)
+        return refused (juce::String (XML_ErrorString (XML_GetErrorCode (parser.get()))) + " (line "
+                        + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get())) + ")");
+
+    return { std::move (builder.root), {} };
+}
+
+StrictXmlReader::Result StrictXmlReader::read (const juce::String& text, size_t limitBytes)
+{
+    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), limitBytes);
+}
+
+StrictXmlReader::Result StrictXmlReader::read (const juce::File& file, size_t limitBytes)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return refused ("cannot open " + file.getFullPathName());
+
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) limitBytes + 1);
+    return read (static_cast<const char*> (bytes.getData()), bytes.getSize(), limitBytes);
+}
+
+bool StrictXmlReader::isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept
+{
+    const auto* b = reinterpret_cast<const unsigned char*> (bytes);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        offset = i;
+        const auto lead = b[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)
+        {
+            length = 2;
+            codePoint = lead & 0x1fu;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            length = 3;
+            codePoint = lead & 0x0fu;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            length = 4;
+            codePoint = lead & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (numBytes - i < length)
+            return false;
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((b[i + k] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (b[i + k] & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}

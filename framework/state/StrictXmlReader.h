@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/**
+    The one reader of XML text that comes from outside: host state chunks, settings files,
+    "global.conf", pasted and shared codes, help texts. JUCE's own parser trusts its input
+    (entities that refer to themselves, processing instructions inside text, broken UTF-8 and
+    deep nesting crash or hang it), so it never sees such text.
+
+    Expat parses; the element tree is built from its events without recursion, as JUCE's
+    parser would build it: whitespace-only text is dropped, other text and each CDATA section
+    become text elements, comments are skipped.
+
+    Refused, with a reason and no element: a document type declaration (the only place an
+    entity can be declared), processing instructions (a leading XML declaration is not one),
+    text that is not UTF-8 whatever its declaration says, elements nested deeper than
+    maxNesting, an element with more than maxAttributes attributes, more than maxNames
+    different names in one text, and text larger than the caller's limit. The text ends at its
+    first zero byte, as it did for JUCE's strings.
+*/
+class StrictXmlReader
+{
+public:
+    /** Far beyond anything this product writes. */
+    static constexpr int maxNesting = 128;
+
+    /** JUCE adds an attribute in time linear in the attributes already there. */
+    static constexpr int maxAttributes = 256;
+
+    /** Tag and attribute names; JUCE keeps every name in one process-wide sorted pool. */
+    static constexpr int maxNames = 4096;
+
+    struct Result
+    {
+        std::unique_ptr<juce::XmlElement> element; // null when refused
+        juce::String error; // why it was refused; empty when read
+
+        bool wasRead() const noexcept { return element != nullptr; }
+    };
+
+    static Result read (const char* utf8, size_t numBytes, size_t limitBytes);
+    static Result read (const juce::String& text, size_t limitBytes);
+
+    /** Reads at most limitBytes + 1 bytes of the file, whatever its size. */
+    static Result read (const juce::File& file, size_t limitBytes);
+
+    /** Whether the bytes are well-formed UTF-8: no overlong forms, surrogates or code points
+        above U+10FFFF; on failure, offset is where the first bad sequence starts. */
+    static bool isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept;
+};
