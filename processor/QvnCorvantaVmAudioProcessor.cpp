@@ -155,7 +155,10 @@ void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
 
 void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
 {
-    if (quality == engine.getQuality())
+    // Prepare moves the engine through every quality while it reserves memory, so the engine's
+    // own value may be passing by. The quality in force is read without the lock first: a forced
+    // re-apply of the same quality never waits for the engine lock on the audio thread.
+    if (quality == qualityInForce.load())
         return;
 
     int latency = 0;
@@ -163,6 +166,10 @@ void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
     {
         const juce::ScopedLock lock (getEngineLock());
 
+        if (quality == qualityInForce.load())
+            return;
+
+        qualityInForce = quality;
         engine.setQuality (quality);
         engine.prepare (getCurrentSampleRate(), seed);
         engine.reset();

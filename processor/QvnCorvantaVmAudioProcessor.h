@@ -93,6 +93,7 @@ private:
     int seed = 0;
     juce::String projectName;
     LatheEngine engine;
+    std::atomic<Quality> qualityInForce { engine.getQuality() }; // written under the engine lock
     std::atomic<juce::int64> hostlessPosition { 0 }; // the message thread reads it for the snapshot
     std::atomic<juce::uint32> lastBlockMillis { 0 };
     std::atomic<bool> playheadValid { false }, playheadPlaying { false };

@@ -287,3 +287,33 @@ TEST_F (LatheProcessor, OnlyAQualityChangePreparesTheEngineAgain)
             EXPECT_EQ (params.testAndClearChangeBits (index, Parameter::changeDispatch), prepares) << "quality " << (int) next << ", parameter " << index;
     }
 }
+
+// Prepare moves the engine through every quality under the engine lock to reserve memory: a
+// quality change made meanwhile must not take the passing value for the one in force.
+TEST_F (LatheProcessor, AQualityChangeDuringPrepareIsNotMistakenForTheOneInForce)
+{
+    processor.prepareToPlay (48000.0, 512);
+    const auto inForce = processor.getEngine().getQuality();
+    const auto next = inForce == Quality::eco ? Quality::precise : Quality::eco;
+    std::atomic<bool> returned { false };
+    std::thread change;
+
+    {
+        const juce::ScopedLock lock (processor.getEngineLock());
+        processor.getEngine().setQuality (next);
+
+        change = std::thread ([&]
+                              {
+            processor.setQuality (next);
+            returned = true; });
+
+        // Long enough for a change that skips to have done so; one that waits passes either way.
+        for (int i = 0; i < 40 && ! returned; ++i)
+            juce::Thread::sleep (5);
+
+        processor.getEngine().setQuality (inForce);
+    }
+
+    change.join();
+    EXPECT_EQ (processor.getEngine().getQuality(), next);
+}
