@@ -135,6 +135,9 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
 
     const auto out = first.getFile().getFullPathName();
     const Case cases[] = { { { "--set", "NoSuchParameter=1", "--out", out }, "No parameter NoSuchParameter" },
+                           { { "--set", "Lathe Gain=abc", "--out", out }, "Lathe Gain does not take \"abc\"; it takes a number from -" },
+                           { { "--vst2", "--set", "Pickup Type=Bogus", "--out", out }, "Pickup Type does not take \"Bogus\"; it takes one of " },
+                           { { "--set", "DiscSpeedRPM=fast", "--out", out }, "it takes one of 33 1/3, 45" },
                            { { "--in", "/nonexistent.wav", "--out", out }, "Cannot read a WAV file" },
                            { { "--in", oddRate.getFile().getFullPathName(), "--out", out }, "out of range" },
                            { { "--plugin", "/nonexistent.vst3", "--out", out }, "No plug-in at" },

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "TestProgramme.h"
+#include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,20 +42,27 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
 }
 
 // VST2 knows parameters by name and index only: the product's own table maps its ids.
-int findParameter (HostedPlugin& plugin, const juce::String& key)
+int findParameter (HostedPlugin& plugin, const ParamManager& table, const juce::String& key)
 {
     const auto index = plugin.findParameter (key);
 
     if (index >= 0)
         return index;
 
-    const auto table = createParameters();
-
-    for (int i = 0; i < table->getNumParameters() && i < plugin.getNumParameters(); ++i)
-        if (table->getParameter (i).getID() == key.trim())
+    for (int i = 0; i < table.getNumParameters() && i < plugin.getNumParameters(); ++i)
+        if (table.getParameter (i).getID() == key.trim())
             return i;
 
     return -1;
+}
+
+juce::String describeAcceptedTexts (const Parameter& parameter)
+{
+    if (! parameter.getLabels().isEmpty())
+        return "one of " + parameter.getLabels().joinIntoString (", ");
+
+    return "a number from " + parameter.getTextWithUnitForValue (parameter.getMinimum()) + " to "
+           + parameter.getTextWithUnitForValue (parameter.getMaximum());
 }
 
 juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& plugin)
@@ -77,12 +85,22 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
             plugin.setPluginChunk (chunk);
     }
 
+    const auto table = createParameters();
+
     for (const auto& setting : settings.parameters)
     {
-        const auto index = findParameter (plugin, setting.key);
+        const auto index = findParameter (plugin, *table, setting.key);
 
         if (index < 0)
             return juce::Result::fail ("No parameter " + setting.key);
+
+        // A host's text conversion answers a value for any text, the current one for nonsense:
+        // the product's own table tells whether the text reads.
+        const auto& parameter = table->getParameter (index);
+
+        if (double value = 0.0; ! parameter.getValueForText (setting.text, value))
+            return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"; it takes "
+                                       + describeAcceptedTexts (parameter));
 
         if (! plugin.setParameterText (index, setting.text))
             return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"");
@@ -94,7 +112,7 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
 
 bool RenderJob::setSeedInState (juce::MemoryBlock& state, int seed)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto xml = StateChunk::read (state.getData(), (int) state.getSize());
 
     if (xml == nullptr)
         return false;
@@ -105,8 +123,7 @@ bool RenderJob::setSeedInState (juce::MemoryBlock& state, int seed)
         return false;
 
     productState->setAttribute ("seed", seed);
-    state.reset();
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    StateChunk::write (*xml, state);
     return true;
 }
 
