@@ -1,5 +1,7 @@
 #include "TestProcessor.h"
+#include "common/HostileXml.h"
 #include "common/TemporaryHome.h"
+#include "framework/state/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,28 @@ TEST_F (ProcessorState, BadChunksResetParametersAndStateElementTogether)
     TestProcessor restored;
     restored.setStateInformation (overlong.getData(), (int) overlong.getSize());
     EXPECT_EQ (restored.getStateElement().getIntAttribute ("seed"), 1234);
+}
+
+TEST_F (ProcessorState, HostileChunksAreRefusedAsBadOnes)
+{
+    changeEverything();
+    const auto goodText = textOf (save());
+    auto& controller = processor.getParamController();
+    const auto defaultWidth = controller.getParameter (TestProcessor::width).valueToNormalised (100.0);
+
+    for (const auto& hostile : HostileXml::around (goodText, StateChunk::maxTextBytes))
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) hostile.bytes.size());
+        out.write (hostile.bytes.data(), hostile.bytes.size());
+        out.writeByte (0);
+
+        changeEverything();
+        processor.setStateInformation (out.getData(), (int) out.getDataSize());
+
+        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::width), defaultWidth) << hostile.fault;
+        EXPECT_EQ (controller.getProperty ("markers"), "") << hostile.fault;
+        EXPECT_EQ (processor.getStateElement().getNumAttributes(), 0) << hostile.fault;
+    }
 }

@@ -131,4 +131,25 @@ TEST_P (HostState, SurvivesCorruptChunks)
     EXPECT_EQ (plugin->getParameterText (18), "2.5");
 }
 
+TEST_P (HostState, ChunksOfEveryProgramAndOfEditedParametersRoundTripByteForByte)
+{
+    auto first = load();
+    auto second = load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    for (int program = 0; program <= first->getNumPrograms(); ++program)
+    {
+        if (program < first->getNumPrograms())
+            first->setProgram (program);
+        else
+            for (const auto& [index, text] : { std::pair { 18, "-7.5" }, { 3, "78" }, { 6, "On" } })
+                ASSERT_TRUE (first->setParameterText (index, text));
+
+        const auto chunk = first->getPluginChunk();
+        second->setPluginChunk (chunk);
+        EXPECT_EQ (second->getPluginChunk(), chunk) << "program " << program;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostState, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

@@ -1,4 +1,5 @@
 #include "TestController.h"
+#include "common/HostileXml.h"
 #include "framework/history/UndoRedo.h"
 #include "framework/presets/PresetBank.h"
 #include "framework/presets/StateCode.h"
@@ -110,6 +111,26 @@ TEST_F (StateCodeTest, UnparsableTextOrAForeignTagChangesNothing)
     EXPECT_EQ (code(), before);
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps);
     EXPECT_EQ (controller->getStateFlags(), 0u);
+}
+
+TEST_F (StateCodeTest, HostileCodesAreRefusedAndChangeNothing)
+{
+    edit (gain, 5.0);
+    const auto hostileBase = StateCode::withPresetName (code(), "Pasted");
+    edit (gain, 2.0);
+    const auto before = code();
+    const int steps = controller->getHistory().getNumUndoSteps();
+
+    for (const auto& hostile : HostileXml::around (hostileBase, StateCode::maxTextBytes))
+    {
+        const auto text = juce::String::fromUTF8 (hostile.bytes.data(), (int) hostile.bytes.size());
+        EXPECT_EQ (StateCode::paste (*controller, text, tag), StateCode::PasteResult::notParsed) << hostile.fault;
+        EXPECT_EQ (StateCode::withPresetName (text, "Shared"), text) << hostile.fault;
+    }
+
+    EXPECT_EQ (code(), before);
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps);
+    EXPECT_EQ (PresetBank (*controller).getFirstFreeUserSlot(), 8);
 }
 
 TEST_F (StateCodeTest, ANamedCodeIsStoredAsANewUserPresetUnlessTheNameIsTaken)

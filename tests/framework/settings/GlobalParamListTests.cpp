@@ -1,4 +1,5 @@
 #include "common/FailingWrites.h"
+#include "common/HostileXml.h"
 #include "common/TemporaryHome.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/GlobalParamList.h"
@@ -317,4 +318,38 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
             EXPECT_EQ (blocked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         }
     }
+}
+
+TEST_F (GlobalParamListTest, HostileTextIsADamagedFile)
+{
+    const auto clean = header + settingsXml (allSettings ("12345678").replace (">100<", ">150<"));
+
+    for (const auto& hostile : HostileXml::around (clean, GlobalParamList::maxFileBytes))
+    {
+        SCOPED_TRACE (hostile.fault);
+        TemporaryHome caseHome;
+        const auto file = caseHome.getMakerFolder().getChildFile ("global.conf");
+        const juce::MemoryBlock bytes (hostile.bytes.data(), hostile.bytes.size());
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        GlobalParamList list;
+        list.createSettings();
+        list.setFile ("global.conf");
+
+        EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 100);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (file.loadFileAsData (kept));
+        EXPECT_EQ (kept, bytes);
+
+        // The next save keeps a copy of the damaged file before it replaces it.
+        ASSERT_TRUE (list.saveAndRemember());
+        juce::MemoryBlock copy;
+        ASSERT_TRUE (file.getSiblingFile ("global.conf.damaged").loadFileAsData (copy));
+        EXPECT_EQ (copy, bytes);
+    }
+
+    writeBytes (globalFile(), clean);
+    globals.setFile ("global.conf");
+    EXPECT_EQ (globals.getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 150);
 }

@@ -1,4 +1,5 @@
 #include "common/FailingWrites.h"
+#include "common/HostileXml.h"
 #include "common/TemporaryHome.h"
 #include "framework/settings/SettingsFile.h"
 #include "framework/settings/SettingsStore.h"
@@ -397,6 +398,33 @@ TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
         EXPECT_FALSE (settingsGenerationChanged (generation));
         EXPECT_EQ (caseHome.getMakerFolder().getChildFile ("QVN Corvanta KVO.conf").exists(), spoilt.getFileName() == productFileName);
     }
+}
+
+TEST_F (SettingsFileTest, HostileTextIsADamagedFile)
+{
+    const auto clean = header + "<QuendrelLabs>\r\n  <rendering always_highest_quality=\"yes\"/>\r\n</QuendrelLabs>\r\n";
+
+    for (const auto& hostile : HostileXml::around (clean, SettingsStore::maxFileBytes))
+    {
+        SCOPED_TRACE (hostile.fault);
+        SettingsStore::release();
+        ASSERT_TRUE (home.getMakerFolder().createDirectory());
+        ASSERT_TRUE (productFile().replaceWithData (hostile.bytes.data(), hostile.bytes.size()));
+
+        juce::String value ("default");
+        EXPECT_FALSE (settings.getSetting ("rendering", "always_highest_quality", value));
+        settings.setSetting ("rendering", "always_highest_quality", "no");
+        EXPECT_FALSE (settings.getSetting ("rendering", "always_highest_quality", value));
+        EXPECT_EQ (value, "default");
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (productFile().loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (hostile.bytes.data(), hostile.bytes.size()));
+    }
+
+    SettingsStore::release();
+    writeBytes (productFile(), clean);
+    EXPECT_EQ (read ("rendering", "always_highest_quality"), "yes");
 }
 
 TEST_F (SettingsFileTest, AFailedWriteLeavesTheFileWholeAndTheValueIsWrittenNextTime)
