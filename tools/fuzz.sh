@@ -44,6 +44,7 @@ fi
 exec "build-fuzz/tests/fuzz/qvn_fuzz_$target" "$work" "tests/fuzz/corpus/$target" "tests/fuzz/failures/$target" \
     -dict=tests/fuzz/xml.dict \
     -max_total_time=$((minutes * 60)) \
+    -max_len=16384 \
     -timeout=10 \
     -rss_limit_mb=4096 \
     -artifact_prefix="$artifacts/" \

@@ -4,6 +4,7 @@
 #include "framework/presets/StateCode.h"
 #include "framework/settings/GlobalParamList.h"
 #include "framework/settings/SettingsStore.h"
+#include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -76,6 +77,21 @@ int main (int argc, char** argv)
         QvnCorvantaVmAudioProcessor processor;
         auto& params = processor.getParamController();
         const auto tag = StateCode::tagForProductName (processor.getName());
+
+        // Fixed where the product draws at random, so that writing the seeds again changes
+        // only what the product now writes differently.
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+
+        if (auto state = StateChunk::read (chunk.getData(), (int) chunk.getSize()))
+        {
+            state->getChildByName ("param")->setAttribute ("seed", 1);
+            StateChunk::write (*state, chunk);
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+
+        processor.getGlobalSettings().getParameter (GlobalParamList::installationId).setValue (12345678.0, true);
+        processor.getGlobalSettings().saveAndRemember();
 
         for (int program = 0; program < 8; ++program)
         {

@@ -7,13 +7,21 @@
 #include "processor/ParameterTable.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 bool holds (const juce::File& file, const std::uint8_t* data, size_t size)
 {
+    // JUCE compares two empty blocks through a null pointer.
     juce::MemoryBlock bytes;
-    return file.loadFileAsData (bytes) && bytes == juce::MemoryBlock (data, size);
+    return file.loadFileAsData (bytes) && bytes.getSize() == size && (size == 0 || std::memcmp (bytes.getData(), data, size) == 0);
+}
+
+// JUCE deletes a file that is to be replaced by no bytes at all.
+bool writeInput (const juce::File& file, const std::uint8_t* data, size_t size)
+{
+    return size == 0 ? file.create().wasOk() : file.replaceWithData (data, size);
 }
 
 bool readsStrictly (const juce::File& file)
@@ -34,7 +42,7 @@ public:
         folder.deleteRecursively();
         folder.createDirectory();
 
-        if (! productFile.replaceWithData (data, size) || ! globalFile.replaceWithData (data, size))
+        if (! writeInput (productFile, data, size) || ! writeInput (globalFile, data, size))
             return "cannot write the settings files";
 
         const auto productFileDamaged = ! readsStrictly (productFile);
