@@ -49,3 +49,6 @@ std::vector<GalleryEntry> getOverlayGalleryEntries();
 
 /** The overlays of the editor shell. */
 std::vector<GalleryEntry> getShellGalleryEntries();
+
+/** The parameter sliders, the small widgets and the metal knob. */
+std::vector<GalleryEntry> getWidgetGalleryEntries();
