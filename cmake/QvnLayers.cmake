@@ -39,7 +39,7 @@ qvn_forbid_link(qvn_framework "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)
 
 qvn_forbid_link(qvn_gui_toolkit "^qvn_gui_shell$" "the toolkit never depends on the editor shell")
 
-set(QVN_LAYER_RULES dsp,gui)
+set(QVN_LAYER_RULES dsp,framework,gui)
 set(QVN_LAYER_CHECK_COMMAND ${CMAKE_COMMAND}
     "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DPRODUCT_NAME=${QVN_PRODUCT_NAME}")
 

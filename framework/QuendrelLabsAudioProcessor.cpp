@@ -4,6 +4,7 @@
 #include "framework/host/QuendrelLabsAudioPlayHead.h"
 #include "framework/host/QuendrelLabsAudioProcessorParameter.h"
 #include "framework/parameters/DiscreteParameter.h"
+#include "framework/presets/StateCode.h"
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StateChunk.h"
 
@@ -50,22 +51,18 @@ struct ScopedFlushToZero
     juce::ScopedNoDenormals noDenormals;
 #endif
 };
-
-/** The stored name of the state root: the product name without its spaces. */
-juce::String stateRootTag()
-{
-    return juce::String (QuendrelLabsAudioProcessor::productName).removeCharacters (" ");
-}
 } // namespace
 
 //==============================================================================
-QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (std::unique_ptr<ParamManager> manager,
+QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& productInfo,
+                                                        std::unique_ptr<ParamManager> manager,
                                                         const std::vector<DataInterface::Descriptor>& descriptors,
                                                         const BusesProperties& buses,
                                                         const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses)
     , DataInterface (&getCallbackLock(), descriptors)
-    , paramController (std::move (manager), settingsFileName)
+    , product (productInfo)
+    , paramController (std::move (manager), product.settingsFileName)
     , presetBank (paramController)
     , globalSettings (GlobalParamList::numSettings)
 {
@@ -156,12 +153,6 @@ bool QuendrelLabsAudioProcessor::isSteppedParameterFlagSet() noexcept
 bool QuendrelLabsAudioProcessor::isLegacyPluginIdFlagSet() noexcept
 {
     return legacyPluginIdFlag;
-}
-
-const std::vector<int>& QuendrelLabsAudioProcessor::getPerSideParameterIndices()
-{
-    static const std::vector<int> indices { 2, 3, 4, 5, 18, 19, 10, 11, 12, 7, 8, 9, 13, 14, 15 };
-    return indices;
 }
 
 void QuendrelLabsAudioProcessor::setAlwaysHighestQuality (bool shouldBeOn)
@@ -341,7 +332,7 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 {
     updateNameFromHostTrack();
 
-    juce::XmlElement root (stateRootTag());
+    juce::XmlElement root (StateCode::tagForProductName (product.name));
     paramController.writeStateElement (root);
     root.addChildElement (new juce::XmlElement (stateElement));
 
@@ -358,7 +349,7 @@ void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int size
     auto root = StateChunk::read (data, sizeInBytes);
     paramController.resetToStoredPresets();
 
-    if (root == nullptr || root->getTagName() != stateRootTag())
+    if (root == nullptr || root->getTagName() != StateCode::tagForProductName (product.name))
     {
         // Nothing of the block can be read: the product state goes back to its defaults too,
         // so that no old side data meets the reset parameters.
@@ -675,7 +666,7 @@ void QuendrelLabsAudioProcessor::setInstanceName (const juce::String& name, bool
 
     if (unique)
     {
-        const auto base = name.isEmpty() ? juce::String (productName) : name;
+        const auto base = name.isEmpty() ? product.name : name;
 
         for (int number = 1; number <= maxNameNumber; ++number)
         {
@@ -725,7 +716,7 @@ void QuendrelLabsAudioProcessor::updateNameFromHostTrack()
     const auto parentName = r->getParentName();
 
     if (parentName.isNotEmpty())
-        setInstanceName (juce::String (productName) + " \"" + parentName + "\"", true);
+        setInstanceName (product.name + " \"" + parentName + "\"", true);
 }
 
 //==============================================================================

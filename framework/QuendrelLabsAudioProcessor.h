@@ -34,19 +34,25 @@ class QuendrelLabsAudioProcessor : public juce::AudioProcessor,
                                    public juce::VST3ClientExtensions
 {
 public:
-    static constexpr const char* productName = "QVN Corvanta KVO";
-    static constexpr const char* settingsFileName = "QVN Corvanta KVO.conf";
-    static constexpr const char* versionText = "1.0.5";
+    /** Who the product is. The product hands it in, so the framework itself names none. */
+    struct ProductInfo
+    {
+        juce::String name; // the plug-in's name, its instance names and the state's root tag
+        juce::String version;
+        juce::String settingsFileName; // the product settings file in the maker's folder
+    };
 
     /** The manager is handed over complete. An empty host order shows parameters in index order. */
-    QuendrelLabsAudioProcessor (std::unique_ptr<ParamManager> manager,
+    QuendrelLabsAudioProcessor (const ProductInfo& productInfo,
+                                std::unique_ptr<ParamManager> manager,
                                 const std::vector<DataInterface::Descriptor>& descriptors,
                                 const BusesProperties& buses,
                                 const std::vector<int>& hostOrder = {});
     ~QuendrelLabsAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override { return productName; }
+    const juce::String getName() const override { return product.name; }
+    const ProductInfo& getProductInfo() const noexcept { return product; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
 
@@ -171,9 +177,6 @@ public:
     static bool isSteppedParameterFlagSet() noexcept;
     static bool isLegacyPluginIdFlagSet() noexcept;
 
-    /** The per-side parameter indices, in the order sides store them. */
-    static const std::vector<int>& getPerSideParameterIndices();
-
 protected:
     /** Whether the host executable is REAPER; JUCE's host detection. */
     virtual bool hostExecutableIsReaper() const;
@@ -201,6 +204,7 @@ private:
     bool isNameTakenByOther (const juce::String& name) const;
     int getHostPositionOf (int index) const noexcept;
 
+    const ProductInfo product;
     ParamController paramController;
     PresetBank presetBank;
     GlobalParamList globalSettings;

@@ -2,6 +2,7 @@
 
 #include "dsp/core/StereoBlock.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProductIdentity.h"
 
 #include <cmath>
 
@@ -49,7 +50,10 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
 
 //==============================================================================
 QvnCorvantaVmAudioProcessor::QvnCorvantaVmAudioProcessor()
-    : QuendrelLabsAudioProcessor (createParameters(), {}, makeBusesProperties())
+    : QuendrelLabsAudioProcessor ({ ProductIdentity::name, ProductIdentity::version, ProductIdentity::settingsFileName },
+                                  createParameters(),
+                                  {},
+                                  makeBusesProperties())
 {
     newRandomSeed();
     loadDefaultSnapSpecs (getParamController());

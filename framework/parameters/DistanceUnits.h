@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/CutSettings.h"
-
 #include <juce_core/juce_core.h>
 
 /** The kind of a measured quantity. Values are held in its metric unit; imperial texts convert
@@ -43,11 +41,3 @@ double roundToImperialPrecision (double x, DistanceUnitType type, int decimals);
 
 /** The normalised ruler step that puts ticks on 1, 2 or 5 times a power of ten of the imperial unit. */
 float getImperialRulerStep (double minimum, double maximum, double visibleMinimum, double visibleMaximum, bool visible, int decimals, DistanceUnitType type);
-
-/** The undisturbed surface between neighbouring grooves, in metres: whole and half mils in
-    imperial mode, not converted metric dimensions.
-*/
-double cutLandMetres (const CutSettings& settings);
-double cutGrooveWidthMetres (const CutSettings& settings);
-double fixedPitchLinesPerMm (const CutSettings& settings);
-bool isFixedPitch (const CutSettings& settings);

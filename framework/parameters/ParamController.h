@@ -35,9 +35,6 @@ public:
         stateSetWithoutHistory = 0x1000
     };
 
-    /** Index of the lathe gain, whose range the editor's gain ring follows. */
-    static constexpr int latheGainIndex = 18;
-
     /** Smoother ramp time in seconds. */
     static constexpr double smootherTime = 0.1;
 
@@ -70,9 +67,6 @@ public:
 
     /** False when the text cannot be read; normalised is then left alone. */
     bool getNormalisedForText (int index, const juce::String& text, float& normalised) const;
-
-    double getLatheGainMinimum() const noexcept { return getParameter (latheGainIndex).getMinimum(); }
-    double getLatheGainMaximum() const noexcept { return getParameter (latheGainIndex).getMaximum(); }
 
     /** Makes the processor dispatch the parameter again. */
     void markChanged (int index) noexcept { getParameter (index).setChangeFlags (Parameter::changeDispatch); }

@@ -1,6 +1,8 @@
 #include "framework/parameters/ParamManager.h"
+
 #include "framework/presets/PresetElement.h"
 #include "framework/presets/PresetFile.h"
+#include "framework/settings/Maker.h"
 
 #include <cmath>
 
@@ -259,7 +261,7 @@ void ParamManager::readPresetsElement (const juce::XmlElement& presets)
         if (preset->hasAttribute ("_Name_"))
             setSlotName (slot, preset->getStringAttribute ("_Name_"));
 
-        const auto* values = PresetElement::findChild (*preset, "QuendrelLabs");
+        const auto* values = PresetElement::findChild (*preset, Maker::settingsRootTag);
         readPresetElement (bank[(size_t) slot], values != nullptr ? *values : *preset);
         ++runningNumber;
     }

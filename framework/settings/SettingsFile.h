@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /**
-    One settings file of the maker's folder (the product's "QVN Corvanta KVO.conf"),
+    One settings file of the maker's folder (the one the product names for itself),
     read and written by section and key through the process-wide SettingsStore.
 
     Reads answer from the store's copy; every changed value is written to the file at

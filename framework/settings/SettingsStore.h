@@ -1,8 +1,10 @@
 #pragma once
 
+#include "framework/settings/Maker.h"
+
 #include <juce_core/juce_core.h>
 
-/** The full path of a file in the maker's folder, "Quendrel Labs" in the user's
+/** The full path of a file in the maker's folder (Maker::folderName) in the user's
     application-data folder; an empty name gives the folder itself. Creates nothing.
 */
 juce::String settingsFilePath (const juce::String& name);
@@ -39,8 +41,8 @@ bool settingsGenerationChanged (int& rememberedGeneration);
 class SettingsStore
 {
 public:
-    static constexpr const char* makerFolderName = "Quendrel Labs";
-    static constexpr const char* rootTag = "QuendrelLabs";
+    static constexpr const char* makerFolderName = Maker::folderName;
+    static constexpr const char* rootTag = Maker::settingsRootTag;
 
     /** A larger settings file is damaged: it is read no further, and never overwritten. */
     static constexpr size_t maxFileBytes = 1 << 20;

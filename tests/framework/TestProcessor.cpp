@@ -45,9 +45,14 @@ TestProcessor::TestProcessor()
 }
 
 TestProcessor::TestProcessor (const Options& options)
-    : QuendrelLabsAudioProcessor (makeParameters (options.withBypass), {}, stereo(), options.hostOrder)
+    : QuendrelLabsAudioProcessor (identity(), makeParameters (options.withBypass), {}, stereo(), options.hostOrder)
     , hostIsReaper (options.hostIsReaper)
 {
+}
+
+TestProcessor::ProductInfo TestProcessor::identity()
+{
+    return { "QVN Corvanta KVO", "1.0.5", "QVN Corvanta KVO.conf" };
 }
 
 TestProcessor::BusesProperties TestProcessor::stereo()

@@ -35,6 +35,9 @@ public:
     TestProcessor();
     explicit TestProcessor (const Options& options);
 
+    /** The identity of the product, so that its stored names are the product's. */
+    static ProductInfo identity();
+
     void parameterChanged (int index) override;
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept override;
 

@@ -101,6 +101,12 @@ TEST (ParameterTable, EveryParameterAsListed)
     }
 }
 
+TEST (ParameterTable, PerSideParametersInTheOrderSidesStoreThem)
+{
+    const std::array<int, 15> stored { 2, 3, 4, 5, 18, 19, 10, 11, 12, 7, 8, 9, 13, 14, 15 };
+    EXPECT_EQ (perSideParameterIndices, stored);
+}
+
 TEST (ParameterTable, BuiltManagerHoldsPropertiesAndNamedSlots)
 {
     const auto manager = createParameters();

@@ -35,6 +35,28 @@ TEST_F (LatheProcessor, StartsWithOneSideAFreshSeedAndNoTail)
     EXPECT_EQ (params.getNumParameters(), 43);
 }
 
+// The names come from the build's one statement of the product; what hosts and files store
+// must not move with it.
+TEST_F (LatheProcessor, StoredNamesAreTheProductsOwn)
+{
+    EXPECT_EQ (processor.getName(), "QVN Corvanta KVO");
+    EXPECT_EQ (processor.getProductInfo().version, "1.0.5");
+    EXPECT_EQ (params.getSettingsFileName(), "QVN Corvanta KVO.conf");
+    EXPECT_EQ (juce::File (params.getSettingsFilePath()).getParentDirectory().getFileName(), "Quendrel Labs");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto root = processor.getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "QVNCorvantaKVO");
+
+    juce::String value;
+    ASSERT_TRUE (params.getSetting ("rendering", "always_highest_quality", value));
+    const auto settings = juce::XmlDocument::parse (juce::File (params.getSettingsFilePath()));
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getTagName(), "QuendrelLabs");
+}
+
 TEST_F (LatheProcessor, ANewSeedAsksForThePickupToBeSetUpAgain)
 {
     params.testAndClearChangeBits (pickupTypeIndex, Parameter::changeDispatch);

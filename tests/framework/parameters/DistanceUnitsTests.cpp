@@ -100,32 +100,6 @@ TEST (DistanceUnits, FormatsInEitherSystem)
     EXPECT_NEAR (roundToImperialPrecision (21.0, DistanceUnitType::celsius, 0), imperialToMetric (70.0, DistanceUnitType::celsius), 1e-12);
 }
 
-TEST (DistanceUnits, CutSettingsChooseWholeAndHalfMilsInImperial)
-{
-    struct Case
-    {
-        CutSettings settings;
-        double land, width, linesPerMm;
-        bool fixed;
-    };
-
-    const Case cases[] = {
-        { { 1, 0, true }, 2.54e-5, 7.62e-5, 6.0, false },
-        { { 1, 1, true }, 2.54e-5, 7.62e-5, 6.0, true },
-        { { 0, 1, true }, 1.27e-5, 5.08e-5, 7.0, true },
-        { { 1, 0, false }, 2.5e-5, 7.5e-5, 6.0, false },
-        { { 0, 0, false }, 1.25e-5, 6.5e-5, 7.0, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (cutLandMetres (c.settings), c.land);
-        EXPECT_EQ (cutGrooveWidthMetres (c.settings), c.width);
-        EXPECT_EQ (fixedPitchLinesPerMm (c.settings), c.linesPerMm);
-        EXPECT_EQ (isFixedPitch (c.settings), c.fixed);
-    }
-}
-
 TEST (DistanceParameter, ShowsAndReadsBothSystems)
 {
     DistanceParameter<> p (DistanceUnitType::micrometres, "GrooveWidth", "", micro, 0.0, 100.0, 25.0, 0);
