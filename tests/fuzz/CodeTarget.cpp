@@ -3,6 +3,7 @@
 #include "framework/presets/StateCode.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProductIdentity.h"
 
 namespace
 {
@@ -14,12 +15,12 @@ public:
         // A string from the clipboard ends with a zero, which JUCE's conversion relies on.
         const std::string bytes (reinterpret_cast<const char*> (data), size);
         const auto text = juce::String::fromUTF8 (bytes.c_str(), (int) bytes.size());
-        const auto tag = StateCode::tagForProductName (QuendrelLabsAudioProcessor::productName);
+        const auto tag = StateCode::tagForProductName (ProductIdentity::name);
 
         // Every input meets the same empty preset bank.
         SettingsStore::release();
         juce::File (settingsFilePath ({})).deleteRecursively();
-        ParamController controller (createParameters(), QuendrelLabsAudioProcessor::settingsFileName);
+        ParamController controller (createParameters(), ProductIdentity::settingsFileName);
 
         const auto result = StateCode::paste (controller, text, tag);
         StateCode::withPresetName (text, "Shared");

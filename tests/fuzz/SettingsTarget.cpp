@@ -5,6 +5,7 @@
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StrictXmlReader.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProductIdentity.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,7 +36,7 @@ public:
     juce::String run (const std::uint8_t* data, size_t size) override
     {
         const juce::File folder (settingsFilePath ({}));
-        const auto productFile = folder.getChildFile (QuendrelLabsAudioProcessor::settingsFileName);
+        const auto productFile = folder.getChildFile (ProductIdentity::settingsFileName);
         const auto globalFile = folder.getChildFile (GlobalParamList::defaultFileName);
 
         // Damaged copies of the last input go too.
@@ -51,7 +52,7 @@ public:
 
         {
             // What a new instance and the preset commands do with the product's file.
-            ParamController controller (createParameters(), QuendrelLabsAudioProcessor::settingsFileName);
+            ParamController controller (createParameters(), ProductIdentity::settingsFileName);
             loadDefaultSnapSpecs (controller);
 
             juce::String value;
