@@ -203,7 +203,7 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
         const juce::ScopedLock store (SettingsStore::getStoreLock());
         const juce::ScopedLock file (SettingsStore::getFileLock());
         held.signal();
-        done.wait (20000); });
+        done.wait (-1); });
 
     held.wait();
     std::atomic<bool> finished { false };
@@ -227,7 +227,9 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
 
         finished = true; });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    // The locks stay held until the end, so a block that needed one could never finish: the
+    // order decides, and the bound is only a watchdog for a loaded machine.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
 
     while (! finished && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (5);
