@@ -49,6 +49,10 @@ public:
     /** The sample that the next push returns; the length must be above 0. */
     const Sample& oldest() const noexcept { return ring[writePosition]; }
 
+    /** The sample `offset` slots after the write position, modulo the length: offset 0 is the
+        oldest, getLength() - 1 the newest. The length must be above 0. */
+    const Sample& fromOldest (uint32_t offset) const noexcept { return ring[(writePosition + offset) % length]; }
+
     uint32_t getLength() const noexcept { return length; }
     uint32_t getWritePosition() const noexcept { return writePosition; }
 

@@ -57,12 +57,13 @@ BiquadCascade<Sample> BiquadCascade<Sample>::inverse() const
 }
 
 template <typename Sample>
-void BiquadCascade<Sample>::designChebyshevLowPass (double normalisedFrequency, double rippleDb)
+void BiquadCascade<Sample>::designChebyshevLowPass (double normalisedFrequency, double rippleDb) noexcept
 {
-    const auto design = fromAnalog (chebyshev1Cascade (getCount(), rippleDb), normalisedFrequency);
+    // Section by section, so that a redesign on the audio thread allocates nothing.
+    const int order = 2 * getCount();
 
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        sections[i].setCoefficients (design.sections[i].getCoefficients());
+    for (int k = 1; k <= getCount(); ++k)
+        sections[(std::size_t) k - 1].setCoefficients (chebyshev1Section (k, order, rippleDb).toDigital (normalisedFrequency).getCoefficients());
 }
 
 template <typename Sample>

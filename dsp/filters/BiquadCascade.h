@@ -59,7 +59,7 @@ public:
 
     /** A type I Chebyshev low pass of order 2 x getCount(): ripple between 0 and +rippleDb up
         to fn, unit gain at DC. */
-    void designChebyshevLowPass (double normalisedFrequency, double rippleDb);
+    void designChebyshevLowPass (double normalisedFrequency, double rippleDb) noexcept;
 
     /** The A-weighting curve at a sample rate, as three sections; allocation-free. */
     void designAWeighting (double sampleRate);

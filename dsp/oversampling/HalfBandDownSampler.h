@@ -15,6 +15,8 @@ public:
     StereoFrame process (StereoFrame first, StereoFrame second) noexcept;
     void reset() noexcept;
 
+    int getBranchLength() const noexcept { return branch.getCount(); }
+
 private:
     double centre;
     FirBranch branch;

@@ -108,3 +108,27 @@ TEST (BiquadCascade, CountCoefficientsAndReset)
     cascade.reset();
     EXPECT_TRUE (cascade[0].y1 == StereoFrame {} && cascade[0].x1 == StereoFrame {});
 }
+
+TEST (BiquadCascade, AWeightingFollowsTheStandardCurveRelativeTo1kHz)
+{
+    struct Case
+    {
+        double frequencyHz, relativeDb;
+    };
+
+    // Matched at 12.2 kHz, the bilinear transform pulls low frequencies down a little at lower
+    // rates (about 0.8 dB at 100 Hz at 88.2 kHz).
+    for (const double rate : { 352800.0, 384000.0 })
+    {
+        StereoCascade weighting;
+        weighting.designAWeighting (rate);
+        ASSERT_EQ (weighting.getCount(), 3);
+        const double reference = std::abs (weighting.responseAtFrequency (1000.0 / rate));
+
+        for (const auto& c : { Case { 31.5, -39.4 }, Case { 100.0, -19.1 }, Case { 400.0, -4.8 }, Case { 4000.0, 1.0 }, Case { 10000.0, -2.5 } })
+        {
+            const double db = 20.0 * std::log10 (std::abs (weighting.responseAtFrequency (c.frequencyHz / rate)) / reference);
+            EXPECT_NEAR (db, c.relativeDb, 0.3) << c.frequencyHz << " Hz at " << rate;
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/lathe/PickupType.h"
+#include "dsp/pickup/SerialSeed.h"
+
+/** Clicks on one groove wall: a scratch at a random spot that the stylus meets again on the
+    following revolutions, each time with a new level and colour. Audio thread.
+*/
+class ClickGenerator
+{
+public:
+    ClickGenerator();
+
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+
+    /** 2 Hifi, 3 Club, 4 Midfi: how strongly the amount acts. */
+    void setType (PickupType pickupType) noexcept { type = pickupType; }
+    void setRpm (double newRpm) noexcept { rpm = newRpm; }
+    void setAmount (double newAmount) noexcept { amount = newAmount; }
+
+    /** One sample of wall displacement (m). */
+    double process() noexcept;
+
+    /** Frames until the next click, and how many times the current spot comes round again. */
+    int getCountdown() const noexcept { return countdown; }
+    int getRepeatsLeft() const noexcept { return repeatsLeft; }
+
+private:
+    void scheduleNext() noexcept;
+
+    double rate = 44100.0;
+    double rpm = 100.0 / 3.0;
+    PickupType type = PickupType::club;
+    int countdown = 0;
+    int repeatsLeft = 0;
+    SerialSeed seed; // its value scales the timing jitter
+    MonoBiquad clickFilter;
+    double amount = 0.1;
+};

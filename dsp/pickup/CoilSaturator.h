@@ -1,0 +1,25 @@
+#pragma once
+
+/** The biased saturation of one pickup coil, with a slow servo that keeps its operating point
+    where the output has no offset. Input and output in metres. Audio thread.
+*/
+class CoilSaturator
+{
+public:
+    /** scale in 1/m maps a displacement onto the curve; bias shifts the curve's output. */
+    void setCurve (double newScale, double newBias) noexcept;
+
+    /** The servo settles with a corner of 5 Hz at this rate. */
+    void prepare (double rate) noexcept;
+
+    /** The operating point at which zero in gives zero out. */
+    void rest() noexcept { operatingPoint = restingPoint(); }
+
+    double process (double x) noexcept;
+
+    double restingPoint() const noexcept;
+    double getOperatingPoint() const noexcept { return operatingPoint; }
+
+private:
+    double scale = 1.0, bias = 0.0, servoStep = 0.0, operatingPoint = 0.0;
+};

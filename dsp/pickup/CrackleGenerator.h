@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dsp/filters/Biquad.h"
+#include "dsp/lathe/PickupType.h"
+#include "dsp/pickup/SerialSeed.h"
+
+/** Crackle on one groove wall: short pulses at random gaps whose rate grows with the groove
+    speed, the amount and a shallow groove, in three width classes and three level classes per
+    pickup type. Audio thread.
+*/
+class CrackleGenerator
+{
+public:
+    CrackleGenerator();
+
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+
+    /** 2 Hifi, 3 Club, 4 Midfi; any other type gets neutral statistics. */
+    void setType (PickupType pickupType) noexcept { type = pickupType; }
+    void setRpm (double newRpm) noexcept { rpm = newRpm; }
+    void setAmount (double newAmount) noexcept { amount = newAmount; }
+
+    /** One sample of wall displacement (m); halfWidth is the groove's (negative) half-width and
+        radius its radius, both in metres. */
+    double process (double halfWidth, double radius) noexcept;
+
+    /** A level in dB for the scaled amount g: a level class by the type's odds, then a normal
+        draw with the class's spread around its mean. */
+    double drawLevel (double g) noexcept;
+
+    /** Frames until the next event starts. */
+    int getCountdown() const noexcept { return countdown; }
+
+private:
+    /** Draws the gap to the next event and shapes this one's pulse; returns the scaled amount. */
+    double startEvent (double halfWidth, double radius) noexcept;
+    double drawNormal() noexcept;
+
+    double rate = 44100.0;
+    double rpm = 100.0 / 3.0;
+    PickupType type = PickupType::hifi;
+    int countdown = 0;
+    SerialSeed timing, gaussian;
+    double spare = 0.0;
+    bool hasSpare = false;
+    MonoBiquad pulseFilter;
+    double pulseGain = 1.0;
+    double amount = 0.1;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+/** One step of the ANSI C linear congruential generator: (1103515245 x state + 12345) mod 2^31,
+    in unsigned 32-bit arithmetic. */
+constexpr uint32_t ansiRandom (uint32_t state) noexcept
+{
+    return (1103515245u * state + 12345u) & 0x7fffffffu;
+}
+
+/** The random state of one defect generator, with a scale for what it draws.
+
+    States come from one process-wide counter, never from the engine's seed or the system's
+    random source: two pickups in one process never produce the same defects, and a render
+    repeats from process start. Consecutive draws are consecutive generator states.
+*/
+struct SerialSeed
+{
+    double value = 1.0;
+    uint32_t state = 0;
+
+    /** A seed whose state is the next number of the process-wide counter (the first is 1).
+        Any thread. */
+    static SerialSeed next (double value = 1.0) noexcept;
+
+    uint32_t draw() noexcept
+    {
+        state = ansiRandom (state);
+        return state;
+    }
+
+    /** In [0, 1]. */
+    double uniform() noexcept { return (double) draw() / 2147483647.0; }
+
+    /** In [-1, 1]. */
+    double signedUniform() noexcept { return (double) draw() / 1073741823.5 - 1.0; }
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dsp/core/DelayLine.h"
+#include "dsp/core/StereoFrame.h"
+#include "dsp/filters/Biquad.h"
+
+#include <vector>
+
+/** The groove walls delayed by about 0.7 ms, with a delay that swings once per revolution (an
+    eccentric disc) and walls quantised to 0.1 nm.
+
+    The swing follows a table of eight harmonics of the rotation, one entry per 1000 samples,
+    smoothed and read between samples with a Catmull-Rom cubic. Audio thread; rebuild allocates
+    nothing within the room reserve() made.
+*/
+class WowDelay
+{
+public:
+    WowDelay();
+
+    /** Room for the ring at maxRate and the tables at the slowest speed at that rate. */
+    void reserve (double maxRate);
+
+    void rebuild (double rate, double rpm);
+
+    /** Silent ring, the tables at their start, the smoother settled on the base delay. */
+    void reset() noexcept;
+
+    /** Each wall to a whole number of steps: down while it rises above its last value, up
+        otherwise. Remembers the result. */
+    StereoFrame quantise (StereoFrame walls) noexcept;
+
+    /** Quantises and writes the walls, then reads them at the swinging delay. */
+    StereoFrame processModulated (StereoFrame walls) noexcept;
+
+    /** Writes the walls and reads them exactly getBaseDelay() frames later. */
+    StereoFrame process (StereoFrame walls) noexcept;
+
+    int getBaseDelay() const noexcept { return baseDelay; }
+
+    /** The base delay a rebuild for this rate gives: about 0.7 ms. */
+    static int baseDelayFor (double rate) noexcept;
+    double getRate() const noexcept { return rate; }
+    double getRpm() const noexcept { return rpm; }
+
+    /** Entries of the table in use, one per 1000 samples over one revolution. */
+    int getTableLength() const noexcept { return (int) tables[(size_t) tableSelect].size(); }
+
+    /** The delay swing (frames) of the table in use at an entry. */
+    double getTableEntry (int index) const noexcept { return tables[(size_t) tableSelect][(size_t) index]; }
+
+    static constexpr double quantisationStep = 1.0e-10; // metres
+
+private:
+    static constexpr int numTables = 3;
+
+    StereoFrame readCubic (double delay) const noexcept;
+    static double quantise (double value, double& last) noexcept;
+
+    double rate = 0.0;
+    double rpm = 100.0 / 3.0;
+    StereoDelayLine ring;
+    int baseDelay = 0;
+    int count = 0;
+    int tableIndex = 0;
+    int tableSelect = 0;
+    std::vector<double> tables[numTables];
+    MonoBiquad smoother;
+    double lastLeft = 0.0, lastRight = 0.0;
+};

@@ -1,0 +1,75 @@
+#include "dsp/pickup/CartridgeResponse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int seed = 1246;
+
+double magnitudeDb (const MonoCascade& cascade, double frequencyHz, double rate)
+{
+    return 20.0 * std::log10 (std::abs (cascade.responseAtFrequency (frequencyHz / rate)));
+}
+} // namespace
+
+TEST (CartridgeResponse, OtherTypesLeaveBothCoilsAtFortyFiveDegrees)
+{
+    CartridgeResponse cartridge;
+    cartridge.design (PickupType::latheFeedback, seed, 96000.0, 1.0);
+    EXPECT_NEAR (cartridge.getAngleA(), pi / 4.0, 1e-15);
+    EXPECT_NEAR (cartridge.getAngleB(), pi / 4.0, 1e-15);
+
+    const auto out = cartridge.process ({ 0.3, -0.2 });
+    EXPECT_NEAR (out.left, 0.3, 1e-15);
+    EXPECT_NEAR (out.right, -0.2, 1e-15);
+}
+
+TEST (CartridgeResponse, EveryPickupIsLevelledToTheReferenceLoudness)
+{
+    for (const double rate : { 44100.0, 88200.0, 192000.0, 384000.0 })
+        for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+        {
+            CartridgeResponse cartridge;
+            cartridge.design (type, seed, rate, 1.0);
+            EXPECT_NEAR (cartridge.measureLateralLoudness(), 1.0, 1e-10) << (int) type << " at " << rate;
+
+            // The coils sit near 45 degrees and leak a little of one channel into the other.
+            EXPECT_NEAR (cartridge.getAngleA(), pi / 4.0, 0.1);
+            EXPECT_NE (cartridge.getAngleA(), cartridge.getAngleB());
+        }
+}
+
+TEST (CartridgeResponse, SpeedMovesEverySectionFrequency)
+{
+    constexpr double rate = 384000.0;
+    const double o = std::sqrt (45.0 / (100.0 / 3.0));
+
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+    {
+        CartridgeResponse slow, fast;
+        slow.design (type, seed, rate, 1.0);
+        fast.design (type, seed, rate, o);
+
+        // Levelling moves the whole response by a constant; the shape moves along by o.
+        const double offset = magnitudeDb (fast.getLateral(), 1000.0 * o, rate) - magnitudeDb (slow.getLateral(), 1000.0, rate);
+
+        for (const double f : { 10.0, 15.0, 40.0, 3200.0, 5000.0 })
+        {
+            EXPECT_NEAR (magnitudeDb (fast.getLateral(), f * o, rate) - offset, magnitudeDb (slow.getLateral(), f, rate), 0.02) << (int) type << " at " << f;
+            EXPECT_NEAR (magnitudeDb (fast.getVertical(), f * o, rate) - offset, magnitudeDb (slow.getVertical(), f, rate), 0.02) << (int) type << " at " << f;
+        }
+    }
+}
+
+// Club at 45 RPM puts its 20 kHz resonance above half a 44.1 kHz lathe rate: the section
+// drops out instead of silencing the lateral path.
+TEST (CartridgeResponse, AResonanceBeyondTheBandLeavesThePathOpen)
+{
+    CartridgeResponse cartridge;
+    cartridge.design (PickupType::club, seed, 44100.0, std::sqrt (45.0 / (100.0 / 3.0)));
+    EXPECT_GT (magnitudeDb (cartridge.getLateral(), 1000.0, 44100.0), -3.0);
+    EXPECT_TRUE (cartridge.getLateral()[0].isIdentity());
+}

@@ -1,0 +1,78 @@
+#include "dsp/core/Decibels.h"
+#include "dsp/pickup/CoilSaturator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+struct Curve
+{
+    double scale, bias;
+};
+
+// The six coils: Hifi, Club and Midfi, left and right.
+const Curve curves[] {
+    { 1000.0 * pi / 0.8, -0.01 },
+    { 1000.0 * pi / 0.65, 0.0095 },
+    { 1000.0 * pi / decibelsToGain (9.0), -0.01 },
+    { 1000.0 * pi / (0.85 * decibelsToGain (9.0)), 0.01 },
+    { 1000.0 * pi / (0.525 * decibelsToGain (14.0)), -0.01 },
+    { 1000.0 * pi / (0.725 * decibelsToGain (14.0)), 0.003 },
+};
+} // namespace
+
+TEST (CoilSaturator, RestingCoilGivesNothingForNothing)
+{
+    for (const auto& c : curves)
+    {
+        CoilSaturator coil;
+        coil.setCurve (c.scale, c.bias);
+        coil.prepare (88200.0);
+        coil.rest();
+
+        for (int n = 0; n < 1000; ++n)
+            ASSERT_LT (std::abs (coil.process (0.0)), 1e-15) << c.bias;
+    }
+}
+
+TEST (CoilSaturator, ServoTakesTheOffsetOut)
+{
+    constexpr double rate = 88200.0;
+
+    for (const auto& c : curves)
+    {
+        CoilSaturator coil;
+        coil.setCurve (c.scale, c.bias);
+        coil.prepare (rate);
+        coil.rest();
+
+        const double input = 2e-5;
+        const double first = coil.process (input);
+        double out = first;
+        for (int n = 0; n < (int) rate; ++n)
+            out = coil.process (input);
+
+        EXPECT_GT (std::abs (first), 0.2 * input);
+        EXPECT_LT (std::abs (out), 1e-3 * std::abs (first)) << c.scale;
+    }
+}
+
+TEST (CoilSaturator, SmallSignalsPassNearlyLinearly)
+{
+    CoilSaturator coil;
+    coil.setCurve (curves[0].scale, curves[0].bias);
+    coil.prepare (88200.0);
+    coil.rest();
+
+    // Around the rest point the curve's slope is d/dy of k tanh (...) over the scale.
+    const double a = 1e-9;
+    const double up = coil.process (a);
+    coil.rest();
+    const double down = coil.process (-a);
+    EXPECT_NEAR (up, -down, 1e-3 * std::abs (up));
+    EXPECT_GT (up, 0.0);
+}

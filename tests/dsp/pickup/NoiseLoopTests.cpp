@@ -1,0 +1,101 @@
+#include "dsp/pickup/NoiseLoop.h"
+#include "dsp/pickup/NoiseLoopTables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Frames between the first two plays of a one-value spike in a loop of n values.
+int spikePeriod (double rate, double tableRate, int n)
+{
+    std::vector<int16_t> values ((size_t) n, 0);
+    values[10] = 30000;
+
+    NoiseLoop loop;
+    loop.reserve (n);
+    loop.prepare (rate);
+    loop.load (values.data(), n, 1.0, tableRate);
+    loop.reset();
+
+    const double period = n * rate / tableRate;
+    std::vector<double> out ((size_t) (1.5 * period));
+    for (auto& v : out)
+        v = loop.next();
+
+    const auto first = std::max_element (out.begin(), out.begin() + (long) (0.5 * period));
+    const auto second = std::max_element (out.begin() + (long) period, out.end());
+    return (int) (second - first);
+}
+} // namespace
+
+TEST (NoiseLoop, PlaysFasterInProportionToTheSpeed)
+{
+    constexpr double rate = 88200.0;
+    constexpr int n = 7195;
+    const int slow = spikePeriod (rate, 2000.0, n);
+    const int fast = spikePeriod (rate, 2000.0 * 45.0 / (100.0 / 3.0), n);
+
+    EXPECT_NEAR (slow, n * rate / 2000.0, 1.0);
+    EXPECT_NEAR ((double) slow / fast, 1.35, 2.0e-5);
+}
+
+TEST (NoiseLoop, RemovesTheMeanAndKeepsTheLevelOfASlowTone)
+{
+    constexpr double rate = 88200.0, tableRate = 2000.0, gain = 1.0e-4;
+    constexpr int n = 7200, cycles = 50;
+    std::vector<int16_t> values ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        values[(size_t) i] = (int16_t) std::lround (3000.0 + 10000.0 * std::sin (2.0 * pi * cycles * i / n));
+
+    NoiseLoop loop;
+    loop.prepare (rate);
+    loop.load (values.data(), n, gain, tableRate);
+    loop.reset();
+
+    // Skip the low pass's start, then fit over whole periods of the tone.
+    const double frequency = cycles * tableRate / n;
+    const int period = (int) std::lround (rate / frequency);
+    for (int i = 0; i < 4 * period; ++i)
+        loop.next();
+
+    double sum = 0.0, in = 0.0, quadrature = 0.0;
+    for (int i = 0; i < 10 * period; ++i)
+    {
+        const double v = loop.next();
+        sum += v;
+        in += v * std::sin (2.0 * pi * frequency * i / rate);
+        quadrature += v * std::cos (2.0 * pi * frequency * i / rate);
+    }
+
+    const double amplitude = 2.0 * std::hypot (in, quadrature) / (10 * period);
+    EXPECT_NEAR (amplitude, 10000.0 * gain, 0.01 * 10000.0 * gain);
+    EXPECT_NEAR (sum / (10 * period), 0.0, 1.0e-3 * 10000.0 * gain);
+}
+
+TEST (NoiseLoop, TablesHaveTheListedLengthsAndAreSilentElsewhere)
+{
+    struct Case
+    {
+        PickupType type;
+        int left, right;
+    };
+
+    for (const auto& c : { Case { PickupType::hifi, 7195, 7199 }, Case { PickupType::club, 7613, 7751 }, Case { PickupType::midfi, 7191, 7117 } })
+    {
+        EXPECT_EQ (noiseLoopTable (c.type, 0).count, c.left);
+        EXPECT_EQ (noiseLoopTable (c.type, 1).count, c.right);
+    }
+
+    EXPECT_EQ (noiseLoopTable (PickupType::latheFeedback, 0).count, 0);
+
+    NoiseLoop empty;
+    empty.prepare (44100.0);
+    EXPECT_EQ (empty.next(), 0.0);
+}
