@@ -19,6 +19,11 @@ constexpr int chunkedCopyAttempts = 3;
 constexpr double syntheticPitchFraction = 0.001;
 
 constexpr size_t bytesPerBlock = BlockRecord::numFields * sizeof (float);
+
+size_t collectorFramesFor (double rate) noexcept
+{
+    return (size_t) std::ceil (rate / SideBlockStatistics::blocksPerSecond) + 1;
+}
 } // namespace
 
 DiscSide::DiscSide()
@@ -82,8 +87,8 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
             statistics.setDirty();
         }
 
-        // Grows only: a quality change on the audio thread moves between rates it has met.
-        const auto collectorFrames = (size_t) std::ceil (samplesPerBlock) + 1;
+        // Grows only, within the room reserve made for the rates the audio thread may reach.
+        const auto collectorFrames = collectorFramesFor (newRate);
 
         if (collected.size() < collectorFrames)
         {
@@ -102,6 +107,11 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
     }
 
     return previousRatio;
+}
+
+void DiscSide::reserve (double maxRate)
+{
+    collected.reserve (collectorFramesFor (maxRate));
 }
 
 void DiscSide::setSampleRate (double newRate)

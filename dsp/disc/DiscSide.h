@@ -46,6 +46,9 @@ public:
     /** Re-rates the span to a new rate; a side that never had a rate keeps its span at 0. */
     void setSampleRate (double newRate);
 
+    /** Makes a later change to any rate up to this one allocation-free. Allocates. */
+    void reserve (double maxRate);
+
     std::pair<int64_t, int64_t> getRange() const noexcept { return { startSample, endSample }; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getRpm() const noexcept { return rpm; }

@@ -1,8 +1,10 @@
 #include "dsp/lathe/CuttingLathe.h"
 
+#include "dsp/core/Decibels.h"
 #include "dsp/core/StereoBlock.h"
 #include "dsp/filters/AnalogSection.h"
 #include "dsp/filters/FilterDesign.h"
+#include "dsp/pickup/PickupTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +12,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846264338327950;
-
-double decibelsToGain (double db) noexcept { return std::exp (db * std::log (10.0) / 20.0); }
 
 // The peak excursion of a 7 cm/s peak velocity at 1 kHz: a 1 kHz sine at -6 dBFS is cut at
 // 7 cm/s.
@@ -23,6 +23,7 @@ constexpr double inputHighPassHz = 10.0;
 constexpr double inputHighPassQ = 0.7071067811865476;
 constexpr double monitorFadeSeconds = 0.05;
 constexpr double statisticsSettleSeconds = 0.3;
+constexpr int pickupSeedOffset = 5; // the pickup's seeded parts draw from the engine's seed + 5
 constexpr int seekJumpSamples = 4096;
 constexpr double coarseBlocksPerSecond = 195.0;
 
@@ -78,8 +79,14 @@ void CuttingLathe::reserve (double maxLatheRate)
         return;
 
     reservedRate = maxLatheRate;
+
+    for (auto& side : sides)
+        side->reserve (maxLatheRate);
+
     placement.reserve (maxLatheRate);
     carver.reserve (maxLatheRate);
+    pickup.reserve (maxLatheRate);
+    monitorDelay.reserve (pickup.latencyFor (maxLatheRate));
     inputMeters.reserve (maxLatheRate);
 
     const auto carverFrames = StylusCarver::lengthForRate (maxLatheRate);
@@ -118,6 +125,11 @@ void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed
     radiusAlignment.setLength (carverFrames);
 
     pickup.prepare (latheRate);
+
+    // The pickup's type designs follow the rate at once rather than at the next type change.
+    if (isPickup (pickupType))
+        pickup.setType (pickupType, seed + pickupSeedOffset, latheRate);
+
     monitorDelay.setLength (pickup.latency());
     monitorFade.setLength ((uint32_t) std::floor (latheRate * monitorFadeSeconds + 0.5));
     monitorFade.jumpToTarget();
@@ -323,10 +335,14 @@ void CuttingLathe::setProgrammeRadii (double outerMetres, double innerMetres) no
     innerRadius = innerMetres;
 }
 
-double CuttingLathe::setPickupType (PickupType type, int newSeed, double)
+double CuttingLathe::setPickupType (PickupType type, int newSeed, double newLatheRate)
 {
     pickupType = type;
     seed = newSeed;
+
+    if (isPickup (type))
+        pickup.setType (type, newSeed + pickupSeedOffset, newLatheRate);
+
     usesLatheOutput = type == PickupType::latheInput || type == PickupType::latheFeedback;
     monitorFade.setBypassed (usesLatheOutput);
     return designPlaybackNetworks();
@@ -367,6 +383,7 @@ void CuttingLathe::setSideCount (int count)
     while (sides.size() < target)
     {
         sides.push_back (std::make_unique<DiscSide>());
+        sides.back()->reserve (reservedRate);
         sides.back()->setSampleRate (latheRate);
     }
 

@@ -1,54 +1,151 @@
 #pragma once
 
+#include "dsp/core/DelayLine.h"
+#include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/lathe/PickupType.h"
+#include "dsp/pickup/CartridgeResponse.h"
+#include "dsp/pickup/ClickGenerator.h"
+#include "dsp/pickup/CoilSaturator.h"
+#include "dsp/pickup/CrackleGenerator.h"
+#include "dsp/pickup/GrooveTracer.h"
+#include "dsp/pickup/NoiseLoop.h"
+#include "dsp/pickup/ScanningLoss.h"
+#include "dsp/pickup/SerialSeed.h"
+#include "dsp/pickup/WearGenerator.h"
+#include "dsp/pickup/WowDelay.h"
+
+#include <atomic>
 #include <cstdint>
 
-/** Plays the cut groove back as a record-player pickup.
+/** Plays the cut groove back through a record-player pickup: "Hifi" (type 2), "Club" (3) or
+    "Midfi" (4).
 
-    This pickup traces perfectly: its lateral and vertical motion are the mid and side of the
-    two walls with the groove's half-width taken off, with no delay, noise or distortion.
-    The lathe calls it once per lathe-rate frame on the audio thread.
+    Per lathe-rate sample it wears the walls, adds dust and surface noise, delays them through
+    the wow of an eccentric disc, loses treble to the scanning stylus, traces both walls with
+    the stylus tip, saturates the coils, adds recorded surface noise and shapes the result with
+    the cartridge's response and coil angles. Positions are metres; the result is the lateral
+    (mid) and vertical (side) motion.
+
+    The audio thread runs process and feedIdle. prepare, reset, setType, setRpm and the setters
+    run under the engine lock or between sub-blocks, never during process; a type change that
+    finds the pickup playing is rebuilt on the audio thread after the output has been held for
+    0.15 s. Nothing allocates on the audio thread once reserve has sized the pickup for the
+    largest rate it may be prepared for there.
 */
 class PickupModel
 {
 public:
+    /** The stylus motion the pickup reports, in metres. */
     struct Motion
     {
-        double mid, side; // metres
+        double mid, side;
     };
 
-    void prepare (double rate) noexcept { preparedRate = rate; }
-    void reset() noexcept {}
+    PickupModel();
 
-    /** Types 2-4 (Hifi, Club, Midfi); seedBase = the engine's seed + 5. */
-    void setType (int type, int seedBase, double rate) noexcept
-    {
-        currentType = type;
-        seed = seedBase;
-        preparedRate = rate;
-    }
+    /** Room for every rate-dependent buffer up to this lathe rate. Allocates. */
+    void reserve (double maxLatheRate);
 
-    void setRpm (double newRpm) noexcept { rpm = newRpm; }
+    void prepare (double latheRate);
+    void reset() noexcept;
+
+    /** The pickup to play (2-4) with its seeded parts drawn from seedBase, for a lathe rate.
+        Rebuilt at once when the rate changed or nothing has played yet, else on the audio
+        thread at the end of a hold. */
+    void setType (PickupType type, int seedBase, double latheRate) noexcept;
+    void setRpm (double rpm) noexcept;
+
+    /** One lathe-rate sample: the inner (left) and outer (right) wall, the radius and the
+        (negative) half-width in metres; live while the host plays or the lathe runs free. */
+    Motion process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
+
+    /** Keeps the delays and tracers fed while the pickup is not heard. */
+    void feedIdle (double leftWall, double rightWall) noexcept;
+
+    /** Lathe-rate frames from the walls to the output: the tracing latency and the wow's base
+        delay. */
+    uint32_t latency() const noexcept;
+
+    /** The latency that a prepare for this lathe rate gives. */
+    uint32_t latencyFor (double latheRate) const noexcept;
+
+    /** Metres per unit of programme, kept equal to the lathe's excursion scale. */
     void setDisplacementScale (double metresPerUnit) noexcept { displacementScale = metresPerUnit; }
 
-    /** One frame of the inner (left) and outer (right) wall, the radius and the (negative)
-        half-width; live while the host plays or the lathe runs free. */
-    Motion process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
-    {
-        const double left = leftWall - halfWidth;
-        const double right = rightWall + halfWidth;
-        return { (left + right) * 0.5, (left - right) * 0.5 };
-    }
+    /** Outputs only what the stylus adds to the groove. */
+    void setDeltaOutput (bool on) noexcept { deltaOutput = on; }
 
-    /** Keeps the pickup's buffers fed while it is not heard. */
-    void feedIdle (double leftWall, double rightWall) noexcept {}
+    /** The left wall wears by -amount, the right wall by +amount. */
+    void setWear (bool active, double amount) noexcept;
+    void setDust (bool active, double gain) noexcept;
+    void setCrackleAmount (double amount) noexcept;
+    void setClicksAmount (double amount) noexcept;
 
-    /** Lathe-rate frames from the groove to the pickup's output. */
-    uint32_t latency() const noexcept { return 0; }
+    /** White noise, the recorded loops, the wow and the 0.1 nm quantisation together. */
+    void setNoise (bool active, double gain) noexcept;
 
-    double getDistortionRatio() const noexcept { return 0.0; }
-    double getNoiseRatio() const noexcept { return 0.0; }
+    void setTrackingAngle (bool automatic, double manualDegrees) noexcept { tracer.setTrackingAngle (automatic, manualDegrees); }
+    void setTracerQuality (int quality) noexcept { tracer.setQuality (quality); }
+
+    /** The meters, read by the editor without a lock: error power over signal power of the
+        stylus (A-weighted), and noise power over signal power. */
+    double getDistortionRatio() const noexcept { return distortionRatio.load (std::memory_order_relaxed); }
+    double getNoiseRatio() const noexcept { return noiseRatio.load (std::memory_order_relaxed); }
+
+    /** The type in force, which lags a requested one until the audio thread rebuilds. */
+    PickupType getType() const noexcept { return currentType; }
+    bool isRebuildPending() const noexcept { return geometryPending; }
+    int getHoldLength() const noexcept { return holdLength; }
+
+    const GrooveTracer& getTracer() const noexcept { return tracer; }
+    const CartridgeResponse& getCartridge() const noexcept { return cartridge; }
+    const StereoCascade& getSaturatorPreEq() const noexcept { return saturatorPreEq; }
 
 private:
-    double preparedRate = 44100.0, rpm = 33.333333333333336, displacementScale = 1.1140846016432676e-05;
-    int currentType = 3, seed = 0;
+    void updateStylusGeometry() noexcept;
+    void updateFilters() noexcept;
+    StereoFrame whiteNoise() noexcept;
+    StereoFrame play (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
+    void updateDistortionMeter (StereoFrame dry, StereoFrame wet, StereoFrame wear) noexcept;
+    void updateNoiseMeter (StereoFrame loops, StereoFrame surface) noexcept;
+
+    GrooveTracer tracer;
+    StereoCascade saturatorPreEq { 2 }, saturatorPostEq { 2 };
+    CoilSaturator saturatorLeft, saturatorRight;
+    ScanningLoss scanningLoss;
+    CartridgeResponse cartridge;
+    double displacementScale = 1.1140846016432676e-05;
+    StereoDelayLine dryDelay;
+    StereoBiquad errorPowerFilter, signalPowerFilter, noisePowerFilter;
+    MonoFirstOrderSection distortionSmoother, noiseSmoother;
+    std::atomic<double> distortionRatio { 0.0 }, noiseRatio { 0.0 };
+    StereoFrame lastSignalPower;
+    int meterRampLength = 1600, meterRampPos = 0;
+    bool meterRampDown = false;
+    StereoBiquad dryDecoder, wetDecoder;
+    StereoCascade aWeightDry, aWeightWet, aWeightNoise;
+    bool primeMeters = true;
+    SerialSeed whiteNoiseSeed;
+    NoiseLoop noiseLoopLeft, noiseLoopRight;
+    StereoBiquad whiteNoiseShaper, dustShaper;
+    StereoCascade surfaceEq;
+    PickupType currentType = PickupType::club;
+    double rate = 44100.0;
+    double rpm = 100.0 / 3.0;
+    int seedBase = 0, designedSeedBase = 0;
+    StereoBiquad noiseLoopShaper, noiseMeterDecoder;
+    CrackleGenerator crackleLeft, crackleRight;
+    ClickGenerator clicksLeft, clicksRight;
+    double dustGain = 1.0;
+    bool dustActive = false, noiseActive = true;
+    double noiseGain = 1.0;
+    WearGenerator wearLeft, wearRight;
+    bool wearActive = false;
+    int holdLength = 1600, holdPos = 0;
+    bool switchPending = true, geometryPending = false;
+    PickupType requestedType = PickupType::latheFeedback;
+    bool started = false;
+    WowDelay wow;
+    bool deltaOutput = false;
 };

@@ -117,7 +117,7 @@ TEST (LatheEngineLatency, PreprocessorLatencyFollowsTheRate)
     }
 }
 
-// The samplers' and the stylus carver's delays, padded to whole host frames.
+// The samplers', the stylus carver's and the pickup's delays, padded to whole host frames.
 TEST (LatheEngineLatency, SamplersAndLatheAddWholeHostFrames)
 {
     const struct
@@ -126,13 +126,13 @@ TEST (LatheEngineLatency, SamplersAndLatheAddWholeHostFrames)
         double sampleRate;
         uint32_t samplerAndLatheFrames;
     } cases[] = {
-        { eco, 44100.0, (172 + 78 + 1) / 2 }, // 2x at 88.2 kHz
-        { precise, 44100.0, (344 + 157 + 3) / 4 }, // 4x at 176.4 kHz
-        { highest, 44100.0, (688 + 315 + 7) / 8 }, // 8x at 352.8 kHz
-        { precise, 88200.0, (50 + 157 + 1) / 2 }, // 2x at 176.4 kHz
-        { highest, 88200.0, (100 + 315 + 3) / 4 }, // 4x at 352.8 kHz
-        { highest, 192000.0, (22 + 343 + 1) / 2 }, // 2x at 384 kHz
-        { eco, 96000.0, 85 }, // no oversampling
+        { eco, 44100.0, (172 + 78 + 91 + 1) / 2 }, // 2x at 88.2 kHz
+        { precise, 44100.0, (344 + 157 + 170 + 1) / 4 }, // 4x at 176.4 kHz
+        { highest, 44100.0, (688 + 315 + 330 + 3) / 8 }, // 8x at 352.8 kHz
+        { precise, 88200.0, (50 + 157 + 170 + 1) / 2 }, // 2x at 176.4 kHz
+        { highest, 88200.0, (100 + 315 + 330 + 3) / 4 }, // 4x at 352.8 kHz
+        { highest, 192000.0, (22 + 343 + 358 + 1) / 2 }, // 2x at 384 kHz
+        { eco, 96000.0, 85 + 98 }, // no oversampling
     };
 
     for (const auto& c : cases)
@@ -142,6 +142,32 @@ TEST (LatheEngineLatency, SamplersAndLatheAddWholeHostFrames)
         engine.prepare (c.sampleRate, 1);
         EXPECT_EQ (engine.getLatencySamples(), engine.getPreprocessorLatency() + c.samplerAndLatheFrames)
             << "quality " << (int) c.quality << " at " << c.sampleRate;
+    }
+}
+
+TEST (LatheEngineLatency, ReportedLatencyAtEachRateAndQuality)
+{
+    const struct
+    {
+        double sampleRate;
+        uint32_t eco, precise, highest;
+    } cases[] = {
+        { 44100.0, 3723, 3720, 3719 },
+        { 48000.0, 3874, 3871, 3870 },
+        { 88200.0, 7225, 7245, 7243 },
+        { 96000.0, 7527, 7547, 7545 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto quality : { eco, precise, highest })
+        {
+            LatheEngine engine;
+            engine.setQuality (quality);
+            engine.prepare (c.sampleRate, 1);
+            const auto expected = quality == eco ? c.eco : (quality == precise ? c.precise : c.highest);
+            EXPECT_EQ (engine.getLatencySamples(), expected) << "quality " << (int) quality << " at " << c.sampleRate;
+        }
     }
 }
 
@@ -402,6 +428,73 @@ TEST (LatheEngineRealtime, RedesigningThePreprocessorsDoesNotAllocate)
     }
 
     engine->setExcursionHighPass (false, 45.0, ExcursionHighPass::Slope::dB24);
+    countingAllocations = false;
+    EXPECT_EQ (allocationCount.load(), 0);
+}
+
+// Pickup type, speed, seed and quality reach the pickup between sub-blocks on the audio
+// thread, and a type change is rebuilt inside a block at the end of its hold: none of them
+// may touch the heap.
+TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
+{
+    constexpr double rate = 48000.0;
+    auto engine = makeNullEngine (rate, eco);
+    engine->setLatheActive (true);
+    engine->setPickupType (PickupType::hifi, 100, rate);
+    engine->setActiveSideRange (0, (uint64_t) (1200 * rate), 100.0 / 3.0, 0.5, rate);
+    auto& pickup = engine->getLathe().getPickup();
+    pickup.setWear (true, 0.3);
+    pickup.setDust (true, 1.0);
+    pickup.setNoise (true, 1.0);
+    engine->reset();
+
+    const auto input = makeNoise (8000, 3, false);
+    uint64_t position = 0;
+    const auto play = [&]
+    {
+        for (size_t start = 0; start < input.size(); start += 32)
+        {
+            StereoBlock block;
+            block.count = (int) std::min<size_t> (32, input.size() - start);
+            std::copy (input.begin() + (long) start, input.begin() + (long) start + block.count, block.frames);
+            engine->process (block, position, true, false);
+            position += (uint64_t) block.count;
+        }
+    };
+
+    play();
+    allocationCount = 0;
+    countingAllocations = true;
+
+    const struct
+    {
+        PickupType type;
+        int seed;
+        double rpm;
+        Quality quality;
+    } steps[] = {
+        { PickupType::club, 100, 45.0, eco },
+        { PickupType::midfi, 101, 50.0 / 3.0, precise },
+        { PickupType::hifi, 102, 78.0, precise },
+        { PickupType::club, 102, 100.0 / 3.0, eco },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.quality != engine->getQuality())
+        {
+            engine->setQuality (step.quality);
+            engine->prepare (rate, step.seed);
+            engine->reset();
+        }
+
+        engine->setActiveSideRange (0, (uint64_t) (1200 * rate), step.rpm, 0.5, rate);
+        engine->setPickupType (step.type, step.seed, rate);
+        play();
+        play();
+        EXPECT_TRUE (pickup.getType() == step.type) << (int) step.type;
+    }
+
     countingAllocations = false;
     EXPECT_EQ (allocationCount.load(), 0);
 }

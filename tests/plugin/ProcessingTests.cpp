@@ -107,10 +107,10 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
     plugin->prepare (sampleRate, 512);
     ASSERT_EQ (plugin->getLatencySamples(), engineLatency (1, sampleRate));
 
-    Stream stream (*plugin);
-    stream.runFrames (2048);
-
-    // Stopped, the host learns of the new latency at once; the next prepare keeps it.
+    // Stopped, the host learns of the new latency at once; the next prepare keeps it. This
+    // comes before the first block: once a block has played, JUCE's VST3 wrapper holds a
+    // parameter change back until the next block.
+    ASSERT_NE (engineLatency (0, sampleRate), engineLatency (1, sampleRate));
     plugin->release();
     ASSERT_TRUE (plugin->setParameterText (38, "Eco"));
     EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, sampleRate));
@@ -120,6 +120,7 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
 
     // Running, the engine is prepared again between sub-blocks and the audio goes on; the host
     // has the new latency at its next prepare at the latest.
+    Stream stream (*plugin);
     stream.runFrames (2048);
     ASSERT_TRUE (plugin->setParameterText (38, "Precise"));
     stream.runFrames (4800);

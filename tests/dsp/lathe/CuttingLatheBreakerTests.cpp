@@ -52,7 +52,9 @@ TEST (CuttingLatheBreaker, IndicationLeavesTheSoundAlone)
 
     for (int indication = 0; indication < 2; ++indication)
     {
+        // Without its noise the pickup plays the same groove the same way in both lathes.
         LatheRig rig (rate, false);
+        rig.lathe->getPickup().setNoise (false, 1.0);
         rig.lathe->setBreakerMode (indication == 1 ? CutterDrive::BreakerMode::indication : CutterDrive::BreakerMode::off);
         outputs[indication] = rig.feed (rig.sine (1000.0, +12.0), 0.5);
         EXPECT_EQ (rig.lathe->isBreakerTripped(), indication == 1);

@@ -72,7 +72,9 @@ TEST (CuttingLatheGeometry, LateralExcursionBeyondHalfAMillimetreIsClipped)
     for (int i = 0; i < 2; ++i)
     {
         const double peakMetres = i == 0 ? 0.3e-3 : 0.6e-3;
+        // The lathe's own estimate: with "Lathe: Input" no pickup adds its share.
         LatheRig rig (rate, false);
+        rig.lathe->setPickupType (PickupType::latheInput, 1234, rate);
         rig.feed (rig.sine (20.0, 20.0 * std::log10 (peakMetres / metresPerUnit)), 3.0);
         distortion[i] = rig.lathe->getDistortion();
     }

@@ -1,0 +1,613 @@
+#include "dsp/pickup/PickupModel.h"
+
+#include "dsp/core/Decibels.h"
+#include "dsp/filters/FilterDesign.h"
+#include "dsp/filters/RiaaDesign.h"
+#include "dsp/pickup/NoiseLoopTables.h"
+#include "dsp/pickup/PeakingSection.h"
+#include "dsp/pickup/PickupTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double referenceRpm = 100.0 / 3.0;
+constexpr double slowestRpm = 50.0 / 3.0;
+constexpr double noiseLoopValuesPerSecond = 2000.0; // at 33 1/3 RPM
+constexpr int longestNoiseLoop = 7751;
+constexpr double holdSeconds = 0.15;
+constexpr double meterPowerHz = 13.7648;
+constexpr double meterSettlingSeconds = 0.3;
+constexpr double powerFloor = 2.5e-13;
+
+// A noise recorded as a velocity, in metres per unit: 4e-5 / pi.
+constexpr double velocityUnit = 4.0e-5 / pi;
+
+struct Tonearm
+{
+    double armLength, overhang, offsetDegrees;
+};
+
+const Tonearm& tonearmConstants() noexcept
+{
+    static const Tonearm club { 0.23, 0.015, 22.0 };
+    return club;
+}
+
+const Tonearm& tonearmGeometry() noexcept
+{
+    static const Tonearm midfi { 0.23, 0.23 - std::sqrt (0.23 * 0.23 - 0.00819698), std::asin (0.09345 / 0.23) * 180.0 / pi };
+    return midfi;
+}
+
+enum class Shape
+{
+    lowShelf,
+    highShelf,
+    peak
+};
+
+// A section of one of the model's own equalisers: the coils' pre-emphasis (at the lathe
+// rate) or the surface equaliser (its frequencies move with the speed). extraGainDb scales the
+// whole section.
+struct EqSection
+{
+    PickupType type;
+    bool surface;
+    Shape shape;
+    double frequencyHz, q, gainDb, extraGainDb;
+};
+
+const EqSection equalisers[] {
+    { PickupType::hifi, false, Shape::lowShelf, 650.0, 0.6, -17.0, -10.0 },
+    { PickupType::hifi, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::hifi, true, Shape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
+    { PickupType::hifi, true, Shape::highShelf, 14500.0, 0.5, -10.0, 0.0 },
+    { PickupType::hifi, true, Shape::peak, 350.0, 0.5, 5.0, 0.0 },
+    { PickupType::club, false, Shape::lowShelf, 300.0, 0.7, -16.0, 0.0 },
+    { PickupType::club, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::club, true, Shape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
+    { PickupType::club, true, Shape::highShelf, 9000.0, 0.5, -7.0, 0.0 },
+    { PickupType::club, true, Shape::peak, 350.0, 0.5, 5.0, 0.0 },
+    { PickupType::club, true, Shape::peak, 713.0, 0.5, 8.6, 0.0 },
+    { PickupType::midfi, false, Shape::lowShelf, 700.0, 0.5, -40.0, 15.0 },
+    { PickupType::midfi, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::midfi, true, Shape::highShelf, 3905.0, 0.5, -3.4, 0.0 },
+    { PickupType::midfi, true, Shape::peak, 17200.0, 1.78, -7.4, 0.0 },
+    { PickupType::midfi, true, Shape::lowShelf, 212.0, 0.7, -6.1, 0.0 },
+    { PickupType::midfi, true, Shape::peak, 123.0, 0.27, 6.9, 3.0 },
+};
+
+// The rest of each type's own data: the coils' curves (scale in 1/m) and the dust and noise
+// levels.
+struct PickupData
+{
+    double scaleLeft, scaleRight, biasLeft, biasRight;
+    double dustCornerHz, dustGainDb, loopGainDb, whiteNoiseGainDb;
+};
+
+const PickupData& dataFor (PickupType type) noexcept
+{
+    constexpr double k = 1000.0 * pi;
+    static const double club = decibelsToGain (9.0), midfi = decibelsToGain (14.0);
+    static const PickupData data[3] {
+        { k / 0.8, k / 0.65, -0.01, 0.0095, 8000.0, 0.0, -25.0, -55.0 },
+        { k / club, k / (0.85 * club), -0.01, 0.01, 5000.0, 2.6, -30.0, -54.4 },
+        { k / (0.525 * midfi), k / (0.725 * midfi), -0.01, 0.003, 6000.0, 2.0, -30.0, -54.4 },
+    };
+
+    return *pickupEntry (type, data);
+}
+
+BiquadCoefficients scaled (BiquadCoefficients c, double gain) noexcept
+{
+    c.b0 *= gain;
+    c.b1 *= gain;
+    c.b2 *= gain;
+    return c;
+}
+
+/** The type's equaliser sections into a cascade; scale turns Hz into the normalised frequency. */
+void designEqualiser (StereoCascade& cascade, PickupType type, bool surface, double scale) noexcept
+{
+    int count = 0;
+
+    for (const auto& s : equalisers)
+        count += s.type == type && s.surface == surface ? 1 : 0;
+
+    cascade.setCount (count);
+    int i = 0;
+
+    for (const auto& s : equalisers)
+    {
+        if (s.type != type || s.surface != surface)
+            continue;
+
+        const double fn = s.frequencyHz * scale;
+        const double gain = decibelsToGain (s.gainDb);
+        MonoBiquad section;
+
+        switch (s.shape)
+        {
+            case Shape::lowShelf:
+                section = lowShelf (fn, s.q, gain);
+                break;
+            case Shape::highShelf:
+                section = highShelf (fn, s.q, gain);
+                break;
+            case Shape::peak:
+                section = peakingSection (fn, s.q, gain);
+                break;
+        }
+
+        cascade[i++].setCoefficients (s.extraGainDb != 0.0 ? scaled (section, decibelsToGain (s.extraGainDb)) : section.getCoefficients());
+    }
+}
+
+BiquadCoefficients riaaNetwork (RiaaKind kind, double rate) noexcept
+{
+    BiquadCoefficients section;
+    designRiaaSection (section, kind, rate, 0.0);
+    return section;
+}
+
+double mean (StereoFrame f) noexcept { return 0.5 * (f.left + f.right); }
+
+StereoFrame toMidSide (StereoFrame leftRight) noexcept
+{
+    return { 0.5 * (leftRight.left + leftRight.right), 0.5 * (leftRight.left - leftRight.right) };
+}
+
+StereoFrame toLeftRight (StereoFrame midSide) noexcept
+{
+    return { midSide.left + midSide.right, midSide.left - midSide.right };
+}
+
+// The state of a section that has long been fed a constant input.
+void settle (StereoBiquad& section, StereoFrame input) noexcept
+{
+    const double dcGain = (section.b0 + section.b1 + section.b2) / (1.0 - section.A1 - section.A2);
+    section.x1 = section.x2 = input;
+    section.y1 = section.y2 = input * dcGain;
+}
+} // namespace
+
+PickupModel::PickupModel()
+    : whiteNoiseSeed (SerialSeed::next())
+{
+    noiseLoopLeft.reserve (longestNoiseLoop);
+    noiseLoopRight.reserve (longestNoiseLoop);
+    wearLeft.setAmount (0.0);
+    wearRight.setAmount (0.0);
+}
+
+void PickupModel::reserve (double maxLatheRate)
+{
+    tracer.reserve (maxLatheRate);
+    dryDelay.reserve (tracer.latencyFor (maxLatheRate));
+    wow.reserve (maxLatheRate);
+    wearLeft.reserve (maxLatheRate);
+    wearRight.reserve (maxLatheRate);
+}
+
+void PickupModel::prepare (double latheRate)
+{
+    tracer.prepare (latheRate);
+    saturatorLeft.prepare (latheRate);
+    saturatorRight.prepare (latheRate);
+    dryDelay.setLength (tracer.getLatency());
+
+    for (auto* filter : { &errorPowerFilter, &signalPowerFilter, &noisePowerFilter })
+        filter->setCoefficients (lowPass2 (meterPowerHz / latheRate, 0.5));
+
+    distortionSmoother.setCoefficients (settlingLowPass (meterSettlingSeconds, latheRate));
+    noiseSmoother.setCoefficients (settlingLowPass (meterSettlingSeconds, latheRate));
+
+    meterRampLength = (int) std::floor (latheRate + 0.5);
+    meterRampPos = meterRampDown ? 0 : meterRampLength;
+
+    dryDecoder.setCoefficients (riaaNetwork (RiaaKind::playbackFromAmplitude, latheRate));
+    wetDecoder.setCoefficients (riaaNetwork (RiaaKind::playbackFromAmplitude, latheRate));
+
+    for (auto* weighting : { &aWeightDry, &aWeightWet, &aWeightNoise })
+        weighting->designAWeighting (latheRate);
+
+    noiseLoopLeft.prepare (latheRate);
+    noiseLoopRight.prepare (latheRate);
+    noiseLoopShaper.setCoefficients (riaaNetwork (RiaaKind::recordingInAmplitude, latheRate));
+    noiseMeterDecoder.setCoefficients (riaaNetwork (RiaaKind::playbackFromAmplitude, latheRate));
+
+    crackleLeft.prepare (latheRate);
+    crackleRight.prepare (latheRate);
+    clicksLeft.prepare (latheRate);
+    clicksRight.prepare (latheRate);
+    wearLeft.prepare (latheRate);
+    wearRight.prepare (latheRate);
+
+    holdLength = (int) std::floor (holdSeconds * latheRate + 0.5);
+    holdPos = switchPending ? 0 : holdLength;
+
+    if (latheRate != wow.getRate())
+        wow.rebuild (latheRate, rpm);
+}
+
+void PickupModel::reset() noexcept
+{
+    // A rebuild still waiting for the audio thread is made now: the reset at the start of
+    // playback would otherwise drop a type change made while the transport stood.
+    if (geometryPending)
+    {
+        if (currentType != requestedType || designedSeedBase != seedBase)
+            updateStylusGeometry();
+
+        geometryPending = false;
+        switchPending = false;
+    }
+
+    tracer.reset();
+    cartridge.reset();
+    scanningLoss.reset();
+    saturatorPreEq.reset();
+    saturatorPostEq.reset();
+    saturatorLeft.rest();
+    saturatorRight.rest();
+
+    for (auto* weighting : { &aWeightDry, &aWeightWet, &aWeightNoise })
+        weighting->reset();
+
+    for (auto* section : { &dryDecoder, &wetDecoder, &errorPowerFilter, &signalPowerFilter, &noisePowerFilter, &noiseLoopShaper, &noiseMeterDecoder, &whiteNoiseShaper, &dustShaper })
+        section->reset();
+
+    surfaceEq.reset();
+    distortionSmoother.reset();
+    noiseSmoother.reset();
+    lastSignalPower = {};
+    distortionRatio.store (0.0, std::memory_order_relaxed);
+    noiseRatio.store (0.0, std::memory_order_relaxed);
+    dryDelay.clear();
+    noiseLoopLeft.reset();
+    noiseLoopRight.reset();
+    crackleLeft.reset();
+    crackleRight.reset();
+    clicksLeft.reset();
+    clicksRight.reset();
+    wearLeft.reset();
+    wearRight.reset();
+    wow.reset();
+
+    holdPos = switchPending ? 0 : holdLength;
+    geometryPending = false;
+    started = false;
+    primeMeters = true;
+    meterRampPos = 0;
+}
+
+void PickupModel::setType (PickupType type, int newSeedBase, double latheRate) noexcept
+{
+    const bool rateChanged = latheRate != rate;
+    rate = latheRate;
+    requestedType = type;
+    seedBase = newSeedBase;
+
+    if (rateChanged || ! started)
+        updateStylusGeometry();
+    else
+        geometryPending = true;
+}
+
+void PickupModel::setRpm (double newRpm) noexcept
+{
+    tracer.setRpm (std::max (slowestRpm, newRpm));
+
+    if (newRpm != rpm && wow.getRate() > 0.0)
+        wow.rebuild (wow.getRate(), newRpm);
+
+    rpm = newRpm;
+
+    for (auto* crackle : { &crackleLeft, &crackleRight })
+        crackle->setRpm (rpm);
+
+    for (auto* clicks : { &clicksLeft, &clicksRight })
+        clicks->setRpm (rpm);
+
+    updateFilters();
+}
+
+void PickupModel::setWear (bool active, double amount) noexcept
+{
+    wearActive = active;
+    wearLeft.setAmount (-amount);
+    wearRight.setAmount (amount);
+}
+
+void PickupModel::setDust (bool active, double gain) noexcept
+{
+    dustActive = active;
+    dustGain = gain;
+}
+
+void PickupModel::setCrackleAmount (double amount) noexcept
+{
+    crackleLeft.setAmount (amount);
+    crackleRight.setAmount (amount);
+}
+
+void PickupModel::setClicksAmount (double amount) noexcept
+{
+    clicksLeft.setAmount (amount);
+    clicksRight.setAmount (amount);
+}
+
+void PickupModel::setNoise (bool active, double gain) noexcept
+{
+    noiseActive = active;
+    noiseGain = gain;
+}
+
+uint32_t PickupModel::latency() const noexcept
+{
+    return tracer.getLatency() + (uint32_t) wow.getBaseDelay();
+}
+
+uint32_t PickupModel::latencyFor (double latheRate) const noexcept
+{
+    return tracer.latencyFor (latheRate) + (uint32_t) WowDelay::baseDelayFor (latheRate);
+}
+
+void PickupModel::updateStylusGeometry() noexcept
+{
+    if (isPickup (requestedType))
+    {
+        switch (requestedType)
+        {
+            case PickupType::hifi:
+                tracer.setArmGeometry (0.305, 0.305 - std::sqrt (0.0857), std::asin (0.2945901639344262) * 180.0 / pi);
+                tracer.setStylusRadii (3.8e-6, 3.8e-6, true);
+                tracer.getLeft().setAccelerationLimit (753.9822368615503);
+                tracer.getRight().setAccelerationLimit (753.9822368615503);
+                break;
+
+            case PickupType::club:
+                tracer.setArmGeometry (tonearmConstants().armLength, tonearmConstants().overhang, tonearmConstants().offsetDegrees);
+                tracer.setStylusRadii (1.3e-5, 2.5e-5, false);
+                tracer.setAccelerationLimits (8e-5, 315.0, 1.1);
+                break;
+
+            default:
+                tracer.setArmGeometry (tonearmGeometry().armLength, tonearmGeometry().overhang, tonearmGeometry().offsetDegrees);
+                tracer.setStylusRadii (8e-6, 1.8e-5, false);
+                tracer.setAccelerationLimits (7e-5, 315.0, 0.8);
+                break;
+        }
+
+        const auto& data = dataFor (requestedType);
+        saturatorLeft.setCurve (data.scaleLeft, data.biasLeft);
+        saturatorRight.setCurve (data.scaleRight, data.biasRight);
+
+        // The coils see the groove through an equaliser that the inverse undoes after them.
+        designEqualiser (saturatorPreEq, requestedType, false, 1.0 / rate);
+
+        saturatorPostEq.setCount (saturatorPreEq.getCount());
+
+        for (int i = 0; i < saturatorPreEq.getCount(); ++i)
+            saturatorPostEq[i].setCoefficients (saturatorPreEq[i].getCoefficients().inverse());
+    }
+
+    currentType = requestedType;
+    designedSeedBase = seedBase;
+    updateFilters();
+
+    primeMeters = true;
+    meterRampPos = 0;
+
+    saturatorPreEq.reset();
+    saturatorPostEq.reset();
+    saturatorLeft.rest();
+    saturatorRight.rest();
+}
+
+void PickupModel::updateFilters() noexcept
+{
+    const double speed = rpm / referenceRpm;
+    const double o = std::sqrt (speed);
+
+    if (isPickup (currentType))
+    {
+        const auto& data = dataFor (currentType);
+        dustShaper.setCoefficients (scaled (lowPass2 (data.dustCornerHz * o / rate, 1.0 / std::sqrt (2.0)), decibelsToGain (data.dustGainDb) * velocityUnit));
+        designEqualiser (surfaceEq, currentType, true, o / rate);
+
+        const double loopGain = decibelsToGain (data.loopGainDb) * std::ldexp (1.0, -15) * decibelsToGain (20.0) * velocityUnit;
+        const auto left = noiseLoopTable (currentType, 0);
+        const auto right = noiseLoopTable (currentType, 1);
+        noiseLoopLeft.load (left.values, left.count, loopGain, noiseLoopValuesPerSecond * speed);
+        noiseLoopRight.load (right.values, right.count, loopGain, noiseLoopValuesPerSecond * speed);
+
+        whiteNoiseShaper.setCoefficients (scaled (riaaNetwork (RiaaKind::recordingInAmplitude, rate), decibelsToGain (data.whiteNoiseGainDb) * velocityUnit));
+    }
+
+    for (auto* crackle : { &crackleLeft, &crackleRight })
+        crackle->setType (currentType);
+
+    for (auto* clicks : { &clicksLeft, &clicksRight })
+        clicks->setType (currentType);
+
+    scanningLoss.setup (currentType, rate, rpm);
+    cartridge.design (currentType, seedBase + 7, rate, o);
+}
+
+StereoFrame PickupModel::whiteNoise() noexcept
+{
+    const double scale = whiteNoiseSeed.value;
+    double s[6];
+
+    for (auto& v : s)
+        v = whiteNoiseSeed.signedUniform() * scale;
+
+    return { (s[3] + s[4] + s[5]) / 3.0, (s[0] + s[1] + s[2]) / 3.0 };
+}
+
+PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
+{
+    const auto out = play (leftWall, rightWall, radius, halfWidth, live);
+    return { out.left, out.right };
+}
+
+StereoFrame PickupModel::play (double a, double b, double radius, double halfWidth, bool live) noexcept
+{
+    // Walls that cross are traced as one wall at their mid-point.
+    if (a > b)
+        a = b = 0.5 * (a + b);
+
+    double d = a - halfWidth, e = b + halfWidth;
+
+    if (geometryPending)
+    {
+        switchPending = true;
+
+        if (holdPos == 0)
+        {
+            if (currentType != requestedType || designedSeedBase != seedBase)
+                updateStylusGeometry();
+
+            geometryPending = false;
+        }
+    }
+    else
+    {
+        switchPending = false;
+    }
+
+    started = true;
+
+    // The instant of a switch passes the groove itself.
+    if (switchPending && holdPos == 0)
+    {
+        StereoFrame dry = toMidSide (wow.process ({ d, e }));
+        dryDelay.process (&dry, 1);
+        return deltaOutput ? StereoFrame {} : dry;
+    }
+
+    StereoFrame wear;
+
+    if (wearActive)
+    {
+        wear.right = wearRight.process (e);
+        wear.left = wearLeft.process (d);
+        d += wear.left;
+        e += wear.right;
+    }
+
+    StereoFrame surface;
+
+    if (live)
+    {
+        StereoFrame s;
+
+        if (dustActive)
+        {
+            const StereoFrame dust { crackleLeft.process (halfWidth, radius) + clicksLeft.process(),
+                                     -(crackleRight.process (halfWidth, radius) + clicksRight.process()) };
+            s = dustGain * dustShaper.tick (dust);
+        }
+
+        if (noiseActive)
+            s += whiteNoiseShaper.tick (noiseGain * whiteNoise());
+
+        surface = surfaceEq.process (s);
+        d += surface.left;
+        e += surface.right;
+    }
+
+    StereoFrame walls = noiseActive ? wow.processModulated ({ d, e }) : wow.process ({ d, e });
+    walls = scanningLoss.process (walls, radius);
+
+    StereoFrame dry = toMidSide (walls);
+    dryDelay.process (&dry, 1);
+
+    const StereoFrame traced = tracer.trace (walls.left, walls.right, radius);
+
+    StereoFrame coils = saturatorPreEq.process (toLeftRight (traced));
+    coils = { saturatorLeft.process (coils.left), saturatorRight.process (coils.right) };
+    StereoFrame out = toMidSide (saturatorPostEq.process (coils));
+
+    updateDistortionMeter (dry, out, wear);
+
+    if (live)
+    {
+        StereoFrame loops;
+
+        if (noiseActive && ! deltaOutput)
+        {
+            loops = noiseGain * noiseLoopShaper.tick ({ noiseLoopLeft.next(), noiseLoopRight.next() });
+            out += loops;
+        }
+
+        updateNoiseMeter (loops, surface);
+    }
+
+    if (deltaOutput)
+        out = traced - dry;
+
+    out = cartridge.process (out);
+
+    if (switchPending)
+        holdPos = std::max (0, holdPos - 1);
+    else
+        holdPos = std::min (holdLength, holdPos + 1);
+
+    primeMeters = false;
+    return out;
+}
+
+void PickupModel::updateDistortionMeter (StereoFrame dry, StereoFrame wet, StereoFrame wear) noexcept
+{
+    const StereoFrame dryWeighted = aWeightDry.process (dry);
+    const StereoFrame wetWeighted = aWeightWet.process (wet);
+    const StereoFrame reference = dryDecoder.tick (toLeftRight (dryWeighted)) * (1.0 / displacementScale);
+    const StereoFrame played = wetDecoder.tick (toLeftRight (wetWeighted) + wear) * (1.0 / displacementScale);
+    const StereoFrame error = played - reference;
+    const StereoFrame playedPower = played * played;
+
+    if (primeMeters)
+    {
+        if (playedPower.left == 0.0 && playedPower.right == 0.0)
+            signalPowerFilter.reset();
+        else
+            settle (signalPowerFilter, playedPower);
+    }
+
+    const StereoFrame errorPower = errorPowerFilter.tick (error * error);
+    const StereoFrame signalPower = signalPowerFilter.tick (playedPower);
+    lastSignalPower = signalPower;
+
+    double ratio = 0.0;
+
+    if (meterRampPos > 0)
+    {
+        ratio = 0.5 * (errorPower.left / std::max (signalPower.left, powerFloor) + errorPower.right / std::max (signalPower.right, powerFloor));
+        ratio *= (double) meterRampPos / meterRampLength;
+    }
+
+    meterRampPos = meterRampDown ? std::max (0, meterRampPos - 1) : std::min (meterRampLength, meterRampPos + 1);
+    distortionRatio.store (distortionSmoother.tick (ratio), std::memory_order_relaxed);
+}
+
+void PickupModel::updateNoiseMeter (StereoFrame loops, StereoFrame surface) noexcept
+{
+    const StereoFrame decoded = noiseMeterDecoder.tick (toLeftRight (loops) + surface) * (1.0 / displacementScale);
+    const StereoFrame weighted = aWeightNoise.process (decoded);
+    const StereoFrame noisePower = noisePowerFilter.tick (weighted * weighted);
+    const double v = mean (noisePower);
+    const double w = std::max (v, mean (lastSignalPower));
+    noiseRatio.store (noiseSmoother.tick (v / std::max (powerFloor, w)), std::memory_order_relaxed);
+}
+
+void PickupModel::feedIdle (double leftWall, double rightWall) noexcept
+{
+    StereoFrame dry = toMidSide ({ leftWall, rightWall });
+    dryDelay.process (&dry, 1);
+    tracer.feedIdle (wow.process ({ leftWall, rightWall }));
+}

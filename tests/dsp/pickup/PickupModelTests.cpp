@@ -1,0 +1,286 @@
+#include "dsp/pickup/PickupModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double halfWidth = -32.5e-6;
+constexpr double excursionScale = 2.2228910213459283e-05; // metres per unit of programme
+constexpr int seed = 1234;
+
+/** A pickup of a type prepared at a lathe rate, playing 33 1/3 RPM with every defect off. */
+std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0)
+{
+    auto pickup = std::make_unique<PickupModel>();
+    pickup->prepare (rate);
+    pickup->setRpm (rpm);
+    pickup->setType (type, seed + 5, rate);
+    pickup->setDisplacementScale (excursionScale);
+    pickup->setNoise (false, 1.0);
+    pickup->reset();
+    return pickup;
+}
+
+/** The walls of a lateral groove of amplitude a (m) at f Hz, frame n. */
+StereoFrame lateralGroove (double a, double frequencyHz, double rate, int n)
+{
+    const double m = a * std::sin (2.0 * pi * frequencyHz * n / rate);
+    return { m + halfWidth, m - halfWidth };
+}
+
+double rms (const std::vector<double>& v, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < v.size(); ++i)
+        sum += v[i] * v[i];
+    return std::sqrt (sum / (double) (v.size() - from));
+}
+
+// Mid output of a pickup playing a groove for a number of frames.
+std::vector<double> playMid (PickupModel& pickup, double amplitude, double frequencyHz, double rate, int frames)
+{
+    std::vector<double> mid ((size_t) frames);
+    for (int n = 0; n < frames; ++n)
+    {
+        const auto walls = lateralGroove (amplitude, frequencyHz, rate, n);
+        mid[(size_t) n] = pickup.process (walls.left, walls.right, 0.1, halfWidth, true).mid;
+    }
+    return mid;
+}
+} // namespace
+
+TEST (PickupModel, LatencyIsTracingPlusTheWowsBaseDelay)
+{
+    struct Case
+    {
+        double rate;
+        uint32_t latency;
+    };
+
+    for (const auto& c : { Case { 88200.0, 91 }, Case { 96000.0, 98 }, Case { 176400.0, 170 }, Case { 192000.0, 184 }, Case { 352800.0, 330 }, Case { 384000.0, 358 } })
+        EXPECT_EQ (makePickup (PickupType::hifi, c.rate)->latency(), c.latency) << c.rate;
+}
+
+// The dry path is delayed by exactly the tracing latency, so what the stylus adds to a clean
+// tone is small; a dry path off by the 13 frames that 25-sample half-band branches would give
+// leaves the tone only about 7 dB down at 192 kHz.
+TEST (PickupModel, DeltaOfACleanToneStaysFortyDecibelsDown)
+{
+    for (const double rate : { 88200.0, 192000.0 })
+        for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+        {
+            const double amplitude = 0.1 * excursionScale; // -20 dBFS at 1 kHz
+            const int frames = (int) (0.3 * rate);
+
+            auto normal = makePickup (type, rate);
+            const double level = rms (playMid (*normal, amplitude, 1000.0, rate, frames), (size_t) frames / 2);
+
+            auto delta = makePickup (type, rate);
+            delta->setDeltaOutput (true);
+            const double difference = rms (playMid (*delta, amplitude, 1000.0, rate, frames), (size_t) frames / 2);
+
+            EXPECT_LT (20.0 * std::log10 (difference / level), -40.0) << "type " << (int) type << " at " << rate;
+        }
+}
+
+// A tip set square to the groove traces a silent groove perfectly, so the coils rest at their
+// operating points: nothing comes out, and nothing in delta.
+TEST (PickupModel, SilentGrooveGivesSilenceAndNoDeltaInEveryType)
+{
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+        for (const bool delta : { false, true })
+        {
+            auto pickup = makePickup (type, 96000.0);
+            pickup->setTrackingAngle (false, 0.0);
+            pickup->setDeltaOutput (delta);
+
+            for (int n = 0; n < 20000; ++n)
+            {
+                const auto out = pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+                ASSERT_LT (std::abs (out.mid) + std::abs (out.side), 1e-15) << (int) type << " frame " << n;
+            }
+        }
+}
+
+TEST (PickupModel, CrossedWallsAreTracedAsTheirMidPoint)
+{
+    auto crossed = makePickup (PickupType::club, 96000.0);
+    auto merged = makePickup (PickupType::club, 96000.0);
+
+    for (int n = 0; n < 5000; ++n)
+    {
+        const double a = 1e-6 * std::sin (0.01 * n) + 2e-6, b = -1e-6;
+        const auto x = crossed->process (a, b, 0.1, 0.0, true);
+        const auto y = merged->process (0.5 * (a + b), 0.5 * (a + b), 0.1, 0.0, true);
+        ASSERT_EQ (x.mid, y.mid) << n;
+        ASSERT_EQ (x.side, y.side) << n;
+    }
+}
+
+TEST (PickupModel, TypeChangeWhilePlayingTakesEffectWithinTheHold)
+{
+    constexpr double rate = 88200.0;
+    auto pickup = makePickup (PickupType::hifi, rate);
+    const int hold = pickup->getHoldLength();
+    EXPECT_EQ (hold, (int) std::floor (0.15 * rate + 0.5));
+
+    for (int n = 0; n < 3 * hold; ++n)
+        pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+
+    // A second request while the first waits takes effect at the same instant.
+    pickup->setType (PickupType::club, seed + 5, rate);
+    int switchedAt = -1;
+
+    for (int n = 0; n <= hold && switchedAt < 0; ++n)
+    {
+        if (n == hold / 2)
+            pickup->setType (PickupType::midfi, seed + 5, rate);
+
+        pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+
+        if (pickup->getType() != PickupType::hifi)
+            switchedAt = n;
+    }
+
+    EXPECT_EQ (switchedAt, hold);
+    EXPECT_TRUE (pickup->getType() == PickupType::midfi);
+    EXPECT_FALSE (pickup->isRebuildPending());
+}
+
+TEST (PickupModel, ResetAppliesATypeChangeMadeWhileStopped)
+{
+    auto pickup = makePickup (PickupType::hifi, 88200.0);
+    pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+
+    pickup->setType (PickupType::midfi, seed + 5, 88200.0);
+    EXPECT_TRUE (pickup->getType() == PickupType::hifi);
+    pickup->reset();
+    EXPECT_TRUE (pickup->getType() == PickupType::midfi);
+    EXPECT_FALSE (pickup->isRebuildPending());
+}
+
+TEST (PickupModel, ANewSeedRedrawsTheCartridgeOnTheAudioThread)
+{
+    constexpr double rate = 96000.0;
+    auto pickup = makePickup (PickupType::club, rate);
+    const double before = pickup->getCartridge().getLateral()[0].b0;
+
+    for (int n = 0; n < 100; ++n)
+        pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+
+    pickup->setType (PickupType::club, seed + 6, rate);
+    ASSERT_TRUE (pickup->isRebuildPending());
+
+    for (int n = 0; n <= pickup->getHoldLength(); ++n)
+        pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
+
+    EXPECT_NE (pickup->getCartridge().getLateral()[0].b0, before);
+    EXPECT_EQ (makePickup (PickupType::club, rate)->getCartridge().getLateral()[0].b0, before) << "the same seed draws the same cartridge";
+}
+
+TEST (PickupModel, NoiseSwitchTakesWhiteNoiseLoopsAndWowTogether)
+{
+    constexpr double rate = 96000.0;
+
+    for (const bool noise : { false, true })
+    {
+        auto pickup = makePickup (PickupType::hifi, rate);
+        pickup->setNoise (noise, 1.0);
+        std::vector<double> mid ((size_t) rate);
+
+        for (int n = 0; n < (int) rate; ++n)
+            mid[(size_t) n] = pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true).mid;
+
+        if (noise)
+        {
+            EXPECT_GT (rms (mid, mid.size() / 2), 1e-9);
+        }
+        else
+        {
+            EXPECT_LT (rms (mid, 0), 1e-15);
+        }
+    }
+
+    // Not live: no dust, white noise or loops on a silent groove.
+    auto stopped = makePickup (PickupType::hifi, rate);
+    stopped->setNoise (true, 1.0);
+    double sum = 0.0;
+    for (int n = 0; n < 20000; ++n)
+        sum += std::abs (stopped->process (halfWidth, -halfWidth, 0.1, halfWidth, false).mid);
+    EXPECT_LT (sum / 20000, 1e-15);
+}
+
+TEST (PickupModel, TwoInstancesPlayDifferentDefects)
+{
+    constexpr double rate = 88200.0;
+    std::unique_ptr<PickupModel> pickups[2];
+
+    for (auto& p : pickups)
+    {
+        p = makePickup (PickupType::club, rate);
+        p->setNoise (true, 1.0);
+        p->setDust (true, 1.0);
+        p->setWear (true, 0.5);
+    }
+
+    int differing = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const auto walls = lateralGroove (2e-6, 440.0, rate, n);
+        const auto a = pickups[0]->process (walls.left, walls.right, 0.1, halfWidth, true);
+        const auto b = pickups[1]->process (walls.left, walls.right, 0.1, halfWidth, true);
+        differing += a.mid != b.mid ? 1 : 0;
+    }
+
+    EXPECT_GT (differing, 19000);
+}
+
+TEST (PickupModel, DistortionMeterStartsAtZeroAndRisesOverASecond)
+{
+    constexpr double rate = 88200.0;
+    auto pickup = makePickup (PickupType::midfi, rate);
+    EXPECT_EQ (pickup->getDistortionRatio(), 0.0);
+
+    // A loud tone: the Midfi coils saturate.
+    std::vector<double> ratio;
+    for (int n = 0; n < (int) (1.5 * rate); ++n)
+    {
+        const auto walls = lateralGroove (2.0 * excursionScale, 3000.0, rate, n);
+        pickup->process (walls.left, walls.right, 0.1, halfWidth, true);
+        if (n % 4410 == 0)
+            ratio.push_back (pickup->getDistortionRatio());
+    }
+
+    EXPECT_GT (ratio.back(), 1e-6);
+    EXPECT_LT (ratio[2], 0.3 * ratio.back()) << "at 0.1 s";
+    EXPECT_GT (ratio[15], 0.5 * ratio.back()) << "at 0.75 s";
+
+    pickup->reset();
+    EXPECT_EQ (pickup->getDistortionRatio(), 0.0);
+}
+
+TEST (PickupModel, SameSeedRateAndSpeedGiveIdenticalDesigns)
+{
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+    {
+        auto a = makePickup (type, 192000.0, 45.0);
+        auto b = makePickup (type, 192000.0, 45.0);
+        const auto& x = a->getCartridge();
+        const auto& y = b->getCartridge();
+
+        ASSERT_EQ (x.getLateral().getCount(), y.getLateral().getCount());
+        for (int i = 0; i < x.getLateral().getCount(); ++i)
+        {
+            EXPECT_EQ (x.getLateral()[i].b0, y.getLateral()[i].b0);
+            EXPECT_EQ (x.getLateral()[i].A2, y.getLateral()[i].A2);
+        }
+
+        EXPECT_EQ (x.getAngleA(), y.getAngleA());
+        EXPECT_EQ (a->getSaturatorPreEq()[0].b1, b->getSaturatorPreEq()[0].b1);
+    }
+}
