@@ -1,9 +1,12 @@
 #include "dsp/LatheEngine.h"
 #include "dsp/core/StereoBlock.h"
+#include "dsp/filters/FilterDesign.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -52,7 +55,87 @@ void latheEngineRealtime (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     state.SetLabel (quality == 0 ? "Eco" : "Precise");
 }
+
+/** One second of noise low-passed at 16 kHz, at -12 dBFS RMS on each channel. */
+std::vector<StereoFrame> bandLimitedNoise (double sampleRate)
+{
+    std::vector<StereoFrame> noise ((size_t) sampleRate);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    StereoBiquad lowPass[2] { StereoBiquad (lowPass2 (16000.0 / sampleRate, 0.54)), StereoBiquad (lowPass2 (16000.0 / sampleRate, 1.31)) };
+    double sumSquares = 0.0;
+
+    for (auto& frame : noise)
+    {
+        frame = lowPass[1].tick (lowPass[0].tick ({ uniform (random), uniform (random) }));
+        sumSquares += 0.5 * (frame.left * frame.left + frame.right * frame.right);
+    }
+
+    const double gain = std::pow (10.0, -12.0 / 20.0) / std::sqrt (sumSquares / (double) noise.size());
+
+    for (auto& frame : noise)
+        frame *= gain;
+
+    return noise;
+}
+
+/** The engine playing the cut through a pickup with every defect on, in variable pitch, with
+    the pre-processors on: the product's heaviest real-time case. */
+void pickupEngineRealtime (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto quality = static_cast<Quality> (state.range (1));
+    const auto type = static_cast<PickupType> (state.range (2));
+
+    LatheEngine engine;
+    engine.setQuality (quality);
+    engine.setGainAndWidth (1.0, 1.0, ExcursionScale {});
+    engine.setBypass (false);
+    engine.setLatheActive (true);
+    engine.setPreprocessorsActive (true);
+    engine.getLathe().setFixedPitch (0.0);
+    engine.prepare (sampleRate, 1);
+    engine.setExcursionHighPass (true, 20.0, ExcursionHighPass::Slope::dB18);
+    engine.setEllipticalHighPass (true, 150.0, EllipticalHighPass::Slope::dB12);
+    engine.setVelocityLowPass (true, 15000.0, VelocityLowPass::Slope::dB12);
+    engine.setActiveSideRange (0, (uint64_t) (1200.0 * sampleRate), 100.0 / 3.0, 0.5, sampleRate);
+    engine.setPickupType (type, 1, sampleRate);
+
+    auto& pickup = engine.getLathe().getPickup();
+    pickup.setWear (true, 0.3);
+    pickup.setDust (true, 1.0);
+    pickup.setCrackleAmount (0.3);
+    pickup.setClicksAmount (0.3);
+    pickup.setNoise (true, 1.0);
+    engine.reset();
+
+    const auto programme = bandLimitedNoise (sampleRate);
+    uint64_t position = 0;
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start < programme.size(); start += 32)
+        {
+            StereoBlock block;
+            block.count = (int) std::min<size_t> (32, programme.size() - start);
+            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + block.count, block.frames);
+            engine.process (block, position, true, false);
+            benchmark::DoNotOptimize (block.frames[0]);
+            position += (uint64_t) block.count;
+        }
+    }
+
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    static const char* const types[] { "", "", "Hifi", "Club", "Midfi" };
+    state.SetLabel (std::string (types[(int) type]) + (quality == Quality::eco ? " Eco" : " Precise"));
+}
 } // namespace
+
+BENCHMARK (pickupEngineRealtime)
+    ->ArgNames ({ "rate", "quality", "type" })
+    ->Args ({ 48000, 1, 2 })
+    ->ArgsProduct ({ { 44100, 48000 }, { 0, 1 }, { 3, 4 } })
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (latheEngineRealtime)
     ->ArgNames ({ "rate", "quality" })

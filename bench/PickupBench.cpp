@@ -1,0 +1,145 @@
+#include "dsp/pickup/ClickGenerator.h"
+#include "dsp/pickup/CrackleGenerator.h"
+#include "dsp/pickup/GrooveTracer.h"
+#include "dsp/pickup/NoiseLoop.h"
+#include "dsp/pickup/NoiseLoopTables.h"
+#include "dsp/pickup/PickupModel.h"
+#include "dsp/pickup/WearGenerator.h"
+#include "dsp/pickup/WowDelay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double latheRate = 192000.0; // 48 kHz at Precise
+constexpr double halfWidth = -32.5e-6;
+
+/** One second of a lateral and vertical groove (m) at the lathe rate: two tones and a little
+    noise, at about -12 dBFS of cut. */
+const std::vector<StereoFrame>& groove()
+{
+    static const auto walls = []
+    {
+        std::vector<StereoFrame> w ((size_t) latheRate);
+        uint32_t state = 1;
+
+        for (size_t n = 0; n < w.size(); ++n)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double noise = ((double) (state >> 8) / 16777216.0 - 0.5) * 2e-7;
+            const double t = (double) n / latheRate;
+            const double m = 5e-6 * std::sin (2.0 * M_PI * 440.0 * t) + noise;
+            const double s = 2e-6 * std::sin (2.0 * M_PI * 3000.0 * t);
+            w[n] = { m + s + halfWidth, m - s - halfWidth };
+        }
+
+        return w;
+    }();
+
+    return walls;
+}
+
+void setRealtimeFactor (benchmark::State& state)
+{
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/** The whole pickup per lathe-rate frame, every defect on, live. */
+void pickupProcess (benchmark::State& state)
+{
+    const auto type = (PickupType) state.range (0);
+    PickupModel pickup;
+    pickup.prepare (latheRate);
+    pickup.setRpm (100.0 / 3.0);
+    pickup.setType (type, 12, latheRate);
+    pickup.setDisplacementScale (2.2228910213459283e-05);
+    pickup.setWear (true, 0.3);
+    pickup.setDust (true, 1.0);
+    pickup.setCrackleAmount (0.3);
+    pickup.setClicksAmount (0.3);
+    pickup.setNoise (true, 1.0);
+    pickup.reset();
+
+    for (auto _ : state)
+        for (const auto& w : groove())
+            benchmark::DoNotOptimize (pickup.process (w.left, w.right, 0.1, halfWidth, true));
+
+    setRealtimeFactor (state);
+    state.SetLabel (type == PickupType::hifi ? "Hifi" : (type == PickupType::club ? "Club" : "Midfi"));
+}
+
+void grooveTracer (benchmark::State& state)
+{
+    GrooveTracer tracer;
+    tracer.prepare (latheRate);
+    tracer.setRpm (100.0 / 3.0);
+    tracer.setArmGeometry (0.23, 0.015, 22.0);
+    tracer.setStylusRadii (1.3e-5, 2.5e-5, false);
+    tracer.setAccelerationLimits (8e-5, 315.0, 1.1);
+    tracer.reset();
+
+    for (auto _ : state)
+        for (const auto& w : groove())
+            benchmark::DoNotOptimize (tracer.trace (w.left, w.right, 0.1));
+
+    setRealtimeFactor (state);
+}
+
+/** Both walls' crackle, clicks and wear, and both noise loops. */
+void defectGenerators (benchmark::State& state)
+{
+    CrackleGenerator crackle[2];
+    ClickGenerator clicks[2];
+    WearGenerator wear[2];
+    NoiseLoop loops[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        crackle[i].prepare (latheRate);
+        crackle[i].setAmount (0.5);
+        clicks[i].prepare (latheRate);
+        clicks[i].setAmount (0.5);
+        wear[i].prepare (latheRate);
+        wear[i].setAmount (i == 0 ? -0.5 : 0.5);
+        wear[i].reset();
+        const auto table = noiseLoopTable (PickupType::hifi, i);
+        loops[i].reserve (table.count);
+        loops[i].prepare (latheRate);
+        loops[i].load (table.values, table.count, 1e-9, 2000.0);
+    }
+
+    for (auto _ : state)
+        for (const auto& w : groove())
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < 2; ++i)
+                sum += crackle[i].process (halfWidth, 0.1) + clicks[i].process() + wear[i].process (i == 0 ? w.left : w.right) + loops[i].next();
+
+            benchmark::DoNotOptimize (sum);
+        }
+
+    setRealtimeFactor (state);
+}
+
+void wowDelay (benchmark::State& state)
+{
+    WowDelay wow;
+    wow.rebuild (latheRate, 100.0 / 3.0);
+    wow.reset();
+
+    for (auto _ : state)
+        for (const auto& w : groove())
+            benchmark::DoNotOptimize (wow.processModulated (w));
+
+    setRealtimeFactor (state);
+}
+} // namespace
+
+BENCHMARK (pickupProcess)->ArgName ("type")->Arg (2)->Arg (3)->Arg (4)->Unit (benchmark::kMillisecond);
+BENCHMARK (grooveTracer)->Unit (benchmark::kMillisecond);
+BENCHMARK (defectGenerators)->Unit (benchmark::kMillisecond);
+BENCHMARK (wowDelay)->Unit (benchmark::kMillisecond);
