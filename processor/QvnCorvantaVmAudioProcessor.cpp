@@ -175,6 +175,7 @@ void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
 
         qualityInForce = quality;
         engine.setQuality (quality);
+        engine.getLathe().getPickup().setTracerQuality (quality);
         engine.prepare (getCurrentSampleRate(), seed);
         engine.reset();
 

@@ -100,7 +100,7 @@ void GrooveTracer::setTrackingAngle (bool automatic, double manualDegrees) noexc
     right.setTrackingAngle (automatic, manualDegrees);
 }
 
-void GrooveTracer::setQuality (int quality) noexcept
+void GrooveTracer::setQuality (Quality quality) noexcept
 {
     left.setQuality (quality);
     right.setQuality (quality);

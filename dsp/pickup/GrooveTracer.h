@@ -47,7 +47,7 @@ public:
     /** Left limit omega^2 x a x k, right omega^2 x a / k, with omega = 2 pi f. */
     void setAccelerationLimits (double a, double frequencyHz, double k) noexcept;
     void setTrackingAngle (bool automatic, double manualDegrees) noexcept;
-    void setQuality (int quality) noexcept;
+    void setQuality (Quality quality) noexcept;
 
 private:
     int delaySum() const noexcept { return left.getRingLength() / 2 + down.getBranchLength() + up.getBranchLength(); }

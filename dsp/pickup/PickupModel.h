@@ -86,7 +86,7 @@ public:
     void setNoise (bool active, double gain) noexcept;
 
     void setTrackingAngle (bool automatic, double manualDegrees) noexcept { tracer.setTrackingAngle (automatic, manualDegrees); }
-    void setTracerQuality (int quality) noexcept { tracer.setQuality (quality); }
+    void setTracerQuality (Quality quality) noexcept { tracer.setQuality (quality); }
 
     /** The meters, read by the editor without a lock: error power over signal power of the
         stylus (A-weighted), and noise power over signal power. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/AlignedBuffer.h"
+#include "dsp/core/Quality.h"
 #include "dsp/filters/Biquad.h"
 
 /** One playback stylus riding one groove wall.
@@ -43,8 +44,8 @@ public:
     void setTrackingAngle (bool automatic, double manualDegrees) noexcept;
 
     /** Stored for the engine's quality; the tracing does not depend on it. */
-    void setQuality (int newQuality) noexcept { quality = newQuality; }
-    int getQuality() const noexcept { return quality; }
+    void setQuality (Quality newQuality) noexcept { quality = newQuality; }
+    Quality getQuality() const noexcept { return quality; }
 
     /** One sample: writes the wall value (m) and returns the stylus position. */
     double trace (double wall, double radius) noexcept;
@@ -84,7 +85,7 @@ private:
     double scanRadius = 1.8e-5, verticalRadius = 1.8e-5, contactHalfWidth = 1.2727922061357856e-05;
     double rate = 88200.0, rpm = 100.0 / 3.0, samplesPerRevolution = 88200.0 * 1.8;
     bool autoTracking = true;
-    int quality = 1;
+    Quality quality = Quality::precise;
 
     // The wall ring is stored twice over, so every window reads contiguous slots from the
     // write index on.
