@@ -86,16 +86,23 @@ void RecordingGraphicsContext::clipToImageAlpha (const juce::Image& image, const
     inner.clipToImageAlpha (image, transform);
 }
 
-void RecordingGraphicsContext::record (Fill::Kind kind, juce::Path shape)
+void RecordingGraphicsContext::clipToPath (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    state.clipShape = path;
+    state.clipShape.applyTransform (transform.followedBy (state.transform));
+    inner.clipToPath (path, transform);
+}
+
+void RecordingGraphicsContext::record (Fill::Kind kind, juce::Path shape, const juce::Image& image)
 {
     if (! state.imageMask.isEmpty())
     {
-        fills.push_back ({ Fill::image, state.imageMask, state.fill });
+        fills.push_back ({ Fill::image, state.imageMask, state.fill, state.clipShape, image });
         return;
     }
 
     shape.applyTransform (state.transform);
-    fills.push_back ({ kind, std::move (shape), state.fill });
+    fills.push_back ({ kind, std::move (shape), state.fill, state.clipShape, image });
 }
 
 void RecordingGraphicsContext::fillRect (const juce::Rectangle<int>& r, bool replaceExistingContents)
@@ -139,7 +146,7 @@ void RecordingGraphicsContext::drawImage (const juce::Image& image, const juce::
     juce::Path shape;
     shape.addRectangle (image.getBounds());
     shape.applyTransform (transform);
-    record (Fill::image, std::move (shape));
+    record (Fill::image, std::move (shape), image);
     inner.drawImage (image, transform);
 }
 

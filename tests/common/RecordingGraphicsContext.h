@@ -24,6 +24,8 @@ public:
         Kind kind;
         juce::Path shape; // in image coordinates
         juce::FillType fill; // as JUCE keeps it: a plain colour's alpha is the opacity
+        juce::Path clipShape; // the last path the clip was reduced to, in image coordinates; empty for none
+        juce::Image picture; // the image drawn, for an image fill
 
         juce::Rectangle<float> getBounds() const { return shape.getBounds(); }
         juce::Colour getColour() const { return fill.colour; }
@@ -56,7 +58,7 @@ public:
     bool clipToRectangle (const juce::Rectangle<int>& r) override { return inner.clipToRectangle (r); }
     bool clipToRectangleList (const juce::RectangleList<int>& r) override { return inner.clipToRectangleList (r); }
     void excludeClipRectangle (const juce::Rectangle<int>& r) override { inner.excludeClipRectangle (r); }
-    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override { inner.clipToPath (p, t); }
+    void clipToPath (const juce::Path&, const juce::AffineTransform&) override;
     void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override;
     bool clipRegionIntersects (const juce::Rectangle<int>& r) override { return inner.clipRegionIntersects (r); }
     juce::Rectangle<int> getClipBounds() const override { return inner.getClipBounds(); }
@@ -85,9 +87,10 @@ private:
         juce::FillType fill;
         juce::Font font;
         juce::Path imageMask; // set while the clip is an image's alpha: fills then paint that image
+        juce::Path clipShape;
     };
 
-    void record (Fill::Kind, juce::Path shape);
+    void record (Fill::Kind, juce::Path shape, const juce::Image& image = {});
 
     juce::LowLevelGraphicsSoftwareRenderer inner;
     State state;

@@ -63,7 +63,8 @@ void ComboSlider::mouseUp (const juce::MouseEvent& e)
 {
     mouseIsDown = false;
 
-    if (steppedByDrag || popupShown || altReset)
+    // Only a plain click opens the list: a drag that found no item to step to ends quietly too.
+    if (steppedByDrag || popupShown || altReset || e.mouseWasDraggedSinceMouseDown())
     {
         popupShown = false;
         altReset = false;

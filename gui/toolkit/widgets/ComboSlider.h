@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A combo box whose item also steps by dragging vertically (every 50 px, down to later
-    items) and by the wheel. Its list opens on a plain click without a step, on the release;
-    an Alt-click selects the default item. Item changes from dragging and the wheel arrive
+    items) and by the wheel. Its list opens on the release of a plain click, never after a
+    drag; an Alt-click selects the default item. Item changes from dragging and the wheel arrive
     with asynchronous notification. Message thread only.
 */
 class ComboSlider : public juce::ComboBox
