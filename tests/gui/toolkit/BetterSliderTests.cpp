@@ -42,7 +42,8 @@ struct GestureLog : juce::Slider::Listener
 const std::vector<std::string> oneGesture { "start", "value", "end" };
 
 /** A slider beside a processor's parameter list: a 5-step choice, a 0..100 % level with
-    snap points at 0, 20, 50, 75 and 100 (normalised alike), and an inverted 0..10 depth.
+    snap points at 0, 20, 50, 75 and 100 (normalised alike), an inverted 0..10 depth and a
+    4-step choice with a snap point on every step.
 */
 class ParameterSlider : public ::testing::Test
 {
@@ -52,6 +53,7 @@ protected:
         steps,
         level,
         depth,
+        thirds,
         numParameters
     };
 
@@ -65,6 +67,10 @@ protected:
         manager->setParameter (level, std::move (levelParameter));
 
         manager->setParameter (depth, std::make_unique<Parameter> ("Depth", "Depth", "", 0.0, 10.0, 5.0, 2, "", Parameter::kindInverted));
+
+        auto thirdsParameter = std::make_unique<DiscreteParameter> ("Thirds", "Thirds", "", 0, 3, 0);
+        thirdsParameter->applySpec ("0,1,2,3");
+        manager->setParameter (thirds, std::move (thirdsParameter));
         return manager;
     }
 
@@ -254,6 +260,21 @@ TEST_F (ParameterSlider, CtrlWheelStepsToTheNextSnapPointAndStopsAtTheEnds)
             EXPECT_NEAR (slider.getValue(), expected, 1.0e-6);
         }
     }
+}
+
+TEST_F (ParameterSlider, CtrlWheelLeavesASnapPointThatTheIntervalRounds)
+{
+    // The slider keeps a third as a double; the snap point is a float.
+    slider.bindToParameter (controller, thirds);
+
+    for (const auto expected : { 1.0 / 3.0, 2.0 / 3.0, 1.0, 1.0 })
+    {
+        turn (MouseEvents::notchDeltaY, ctrl);
+        EXPECT_NEAR (slider.getValue(), expected, 1.0e-6);
+    }
+
+    turn (-MouseEvents::notchDeltaY, ctrl);
+    EXPECT_NEAR (slider.getValue(), 2.0 / 3.0, 1.0e-6);
 }
 
 TEST_F (ParameterSlider, OneNotchMovesOneWheelStepAndATenthWithShift)
