@@ -32,7 +32,7 @@ public:
     };
 
     /** processorLock is the processor's callback lock; it must outlive this object. */
-    DataInterface (const juce::CriticalSection* processorLock, const std::vector<Descriptor>& descriptors);
+    DataInterface (const juce::CriticalSection* lock, const std::vector<Descriptor>& descriptorList);
     ~DataInterface() override;
 
     juce::int64 getMessageBufferSize() const override { return messageBufferSize; }

@@ -63,7 +63,6 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
     , DataInterface (&getCallbackLock(), descriptors)
     , product (productInfo)
     , paramController (std::move (manager), product.settingsFileName)
-    , presetBank (paramController)
     , globalSettings (GlobalParamList::numSettings)
 {
     if (! hostOrder.empty())
@@ -265,12 +264,12 @@ juce::AudioProcessorParameter* QuendrelLabsAudioProcessor::getBypassParameter() 
 //==============================================================================
 int QuendrelLabsAudioProcessor::getNumPrograms()
 {
-    return presetBank.getNumPrograms();
+    return getPresetBank().getNumPrograms();
 }
 
 int QuendrelLabsAudioProcessor::getCurrentProgram()
 {
-    return presetBank.getCurrentProgram();
+    return getPresetBank().getCurrentProgram();
 }
 
 void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
@@ -306,7 +305,7 @@ void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 
 void QuendrelLabsAudioProcessor::selectProgram (int index)
 {
-    presetBank.setCurrentProgram (index);
+    getPresetBank().setCurrentProgram (index);
 
     auto& callbackLock = getCallbackLock();
 
@@ -319,12 +318,12 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
 {
-    return presetBank.getProgramName (index);
+    return getPresetBank().getProgramName (index);
 }
 
 void QuendrelLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    presetBank.changeProgramName (index, newName);
+    getPresetBank().changeProgramName (index, newName);
 }
 
 //==============================================================================

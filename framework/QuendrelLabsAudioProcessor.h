@@ -53,7 +53,7 @@ public:
     //==============================================================================
     const juce::String getName() const override { return product.name; }
     const ProductInfo& getProductInfo() const noexcept { return product; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override;
 
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
@@ -97,7 +97,7 @@ public:
     //==============================================================================
     ParamController& getParamController() noexcept { return paramController; }
     const ParamController& getParamController() const noexcept { return paramController; }
-    PresetBank& getPresetBank() noexcept { return presetBank; }
+    PresetBank& getPresetBank() noexcept { return paramController.getPresetBank(); }
     GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
     juce::XmlElement& getStateElement() noexcept { return stateElement; }
     double getCurrentSampleRate() const noexcept { return sampleRate; }
@@ -206,7 +206,6 @@ private:
 
     const ProductInfo product;
     ParamController paramController;
-    PresetBank presetBank;
     GlobalParamList globalSettings;
     double sampleRate = 44100.0;
     QuendrelLabsAudioProcessorParameter* hostBypassAdaptor = nullptr;

@@ -1,7 +1,22 @@
 #include "framework/history/ABStates.h"
 
-#include "framework/parameters/ParamController.h"
+#include "framework/history/ParamHistory.h"
+#include "framework/parameters/ControllerStatus.h"
+#include "framework/parameters/ParamManager.h"
 #include "framework/presets/PresetBank.h"
+
+ABStates::ABStates (ParamManager& managerToUse,
+                    ParamHistory& historyToUse,
+                    juce::CriticalSection& lockToUse,
+                    ControllerStatus& statusToUse,
+                    const PresetBank& presetsToUse)
+    : manager (managerToUse)
+    , history (historyToUse)
+    , lock (lockToUse)
+    , status (statusToUse)
+    , presets (presetsToUse)
+{
+}
 
 void ABStates::switchToA()
 {
@@ -25,32 +40,29 @@ void ABStates::copyBToA()
 
 void ABStates::switchTo (int slot)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
-    if (controller.isHistoryEnabled())
+    if (history.isEnabled())
     {
-        controller.getHistory().recordABSwitch (manager.isBActive() ? slotB : slotA);
-        controller.markHistoryChanged();
+        history.recordABSwitch (manager.isBActive() ? slotB : slotA);
+        status.markHistoryChanged();
     }
 
     manager.selectSnapshot (slot);
-    controller.setPresetModified (PresetBank (controller).isCurrentPresetModified());
-    controller.addStateFlags (ParamController::stateABSwitched);
+    status.setPresetModified (presets.isCurrentPresetModified());
+    status.addStateFlags (ControllerStatus::stateABSwitched);
 }
 
 void ABStates::copyWithHistory (int fromSlot)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     // The active snapshot lags the live values until captured; the step must hold what the copy
     // really overwrites, so capture before recording.
     manager.captureCurrentValues();
 
-    if (controller.isHistoryEnabled())
+    if (history.isEnabled())
     {
-        auto& history = controller.getHistory();
         const auto& target = manager.getSnapshot (fromSlot == slotA ? slotB : slotA);
 
         if (fromSlot == slotA)
@@ -58,7 +70,7 @@ void ABStates::copyWithHistory (int fromSlot)
         else
             history.recordCopyBToA (target.values, target.properties, manager.isLinked());
 
-        controller.markHistoryChanged();
+        status.markHistoryChanged();
     }
 
     if (fromSlot == slotA)
@@ -66,5 +78,5 @@ void ABStates::copyWithHistory (int fromSlot)
     else
         manager.copyBToA();
 
-    controller.setABEqual (true);
+    status.setABEqual (true);
 }

@@ -24,11 +24,14 @@ public:
     /** A change of the parameter of the newest step only restamps it within this window. */
     static constexpr juce::uint32 restampWindowMs = 1000;
 
-    explicit ParamHistory (int numParameters, Clock clock = {});
+    explicit ParamHistory (int numParametersToUse, Clock clockToUse = {});
 
     /** Replaces the clock; an empty one means juce::Time::getMillisecondCounter. */
     void setClock (Clock newClock);
     juce::uint32 now() const;
+
+    /** Whether commands record steps; the controller's commands ask before recording. */
+    bool isEnabled() const noexcept { return enabled; }
 
     int getNumParameters() const { return numParameters; }
 
@@ -108,6 +111,7 @@ private:
     int numParameters = 0;
     int end = 0, current = 0, oldest = 0;
     Clock clock;
+    bool enabled = true;
 
     JUCE_DECLARE_NON_COPYABLE (ParamHistory)
 };

@@ -1,7 +1,9 @@
 #include "framework/history/UndoRedo.h"
 
 #include "framework/history/ABStates.h"
-#include "framework/parameters/ParamController.h"
+#include "framework/history/ParamHistory.h"
+#include "framework/parameters/ControllerStatus.h"
+#include "framework/parameters/ParamManager.h"
 #include "framework/presets/PresetBank.h"
 
 namespace
@@ -45,62 +47,73 @@ void restoreSnapshot (ParamManager& manager, const HistoryEntry& step, int snaps
 }
 } // namespace
 
+UndoRedo::UndoRedo (ParamManager& managerToUse,
+                    ParamHistory& historyToUse,
+                    juce::CriticalSection& lockToUse,
+                    ControllerStatus& statusToUse,
+                    const PresetBank& presetsToUse)
+    : manager (managerToUse)
+    , history (historyToUse)
+    , lock (lockToUse)
+    , status (statusToUse)
+    , presets (presetsToUse)
+    , gestureActive ((size_t) manager.getNumParameters(), false)
+{
+}
+
 bool UndoRedo::undo()
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& history = controller.getHistory();
+    const juce::ScopedLock sl (lock);
 
-    if (! controller.isHistoryEnabled() || ! history.canUndo())
+    if (! history.isEnabled() || ! history.canUndo())
         return false;
 
     const auto step = history.getUndoStep();
     const auto inverse = captureInverse (step);
     applyHistoryEntry (step);
     history.completeUndo (inverse);
-    updateFlagsAfterStep (ParamController::stateUndone);
+    updateFlagsAfterStep (ControllerStatus::stateUndone);
     return true;
 }
 
 bool UndoRedo::redo()
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& history = controller.getHistory();
+    const juce::ScopedLock sl (lock);
 
-    if (! controller.isHistoryEnabled() || ! history.canRedo())
+    if (! history.isEnabled() || ! history.canRedo())
         return false;
 
     const auto step = history.getRedoStep();
     const auto inverse = captureInverse (step);
     applyHistoryEntry (step);
     history.completeRedo (inverse);
-    updateFlagsAfterStep (ParamController::stateRedone);
+    updateFlagsAfterStep (ControllerStatus::stateRedone);
     return true;
 }
 
 void UndoRedo::updateFlagsAfterStep (juce::uint32 stateFlag)
 {
-    controller.setABEqual (controller.getManager().matchesInactiveSnapshot());
-    controller.setPresetModified (PresetBank (controller).isCurrentPresetModified());
-    controller.markHistoryChanged();
-    controller.addStateFlags (stateFlag);
+    status.setABEqual (manager.matchesInactiveSnapshot());
+    status.setPresetModified (presets.isCurrentPresetModified());
+    status.markHistoryChanged();
+    status.addStateFlags (stateFlag);
 }
 
 juce::String UndoRedo::getUndoDescription() const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    return describe (controller.getHistory().getUndoStep());
+    const juce::ScopedLock sl (lock);
+    return describe (history.getUndoStep());
 }
 
 juce::String UndoRedo::getRedoDescription() const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    return describe (controller.getHistory().getRedoStep());
+    const juce::ScopedLock sl (lock);
+    return describe (history.getRedoStep());
 }
 
 juce::String UndoRedo::describe (const HistoryEntry& entry) const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    const auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     return entry.describe ([&] (int index) -> const Parameter&
                            { return manager.getParameter (index); },
@@ -111,51 +124,63 @@ juce::String UndoRedo::describe (const HistoryEntry& entry) const
 //==============================================================================
 void UndoRedo::beginGesture (int index)
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
 
-    if (! controller.isValidIndex (index))
+    if (! manager.isValidIndex (index))
         return;
 
-    const auto& parameter = controller.getParameter (index);
+    const auto& parameter = manager.getParameter (index);
 
-    if (controller.isHistoryEnabled() && (parameter.getKindFlags() & Parameter::kindNoUndoHistory) == 0)
+    if (history.isEnabled() && (parameter.getKindFlags() & Parameter::kindNoUndoHistory) == 0)
     {
-        controller.getHistory().recordValueChange (index, parameter.getNormalisedValue());
-        controller.markHistoryChanged();
+        history.recordValueChange (index, parameter.getNormalisedValue());
+        status.markHistoryChanged();
     }
 
-    controller.setGestureActive (index, true);
+    setGestureActive (index, true);
 }
 
 void UndoRedo::collapseLastValueChange (int index)
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
 
-    if (! controller.isValidIndex (index))
+    if (! manager.isValidIndex (index))
         return;
 
-    auto& history = controller.getHistory();
-    const auto& parameter = controller.getParameter (index);
+    const auto& parameter = manager.getParameter (index);
     const auto& newest = history.getUndoStep();
 
-    if (controller.isHistoryEnabled() && history.canUndo() && newest.kind == HistoryEntry::valueChange
+    if (history.isEnabled() && history.canUndo() && newest.kind == HistoryEntry::valueChange
         && newest.index == index && newest.value == parameter.getNormalisedValue()
         && (parameter.getKindFlags() & Parameter::kindNoUndoHistory) == 0)
     {
         history.dropNewest();
-        controller.setABEqual (controller.getManager().matchesInactiveSnapshot());
-        controller.markHistoryChanged();
+        status.setABEqual (manager.matchesInactiveSnapshot());
+        status.markHistoryChanged();
     }
 
-    controller.setGestureActive (index, false);
+    setGestureActive (index, false);
+}
+
+bool UndoRedo::isGestureActive (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return manager.isValidIndex (index) && gestureActive[(size_t) index];
+}
+
+void UndoRedo::setGestureActive (int index, bool isActive)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (manager.isValidIndex (index))
+        gestureActive[(size_t) index] = isActive;
 }
 
 //==============================================================================
 HistoryEntry UndoRedo::captureInverse (const HistoryEntry& step) const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
-    auto inverse = controller.getHistory().makeEntry (step.kind);
+    const juce::ScopedLock sl (lock);
+    auto inverse = history.makeEntry (step.kind);
 
     switch (step.kind)
     {
@@ -221,8 +246,7 @@ HistoryEntry UndoRedo::captureInverse (const HistoryEntry& step) const
 
 void UndoRedo::applyHistoryEntry (const HistoryEntry& step)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     switch (step.kind)
     {

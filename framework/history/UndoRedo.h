@@ -2,21 +2,27 @@
 
 #include "framework/history/HistoryEntry.h"
 
-class ParamController;
+#include <vector>
+
+class ControllerStatus;
+class ParamHistory;
+class ParamManager;
+class PresetBank;
 
 /** The editor's undo and redo on a controller's history, its gestures and the step texts.
 
     Applying a step overwrites some present state; that state is captured first and stored in the
     same ring slot, so that the opposite direction can put it back. Every call takes the
-    controller's lock.
+    controller's lock; the gesture flags belong to it too.
 */
 class UndoRedo
 {
 public:
-    explicit UndoRedo (ParamController& controllerToUse)
-        : controller (controllerToUse)
-    {
-    }
+    UndoRedo (ParamManager& managerToUse,
+              ParamHistory& historyToUse,
+              juce::CriticalSection& lockToUse,
+              ControllerStatus& statusToUse,
+              const PresetBank& presetsToUse);
 
     /** False, changing nothing, when history is off or there is nothing to undo. */
     bool undo();
@@ -32,6 +38,8 @@ public:
     */
     void beginGesture (int index);
     void collapseLastValueChange (int index);
+    bool isGestureActive (int index) const;
+    void setGestureActive (int index, bool isActive);
 
     //==============================================================================
     /** The present state that applying the step would overwrite, as a step of its kind. */
@@ -41,5 +49,12 @@ public:
 private:
     void updateFlagsAfterStep (juce::uint32 stateFlag);
 
-    ParamController& controller;
+    ParamManager& manager;
+    ParamHistory& history;
+    juce::CriticalSection& lock;
+    ControllerStatus& status;
+    const PresetBank& presets;
+    std::vector<bool> gestureActive;
+
+    JUCE_DECLARE_NON_COPYABLE (UndoRedo)
 };

@@ -1,8 +1,5 @@
 #include "framework/parameters/ParamController.h"
 
-#include "framework/history/ABStates.h"
-#include "framework/history/UndoRedo.h"
-#include "framework/presets/PresetBank.h"
 #include "framework/presets/PresetElement.h"
 #include "framework/presets/PresetFile.h"
 #include "framework/settings/SettingsStore.h"
@@ -10,9 +7,11 @@
 ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& settingsFileName)
     : manager (std::move (managerToOwn))
     , settings (settingsFileName)
-    , gestureActive ((size_t) manager->getNumParameters(), false)
     , smoothers (makeSmootherBank (manager->getNumParameters(), smootherTime))
     , history (manager->getNumParameters())
+    , presetBank (*manager, history, lock, status, settingsFileName)
+    , undoRedo (*manager, history, lock, status, presetBank)
+    , abStates (*manager, history, lock, status, presetBank)
 {
     for (int i = 0; i < manager->getNumParameters(); ++i)
         idToIndex.set (manager->getParameter (i).getID(), i);
@@ -60,19 +59,19 @@ void ParamController::setParameterFromEditor (int index, float normalised)
     auto& parameter = getParameter (index);
     const auto oldNormalised = parameter.getNormalisedValue();
 
-    if (! gestureActive[(size_t) index] && historyEnabled
+    if (! undoRedo.isGestureActive (index) && history.isEnabled()
         && (parameter.getKindFlags() & Parameter::kindNoUndoHistory) == 0
         && normalised != oldNormalised)
     {
         if (history.noteValueChange (index, oldNormalised))
-            historyChanged = true;
+            status.markHistoryChanged();
     }
 
     // Forced even for an equal value: the editor relies on every consumer hearing about it.
     parameter.setNormalisedValue (normalised, true, Parameter::changeValue);
-    abEqual = false;
-    presetModified = true;
-    addStateFlags (stateSetWithHistory);
+    status.setABEqual (false);
+    status.setPresetModified (true);
+    status.addStateFlags (ControllerStatus::stateSetWithHistory);
 }
 
 void ParamController::setParameterFromHost (int index, float normalised) noexcept
@@ -81,9 +80,9 @@ void ParamController::setParameterFromHost (int index, float normalised) noexcep
         return;
 
     getParameter (index).setNormalisedValue (normalised, true, Parameter::changeValue);
-    abEqual = false;
-    presetModified = true;
-    addStateFlags (stateSetWithHistory);
+    status.setABEqual (false);
+    status.setPresetModified (true);
+    status.addStateFlags (ControllerStatus::stateSetWithHistory);
 }
 
 void ParamController::setParameterWithoutHistory (int index, float normalised)
@@ -98,9 +97,9 @@ void ParamController::setParameterWithoutHistory (int index, float normalised)
         return;
 
     parameter.setNormalisedValue (normalised, false, Parameter::changeValue & ~(juce::uint32) Parameter::changeDispatch);
-    abEqual = false;
-    presetModified = true;
-    addStateFlags (stateSetWithoutHistory);
+    status.setABEqual (false);
+    status.setPresetModified (true);
+    status.addStateFlags (ControllerStatus::stateSetWithoutHistory);
 }
 
 void ParamController::setParameters (const std::vector<std::pair<int, float>>& indexedValues)
@@ -111,24 +110,10 @@ void ParamController::setParameters (const std::vector<std::pair<int, float>>& i
         setParameterWithoutHistory (index, normalised);
 }
 
-void ParamController::setGestureActive (int index, bool isActive)
-{
-    const juce::ScopedLock sl (lock);
-
-    if (isValidIndex (index))
-        gestureActive[(size_t) index] = isActive;
-}
-
 void ParamController::writeStateElement (juce::XmlElement& element)
 {
     const juce::ScopedLock sl (lock);
     manager->writeStateElement (element);
-}
-
-bool ParamController::isGestureActive (int index) const
-{
-    const juce::ScopedLock sl (lock);
-    return isValidIndex (index) && gestureActive[(size_t) index];
 }
 
 //==============================================================================
@@ -158,18 +143,18 @@ void ParamController::applyChangesWithHistory (const PropertyMap& changes, bool 
 
     if (withHistory)
     {
-        if (historyEnabled && history.notePropertyChange (oldValues))
-            historyChanged = true;
+        if (history.isEnabled() && history.notePropertyChange (oldValues))
+            status.markHistoryChanged();
 
-        addStateFlags (stateSetWithHistory);
+        status.addStateFlags (ControllerStatus::stateSetWithHistory);
     }
     else
     {
-        addStateFlags (statePropertiesWithoutHistory);
+        status.addStateFlags (ControllerStatus::statePropertiesWithoutHistory);
     }
 
-    abEqual = false;
-    presetModified = true;
+    status.setABEqual (false);
+    status.setPresetModified (true);
 }
 
 void ParamController::setProperty (const juce::String& key, const juce::String& value)
@@ -221,7 +206,7 @@ void ParamController::resetToStoredPresets()
     const juce::ScopedLock sl (lock);
     manager->resetToStoredPresets();
     readStoredUserPresets();
-    addStateFlags (stateBankReset);
+    status.addStateFlags (ControllerStatus::stateBankReset);
 }
 
 //==============================================================================
@@ -307,40 +292,39 @@ void ParamController::resetSmoothers()
 bool ParamController::takeHistoryChanged()
 {
     const juce::ScopedLock sl (lock);
-    return std::exchange (historyChanged, false);
+    return status.takeHistoryChanged();
 }
 
 //==============================================================================
-// The commands live in UndoRedo, ABStates and PresetBank, which hold only a reference to this
-// controller and take its lock themselves.
-bool ParamController::undo() { return UndoRedo (*this).undo(); }
-bool ParamController::redo() { return UndoRedo (*this).redo(); }
-juce::String ParamController::getUndoDescription() { return UndoRedo (*this).getUndoDescription(); }
-juce::String ParamController::getRedoDescription() { return UndoRedo (*this).getRedoDescription(); }
-juce::String ParamController::describeHistoryEntry (const HistoryEntry& entry) { return UndoRedo (*this).describe (entry); }
-void ParamController::beginGesture (int index) { UndoRedo (*this).beginGesture (index); }
-void ParamController::collapseLastValueChange (int index) { UndoRedo (*this).collapseLastValueChange (index); }
-HistoryEntry ParamController::captureInverse (const HistoryEntry& step) { return UndoRedo (*this).captureInverse (step); }
-void ParamController::applyHistoryEntry (const HistoryEntry& step) { UndoRedo (*this).applyHistoryEntry (step); }
+// The commands live in the parts, which take the lock themselves.
+bool ParamController::undo() { return undoRedo.undo(); }
+bool ParamController::redo() { return undoRedo.redo(); }
+juce::String ParamController::getUndoDescription() { return undoRedo.getUndoDescription(); }
+juce::String ParamController::getRedoDescription() { return undoRedo.getRedoDescription(); }
+juce::String ParamController::describeHistoryEntry (const HistoryEntry& entry) { return undoRedo.describe (entry); }
+void ParamController::beginGesture (int index) { undoRedo.beginGesture (index); }
+void ParamController::collapseLastValueChange (int index) { undoRedo.collapseLastValueChange (index); }
+HistoryEntry ParamController::captureInverse (const HistoryEntry& step) { return undoRedo.captureInverse (step); }
+void ParamController::applyHistoryEntry (const HistoryEntry& step) { undoRedo.applyHistoryEntry (step); }
 
-void ParamController::switchToA() { ABStates (*this).switchToA(); }
-void ParamController::switchToB() { ABStates (*this).switchToB(); }
-void ParamController::copyAToB() { ABStates (*this).copyAToB(); }
-void ParamController::copyBToA() { ABStates (*this).copyBToA(); }
+void ParamController::switchToA() { abStates.switchToA(); }
+void ParamController::switchToB() { abStates.switchToB(); }
+void ParamController::copyAToB() { abStates.copyAToB(); }
+void ParamController::copyBToA() { abStates.copyBToA(); }
 
-juce::String ParamController::getCurrentPresetName() { return PresetBank (*this).getCurrentPresetName(); }
-juce::String ParamController::getProgramName (int slot) { return PresetBank (*this).getProgramName (slot); }
-bool ParamController::hasPresetNamed (const juce::String& name) { return PresetBank (*this).hasPresetNamed (name); }
-int ParamController::getFirstFreeUserSlot() { return PresetBank (*this).getFirstFreeUserSlot(); }
-void ParamController::selectPreset (int slot) { PresetBank (*this).selectPreset (slot); }
-void ParamController::selectPresetIfSelectable (int slot) { PresetBank (*this).selectPresetIfSelectable (slot); }
-bool ParamController::selectPreviousPreset() { return PresetBank (*this).selectPreviousPreset(); }
-bool ParamController::selectNextPreset() { return PresetBank (*this).selectNextPreset(); }
-void ParamController::renamePreset (int slot, const juce::String& name) { PresetBank (*this).renamePreset (slot, name); }
-void ParamController::renameCurrentPreset (const juce::String& name) { PresetBank (*this).renameCurrentPreset (name); }
-void ParamController::resetCurrentPreset() { PresetBank (*this).resetCurrentPreset(); }
-bool ParamController::storeUserPreset (int slot, const juce::String& name) { return PresetBank (*this).storeUserPreset (slot, name); }
-bool ParamController::saveCurrentPreset() { return PresetBank (*this).saveCurrentPreset(); }
-bool ParamController::deleteCurrentUserPreset() { return PresetBank (*this).deleteCurrentUserPreset(); }
-bool ParamController::saveAsDefaultState() { return PresetBank (*this).saveAsDefaultState(); }
-void ParamController::revertDefaultState() { PresetBank (*this).revertDefaultState(); }
+juce::String ParamController::getCurrentPresetName() { return presetBank.getCurrentPresetName(); }
+juce::String ParamController::getProgramName (int slot) { return presetBank.getProgramName (slot); }
+bool ParamController::hasPresetNamed (const juce::String& name) { return presetBank.hasPresetNamed (name); }
+int ParamController::getFirstFreeUserSlot() { return presetBank.getFirstFreeUserSlot(); }
+void ParamController::selectPreset (int slot) { presetBank.selectPreset (slot); }
+void ParamController::selectPresetIfSelectable (int slot) { presetBank.selectPresetIfSelectable (slot); }
+bool ParamController::selectPreviousPreset() { return presetBank.selectPreviousPreset(); }
+bool ParamController::selectNextPreset() { return presetBank.selectNextPreset(); }
+void ParamController::renamePreset (int slot, const juce::String& name) { presetBank.renamePreset (slot, name); }
+void ParamController::renameCurrentPreset (const juce::String& name) { presetBank.renameCurrentPreset (name); }
+void ParamController::resetCurrentPreset() { presetBank.resetCurrentPreset(); }
+bool ParamController::storeUserPreset (int slot, const juce::String& name) { return presetBank.storeUserPreset (slot, name); }
+bool ParamController::saveCurrentPreset() { return presetBank.saveCurrentPreset(); }
+bool ParamController::deleteCurrentUserPreset() { return presetBank.deleteCurrentUserPreset(); }
+bool ParamController::saveAsDefaultState() { return presetBank.saveAsDefaultState(); }
+void ParamController::revertDefaultState() { presetBank.revertDefaultState(); }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "framework/history/ABStates.h"
 #include "framework/history/ParamHistory.h"
+#include "framework/history/UndoRedo.h"
+#include "framework/parameters/ControllerStatus.h"
 #include "framework/parameters/ParamManager.h"
 #include "framework/parameters/Smoother.h"
+#include "framework/presets/PresetBank.h"
 #include "framework/settings/SettingsFile.h"
 
 #include <atomic>
@@ -11,6 +15,8 @@
 /** The one way to the parameters for the processor, its base and the editor.
 
     It owns the ParamManager and guards it, the history and its flags with one re-entrant lock.
+    Its command parts, the preset bank, undo and redo and the A/B states, are members built on
+    the manager, the history, that lock and the status they report to.
     The read accessors by index take no lock: they read the parameters' own atomic fields, so the
     audio thread reads values and change bits without ever waiting on this lock. A bad index reads
     the shared invalid parameter and is ignored by the setters.
@@ -20,21 +26,6 @@
 class ParamController
 {
 public:
-    /** What changed since the processor base last dispatched; it clears the word afterwards. */
-    enum StateFlag : juce::uint32
-    {
-        statePresetSelected = 0x2,
-        stateBankReset = 0x8,
-        stateSetWithHistory = 0x10,
-        statePresetReset = 0x20,
-        stateABSwitched = 0x40,
-        statePropertiesWithoutHistory = 0x100,
-        stateUndone = 0x200,
-        stateRedone = 0x400,
-        stateConstructed = 0x800,
-        stateSetWithoutHistory = 0x1000
-    };
-
     /** Smoother ramp time in seconds. */
     static constexpr double smootherTime = 0.1;
 
@@ -86,7 +77,7 @@ public:
 
     void setParameters (const std::vector<std::pair<int, float>>& indexedValues);
 
-    bool isGestureActive (int index) const;
+    bool isGestureActive (int index) const { return undoRedo.isGestureActive (index); }
 
     //==============================================================================
     /** A copy, taken under the lock. */
@@ -138,29 +129,31 @@ public:
     const Smoother& getSmoother (int index) const { return smoothers[(size_t) index]; }
 
     //==============================================================================
-    /** Read by the processor base's dispatch, possibly on the audio thread. */
-    juce::uint32 getStateFlags() const noexcept { return stateFlags.load(); }
-    void clearStateFlags() noexcept { stateFlags.store (0); }
-    void addStateFlags (juce::uint32 flags) noexcept { stateFlags.fetch_or (flags); }
+    /** Read by the processor base's dispatch, possibly on the audio thread; it clears the word
+        afterwards (see ControllerStatus::StateFlag).
+    */
+    juce::uint32 getStateFlags() const noexcept { return status.getStateFlags(); }
+    void clearStateFlags() noexcept { status.clearStateFlags(); }
+    void addStateFlags (juce::uint32 flags) noexcept { status.addStateFlags (flags); }
 
     bool takeHistoryChanged();
-    bool isABEqual() const noexcept { return abEqual; }
-    bool isPresetModified() const noexcept { return presetModified; }
-    bool isHistoryEnabled() const noexcept { return historyEnabled; }
+    bool isABEqual() const noexcept { return status.isABEqual(); }
+    bool isPresetModified() const noexcept { return status.isPresetModified(); }
+    bool isHistoryEnabled() const noexcept { return history.isEnabled(); }
 
     ParamHistory& getHistory() noexcept { return history; }
+    ControllerStatus& getStatus() noexcept { return status; }
+    PresetBank& getPresetBank() noexcept { return presetBank; }
+    UndoRedo& getUndoRedo() noexcept { return undoRedo; }
+    ABStates& getABStates() noexcept { return abStates; }
 
-    // Written by the history, A/B and preset commands, which run under the lock.
-    void setABEqual (bool isEqual) noexcept { abEqual = isEqual; }
-    void setPresetModified (bool isModified) noexcept { presetModified = isModified; }
-    void markHistoryChanged() noexcept { historyChanged = true; }
-    void setGestureActive (int index, bool isActive);
+    void setGestureActive (int index, bool isActive) { undoRedo.setGestureActive (index, isActive); }
 
     /** The present values and properties as a preset element, under the lock. */
     void writeStateElement (juce::XmlElement& element);
 
     //==============================================================================
-    // Undo and redo (UndoRedo), by the names the editor calls them.
+    // The commands of the parts, by the names the editor calls them: undo and redo (UndoRedo).
     bool undo();
     bool redo();
     juce::String getUndoDescription();
@@ -204,16 +197,13 @@ private:
     juce::CriticalSection lock;
     juce::HashMap<juce::String, int> idToIndex;
     SettingsFile settings;
-    // Also written by the host's automation on the audio thread, outside the lock.
-    std::atomic<bool> abEqual { false };
-    std::atomic<bool> presetModified { false };
-    std::vector<bool> gestureActive;
-    bool historyChanged = false;
+    ControllerStatus status;
     double smootherRate = 0.0;
     std::vector<Smoother> smoothers;
     ParamHistory history;
-    bool historyEnabled = true;
-    std::atomic<juce::uint32> stateFlags { stateConstructed };
+    PresetBank presetBank;
+    UndoRedo undoRedo;
+    ABStates abStates;
     bool hostOrderSet = false;
     std::vector<int> hostOrder;
     std::vector<int> hostPositionOf;

@@ -217,7 +217,7 @@ protected:
     std::atomic<double> value { 0.0 };
 
 private:
-    bool applyRangeSpec (const juce::String& fields);
+    bool applyRangeSpec (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)
 };

@@ -1,18 +1,33 @@
 #include "framework/presets/PresetBank.h"
 
-#include "framework/parameters/ParamController.h"
+#include "framework/history/ParamHistory.h"
+#include "framework/parameters/ControllerStatus.h"
+#include "framework/parameters/ParamManager.h"
 #include "framework/presets/PresetFile.h"
 #include "framework/settings/SettingsStore.h"
+
+PresetBank::PresetBank (ParamManager& managerToUse,
+                        ParamHistory& historyToUse,
+                        juce::CriticalSection& lockToUse,
+                        ControllerStatus& statusToUse,
+                        const juce::String& settingsFileNameToUse)
+    : manager (managerToUse)
+    , history (historyToUse)
+    , lock (lockToUse)
+    , status (statusToUse)
+    , settingsFileName (settingsFileNameToUse)
+{
+}
 
 //==============================================================================
 int PresetBank::getNumPrograms() const
 {
-    return controller.getManager().getNumPresets();
+    return manager.getNumPresets();
 }
 
 int PresetBank::getCurrentProgram() const
 {
-    return controller.getManager().getCurrentPreset();
+    return manager.getCurrentPreset();
 }
 
 void PresetBank::setCurrentProgram (int slot)
@@ -22,8 +37,7 @@ void PresetBank::setCurrentProgram (int slot)
 
 juce::String PresetBank::getProgramName (int slot) const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    const auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     if (! manager.isValidSlot (slot))
         return "N/A";
@@ -40,15 +54,13 @@ void PresetBank::changeProgramName (int slot, const juce::String& name)
 //==============================================================================
 juce::String PresetBank::getCurrentPresetName() const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    const auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
     return manager.getPresetName (manager.getCurrentPreset());
 }
 
 bool PresetBank::hasPresetNamed (const juce::String& name) const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    const auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     for (int slot = 0; slot < manager.getNumPresets(); ++slot)
         if (manager.getPresetName (slot).equalsIgnoreCase (name))
@@ -60,18 +72,17 @@ bool PresetBank::hasPresetNamed (const juce::String& name) const
 int PresetBank::getFirstFreeUserSlot() const
 {
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    return controller.getManager().findFreeUserSlotInFile (controller.getSettingsFileName());
+    return manager.findFreeUserSlotInFile (settingsFileName);
 }
 
 int PresetBank::getUserSlotCount() const
 {
-    return controller.getManager().getUserPresetCount();
+    return manager.getUserPresetCount();
 }
 
 bool PresetBank::isCurrentPresetModified() const
 {
-    const juce::ScopedLock sl (controller.getLock());
-    const auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
     const int slot = manager.getCurrentPreset();
 
     if (manager.isStoredInFile (slot))
@@ -81,7 +92,7 @@ bool PresetBank::isCurrentPresetModified() const
 
         const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-        if (PresetFile (controller.getSettingsFileName()).readPreset (manager, slot, stored))
+        if (PresetFile (settingsFileName).readPreset (manager, slot, stored))
             return manager.differsFromStored (stored, true);
     }
 
@@ -91,23 +102,22 @@ bool PresetBank::isCurrentPresetModified() const
 //==============================================================================
 void PresetBank::updateFlagsAfterSelect()
 {
-    controller.setABEqual (controller.getManager().matchesInactiveSnapshot());
-    controller.setPresetModified (isCurrentPresetModified());
-    controller.addStateFlags (ParamController::statePresetSelected);
+    status.setABEqual (manager.matchesInactiveSnapshot());
+    status.setPresetModified (isCurrentPresetModified());
+    status.addStateFlags (ControllerStatus::statePresetSelected);
 }
 
 void PresetBank::selectPreset (int slot)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     if (! manager.isValidSlot (slot))
         return;
 
-    if (controller.isHistoryEnabled())
+    if (history.isEnabled())
     {
-        controller.getHistory().recordPresetChange (manager.getCurrentPreset());
-        controller.markHistoryChanged();
+        history.recordPresetChange (manager.getCurrentPreset());
+        status.markHistoryChanged();
     }
 
     manager.loadPreset (slot, true);
@@ -116,9 +126,9 @@ void PresetBank::selectPreset (int slot)
 
 void PresetBank::selectPresetIfSelectable (int slot)
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
 
-    if (controller.getManager().isSelectable (slot))
+    if (manager.isSelectable (slot))
         selectPreset (slot);
 }
 
@@ -134,10 +144,8 @@ bool PresetBank::selectNextPreset()
 
 bool PresetBank::selectNeighbour (bool previous)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
-    auto& history = controller.getHistory();
-    const bool recorded = controller.isHistoryEnabled();
+    const juce::ScopedLock sl (lock);
+    const bool recorded = history.isEnabled();
 
     if (recorded)
         history.recordPresetChange (manager.getCurrentPreset());
@@ -149,7 +157,7 @@ bool PresetBank::selectNeighbour (bool previous)
         manager.loadPreset (slot, true);
 
         if (recorded)
-            controller.markHistoryChanged();
+            status.markHistoryChanged();
     }
     else if (recorded)
     {
@@ -163,107 +171,103 @@ bool PresetBank::selectNeighbour (bool previous)
 //==============================================================================
 void PresetBank::renamePreset (int slot, const juce::String& name)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     if (! manager.isValidSlot (slot))
         return;
 
-    const bool recorded = slot == manager.getCurrentPreset() && controller.isHistoryEnabled();
+    const bool recorded = slot == manager.getCurrentPreset() && history.isEnabled();
 
     if (recorded)
-        controller.getHistory().recordRename (manager.getPresetName (slot));
+        history.recordRename (manager.getPresetName (slot));
 
     if (manager.renamePreset (slot, name))
     {
-        controller.setPresetModified (true);
+        status.setPresetModified (true);
 
         if (recorded)
-            controller.markHistoryChanged();
+            status.markHistoryChanged();
     }
     else if (recorded)
     {
-        controller.getHistory().dropNewest();
+        history.dropNewest();
     }
 }
 
 void PresetBank::renameCurrentPreset (const juce::String& name)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    renamePreset (controller.getManager().getCurrentPreset(), name);
+    const juce::ScopedLock sl (lock);
+    renamePreset (manager.getCurrentPreset(), name);
 }
 
 void PresetBank::recordPresetRestore()
 {
-    if (! controller.isHistoryEnabled())
+    if (! history.isEnabled())
         return;
 
-    const auto& manager = controller.getManager();
     std::vector<double> values;
 
     for (int i = 0; i < manager.getNumParameters(); ++i)
         values.push_back (manager.getParameter (i).getValue());
 
-    controller.getHistory().recordPresetRestore (manager.getPresetName (manager.getCurrentPreset()),
-                                                 values,
-                                                 manager.getProperties());
-    controller.markHistoryChanged();
+    history.recordPresetRestore (manager.getPresetName (manager.getCurrentPreset()),
+                                 values,
+                                 manager.getProperties());
+    status.markHistoryChanged();
 }
 
 void PresetBank::resetCurrentPreset()
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
 
     recordPresetRestore();
 
     {
         const juce::ScopedLock fl (SettingsStore::getFileLock());
-        controller.getManager().returnToStoredState (controller.getSettingsFileName());
+        manager.returnToStoredState (settingsFileName);
     }
 
-    controller.setABEqual (controller.getManager().matchesInactiveSnapshot());
-    controller.setPresetModified (false);
-    controller.addStateFlags (ParamController::statePresetReset);
+    status.setABEqual (manager.matchesInactiveSnapshot());
+    status.setPresetModified (false);
+    status.addStateFlags (ControllerStatus::statePresetReset);
 }
 
 bool PresetBank::storeUserPreset (int slot, const juce::String& name)
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    auto& manager = controller.getManager();
     const int previousSlot = manager.getCurrentPreset();
 
-    if (! manager.storeUserPreset (controller.getSettingsFileName(), slot, name))
+    if (! manager.storeUserPreset (settingsFileName, slot, name))
         return false;
 
     // Deleting the new preset falls back to the slot it was saved from, found through this step;
     // without it the deletion would also drop the steps made in that slot.
-    if (previousSlot != slot && controller.isHistoryEnabled())
+    if (previousSlot != slot && history.isEnabled())
     {
-        controller.getHistory().recordPresetChange (previousSlot);
-        controller.markHistoryChanged();
+        history.recordPresetChange (previousSlot);
+        status.markHistoryChanged();
     }
 
-    controller.setPresetModified (isCurrentPresetModified());
+    status.setPresetModified (isCurrentPresetModified());
     return true;
 }
 
 bool PresetBank::saveCurrentPreset()
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
     const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-    if (! controller.getManager().saveCurrentPresetToFile (controller.getSettingsFileName()))
+    if (! manager.saveCurrentPresetToFile (settingsFileName))
         return false;
 
-    controller.setPresetModified (false);
+    status.setPresetModified (false);
     return true;
 }
 
 bool PresetBank::deleteCurrentUserPreset()
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
     const int slot = manager.getCurrentPreset();
 
     if (! manager.isUserSlot (slot))
@@ -272,40 +276,39 @@ bool PresetBank::deleteCurrentUserPreset()
     {
         const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-        if (! manager.deleteUserPresetInFile (controller.getSettingsFileName(), slot))
+        if (! manager.deleteUserPresetInFile (settingsFileName, slot))
             return false;
 
         resetCurrentPreset();
     }
 
-    const int fallback = controller.getHistory().dropPresetChanges (slot);
+    const int fallback = history.dropPresetChanges (slot);
     manager.loadPreset (fallback, true);
-    controller.markHistoryChanged();
+    status.markHistoryChanged();
     updateFlagsAfterSelect();
     return true;
 }
 
 bool PresetBank::saveAsDefaultState()
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const juce::ScopedLock sl (lock);
     const juce::ScopedLock fl (SettingsStore::getFileLock());
 
-    if (! controller.getManager().saveAsDefaultState (controller.getSettingsFileName()))
+    if (! manager.saveAsDefaultState (settingsFileName))
         return false;
 
-    controller.setPresetModified (isCurrentPresetModified());
+    status.setPresetModified (isCurrentPresetModified());
     return true;
 }
 
 void PresetBank::revertDefaultState()
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& manager = controller.getManager();
+    const juce::ScopedLock sl (lock);
 
     recordPresetRestore();
 
     const juce::ScopedLock fl (SettingsStore::getFileLock());
-    manager.revertDefaultState (controller.getSettingsFileName());
-    controller.setABEqual (manager.matchesInactiveSnapshot());
-    controller.setPresetModified (false);
+    manager.revertDefaultState (settingsFileName);
+    status.setABEqual (manager.matchesInactiveSnapshot());
+    status.setPresetModified (false);
 }

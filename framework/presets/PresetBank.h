@@ -2,22 +2,25 @@
 
 #include <juce_core/juce_core.h>
 
-class ParamController;
+class ControllerStatus;
+class ParamHistory;
+class ParamManager;
 
 /** The preset commands of a controller and the host's program interface.
 
     Slot 0 is the default state, then come the factory presets and the user slots. The default
     state and the user presets are stored in the product settings file (PresetFile); every
     command takes the controller's lock first and the settings file lock inside it for its
-    file work.
+    file work. The controller owns the one bank and hands it out.
 */
 class PresetBank
 {
 public:
-    explicit PresetBank (ParamController& controllerToUse)
-        : controller (controllerToUse)
-    {
-    }
+    PresetBank (ParamManager& managerToUse,
+                ParamHistory& historyToUse,
+                juce::CriticalSection& lockToUse,
+                ControllerStatus& statusToUse,
+                const juce::String& settingsFileNameToUse);
 
     //==============================================================================
     // The host's program interface. The count and the current program are read without the
@@ -88,5 +91,11 @@ private:
     void updateFlagsAfterSelect();
     bool selectNeighbour (bool previous);
 
-    ParamController& controller;
+    ParamManager& manager;
+    ParamHistory& history;
+    juce::CriticalSection& lock;
+    ControllerStatus& status;
+    const juce::String settingsFileName;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetBank)
 };

@@ -54,7 +54,8 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
     const juce::ScopedLock sl (controller.getLock());
     auto& manager = controller.getManager();
 
-    PresetBank bank (controller);
+    auto& bank = controller.getPresetBank();
+    auto& status = controller.getStatus();
     bank.recordPresetRestore();
 
     PresetEntry entry (manager.getNumParameters());
@@ -62,9 +63,9 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
     manager.readPresetElement (entry, *root);
     manager.applyPreset (entry, true, true);
 
-    controller.setABEqual (manager.matchesInactiveSnapshot());
-    controller.setPresetModified (bank.isCurrentPresetModified());
-    controller.addStateFlags (ParamController::stateSetWithHistory);
+    status.setABEqual (manager.matchesInactiveSnapshot());
+    status.setPresetModified (bank.isCurrentPresetModified());
+    status.addStateFlags (ControllerStatus::stateSetWithHistory);
 
     const auto name = root->getStringAttribute (presetNameAttribute);
 

@@ -16,7 +16,7 @@
 class SettingsFile
 {
 public:
-    explicit SettingsFile (const juce::String& fileName);
+    explicit SettingsFile (const juce::String& name);
 
     const juce::String& getFileName() const noexcept { return fileName; }
 

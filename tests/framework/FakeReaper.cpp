@@ -250,8 +250,8 @@ ReaperAdaptor::HostCallback FakeReaper::makeHostCallback (std::string vendor)
     };
 }
 
-FakeReaper::HostContext::HostContext (FakeReaper& o, bool offersReaper)
-    : owner (o)
+FakeReaper::HostContext::HostContext (FakeReaper& ownerToUse, bool offersReaper)
+    : owner (ownerToUse)
     , offers (offersReaper)
 {
 }

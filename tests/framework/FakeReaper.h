@@ -37,7 +37,7 @@ public:
     class HostContext : public Steinberg::FUnknown
     {
     public:
-        HostContext (FakeReaper& owner, bool offersReaper);
+        HostContext (FakeReaper& ownerToUse, bool offersReaper);
 
         Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
         Steinberg::uint32 PLUGIN_API addRef() override { return 1; }

@@ -116,7 +116,7 @@ int main (int argc, char** argv)
         write (corpus.getChildFile ("code"), "shared", StateCode::withPresetName (StateCode::make (params, tag), "Shared Preset"));
 
         // The settings file as the preset commands and the settings leave it.
-        PresetBank bank (params);
+        auto& bank = params.getPresetBank();
         bank.storeUserPreset (bank.getFirstFreeUserSlot(), "First");
         setAll (params, 0.25f);
         bank.storeUserPreset (bank.getFirstFreeUserSlot(), juce::String::fromUTF8 ("Zweite \xc3\xbc & <b>"));

@@ -59,7 +59,7 @@ public:
             controller.getSetting ("rendering", "always_highest_quality", value);
             controller.setSetting ("rendering", "always_highest_quality", value == "yes" ? "no" : "yes");
 
-            PresetBank bank (controller);
+            auto& bank = controller.getPresetBank();
 
             if (const auto slot = bank.getFirstFreeUserSlot(); slot >= 0)
                 bank.storeUserPreset (slot, "Fuzz");

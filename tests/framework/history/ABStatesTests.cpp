@@ -7,8 +7,8 @@ using ABStatesTest = TestController;
 
 TEST_F (ABStatesTest, LinkedAtStartUntilTheFirstCopyWhichUndoRelinks)
 {
-    ABStates ab (*controller);
-    UndoRedo history (*controller);
+    auto& ab = controller->getABStates();
+    auto& history = controller->getUndoRedo();
     EXPECT_TRUE (manager().isLinked());
     EXPECT_FALSE (manager().isBActive());
 
@@ -29,9 +29,9 @@ TEST_F (ABStatesTest, LinkedAtStartUntilTheFirstCopyWhichUndoRelinks)
 
 TEST_F (ABStatesTest, SwitchingKeepsEachStatesEditsAndAppliesQuality)
 {
-    ABStates ab (*controller);
-    PresetBank bank (*controller);
-    UndoRedo history (*controller);
+    auto& ab = controller->getABStates();
+    auto& bank = controller->getPresetBank();
+    auto& history = controller->getUndoRedo();
     ab.copyAToB();
 
     ab.switchToB();
@@ -57,8 +57,8 @@ TEST_F (ABStatesTest, SwitchingKeepsEachStatesEditsAndAppliesQuality)
 
 TEST_F (ABStatesTest, UndoingACopyRestoresEditsMadeSinceTheLastCapture)
 {
-    ABStates ab (*controller);
-    UndoRedo history (*controller);
+    auto& ab = controller->getABStates();
+    auto& history = controller->getUndoRedo();
     ab.copyAToB();
     edit (gain, 6.0); // A is active: snapshot A holds 0 until the next capture
     ab.switchToB();

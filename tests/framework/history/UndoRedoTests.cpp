@@ -9,7 +9,7 @@ using UndoRedoTest = TestController;
 
 TEST_F (UndoRedoTest, ADragIsOneStepAndADragBackToItsStartIsNone)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     const float start = controller->getNormalisedValue (gain);
 
     history.beginGesture (gain);
@@ -35,7 +35,7 @@ TEST_F (UndoRedoTest, ADragIsOneStepAndADragBackToItsStartIsNone)
 
 TEST_F (UndoRedoTest, UndoAndRedoSwapTheStoredStateInTheSameSlot)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     edit (gain, 6.0);
     edit (gain, 3.0); // 5 s later: a second step
 
@@ -45,7 +45,7 @@ TEST_F (UndoRedoTest, UndoAndRedoSwapTheStoredStateInTheSameSlot)
     controller->clearStateFlags();
     ASSERT_TRUE (history.undo());
     EXPECT_NEAR (value (gain), 6.0, 1e-4);
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateUndone);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateUndone);
     EXPECT_TRUE (controller->takeHistoryChanged());
     EXPECT_EQ (history.getRedoDescription(), "Change \"Lathe Gain\" parameter value back to 3.0 dB");
 
@@ -57,12 +57,12 @@ TEST_F (UndoRedoTest, UndoAndRedoSwapTheStoredStateInTheSameSlot)
     ASSERT_TRUE (history.redo());
     EXPECT_NEAR (value (gain), 3.0, 1e-4);
     EXPECT_FALSE (history.redo());
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) (ParamController::stateUndone | ParamController::stateRedone));
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) (ControllerStatus::stateUndone | ControllerStatus::stateRedone));
 }
 
 TEST_F (UndoRedoTest, RingKeeps255StepsThroughTheController)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
 
     for (int i = 0; i < 300; ++i)
         edit (gain, (i % 2) == 0 ? 1.0 : 2.0);
@@ -75,8 +75,8 @@ TEST_F (UndoRedoTest, RingKeeps255StepsThroughTheController)
 
 TEST_F (UndoRedoTest, UndoingAPresetChangeReturnsToTheSlotWithItsValues)
 {
-    UndoRedo history (*controller);
-    PresetBank bank (*controller);
+    auto& history = controller->getUndoRedo();
+    auto& bank = controller->getPresetBank();
 
     edit (diameter, 0.0);
     bank.selectPreset (1);
@@ -96,7 +96,7 @@ TEST_F (UndoRedoTest, UndoingAPresetChangeReturnsToTheSlotWithItsValues)
 
 TEST_F (UndoRedoTest, PropertyStepsPutBackOldValuesAndEmptiness)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     controller->setProperty ("markers", "0:intro");
     nowMs += 100;
     controller->applyChangesWithHistory ({ { "markers", "0:intro;60:verse" }, { "project_end_time_sec", "90" } }, true);
@@ -118,7 +118,7 @@ TEST_F (UndoRedoTest, PropertyStepsPutBackOldValuesAndEmptiness)
 
 TEST_F (UndoRedoTest, UndoWaitsForTheControllerLock)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     edit (gain, 6.0);
 
     std::atomic<bool> done { false };

@@ -48,7 +48,7 @@ struct ControllerFixture : public ::testing::Test
 
 TEST_F (ControllerFixture, StartsWithItsFlagsAndIdMap)
 {
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateConstructed);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateConstructed);
     EXPECT_FALSE (controller->isABEqual());
     EXPECT_FALSE (controller->isPresetModified());
     EXPECT_FALSE (controller->takeHistoryChanged());
@@ -109,7 +109,7 @@ TEST_F (ControllerFixture, EditorSetterRecordsOnceAndAlwaysForcesTheChangeBits)
     EXPECT_TRUE (controller->takeHistoryChanged());
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
     EXPECT_FLOAT_EQ (controller->getHistory().getUndoStep().value, 0.5f);
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateSetWithHistory);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateSetWithHistory);
     EXPECT_TRUE (controller->isPresetModified());
 
     clearAllChangeBits();
@@ -137,7 +137,7 @@ TEST_F (ControllerFixture, SetterWithoutHistoryChangesOnlyOnDifference)
     EXPECT_FALSE (controller->testAndClearChangeBits (levelIndex, Parameter::changeValue));
 
     controller->setParameters ({ { levelIndex, 0.2f }, { rateIndex, 1.0f } });
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateSetWithoutHistory);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateSetWithoutHistory);
     EXPECT_EQ (controller->getParameter (levelIndex).getValue(), controller->getParameter (levelIndex).normalisedToValue (0.2f));
     EXPECT_FALSE (controller->testAndClearChangeBits (levelIndex, Parameter::changeDispatch));
     EXPECT_TRUE (controller->testAndClearChangeBits (levelIndex, Parameter::changeEditor | Parameter::changeHost));
@@ -157,11 +157,11 @@ TEST_F (ControllerFixture, PropertyChangesMergeWithinFiftyMilliseconds)
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
     EXPECT_EQ (controller->getHistory().getUndoStep().propertyMap, (PropertyMap { { "begin", "0" }, { "markers", "" } }));
     EXPECT_EQ (controller->getProperty ("begin"), "4");
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateSetWithHistory);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateSetWithHistory);
 
     clearAllChangeBits();
     controller->applyChangesWithHistory ({ { "begin", "5" }, { "end", "9" } }, false);
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::statePropertiesWithoutHistory);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::statePropertiesWithoutHistory);
     EXPECT_EQ (controller->getProperty ("end"), "9");
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
 }
@@ -212,7 +212,7 @@ TEST_F (ControllerFixture, ResetToStoredPresetsRestoresTheDefaultSlot)
     controller->resetToStoredPresets();
 
     EXPECT_EQ (controller->getParameter (levelIndex).getValue(), 5.0);
-    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ParamController::stateBankReset);
+    EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateBankReset);
 }
 
 TEST_F (ControllerFixture, SettingsGoToTheProductFile)

@@ -18,7 +18,7 @@ struct PresetBankTest : public TestController
         return nullptr;
     }
 
-    PresetBank bank { *controller };
+    PresetBank& bank = controller->getPresetBank();
 };
 } // namespace
 
@@ -80,7 +80,7 @@ TEST_F (PresetBankTest, FirstSaveCreatesTheFileAndSelectsTheSlot)
 
 TEST_F (PresetBankTest, RenameOverwriteAndDeleteThenReuseTheElement)
 {
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     ASSERT_TRUE (bank.storeUserPreset (8, "First"));
     ASSERT_TRUE (bank.storeUserPreset (9, "Second"));
     EXPECT_EQ (manager().getCurrentPreset(), 9);
@@ -221,7 +221,7 @@ TEST_F (PresetBankTest, DefaultStateSavedRevertedAndKeptWhenSavingAsNew)
     EXPECT_NEAR (value (gain), 0.0, 1e-9);
     EXPECT_FALSE (manager().getSlot (0).used);
     EXPECT_EQ (storedPreset (*readFile(), 1)->getStringAttribute ("_Deleted_"), "1");
-    EXPECT_EQ (UndoRedo (*controller).getUndoDescription(), "Restore \"Default\" preset values");
+    EXPECT_EQ (controller->getUndoRedo().getUndoDescription(), "Restore \"Default\" preset values");
 }
 
 TEST_F (PresetBankTest, PreviousAndNextSkipEmptyUserSlots)
@@ -247,7 +247,7 @@ TEST_F (PresetBankTest, StoredUserPresetsAreReadByNewInstancesAndSurviveAStateRe
     ASSERT_TRUE (bank.deleteCurrentUserPreset());
 
     auto other = makeController();
-    PresetBank otherBank (*other);
+    auto& otherBank = other->getPresetBank();
     EXPECT_TRUE (other->getManager().isSelectable (8));
     EXPECT_FALSE (other->getManager().isSelectable (9));
     EXPECT_EQ (otherBank.getProgramName (8), "Kept");

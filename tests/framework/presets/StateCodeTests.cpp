@@ -54,7 +54,7 @@ TEST_F (StateCodeTest, RoundTripIsOneUndoStep)
     controller->setProperty ("markers", "");
     controller->setProperty ("project_end_time_sec", "30");
 
-    UndoRedo history (*controller);
+    auto& history = controller->getUndoRedo();
     const int steps = controller->getHistory().getNumUndoSteps();
     EXPECT_EQ (StateCode::paste (*controller, saved, tag), StateCode::PasteResult::applied);
     EXPECT_NEAR (value (gain), 4.5, 1e-4);
@@ -130,7 +130,7 @@ TEST_F (StateCodeTest, HostileCodesAreRefusedAndChangeNothing)
 
     EXPECT_EQ (code(), before);
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps);
-    EXPECT_EQ (PresetBank (*controller).getFirstFreeUserSlot(), 8);
+    EXPECT_EQ (controller->getPresetBank().getFirstFreeUserSlot(), 8);
 }
 
 TEST_F (StateCodeTest, ANamedCodeIsStoredAsANewUserPresetUnlessTheNameIsTaken)
@@ -141,9 +141,9 @@ TEST_F (StateCodeTest, ANamedCodeIsStoredAsANewUserPresetUnlessTheNameIsTaken)
 
     EXPECT_EQ (StateCode::paste (*controller, shared, tag), StateCode::PasteResult::appliedAndStored);
     EXPECT_EQ (manager().getCurrentPreset(), 8);
-    EXPECT_EQ (PresetBank (*controller).getCurrentPresetName(), "From A Friend");
+    EXPECT_EQ (controller->getPresetBank().getCurrentPresetName(), "From A Friend");
     EXPECT_NEAR (value (gain), 5.0, 1e-4);
-    EXPECT_EQ (UndoRedo (*controller).getUndoDescription(), "Change the current preset back to \"Default\"");
+    EXPECT_EQ (controller->getUndoRedo().getUndoDescription(), "Change the current preset back to \"Default\"");
 
     EXPECT_EQ (StateCode::paste (*controller, StateCode::withPresetName (code(), "from a friend"), tag),
                StateCode::PasteResult::appliedNotStored);

@@ -38,7 +38,7 @@ struct OwnTexts : TestController
 
 TEST_F (OwnTexts, SettingsFileWithPresetsIsWrittenAgainByteForByte)
 {
-    PresetBank bank (*controller);
+    auto& bank = controller->getPresetBank();
     edit (gain, 3.5);
     controller->setProperty ("markers", awkwardText);
     ASSERT_TRUE (bank.storeUserPreset (8, juce::String::fromUTF8 ("Mine \xc3\xbc & <x>")));
