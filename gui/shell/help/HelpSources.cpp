@@ -1,6 +1,6 @@
 #include "gui/shell/help/HelpSources.h"
 
-#include "framework/state/BoundedXml.h"
+#include "framework/state/StrictXmlReader.h"
 #include "gui/shell/help/BoundedJson.h"
 
 const char* HelpSources::getResourceName (Source source) noexcept
@@ -63,8 +63,9 @@ juce::Result HelpSources::setText (Source source, const char* utf8, size_t numBy
         if (numBytes == 0)
             return juce::Result::ok();
 
-        root = BoundedXml::parse (juce::String::fromUTF8 (utf8, (int) numBytes));
-        return root != nullptr ? juce::Result::ok() : juce::Result::fail ("The text is not readable XML.");
+        auto read = StrictXmlReader::read (utf8, numBytes, BoundedJson::maxBytes);
+        root = std::move (read.element);
+        return root != nullptr ? juce::Result::ok() : juce::Result::fail (read.error);
     }
 
     auto& value = json[(size_t) (source - productJson)];

@@ -50,7 +50,9 @@ public:
     */
     juce::Result loadUserFile (const juce::File& file);
 
-    /** Parses the text as the source's format; on failure the source is left empty. */
+    /** Reads the text as the source's format, through the bounded readers of outside text
+        (at most 1 MiB); on failure the source is left empty.
+    */
     juce::Result setText (Source, const char* utf8, size_t numBytes);
 
     bool isEmpty (Source) const noexcept;

@@ -56,6 +56,22 @@ TEST (HelpSources, LaterSourcesOverrideEarlierOnesKeyByKey)
     }
 }
 
+TEST (HelpSources, RefusedTextLeavesItsSourceEmpty)
+{
+    HelpSources sources;
+    setText (sources, HelpSources::frameworkXml, R"(<helpResources><a title="A">a</a></helpResources>)");
+    setText (sources, HelpSources::frameworkJson, R"({"help": {"b": {"title": "B"}}})");
+
+    const std::string selfReferring = R"(<!DOCTYPE r [<!ENTITY e "x&e;">]><helpResources><a title="&e;"/></helpResources>)";
+    EXPECT_TRUE (sources.setText (HelpSources::frameworkXml, selfReferring.data(), selfReferring.size()).failed());
+    EXPECT_TRUE (sources.isEmpty (HelpSources::frameworkXml));
+
+    const std::string deep (100000, '[');
+    EXPECT_TRUE (sources.setText (HelpSources::frameworkJson, deep.data(), deep.size()).failed());
+    EXPECT_TRUE (sources.isEmpty (HelpSources::frameworkJson));
+    EXPECT_TRUE (sources.lookUp ("a").title.isEmpty() && sources.lookUp ("b").title.isEmpty());
+}
+
 TEST (HelpSources, EmbeddedTextsHoldTheToolbarKeysInBothFormats)
 {
     for (auto source : { HelpSources::frameworkXml, HelpSources::frameworkJson })
