@@ -1,5 +1,7 @@
 #include "GalleryPage.h"
 
+#include "BinaryData.h"
+#include "gui/shell/overlays/DynamicHelpOverlay.h"
 #include "gui/shell/overlays/InfoBanner.h"
 #include "gui/shell/overlays/WindowOverlay.h"
 #include "gui/toolkit/looks/LookDrawing.h"
@@ -99,10 +101,57 @@ private:
     std::vector<std::unique_ptr<InfoBanner>> banners;
 };
 
+/** Hover-help bubbles with the embedded texts: one below a toolbar button, one right of a
+    panel, placed as the help overlay places them, the page standing in for the screen.
+*/
+class HelpPage : public GalleryPage
+{
+public:
+    explicit HelpPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (620), scaled (330));
+
+        HelpSources sources;
+        sources.loadResources (BinaryData::getNamedResource);
+
+        const std::pair<const char*, int> shown[] = { { "help", HelpRegion::below }, { "abStates", HelpRegion::right } };
+
+        for (size_t i = 0; i < std::size (shown); ++i)
+        {
+            const auto entry = sources.lookUp (shown[i].first);
+            auto& tip = tips[i];
+            tip.setScale (uiScale);
+            tip.setContent (entry.title, entry.description, shown[i].second, targets[i]);
+
+            const auto placement = DynamicHelpOverlay::positionTip (targets[i], shown[i].second, tip.getBubbleSize(), uiScale, { getLocalBounds() });
+            tip.setDisplayOffset (placement.displayOffset);
+            tip.setBounds (placement.bubble.expanded (DynamicHelpTip::getWindowMargin (uiScale)));
+            tip.getDescriptionBox().setVisible (true);
+            addAndMakeVisible (tip);
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        GalleryPage::paint (g);
+        g.setColour (juce::Colour (0xff5a5a5a));
+
+        for (const auto& target : targets)
+            g.fillRoundedRectangle (target.toFloat(), 3.0f * scale);
+    }
+
+private:
+    const juce::Rectangle<int> targets[2] { { scaled (150), scaled (10), scaled (30), scaled (24) },
+                                            { scaled (10), scaled (190), scaled (60), scaled (100) } };
+    DynamicHelpTip tips[2];
+};
+
 } // namespace
 
 std::vector<GalleryEntry> getShellGalleryEntries()
 {
     return { makeGalleryEntry<WindowPage> ("shell-window"),
-             makeGalleryEntry<BannersPage> ("shell-banners") };
+             makeGalleryEntry<BannersPage> ("shell-banners"),
+             makeGalleryEntry<HelpPage> ("shell-help") };
 }
