@@ -187,6 +187,35 @@ int64_t blockOf (int64_t frame, double samplesPerBlock) noexcept
 {
     return (int64_t) std::floor ((double) frame / samplesPerBlock);
 }
+
+/** The first frame of the next block after the one that frame lies in. */
+int64_t nextBlockStart (int64_t frame, double samplesPerBlock) noexcept
+{
+    const auto block = blockOf (frame, samplesPerBlock);
+    auto next = (int64_t) std::ceil ((double) (block + 1) * samplesPerBlock);
+
+    // Rounding may put the boundary one frame off the division that places each frame.
+    while (blockOf (next - 1, samplesPerBlock) > block)
+        --next;
+
+    while (blockOf (next, samplesPerBlock) == block)
+        ++next;
+
+    return next;
+}
+
+/** Calls fill (block, first, end) for each run of frames [first, end) of one block in
+    [begin, end), oldest first. */
+template <typename Fill>
+void forEachBlockRun (int64_t begin, int64_t end, double samplesPerBlock, Fill&& fill)
+{
+    for (auto first = begin; first < end;)
+    {
+        const auto last = std::min (end, nextBlockStart (first, samplesPerBlock));
+        fill (blockOf (first, samplesPerBlock), first, last);
+        first = last;
+    }
+}
 } // namespace
 
 GroovePlacement::BlockSpan GroovePlacement::getLookBackSpan (int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) const noexcept
@@ -210,40 +239,41 @@ void GroovePlacement::seek (const LookBackBlock* blocks, BlockSpan span, int64_t
     pitchMaximum.reset (pitch + here.halfWidth);
     pitchAverage.reset (pitch + here.halfWidth);
 
-    // Each ring gets the frames that lie behind the cutting (or input) position, oldest first.
-    innerWallRing.clear();
+    // Each ring gets as many frames as it holds, those that lie behind the cutting (or input)
+    // position, oldest first: what it held before is all pushed out.
+    forEachBlockRun (cuttingPosition - (int64_t) innerWallRing.getLength(), cuttingPosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
+                     {
+                         const auto& b = blockAt (k);
+                         const double innerWall = midGain * b.lateralMinimum + sideGain * b.verticalMinimum + b.halfWidth;
 
-    for (auto frame = cuttingPosition - (int64_t) innerWallRing.getLength(); frame < cuttingPosition; ++frame)
-    {
-        const auto& b = blockAt (blockOf (frame, samplesPerBlock));
-        innerWallRing.push (midGain * b.lateralMinimum + sideGain * b.verticalMinimum + b.halfWidth);
-    }
+                         for (auto frame = first; frame < last; ++frame)
+                             innerWallRing.push (innerWall); });
 
-    revolutionRing.clear();
+    const double blocksPerFrame = 1.0 / samplesPerBlock;
 
-    for (auto frame = cuttingPosition - (int64_t) revolutionRing.getLength(); frame < cuttingPosition; ++frame)
-    {
-        const double position = (double) frame / samplesPerBlock;
-        const auto k = (int64_t) std::floor (position);
-        const double t = position - (double) k;
-        const double y0 = blockAt (k - 1).radius, y1 = blockAt (k).radius, y2 = blockAt (k + 1).radius, y3 = blockAt (k + 2).radius;
+    forEachBlockRun (cuttingPosition - (int64_t) revolutionRing.getLength(), cuttingPosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
+                     {
+                         // Catmull-Rom through the block radii.
+                         const double y0 = blockAt (k - 1).radius, y1 = blockAt (k).radius, y2 = blockAt (k + 1).radius, y3 = blockAt (k + 2).radius;
+                         const double m0 = (y2 - y0) * 0.5;
+                         const double d1 = y1 - y2;
+                         const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
 
-        // Catmull-Rom through the block radii.
-        const double m0 = (y2 - y0) * 0.5;
-        const double d1 = y1 - y2;
-        const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
-        radius = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
-        revolutionRing.push (radius);
-    }
+                         for (auto frame = first; frame < last; ++frame)
+                         {
+                             const double t = (double) frame * blocksPerFrame - (double) k;
+                             radius = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
+                             revolutionRing.push (radius);
+                         } });
 
-    wallRing.clear();
+    forEachBlockRun (sidePosition - (int64_t) wallRing.getLength(), sidePosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
+                     {
+                         const auto& b = blockAt (k);
+                         const StereoFrame walls { midGain * b.lateralMinimum + sideGain * b.verticalMinimum,
+                                                   midGain * b.lateralMaximum - sideGain * b.verticalMinimum };
 
-    for (auto frame = sidePosition - (int64_t) wallRing.getLength(); frame < sidePosition; ++frame)
-    {
-        const auto& b = blockAt (blockOf (frame, samplesPerBlock));
-        wallRing.push ({ midGain * b.lateralMinimum + sideGain * b.verticalMinimum,
-                         midGain * b.lateralMaximum - sideGain * b.verticalMinimum });
-    }
+                         for (auto frame = first; frame < last; ++frame)
+                             wallRing.push (walls); });
 
     lookAheadCount = 0;
 }

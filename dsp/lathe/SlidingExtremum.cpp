@@ -138,7 +138,13 @@ double SlidingExtremum<TracksMaximum>::push (double x) noexcept
                 best = children[c];
 
         index /= fanOut;
-        all[levelStart[level + 1] + index] = best;
+        auto& parent = all[levelStart[level + 1] + index];
+
+        // An unchanged partial extreme leaves every one above it unchanged.
+        if (parent == best)
+            break;
+
+        parent = best;
     }
 
     if (++writePosition == length)

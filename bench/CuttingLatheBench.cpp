@@ -1,0 +1,77 @@
+#include "dsp/core/StereoBlock.h"
+#include "dsp/lathe/CuttingLathe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double latheRate = 192000.0; // 48 kHz "Precise"
+
+std::unique_ptr<CuttingLathe> makeLathe (PickupType type)
+{
+    auto lathe = std::make_unique<CuttingLathe>();
+    lathe->setExcursionScale ({ std::pow (10.0, -6.0 / 20.0), 0.07, 1.0, 1.0 });
+    lathe->setFixedPitch (0.0);
+    lathe->reserve (latheRate);
+    lathe->prepare (latheRate, Quality::precise, 1);
+    lathe->setActiveSideRange (0, (int64_t) (20.0 * 60.0 * latheRate), 100.0 / 3.0, 0.5, latheRate);
+    lathe->setPickupType (type, 1, latheRate);
+    lathe->reset();
+    return lathe;
+}
+
+/** One second of noise at -12 dBFS through the lathe in 32-frame blocks, variable pitch, host
+    playing. The realtime_factor counter is seconds of audio per second of CPU. */
+void cuttingLatheRealtime (benchmark::State& state)
+{
+    const auto type = static_cast<PickupType> (state.range (0));
+    auto lathe = makeLathe (type);
+
+    const auto frames = (size_t) latheRate;
+    std::vector<StereoFrame> programme (frames);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<double> noise (-0.25, 0.25);
+
+    for (auto& frame : programme)
+        frame = { noise (random), noise (random) };
+
+    int64_t position = 0;
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start < frames; start += 32)
+        {
+            StereoBlock block;
+            block.count = 32;
+            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + 32, block.frames);
+            lathe->process (block, position, true);
+            benchmark::DoNotOptimize (block.frames[0]);
+            position += 32;
+        }
+    }
+
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/** A host jump: the lathe rebuilds half a revolution and more of look-back state on the audio
+    thread, at 192 kHz and 33 1/3 RPM. */
+void cuttingLatheSeek (benchmark::State& state)
+{
+    auto lathe = makeLathe (PickupType::club);
+    int64_t position = (int64_t) (60.0 * latheRate);
+
+    for (auto _ : state)
+    {
+        lathe->seek (position);
+        position += 100000;
+    }
+}
+} // namespace
+
+BENCHMARK (cuttingLatheRealtime)->ArgName ("type")->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (cuttingLatheSeek)->Unit (benchmark::kMillisecond);
