@@ -1,5 +1,6 @@
 #include "dsp/core/StereoBlock.h"
 #include "dsp/lathe/CuttingLathe.h"
+#include "dsp/lathe/CuttingNetworks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,35 @@ void cuttingLatheRealtime (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
+/** The cutting networks alone, as the feedback monitor runs them: one second at 192 kHz. */
+void cuttingNetworksRealtime (benchmark::State& state)
+{
+    CuttingNetworks networks;
+    networks.design (latheRate, 9);
+    const bool clip = state.range (0) != 0;
+
+    std::vector<StereoFrame> programme ((size_t) latheRate);
+    std::mt19937 random (2);
+    std::uniform_real_distribution<double> noise (-0.25, 0.25);
+
+    for (auto& frame : programme)
+        frame = { noise (random), noise (random) };
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start < programme.size(); start += 32)
+        {
+            StereoBlock block;
+            block.count = 32;
+            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + 32, block.frames);
+            networks.process (block, clip);
+            benchmark::DoNotOptimize (block.frames[0]);
+        }
+    }
+
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
 /** A host jump: the lathe rebuilds half a revolution and more of look-back state on the audio
     thread, at 192 kHz and 33 1/3 RPM. */
 void cuttingLatheSeek (benchmark::State& state)
@@ -73,5 +103,6 @@ void cuttingLatheSeek (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (cuttingLatheRealtime)->ArgName ("type")->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (cuttingLatheRealtime)->ArgName ("type")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (cuttingNetworksRealtime)->ArgName ("clip")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingLatheSeek)->Unit (benchmark::kMillisecond);

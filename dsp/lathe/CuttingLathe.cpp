@@ -2,8 +2,9 @@
 
 #include "dsp/core/Decibels.h"
 #include "dsp/core/StereoBlock.h"
-#include "dsp/filters/AnalogSection.h"
+#include "dsp/filters/ComponentTolerance.h"
 #include "dsp/filters/FilterDesign.h"
+#include "dsp/filters/RiaaDesign.h"
 #include "dsp/pickup/PickupTable.h"
 
 #include <algorithm>
@@ -40,17 +41,28 @@ constexpr double velocityFilterHz = 30000.0;
 
 constexpr int maxFrames = 33;
 
-/** The groove emphasis from the programme: RIAA recording emphasis times an integrator from
-    velocity to displacement that leaks below 3 Hz, unit gain at 1 kHz. */
-BiquadCoefficients designCutEmphasis (double rate) noexcept
+// Seed offsets of the seeded designs.
+constexpr int networksSeedOffset = 8;
+constexpr int leftPlaybackSeedOffset = 17;
+constexpr int rightPlaybackSeedOffset = 18;
+
+/** How far each pickup's playback network strays from the exact curve; the lathe's own
+    outputs have none. */
+double playbackTolerance (PickupType type) noexcept
 {
-    const AnalogSection emphasis { 42.4, 43.4, 1.0, 2999.186483153939, 711.5953026306461, 1.0 };
-    auto section = emphasis.toDigital (2122.065907891938 / rate).getCoefficients();
-    const double gain = 1.0 / std::abs (section.response (referenceHz / rate));
-    section.b0 *= gain;
-    section.b1 *= gain;
-    section.b2 *= gain;
-    return section;
+    switch (type)
+    {
+        case PickupType::hifi:
+            return 0.01;
+        case PickupType::club:
+            return 0.025;
+        case PickupType::midfi:
+            return 0.02;
+        case PickupType::latheInput:
+        case PickupType::latheFeedback:
+        default:
+            return 0.0;
+    }
 }
 } // namespace
 
@@ -112,9 +124,11 @@ void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed
     grooveBuffer.setSampleRate (latheRate);
 
     inputHighPass.setCoefficients (highPass2 (inputHighPassHz / latheRate, inputHighPassQ));
-    cutEmphasisCoefficients = designCutEmphasis (latheRate);
+
+    // The groove is the programme through the recording emphasis and an integrator from
+    // velocity to displacement, leaking below 3 Hz.
+    designRiaaSection (cutEmphasisCoefficients, RiaaKind::recordingInAmplitude, latheRate, 0.0);
     cutEmphasis.setCoefficients (cutEmphasisCoefficients);
-    playbackCoefficients = cutEmphasisCoefficients.inverse();
 
     sizeForSpeed();
 
@@ -136,7 +150,10 @@ void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed
 
     inputMeters.prepare (latheRate);
     velocityMeter.prepare (latheRate);
-    distortion.prepare (latheRate, playbackCoefficients, playbackCoefficients);
+    BiquadCoefficients playbackCurve;
+    designRiaaSection (playbackCurve, RiaaKind::playbackFromAmplitude, latheRate, 0.0);
+    distortion.prepare (latheRate, cutEmphasisCoefficients.inverse(), playbackCurve);
+    networks.design (latheRate, seed + networksSeedOffset);
     drive.prepare (latheRate);
     widthAttack = onePoleLowPass (widthAttackHz / latheRate);
 
@@ -188,6 +205,7 @@ void CuttingLathe::reset()
     riaaPlaybackLeft.reset();
     riaaPlaybackRight.reset();
     velocityFilter.reset();
+    networks.reset();
     pickup.reset();
 
     carver.requestRefill();
@@ -350,10 +368,18 @@ double CuttingLathe::setPickupType (PickupType type, int newSeed, double newLath
 
 double CuttingLathe::designPlaybackNetworks() noexcept
 {
-    // The playback networks undo the cut emphasis: velocity de-emphasis of a displacement.
-    riaaPlaybackLeft.setCoefficients (playbackCoefficients);
-    riaaPlaybackRight.setCoefficients (playbackCoefficients);
-    return 1.0 / std::abs (cutEmphasisCoefficients.inverse().response (referenceHz / latheRate));
+    // Velocity de-emphasis of a displacement, each channel with its own drawn components.
+    const double tolerance = playbackTolerance (pickupType);
+    ComponentTolerance leftDraws ((int64_t) seed + leftPlaybackSeedOffset, tolerance);
+    ComponentTolerance rightDraws ((int64_t) seed + rightPlaybackSeedOffset, tolerance);
+    BiquadCoefficients left, right;
+
+    designRiaaSection (left, RiaaKind::playbackFromAmplitudeWithTolerance, latheRate, leftDraws);
+    const double normaliser = designRiaaSection (right, RiaaKind::playbackFromAmplitudeWithTolerance, latheRate, rightDraws);
+
+    riaaPlaybackLeft.setCoefficients (left);
+    riaaPlaybackRight.setCoefficients (right);
+    return normaliser;
 }
 
 void CuttingLathe::setSettleCounts (uint32_t statisticsLead, uint32_t captureLead) noexcept
@@ -566,6 +592,10 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
         StereoBlock monitor;
         monitor.count = n;
         std::copy (work, work + n, monitor.frames);
+
+        if (pickupType == PickupType::latheFeedback)
+            networks.process (monitor, drive.stopsTheCut());
+
         monitorDelay.process (monitor.frames, n);
         monitorFade.process (monitor, output);
     }

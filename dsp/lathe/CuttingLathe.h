@@ -8,6 +8,7 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/CutterDrive.h"
+#include "dsp/lathe/CuttingNetworks.h"
 #include "dsp/lathe/DistortionEstimate.h"
 #include "dsp/lathe/ExcursionScale.h"
 #include "dsp/lathe/GroovePlacement.h"
@@ -185,7 +186,7 @@ private:
 
     StereoBiquad inputHighPass;
     StereoBiquad cutEmphasis;
-    BiquadCoefficients cutEmphasisCoefficients, playbackCoefficients;
+    BiquadCoefficients cutEmphasisCoefficients;
 
     GroovePlacement placement;
     std::vector<LookBackBlock> lookBackBlocks;
@@ -193,6 +194,7 @@ private:
     bool captureEnabled = true;
 
     PickupModel pickup;
+    CuttingNetworks networks;
 
     StereoDelayLine workAlignment, excursionAlignment, lookAheadDelay, monitorDelay;
     MonoDelayLine halfWidthAlignment, radiusAlignment;

@@ -148,3 +148,28 @@ TEST (LatheStage, AnEngineTakesAtMostTwoHundredMegabytes)
         RecordProperty ("megabytes", std::to_string (megabytes));
     }
 }
+
+// "Eco" at 22.05 and 32 kHz runs the lathe at 44.1 and 64 kHz: the velocity filter's and the
+// band limit's corners lie near or past half that rate, and every output stays finite.
+TEST (LatheStage, EcoAtLowHostRatesStaysFinite)
+{
+    for (const double rate : { 22050.0, 32000.0 })
+    {
+        for (const auto type : { PickupType::latheFeedback, PickupType::club })
+        {
+            for (const auto mode : { CuttingLathe::DecodeMode::normal, CuttingLathe::DecodeMode::velocity })
+            {
+                auto engine = makeNullEngine (rate, Quality::eco, true);
+                engine->setLatheActive (true);
+                engine->setPickupType (type, 1234, rate);
+                engine->getLathe().setDecodeMode (mode);
+                engine->reset();
+
+                const auto output = runEngine (*engine, makeNoise ((size_t) rate, 3, false));
+
+                for (const auto& frame : output)
+                    ASSERT_TRUE (std::isfinite (frame.left) && std::isfinite (frame.right)) << rate << " Hz, type " << (int) type;
+            }
+        }
+    }
+}

@@ -5,41 +5,88 @@
 
 namespace
 {
-/** The output's gain at a frequency for an input sine at -20 dBFS, in a decode mode. The
-    pickup plays without its noise, so every mode hears exactly the same stylus motion. */
-double decodedGain (double rate, CuttingLathe::DecodeMode mode, double frequencyHz)
+/** The output's gain at a frequency for an input sine at -20 dBFS, in a decode mode, left and
+    right. The pickup plays without its noise, so every mode hears exactly the same stylus
+    motion. */
+StereoFrame decodedGain (double rate, CuttingLathe::DecodeMode mode, double frequencyHz, PickupType type = PickupType::club)
 {
     LatheRig rig (rate, false);
+    rig.lathe->setPickupType (type, 1234, rate);
     rig.lathe->getPickup().setNoise (false, 1.0);
     rig.lathe->setDecodeMode (mode);
     const double seconds = std::max (0.5, 20.0 / frequencyHz);
     const auto output = rig.feed (rig.sine (frequencyHz, -20.0), seconds + 0.5);
-    return sineAmplitude (channel (output, true), frequencyHz, rate, seconds) / 0.1;
+    return { sineAmplitude (channel (output, true), frequencyHz, rate, seconds) / 0.1,
+             sineAmplitude (channel (output, false), frequencyHz, rate, seconds) / 0.1 };
 }
+
+/** The peak cut velocity of a steady sine at -20 dBFS. */
+double cutVelocity (double rate, double frequencyHz)
+{
+    LatheRig rig (rate, false);
+    rig.feed (rig.sine (frequencyHz, -20.0), std::max (0.5, 20.0 / frequencyHz));
+    rig.lathe->takePeakVelocity();
+    rig.feed (rig.sine (frequencyHz, -20.0), std::max (0.1, 2.0 / frequencyHz));
+    return rig.lathe->takePeakVelocity().left;
+}
+
+struct EmphasisCase
+{
+    double frequencyHz, db;
+};
+
+// The RIAA recording emphasis over an integrator from velocity to displacement, 0 dB at 1 kHz.
+const EmphasisCase cutEmphasis[] = { { 20.0, 14.61 }, { 100.0, 6.91 }, { 1000.0, 0.0 }, { 10000.0, -6.27 } };
 } // namespace
 
-// "Placement" hears the groove's displacement (-6 dB at 1 kHz) and "Velocity" its velocity
-// (0 dB at 1 kHz), both through the same pickup.
+// "Placement" hears the groove's displacement (-6 dB at 1 kHz), "Velocity" its velocity and
+// "Normal" the playback curve (both 0 dB at 1 kHz), all through the same pickup.
 TEST (CuttingLatheDecode, PlacementAndVelocityAtOneKilohertz)
 {
-    const double velocity = decodedGain (192000.0, CuttingLathe::DecodeMode::velocity, 1000.0);
-    EXPECT_NEAR (decodedGain (192000.0, CuttingLathe::DecodeMode::placement, 1000.0) / velocity, 0.501187, 0.0002);
-    EXPECT_NEAR (decodedGain (192000.0, CuttingLathe::DecodeMode::normal, 1000.0) / velocity, 1.0, 0.0004);
+    const double velocity = decodedGain (192000.0, CuttingLathe::DecodeMode::velocity, 1000.0).left;
+    EXPECT_NEAR (decodedGain (192000.0, CuttingLathe::DecodeMode::placement, 1000.0).left / velocity, 0.501187, 0.0002);
+    EXPECT_NEAR (decodedGain (192000.0, CuttingLathe::DecodeMode::normal, 1000.0).left / velocity, 1.0, 0.0004);
 }
 
-// The displacement shows the cut emphasis (RIAA recording emphasis over an integrator), and
-// "Normal" takes exactly that away: the two decodes of one stylus motion differ by it.
-TEST (CuttingLatheDecode, NormalUndoesTheCutEmphasis)
+// The groove's displacement shows the cut emphasis; the cut velocity is its derivative, so
+// velocity over frequency measures it without a pickup in the way.
+TEST (CuttingLatheDecode, TheCutEmphasis)
 {
-    const struct
-    {
-        double frequencyHz, db;
-    } cases[] = { { 20.0, 14.61 }, { 100.0, 6.91 }, { 1000.0, 0.0 }, { 10000.0, -6.27 } };
+    constexpr double rate = 192000.0;
+    const double reference = cutVelocity (rate, 1000.0);
 
-    for (const auto& c : cases)
+    for (const auto& c : cutEmphasis)
     {
-        const auto emphasis = decodedGain (192000.0, CuttingLathe::DecodeMode::placement, c.frequencyHz)
-                              / decodedGain (192000.0, CuttingLathe::DecodeMode::normal, c.frequencyHz) / 0.501187;
+        // The 10 Hz input high pass and the frame difference that measures the velocity.
+        const double highPass = 1.0 / std::sqrt (1.0 + std::pow (10.0 / c.frequencyHz, 4.0));
+        const double difference = std::sin (M_PI * c.frequencyHz / rate) / (M_PI * c.frequencyHz / rate)
+                                  / (std::sin (M_PI * 1000.0 / rate) / (M_PI * 1000.0 / rate));
+        const double emphasis = cutVelocity (rate, c.frequencyHz) / reference * 1000.0 / c.frequencyHz / highPass / difference;
         EXPECT_NEAR (toDecibels (emphasis), c.db, 0.01) << c.frequencyHz << " Hz";
+    }
+}
+
+// "Normal" undoes the cut emphasis with each pickup's own drawn components: within half a
+// decibel of it, the two channels slightly apart.
+TEST (CuttingLatheDecode, NormalUndoesTheCutEmphasisWithinEachPickupsTolerance)
+{
+    constexpr double rate = 96000.0;
+
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+    {
+        for (const auto& c : cutEmphasis)
+        {
+            const auto placement = decodedGain (rate, CuttingLathe::DecodeMode::placement, c.frequencyHz, type);
+            const auto normal = decodedGain (rate, CuttingLathe::DecodeMode::normal, c.frequencyHz, type);
+
+            // The displacement, with the emphasis taken away exactly, against what "Normal" made of it.
+            const double left = normal.left / (placement.left / 0.501187) * std::pow (10.0, c.db / 20.0);
+            const double right = normal.right / (placement.right / 0.501187) * std::pow (10.0, c.db / 20.0);
+            EXPECT_NEAR (toDecibels (left), 0.0, 0.5) << (int) type << " at " << c.frequencyHz << " Hz";
+            EXPECT_NEAR (toDecibels (right), 0.0, 0.5) << (int) type << " at " << c.frequencyHz << " Hz";
+
+            if (c.frequencyHz != 1000.0)
+                EXPECT_NE (toDecibels (left), toDecibels (right)) << (int) type << " at " << c.frequencyHz << " Hz";
+        }
     }
 }
