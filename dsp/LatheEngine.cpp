@@ -332,6 +332,9 @@ void LatheEngine::setActiveSideRange (int64_t startSample, int64_t endSample, do
                               rpm,
                               ratio,
                               oversamplingFactor * hostSampleRate);
+
+    // A new speed changes the look-ahead.
+    updateLatencyDelays();
 }
 
 void LatheEngine::setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index)

@@ -196,7 +196,8 @@ void CuttingLathe::reset()
     monitorFade.jumpToTarget();
     workAlignment.clear();
     excursionAlignment.clear();
-    halfWidthAlignment.clear (-geometry.restWidth * 0.5);
+    const auto cut = activeCut();
+    halfWidthAlignment.clear (-cut.restWidth * 0.5);
     radiusAlignment.clear (manualPosition);
     monitorDelay.clear();
 
@@ -208,10 +209,14 @@ void CuttingLathe::reset()
     networks.reset();
     pickup.reset();
 
+    for (auto& side : sides)
+        side->resetCollector();
+
     carver.requestRefill();
 
     if (freeRunning)
     {
+        grooveBuffer.clear();
         startNewCut();
     }
     else
@@ -226,8 +231,8 @@ void CuttingLathe::reset()
     distortion.reset();
     inputMeters.reset();
 
-    widthInput = widthEnvelope = -geometry.restWidth * 0.5;
-    placement.settleFixedPitch (geometry.fixedPitch);
+    widthInput = widthEnvelope = -cut.restWidth * 0.5;
+    placement.settleFixedPitch (fixedPitch);
 
     captureLeadCount = 0;
     statisticsCount = 0;
@@ -246,7 +251,7 @@ void CuttingLathe::startNewCut() noexcept
     if (captureLeadCount != 0)
         captureLeadCount = captureLeadFrames + carver.getLength();
 
-    placement.startNewCut (geometry);
+    placement.startNewCut (activeCut());
     lookAheadDelay.clear();
 
     freeRunningCounter = 0;
@@ -263,31 +268,22 @@ void CuttingLathe::seek (int64_t position) noexcept
     captureLeadCount = carver.getLength();
     statisticsCount = 0;
 
-    const auto& side = *sides[(size_t) activeSide];
+    auto& side = *sides[(size_t) activeSide];
     const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
     const auto cuttingPoint = sidePosition - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
-    const double blocksPerRevolution = std::floor (60.0 / rpm * coarseBlocksPerSecond + 0.5);
 
-    // Until the side has a placement model, the look-back groove steps in from the outer
-    // programme radius by a thousandth of the band per revolution.
+    // The groove behind the position, as the side's placement model has laid it out.
     const auto span = placement.getLookBackSpan (cuttingPoint, sidePosition, samplesPerBlock);
 
     if (span.count <= 0)
         return;
 
-    for (int j = 0; j < span.count; ++j)
-    {
-        auto& b = lookBackBlocks[(size_t) j];
-        b = {};
-        b.radius = outerRadius - (double) (span.first + j) / blocksPerRevolution / 1000.0 * (outerRadius - innerRadius);
-        b.halfWidth = -geometry.restWidth * 0.5;
-    }
-
+    side.copyModelBlocks (span.first, lookBackBlocks.data(), (size_t) span.count);
     placement.seek (lookBackBlocks.data(), span, cuttingPoint, sidePosition, samplesPerBlock);
 
     currentBlock = (int64_t) std::floor ((double) sidePosition / samplesPerBlock);
-    currentBlockInMarker = false;
+    currentBlockInMarker = side.isMarkerBlock (currentBlock);
 }
 
 //==============================================================================
@@ -324,7 +320,7 @@ void CuttingLathe::setFreeRunning (bool shouldRunFree)
 void CuttingLathe::setFixedPitch (double metresPerRevolution)
 {
     const bool flips = (metresPerRevolution == 0.0) != isVariablePitch();
-    geometry.fixedPitch = metresPerRevolution;
+    fixedPitch = metresPerRevolution;
 
     if (! flips)
         return;
@@ -335,22 +331,23 @@ void CuttingLathe::setFixedPitch (double metresPerRevolution)
     }
     else
     {
+        grooveBuffer.clear();
         carver.requestRefill();
         startNewCut();
     }
 }
 
-void CuttingLathe::setGrooveGeometry (const GrooveGeometry& newGeometry) noexcept
+void CuttingLathe::setManualPosition (double radiusMetres) noexcept
 {
-    const double pitch = geometry.fixedPitch;
-    geometry = newGeometry;
-    geometry.fixedPitch = pitch;
+    manualPosition = radiusMetres;
+    grooveBuffer.setOffset (radiusMetres);
 }
 
-void CuttingLathe::setProgrammeRadii (double outerMetres, double innerMetres) noexcept
+SideCutParameters CuttingLathe::activeCut() const noexcept
 {
-    outerRadius = outerMetres;
-    innerRadius = innerMetres;
+    auto cut = sides[(size_t) activeSide]->getCutParameters();
+    cut.fixedPitch = fixedPitch;
+    return cut;
 }
 
 double CuttingLathe::setPickupType (PickupType type, int newSeed, double newLatheRate)
@@ -442,11 +439,36 @@ double CuttingLathe::getDistortion() const noexcept
 }
 
 //==============================================================================
-void CuttingLathe::collectSideStatistics (const StereoBlock&, int64_t) noexcept {}
+void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t position) noexcept
+{
+    auto& side = *sides[(size_t) activeSide];
+    const auto settled = statisticsLeadFrames + statisticsSettleFrames;
+
+    for (int i = 0; i < block.count; ++i)
+    {
+        const auto& frame = block.frames[i];
+
+        // The samplers' delay after a seek holds what came before it: nothing of it counts.
+        // Then the side filter settles before anything is collected.
+        if (statisticsCount < statisticsLeadFrames)
+        {
+            ++statisticsCount;
+        }
+        else if (statisticsCount < settled)
+        {
+            side.filterFrame (frame.left, frame.right);
+            ++statisticsCount;
+        }
+        else
+        {
+            side.filterAndCollect (frame.left, frame.right, position + i);
+        }
+    }
+}
 
 void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept
 {
-    const auto& side = *sides[(size_t) activeSide];
+    auto& side = *sides[(size_t) activeSide];
     const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
 
@@ -457,7 +479,7 @@ void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noex
         if (block != currentBlock)
         {
             currentBlock = block;
-            currentBlockInMarker = false;
+            currentBlockInMarker = side.isMarkerBlock (block);
         }
 
         inMarker[i] = currentBlockInMarker;
@@ -495,6 +517,7 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     }
 
     wasPlaying = playing;
+    const auto cut = activeCut();
 
     StereoFrame work[maxFrames], excursion[maxFrames];
 
@@ -512,9 +535,9 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
         markBlocks (position, inMarker, n);
 
     if (isVariablePitch())
-        placement.processVariable (excursion, inMarker, halfWidth, radius, n, geometry);
+        placement.processVariable (excursion, inMarker, halfWidth, radius, n, cut);
     else
-        placement.processFixed (! freeRunning ? inMarker : nullptr, halfWidth, radius, n, geometry);
+        placement.processFixed (! freeRunning ? inMarker : nullptr, halfWidth, radius, n, cut);
 
     // Drive and breaker. A trip inside the block stops the cut from the next frame on.
     int stopFrame = drive.stopsTheCut() ? 0 : n;
@@ -573,14 +596,14 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     for (int i = 0; i < n; ++i)
         distortion.process (excursion[i], { inner[i] - halfWidth[i], outer[i] + halfWidth[i] }, unitsPerMetre);
 
-    captureGroove (inner, outer, radius, excursion, position, n, stopFrame);
+    captureGroove (inner, outer, radius, excursion, position, n, stopFrame, cut.innerRadius);
 
     for (int i = 0; i < n; ++i)
     {
         if (freeRunning)
             carvedRadius[i] = manualPosition;
         else
-            carvedRadius[i] = std::max (carvedRadius[i], innerRadius);
+            carvedRadius[i] = std::max (carvedRadius[i], cut.innerRadius);
     }
 
     StereoBlock output;
@@ -615,13 +638,35 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     publishMeters();
 }
 
-void CuttingLathe::captureGroove (const double*, const double*, const double*, const StereoFrame*, int64_t, int count, int) noexcept
+void CuttingLathe::captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame, double innerRadius) noexcept
 {
+    // After a seek or the lead-in the walls still hold what the delays held before it.
     const auto leadTotal = captureLeadFrames + carver.getLength() + (isVariablePitch() ? placement.getLookAheadLength() : 0);
+    const auto mode = freeRunning ? GrooveBuffer::Mode::freeRunning : GrooveBuffer::Mode::hostSynchronised;
+    const auto firstIndex = freeRunning ? freeRunningCounter : position - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
 
     for (int i = 0; i < count; ++i)
+    {
         if (captureLeadCount < leadTotal)
+        {
             ++captureLeadCount;
+            continue;
+        }
+
+        if (! captureEnabled || i >= stopFrame)
+            continue;
+
+        const double r = baseRadius[i];
+
+        // The groove has run past the programme band.
+        if (! freeRunning && r < innerRadius)
+            break;
+
+        const auto x = excursion[i];
+        const double m = midGain * (x.left + x.right) * 0.5;
+        const double s = sideGain * (x.left - x.right) * 0.5;
+        grooveBuffer.write (r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale, firstIndex + i, mode);
+    }
 }
 
 void CuttingLathe::playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept
@@ -677,7 +722,8 @@ void CuttingLathe::updateFreeRunningEstimates() noexcept
         {
             const double dr = std::abs (r - measureStartRadius);
             const double frames = (double) (freeRunningCounter - measureStartCounter);
-            const double band = outerRadius - innerRadius;
+            const auto cut = sides[(size_t) activeSide]->getCutParameters();
+            const double band = cut.outerRadius - cut.innerRadius;
             const auto range = sides[(size_t) activeSide]->getRange();
 
             consumptionPublished.store ((double) (range.second - range.first) * dr / frames / band, std::memory_order_relaxed);
@@ -686,6 +732,7 @@ void CuttingLathe::updateFreeRunningEstimates() noexcept
     }
 
     rotationPublished.store (std::fmod ((double) freeRunningCounter, samplesPerRevolution) / samplesPerRevolution, std::memory_order_relaxed);
+    const double outerRadius = sides[(size_t) activeSide]->getCutParameters().outerRadius;
     cutProgressPublished.store (r != 0.0 ? (outerRadius - manualPosition) / std::abs (r) * (double) freeRunningCounter : 0.0,
                                 std::memory_order_relaxed);
 }

@@ -83,17 +83,12 @@ public:
     void setSettleCounts (uint32_t statisticsLeadFrames, uint32_t captureLeadFrames) noexcept;
     void setExcursionScale (const ExcursionScale& scale) noexcept;
     /** The radius the free-running cut is shown and played at. */
-    void setManualPosition (double radiusMetres) noexcept { manualPosition = radiusMetres; }
+    void setManualPosition (double radiusMetres) noexcept;
     void setDecodeMode (DecodeMode mode) noexcept { decodeMode = mode; }
     void setCaptureEnabled (bool enabled) noexcept { captureEnabled = enabled; }
     void setBreakerMode (CutterDrive::BreakerMode mode) noexcept { drive.setBreakerMode (mode); }
     /** The reset command: the breaker is armed again, the head cold, the lathe reset. */
     void resetBreaker();
-
-    /** The geometry the active side is cut with. */
-    void setGrooveGeometry (const GrooveGeometry& geometry) noexcept;
-    /** Outer and inner programme radius of the active side. */
-    void setProgrammeRadii (double outerMetres, double innerMetres) noexcept;
 
     void setSideCount (int count);
     void removeSide (int index);
@@ -109,7 +104,7 @@ public:
 
     bool isFreeRunning() const noexcept { return freeRunning; }
     PickupType getPickupType() const noexcept { return pickupType; }
-    double getFixedPitch() const noexcept { return geometry.fixedPitch; }
+    double getFixedPitch() const noexcept { return fixedPitch; }
     int64_t getLastHostPosition() const noexcept { return lastHostPosition; }
     double getLatheRate() const noexcept { return latheRate; }
     /** Metres of groove excursion per unit of programme. */
@@ -153,12 +148,14 @@ public:
     PickupModel& getPickup() noexcept { return pickup; }
 
 private:
-    bool isVariablePitch() const noexcept { return geometry.isVariablePitch(); }
+    bool isVariablePitch() const noexcept { return fixedPitch == 0.0; }
+    /** The active side's cut, in the lathe's own pitch mode. */
+    SideCutParameters activeCut() const noexcept;
     void designVelocityFilter() noexcept;
     double designPlaybackNetworks() noexcept;
     void sizeForSpeed();
     void markBlocks (int64_t position, bool* inMarker, int count) noexcept;
-    void captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame) noexcept;
+    void captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame, double innerRadius) noexcept;
     void playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept;
     StereoFrame decode (StereoFrame programme) noexcept;
     void updateFreeRunningEstimates() noexcept;
@@ -174,8 +171,7 @@ private:
     bool freeRunning = false;
     PickupType pickupType = PickupType::club;
     double manualPosition = 0.1463;
-    GrooveGeometry geometry;
-    double outerRadius = 0.1463, innerRadius = 0.0532;
+    double fixedPitch = 0.0;
     double latheRate = 44100.0;
     double reservedRate = 0.0;
     Quality quality = Quality::precise;
@@ -189,7 +185,7 @@ private:
     BiquadCoefficients cutEmphasisCoefficients;
 
     GroovePlacement placement;
-    std::vector<LookBackBlock> lookBackBlocks;
+    std::vector<CoarseBlock> lookBackBlocks;
     StylusCarver carver;
     bool captureEnabled = true;
 

@@ -103,35 +103,35 @@ void GroovePlacement::settleFixedPitch (double value) noexcept
     s.x1 = s.x2 = s.y1 = s.y2 = value;
 }
 
-void GroovePlacement::startNewCut (const GrooveGeometry& geometry) noexcept
+void GroovePlacement::startNewCut (const SideCutParameters& cut) noexcept
 {
     lookAheadCount = 0;
     clearLookAhead();
 
-    const double a = -geometry.restWidth * 0.5;
+    const double a = -cut.restWidth * 0.5;
     depthMinimum.reset (a);
     depthAverage.reset (a);
-    pitchMaximum.reset (geometry.land - a);
-    pitchAverage.reset (geometry.land - a);
+    pitchMaximum.reset (cut.land - a);
+    pitchAverage.reset (cut.land - a);
     innerWallRing.clear (a);
 
     // The previous revolution of the lead-in starts one groove and land further out and meets
     // the start at the end of the revolution.
     revolutionRing.clear();
     const double d = std::round (samplesPerRevolution);
-    const double step = 2.0 * std::abs (a) + geometry.land;
+    const double step = 2.0 * std::abs (a) + cut.land;
 
     for (uint32_t i = 0; i < revolutionRing.getLength(); ++i)
         revolutionRing.push (-(step * ((double) i - d) / d));
 
-    pitch = geometry.land - 2.0 * a;
+    pitch = cut.land - 2.0 * a;
     radius = 0.0;
 }
 
-void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radii, int count, const GrooveGeometry& geometry) noexcept
+void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radii, int count, const SideCutParameters& cut) noexcept
 {
-    const double restHalfWidth = -geometry.restWidth * 0.5;
-    const double narrowestHalfWidth = -geometry.minimumWidth * 0.5;
+    const double restHalfWidth = -cut.restWidth * 0.5;
+    const double narrowestHalfWidth = -cut.minimumWidth * 0.5;
 
     for (int i = 0; i < count; ++i)
     {
@@ -146,8 +146,8 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
         excursion[i] = programmeRing.push (x);
         const auto delayedWalls = wallRing.push ({ m + s, m - s });
 
-        const double spacing = inMarker[i] ? geometry.markerPitch + restHalfWidth
-                                           : (m - s) - innerWallRing.oldest() + geometry.land;
+        const double spacing = inMarker[i] ? cut.markerPitch + restHalfWidth
+                                           : (m - s) - innerWallRing.oldest() + cut.land;
         pitchMaximum.push (spacing);
         pitchAverage.push (pitchMaximum.getExtreme());
         pitch = pitchAverage.getAverage() - h;
@@ -164,18 +164,18 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
     }
 }
 
-void GroovePlacement::processFixed (const bool* inMarker, double* halfWidth, double* radii, int count, const GrooveGeometry& geometry) noexcept
+void GroovePlacement::processFixed (const bool* inMarker, double* halfWidth, double* radii, int count, const SideCutParameters& cut) noexcept
 {
     lookAheadCount = halfRevolution;
 
     for (int i = 0; i < count; ++i)
     {
         if (inMarker == nullptr)
-            pitch = geometry.fixedPitch;
+            pitch = cut.fixedPitch;
         else
-            pitch = fixedPitchSmoother.tick (inMarker[i] ? geometry.markerPitch : geometry.fixedPitch);
+            pitch = fixedPitchSmoother.tick (inMarker[i] ? cut.markerPitch : cut.fixedPitch);
 
-        halfWidth[i] = -geometry.restWidth * 0.5;
+        halfWidth[i] = -cut.restWidth * 0.5;
         radii[i] = radius;
         radius -= pitch / samplesPerRevolution;
     }
@@ -225,9 +225,9 @@ GroovePlacement::BlockSpan GroovePlacement::getLookBackSpan (int64_t cuttingPosi
     return { first, (int) std::min<int64_t> (last - first + 1, maxLookBackBlocks) };
 }
 
-void GroovePlacement::seek (const LookBackBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept
+void GroovePlacement::seek (const CoarseBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept
 {
-    const auto blockAt = [&] (int64_t k) -> const LookBackBlock&
+    const auto blockAt = [&] (int64_t k) -> const CoarseBlock&
     { return blocks[std::clamp<int64_t> (k - span.first, 0, span.count - 1)]; };
 
     const auto& here = blockAt (blockOf (cuttingPosition, samplesPerBlock));

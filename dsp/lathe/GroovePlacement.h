@@ -1,30 +1,13 @@
 #pragma once
 
 #include "dsp/core/DelayLine.h"
+#include "dsp/disc/CoarseBlock.h"
+#include "dsp/disc/SideCutParameters.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/lathe/MovingSum.h"
 #include "dsp/lathe/SlidingExtremum.h"
 
 #include <cstdint>
-
-/** The cut parameters of a side that decide where the groove goes; lengths in metres. */
-struct GrooveGeometry
-{
-    double restWidth = 65e-6;
-    double minimumWidth = 5.5e-5;
-    double land = 12.5e-6;
-    double markerPitch = 0.0005; // per revolution
-    double fixedPitch = 0.0; // per revolution; 0 selects variable pitch
-
-    bool isVariablePitch() const noexcept { return fixedPitch == 0.0; }
-};
-
-/** What a seek needs to know of a coarse block of the side's placement: its radius and
-    half-width, and the extremes of its lateral and vertical excursion (metres). */
-struct LookBackBlock
-{
-    double radius, halfWidth, lateralMinimum, lateralMaximum, verticalMinimum, verticalMaximum, velocity;
-};
 
 /** Depth and pitch control: per lathe frame, the groove's half-width and its radial position.
 
@@ -51,7 +34,7 @@ public:
 
     /** A free-running cut from the lead-in: an unmodulated previous revolution one groove and
         land further out, the radius at 0. */
-    void startNewCut (const GrooveGeometry& geometry) noexcept;
+    void startNewCut (const SideCutParameters& cut) noexcept;
 
     /** Empties the half-revolution rings (programme and wall offsets). */
     void clearLookAhead() noexcept;
@@ -61,11 +44,11 @@ public:
 
     /** Variable pitch, per block. The excursion (metres, left/right) is replaced by that of half
         a revolution earlier; inMarker is per frame (true = a marker block). */
-    void processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radius, int count, const GrooveGeometry& geometry) noexcept;
+    void processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radius, int count, const SideCutParameters& cut) noexcept;
 
     /** Fixed pitch, per block: the smoothed target pitch when host-synchronised (inMarker per
         frame), the fixed pitch itself when free-running (inMarker null). */
-    void processFixed (const bool* inMarker, double* halfWidth, double* radius, int count, const GrooveGeometry& geometry) noexcept;
+    void processFixed (const bool* inMarker, double* halfWidth, double* radius, int count, const SideCutParameters& cut) noexcept;
 
     /** The coarse blocks a seek reads, [first, first + count), for a host position relative to
         the side's start and the position at which the groove is being cut (that position less
@@ -82,7 +65,7 @@ public:
 
     /** Rebuilds the depth, pitch and ring state from the blocks of getLookBackSpan, as if the
         side had been cut up to the position; the look-ahead starts empty. */
-    void seek (const LookBackBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept;
+    void seek (const CoarseBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept;
 
     /** Half a revolution, the look-ahead of variable pitch, in frames. */
     uint32_t getLookAheadLength() const noexcept { return halfRevolution; }

@@ -7,8 +7,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-
-const GrooveGeometry deepMetric { 75e-6, 5.5e-5, 25e-6, 0.0005, 0.0 };
 } // namespace
 
 // A vertical excursion makes the groove deeper ahead of it, so that it is never narrower
@@ -19,7 +17,7 @@ TEST (GroovePlacement, VerticalExcursionDeepensTheGrooveToTheMinimumWidth)
     GroovePlacement placement;
     placement.reserve (rate);
     placement.prepare (rate, 33.333333333333336);
-    const GrooveGeometry normal;
+    const SideCutParameters normal;
     placement.startNewCut (normal);
 
     bool inMarker[32] {};
@@ -51,10 +49,7 @@ TEST (CuttingLatheGeometry, SilenceInVariablePitchAdvancesByWidthAndLand)
         LatheRig rig (rate, true, c.freeRunning);
 
         if (c.deep)
-        {
-            rig.lathe->setGrooveGeometry (deepMetric);
-            rig.lathe->reset();
-        }
+            rig.setCut (LatheRig::deepMetric());
 
         rig.feedSilence (4.0);
         EXPECT_NEAR (rig.lathe->getCurrentPitch(), c.pitch, 1e-12);
@@ -116,9 +111,8 @@ TEST (CuttingLatheGeometry, FreeRunningSilenceEstimatesCapacityAndConsumption)
         LatheRig rig (rate, ! c.fixedPitch, true);
 
         if (c.deep)
-            rig.lathe->setGrooveGeometry (deepMetric);
+            rig.setCut (LatheRig::deepMetric());
 
-        rig.lathe->startNewCut();
         rig.feedSilence (6.0);
 
         EXPECT_NEAR (rig.lathe->getCapacityTime(), c.capacitySeconds, 0.5);
@@ -131,4 +125,48 @@ TEST (CuttingLatheGeometry, FreeRunningSilenceEstimatesCapacityAndConsumption)
     following.feedSilence (2.0);
     EXPECT_EQ (following.lathe->getCapacityTime(), 0.0) << "only a free-running cut estimates";
     EXPECT_EQ (following.lathe->getCutProgress(), 0.0);
+}
+
+// The captured groove of silence: as wide as the rest width, one land from the previous
+// revolution in variable pitch, the fixed pitch less the width in fixed pitch.
+TEST (CuttingLatheGeometry, CapturedSilenceHasTheRestWidthAndTheLand)
+{
+    const struct
+    {
+        bool variablePitch;
+        double land;
+    } cases[] = { { true, 12.5e-6 }, { false, 77.9e-6 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.variablePitch ? "variable pitch" : "fixed pitch");
+        LatheRig rig (rate, c.variablePitch);
+        rig.feedSilence (4.0);
+
+        const auto snapshot = rig.lathe->getGrooveBuffer().read();
+        ASSERT_GT (snapshot->validCount, (uint64_t) (2.0 * rate));
+        snapshot->computeStatistics();
+        const auto& extremes = snapshot->extremes;
+
+        EXPECT_NEAR (extremes[GrooveExtremes::narrowestWidth].getBest().value, 65e-6, 1e-12);
+        EXPECT_NEAR (extremes[GrooveExtremes::widestWidth].getBest().value, 65e-6, 1e-12);
+        EXPECT_NEAR (extremes[GrooveExtremes::land].getBest().value, c.land, 1e-12);
+    }
+}
+
+// Switching the capture off pauses the record: nothing new arrives.
+TEST (CuttingLatheGeometry, CaptureFollowsItsSwitch)
+{
+    LatheRig rig (rate, false);
+    rig.feedSilence (0.5);
+    const auto captured = rig.lathe->getGrooveBuffer().getValidCount();
+    ASSERT_GT (captured, 0u);
+
+    rig.lathe->setCaptureEnabled (false);
+    rig.feedSilence (0.1);
+    EXPECT_EQ (rig.lathe->getGrooveBuffer().getValidCount(), captured);
+
+    rig.lathe->setCaptureEnabled (true);
+    rig.feedSilence (0.1);
+    EXPECT_GT (rig.lathe->getGrooveBuffer().getValidCount(), 0u);
 }

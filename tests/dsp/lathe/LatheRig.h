@@ -27,6 +27,23 @@ struct LatheRig
         lathe->reset();
     }
 
+    /** A "Deep" groove in metric units: wider at rest, with more land. */
+    static SideCutParameters deepMetric()
+    {
+        SideCutParameters cut;
+        cut.restWidth = 75e-6;
+        cut.land = 25e-6;
+        return cut;
+    }
+
+    /** Cuts the side with other parameters (the lathe's pitch mode stays) from a reset. */
+    void setCut (SideCutParameters cut)
+    {
+        cut.fixedPitch = lathe->getFixedPitch();
+        lathe->getSide (0).setCutParameters (cut);
+        lathe->reset();
+    }
+
     /** Runs seconds of programme; returns what came out. */
     std::vector<StereoFrame> feed (const std::function<StereoFrame (int64_t)>& programme, double seconds, bool playing = true)
     {
