@@ -101,9 +101,9 @@ void GrooveBuffer::Buffer::fadeEdges() noexcept
 }
 
 //==============================================================================
-void GrooveBuffer::ReleaseSlots::operator() (Slot* s) const noexcept
+void GrooveBuffer::ReleaseSlots::operator() (Slot* slots) const noexcept
 {
-    ::operator delete (static_cast<void*> (s));
+    ::operator delete (static_cast<void*> (slots));
 }
 
 GrooveBuffer::GrooveBuffer() = default;

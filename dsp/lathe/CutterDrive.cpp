@@ -36,9 +36,9 @@ double cutterCurrent (double velocityMetresPerSecond) noexcept
     return (currentLinear * u - currentQuadratic * u * u) * halfPi;
 }
 
-StereoFrame cutterCurrents (StereoFrame velocity) noexcept
+StereoFrame cutterCurrents (StereoFrame velocityMetresPerSecond) noexcept
 {
-    return { cutterCurrent (velocity.left), cutterCurrent (velocity.right) };
+    return { cutterCurrent (velocityMetresPerSecond.left), cutterCurrent (velocityMetresPerSecond.right) };
 }
 
 CutterDrive::CutterDrive()

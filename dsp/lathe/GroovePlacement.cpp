@@ -97,10 +97,10 @@ void GroovePlacement::clearLookAhead() noexcept
     wallRing.clear();
 }
 
-void GroovePlacement::settleFixedPitch (double value) noexcept
+void GroovePlacement::settleFixedPitch (double metresPerRevolution) noexcept
 {
     auto& s = fixedPitchSmoother;
-    s.x1 = s.x2 = s.y1 = s.y2 = value;
+    s.x1 = s.x2 = s.y1 = s.y2 = metresPerRevolution;
 }
 
 void GroovePlacement::startNewCut (const SideCutParameters& cut) noexcept

@@ -21,7 +21,7 @@ public:
         StereoFrame heldRmsVelocity; // m/s
     };
 
-    void prepare (double rate) noexcept;
+    void prepare (double newRate) noexcept;
     void reset() noexcept;
 
     /** One excursion frame in metres. */

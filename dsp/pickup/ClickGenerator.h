@@ -12,7 +12,7 @@ class ClickGenerator
 public:
     ClickGenerator();
 
-    void prepare (double rate) noexcept;
+    void prepare (double newRate) noexcept;
     void reset() noexcept;
 
     /** 2 Hifi, 3 Club, 4 Midfi: how strongly the amount acts. */

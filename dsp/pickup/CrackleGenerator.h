@@ -13,7 +13,7 @@ class CrackleGenerator
 public:
     CrackleGenerator();
 
-    void prepare (double rate) noexcept;
+    void prepare (double newRate) noexcept;
     void reset() noexcept;
 
     /** 2 Hifi, 3 Club, 4 Midfi; any other type gets neutral statistics. */

@@ -19,9 +19,9 @@ public:
 
     /** The table becomes (value - mean of all values) x gain, played at tableRate values per
         second. */
-    void load (const int16_t* values, int count, double gain, double newTableRate);
+    void load (const int16_t* values, int valueCount, double gain, double newTableRate);
 
-    void prepare (double rate) noexcept;
+    void prepare (double newRate) noexcept;
 
     /** Position 0, no value played yet. */
     void reset() noexcept;

@@ -16,7 +16,7 @@ public:
     ScanningLoss() noexcept;
 
     /** Redesigns at the last radius. */
-    void setup (PickupType pickupType, double rate, double rpm) noexcept;
+    void setup (PickupType pickupType, double newRate, double newRpm) noexcept;
 
     void reset() noexcept { section.reset(); }
 

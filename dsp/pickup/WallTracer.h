@@ -26,10 +26,10 @@ public:
     void reserve (double maxRate);
 
     /** Sizes the window for the widest contact at the innermost radius and slowest speed. */
-    void prepare (double rate);
+    void prepare (double newRate);
     void reset() noexcept;
 
-    void setRpm (double rpm) noexcept;
+    void setRpm (double newRpm) noexcept;
 
     /** Tip radii (m): the minor and major radius of an elliptical tip, or a spherical one. */
     void setStylusRadii (double minor, double major, bool spherical) noexcept;

@@ -20,7 +20,7 @@ public:
     void reserve (double maxRate);
 
     /** Does nothing when the rate is unchanged. */
-    void prepare (double rate);
+    void prepare (double newRate);
     void reset() noexcept;
 
     void setAmount (double signedAmount) noexcept { amount = signedAmount; }

@@ -21,7 +21,7 @@ public:
     /** Room for the ring at maxRate and the tables at the slowest speed at that rate. */
     void reserve (double maxRate);
 
-    void rebuild (double rate, double rpm);
+    void rebuild (double newRate, double newRpm);
 
     /** Silent ring, the tables at their start, the smoother settled on the base delay. */
     void reset() noexcept;

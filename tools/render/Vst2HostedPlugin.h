@@ -54,7 +54,7 @@ protected:
     bool hasParameterId (int index, const juce::String& id) override;
 
 private:
-    Vst2HostedPlugin (void* library, AEffect* effect);
+    Vst2HostedPlugin (void* libraryToUse, AEffect* effectToUse);
 
     juce::String getText (int opcode, int index, size_t capacity);
 

@@ -8,7 +8,7 @@ class Vst3HostedPlugin : public HostedPlugin
 public:
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, juce::String& error);
 
-    explicit Vst3HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance);
+    explicit Vst3HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instanceToUse);
     ~Vst3HostedPlugin() override;
 
     /** The instance as JUCE's host sees it, with every parameter the wrapper adds. */
