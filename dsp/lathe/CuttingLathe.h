@@ -79,8 +79,8 @@ public:
     /** Metres per revolution; 0 selects variable pitch. */
     void setFixedPitch (double metresPerRevolution);
     /** Designs the playback networks for a pickup type; returns the right network's normaliser. */
-    double setPickupType (PickupType type, int seed, double newLatheRate);
-    void setSettleCounts (uint32_t statisticsLeadFrames, uint32_t captureLeadFrames) noexcept;
+    double setPickupType (PickupType type, int newSeed, double newLatheRate);
+    void setSettleCounts (uint32_t statisticsLead, uint32_t captureLead) noexcept;
     void setExcursionScale (const ExcursionScale& scale) noexcept;
     /** The radius the free-running cut is shown and played at. */
     void setManualPosition (double radiusMetres) noexcept;

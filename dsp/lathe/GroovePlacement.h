@@ -30,7 +30,7 @@ public:
         changes starts empty, the others keep what they hold. */
     void prepare (double rate, double rpm);
 
-    void setGains (double midGain, double sideGain) noexcept;
+    void setGains (double newMidGain, double newSideGain) noexcept;
 
     /** A free-running cut from the lead-in: an unmodulated previous revolution one groove and
         land further out, the radius at 0. */
@@ -40,15 +40,15 @@ public:
     void clearLookAhead() noexcept;
 
     /** The fixed-pitch smoother settles on a pitch (0 in variable pitch). */
-    void settleFixedPitch (double pitch) noexcept;
+    void settleFixedPitch (double metresPerRevolution) noexcept;
 
     /** Variable pitch, per block. The excursion (metres, left/right) is replaced by that of half
         a revolution earlier; inMarker is per frame (true = a marker block). */
-    void processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radius, int count, const SideCutParameters& cut) noexcept;
+    void processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radii, int count, const SideCutParameters& cut) noexcept;
 
     /** Fixed pitch, per block: the smoothed target pitch when host-synchronised (inMarker per
         frame), the fixed pitch itself when free-running (inMarker null). */
-    void processFixed (const bool* inMarker, double* halfWidth, double* radius, int count, const SideCutParameters& cut) noexcept;
+    void processFixed (const bool* inMarker, double* halfWidth, double* radii, int count, const SideCutParameters& cut) noexcept;
 
     /** The coarse blocks a seek reads, [first, first + count), for a host position relative to
         the side's start and the position at which the groove is being cut (that position less

@@ -53,8 +53,8 @@ public:
     /** The pickup to play (2-4) with its seeded parts drawn from seedBase, for a lathe rate.
         Rebuilt at once when the rate changed or nothing has played yet, else on the audio
         thread at the end of a hold. */
-    void setType (PickupType type, int seedBase, double latheRate) noexcept;
-    void setRpm (double rpm) noexcept;
+    void setType (PickupType type, int newSeedBase, double latheRate) noexcept;
+    void setRpm (double newRpm) noexcept;
 
     /** One lathe-rate sample: the inner (left) and outer (right) wall, the radius and the
         (negative) half-width in metres; live while the host plays or the lathe runs free. */
