@@ -177,6 +177,7 @@ void QuendrelLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximu
 
     sampleCounter = 0;
     prepared = true;
+    restarted = true;
 }
 
 void QuendrelLabsAudioProcessor::releaseResources()

@@ -166,6 +166,12 @@ public:
     int getRequestedLatency() const noexcept { return requestedLatency; }
     bool takePendingLatencyChange (bool clear);
 
+    /** Set by every prepare. An editor clears it when it is built and takes it on its ticks,
+        so it tells the editor that playback was prepared again while it was open.
+    */
+    bool takeRestarted() noexcept { return restarted.exchange (false); }
+    void clearRestarted() noexcept { restarted = false; }
+
     juce::pointer_sized_int handleVstPluginCanDo (juce::int32, juce::pointer_sized_int, void*, float) override { return 0; }
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float option) override;
 
@@ -215,6 +221,7 @@ private:
     std::vector<int> metaParameters;
     std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> latencyPending { false };
+    std::atomic<bool> restarted { false };
     std::atomic<bool> alwaysHighestQuality { false };
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
