@@ -29,6 +29,10 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    juce::Colour getColour() const noexcept { return colour; }
+    const juce::String& getText() const noexcept { return text; }
+    const juce::String& getActionString() const noexcept { return actionString; }
+
 private:
     LookAndFeelOverlaySymbol bannerSymbolLook;
     juce::ToggleButton closeButton;

@@ -13,6 +13,9 @@ class WindowOverlay : public AbstractOverlay
 public:
     explicit WindowOverlay (const juce::String& title);
 
+    /** The title the dialog window shows for the page. */
+    const juce::String& getTitle() const noexcept { return title; }
+
     /** Draws the window over the whole component; the title is not drawn. */
     virtual void paintWindow (juce::Graphics&, const juce::String& title);
 
