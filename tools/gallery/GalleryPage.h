@@ -52,3 +52,6 @@ std::vector<GalleryEntry> getShellGalleryEntries();
 
 /** The parameter sliders, the small widgets and the metal knob. */
 std::vector<GalleryEntry> getWidgetGalleryEntries();
+
+/** The editor base: its toolbar, banner and preset menu. */
+std::vector<GalleryEntry> getEditorGalleryEntries();
