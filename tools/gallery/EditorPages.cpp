@@ -115,14 +115,14 @@ public:
     void paint (juce::Graphics& g) override
     {
         GalleryPage::paint (g);
-        auto& look = box.menuLook;
+        auto& menuLook = box.menuLook;
         const auto origin = scaled (10);
 
         {
             const juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ({ origin, origin });
             g.reduceClipRegion (0, 0, menuWidth, height);
-            look.drawPopupMenuBackground (g, menuWidth, height);
+            menuLook.drawPopupMenuBackground (g, menuWidth, height);
         }
 
         auto y = origin;
@@ -131,8 +131,8 @@ public:
         {
             const auto& item = items.getItem();
             int itemWidth = 0, itemHeight = 0;
-            look.getIdealPopupMenuItemSize (item.text, item.isSeparator, 0, itemWidth, itemHeight);
-            look.drawPopupMenuItem (g, { origin, y, menuWidth, itemHeight }, item.isSeparator, item.isEnabled, item.itemID == PresetComboBox::saveAsNewUserPreset, item.isTicked, false, item.text, {}, nullptr, nullptr);
+            menuLook.getIdealPopupMenuItemSize (item.text, item.isSeparator, 0, itemWidth, itemHeight);
+            menuLook.drawPopupMenuItem (g, { origin, y, menuWidth, itemHeight }, item.isSeparator, item.isEnabled, item.itemID == PresetComboBox::saveAsNewUserPreset, item.isTicked, false, item.text, {}, nullptr, nullptr);
             y += itemHeight;
         }
     }

@@ -9,8 +9,8 @@ using Settings = QuendrelLabsEditor::Settings;
 /** A dialog page of a fixed size at each scale, as the preset pages are. */
 struct TestPage : WindowOverlay
 {
-    explicit TestPage (const juce::String& title = "TEST PAGE")
-        : WindowOverlay (title)
+    explicit TestPage (const juce::String& pageTitle = "TEST PAGE")
+        : WindowOverlay (pageTitle)
     {
     }
 
