@@ -514,13 +514,13 @@ void QuendrelLabsEditor::performAction (int id)
 {
     switch (id)
     {
-        case 20:
+        case uiScale100:
             setUiScale (1.0f);
             break;
-        case 21:
+        case uiScale125:
             setUiScale (1.25f);
             break;
-        case 22:
+        case uiScale150:
             setUiScale (1.5f);
             break;
         default:

@@ -135,9 +135,16 @@ public:
     /** The registered sliders' text boxes become read-only. */
     virtual void makeTextBoxesReadOnly();
 
-    /** The command ids of the menus: 20, 21 and 22 set the scale to 100 %, 125 % and 150 %.
-        A product's editor adds its own ids and hands the others on; 0 (a dismissed menu)
-        and unknown ids do nothing.
+    /** The command ids of the menus, PresetComboBox's among them, share one range. */
+    enum CommandId
+    {
+        uiScale100 = 20,
+        uiScale125 = 21,
+        uiScale150 = 22
+    };
+
+    /** Runs a menu's command. A product's editor adds its own ids and hands the others on;
+        0 (a dismissed menu) and unknown ids do nothing.
     */
     virtual void performAction (int id);
 
@@ -224,7 +231,7 @@ public:
     int getToolbarHeight() const noexcept { return toolbarHeight; }
     int getTickCount() const noexcept { return tickCount; }
 
-    /** Only on the message thread; the clock thread and tick messages use the serial. */
+    /** Whether the editor is among the live ones, which tick messages reach. */
     static bool isLive (const QuendrelLabsEditor*);
 
     /** The live editor of that serial, its busy count raised; null when it is gone. */
@@ -253,7 +260,7 @@ protected:
     /** After a reply was stored (empty status) or a request failed ("http error status: "
         and the code); the page that shows the update status follows it here.
     */
-    virtual void updateStatusChanged (const juce::String& status) { juce::ignoreUnused (status); }
+    virtual void updateStatusChanged (const juce::String& /*status*/) {}
 
     /** [update_service] url of the product settings, written with the default when missing. */
     juce::String getUpdateServiceAddress();
