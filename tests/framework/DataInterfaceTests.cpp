@@ -1,12 +1,18 @@
+#include "common/LockHeldElsewhere.h"
+#include "common/Watchdog.h"
 #include "framework/DataInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <thread>
 
 namespace
 {
+// True on the thread that plays the audio thread, which answers inside its own block.
+thread_local bool playsAudio = false;
+
 struct ProcessorLock
 {
     juce::CriticalSection lock;
@@ -37,6 +43,7 @@ public:
     juce::var getData (int slot) override
     {
         answeringThreads.push_back (std::this_thread::get_id());
+        noteIfBesideABlock();
 
         if (slot == voidSlot)
             return {};
@@ -48,7 +55,11 @@ public:
         return juce::Array<juce::var> { slot, dspFirst, dspSecond };
     }
 
-    void setData (int slot, const juce::var& value) override { commands.push_back ({ slot, value }); }
+    void setData (int slot, const juce::var& value) override
+    {
+        noteIfBesideABlock();
+        commands.push_back ({ slot, value });
+    }
 
     /** One sub-block of "processing": the editor must never see the state half written. */
     void processSubBlock()
@@ -58,84 +69,122 @@ public:
         serveFlushRequest();
     }
 
+    /** Counts answers and commands carried out by another thread while a block runs. */
+    void noteIfBesideABlock()
+    {
+        const auto blockRunning = inBlock.load() || (stuckBlock != nullptr && stuckBlock->isHeld());
+
+        if (blockRunning && ! playsAudio)
+            ++besideABlock;
+    }
+
     int dspFirst = 0, dspSecond = 0;
     int voidSlot = -1, trackedSlot = -1;
     std::vector<std::thread::id>* freeingThreads = nullptr; // outlives the channel's table
     std::vector<std::thread::id> answeringThreads;
     std::vector<std::pair<int, juce::var>> commands;
+
+    std::atomic<bool> inBlock { false };
+    const LockHeldElsewhere* stuckBlock = nullptr; // a block that never serves, while it lasts
+    int besideABlock = 0;
 };
 
-/** Holds the processor lock on its own thread, as an audio thread does during a block. */
-struct BusyAudioThread
+/** The audio thread as the product runs it: blocks of sub-blocks under the processor lock,
+    a flush served between sub-blocks, the lock released after every block. */
+class AudioThread
 {
-    BusyAudioThread (ToyChannel& c, bool serves)
+public:
+    explicit AudioThread (ToyChannel& c)
         : channel (c)
-        , serving (serves)
+        , thread ([this]
+                  { run(); })
+        , id (thread.get_id())
     {
-        thread = std::thread ([this]
-                              {
-                                  const juce::ScopedLock sl (channel.lock);
-                                  locked = true;
+    }
 
-                                  while (! stop)
-                                  {
-                                      if (serving)
-                                          channel.processSubBlock();
-
-                                      std::this_thread::yield();
-                                  } });
-
-        while (! locked)
+    /** Returns once a block runs, so that a poll made now meets it unless it ends first. */
+    void waitForABlock() const
+    {
+        while (! channel.inBlock)
             std::this_thread::yield();
     }
 
-    ~BusyAudioThread()
+    /** Returns once no block runs, so that a poll made now finds the lock free unless the
+        next block starts first. */
+    void waitForAGap() const
     {
-        release();
-
-        if (releaser.joinable())
-            releaser.join();
+        while (channel.inBlock)
+            std::this_thread::yield();
     }
 
-    /** Ends the block after a while, from yet another thread. */
-    void releaseAfter (int milliseconds)
-    {
-        releaser = std::thread ([this, milliseconds]
-                                {
-                                    juce::Thread::sleep (milliseconds);
-                                    stop = true; });
-    }
+    ~AudioThread() { stop(); }
 
-    void release()
+    void stop()
     {
-        stop = true;
+        running = false;
 
         if (thread.joinable())
             thread.join();
     }
 
+    std::thread::id getId() const noexcept { return id; }
+
+private:
+    void run()
+    {
+        playsAudio = true;
+
+        while (running)
+        {
+            {
+                // Long blocks and short gaps, so that most requests meet a running block.
+                const juce::ScopedLock sl (channel.lock);
+                channel.inBlock = true;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (500);
+
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    channel.processSubBlock();
+                    std::this_thread::yield();
+                }
+
+                channel.inBlock = false;
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    }
+
     ToyChannel& channel;
-    bool serving;
-    std::atomic<bool> locked { false }, stop { false };
-    std::thread thread, releaser;
+    std::atomic<bool> running { true };
+    std::thread thread;
+    std::thread::id id;
 };
 
-double millisecondsOf (const std::function<void()>& f)
+/** Ends a stuck block from another thread after a while. The time only chooses which way the
+    editor gets its answer (its own try of the lock, or waiting for it); no outcome rests on it. */
+std::thread releaseAfter (LockHeldElsewhere& block, int milliseconds)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    f();
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    return std::thread ([&block, milliseconds]
+                        {
+                            juce::Thread::sleep (milliseconds);
+                            block.release(); });
 }
+
+// A poll whose block ends before the request is seen, or whose 10 ms window the audio thread
+// misses on a loaded machine, is answered by the editor itself: the tests ask again until the
+// audio thread has answered, at most this often.
+constexpr int maxAttempts = 1000;
 } // namespace
 
 TEST (DataInterface, WithNothingPendingPollReturnsAtOnceWithoutTheLock)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
-    BusyAudioThread audio (channel, false);
+    const LockHeldElsewhere block (channel.lock);
 
-    EXPECT_LT (millisecondsOf ([&]
-                               { EXPECT_TRUE (channel.pollReplies()); }),
-               50.0);
+    EXPECT_TRUE (channel.pollReplies());
+    EXPECT_TRUE (block.isHeld()) << "the poll waited for the lock";
     EXPECT_TRUE (channel.answeringThreads.empty());
 }
 
@@ -177,38 +226,55 @@ TEST (DataInterface, AVoidAnswerKeepsTheOldEntryButClearsPending)
 
 TEST (DataInterface, AudioThreadInsideABlockAnswersBetweenSubBlocks)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
-    BusyAudioThread audio (channel, true);
-    const auto audioThread = audio.thread.get_id();
+    AudioThread audio (channel);
+    int byAudio = 0;
 
-    channel.markPending (7);
-    channel.pollReplies();
+    for (int attempt = 0; attempt < maxAttempts && byAudio == 0; ++attempt)
+    {
+        audio.waitForABlock();
+        channel.markPending (7);
+        channel.pollReplies();
 
-    EXPECT_TRUE (channel.isSlotValid (7));
-    ASSERT_EQ (channel.answeringThreads.size(), 1u);
-    EXPECT_EQ (channel.answeringThreads[0], audioThread);
-    const auto& answer = channel.getSlotValue (7);
-    EXPECT_EQ ((int) answer[1], -(int) answer[2]);
+        ASSERT_TRUE (channel.isSlotValid (7));
+        const auto& answer = channel.getSlotValue (7);
+        EXPECT_EQ ((int) answer[1], -(int) answer[2]);
+
+        if (channel.answeringThreads.back() == audio.getId())
+            ++byAudio;
+    }
+
+    audio.stop();
+    EXPECT_EQ (byAudio, 1);
+    EXPECT_EQ (channel.besideABlock, 0) << "the editor answered beside a running block";
 }
 
 TEST (DataInterface, AnswersReplacedOnTheAudioThreadAreFreedOnTheEditorsThread)
 {
+    const Watchdog watchdog;
     std::vector<std::thread::id> freeingThreads;
     ToyChannel channel;
     channel.trackedSlot = 6;
     channel.freeingThreads = &freeingThreads;
 
     {
-        BusyAudioThread audio (channel, true);
+        AudioThread audio (channel);
+        int byAudio = 0;
 
-        for (int tick = 0; tick < 4; ++tick)
+        for (int attempt = 0; attempt < maxAttempts && byAudio < 4; ++attempt)
         {
+            audio.waitForABlock();
             channel.markPending (6);
             channel.pollReplies();
             ASSERT_TRUE (channel.isSlotValid (6));
+
+            if (channel.answeringThreads.back() == audio.getId())
+                ++byAudio;
         }
 
-        EXPECT_EQ (channel.answeringThreads, std::vector<std::thread::id> (4, audio.thread.get_id()));
+        audio.stop();
+        EXPECT_EQ (byAudio, 4);
     }
 
     ASSERT_FALSE (freeingThreads.empty());
@@ -219,69 +285,86 @@ TEST (DataInterface, AnswersReplacedOnTheAudioThreadAreFreedOnTheEditorsThread)
 
 TEST (DataInterface, WithoutAnAnswerIn10msTheEditorServesItselfUnderTheLock)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
-    BusyAudioThread audio (channel, false);
+    LockHeldElsewhere block (channel.lock); // a block that never serves
+    channel.stuckBlock = &block;
     channel.markPending (1);
 
-    audio.releaseAfter (60);
+    auto releaser = releaseAfter (block, 60);
+    channel.pollReplies();
+    releaser.join();
 
-    const auto elapsed = millisecondsOf ([&]
-                                         { channel.pollReplies(); });
-
-    EXPECT_GE (elapsed, 50.0); // it waited for the lock rather than reading beside the block
     EXPECT_TRUE (channel.isSlotValid (1));
     ASSERT_EQ (channel.answeringThreads.size(), 1u);
     EXPECT_EQ (channel.answeringThreads[0], std::this_thread::get_id());
+    EXPECT_EQ (channel.besideABlock, 0) << "the editor read the state beside the running block";
+    channel.stuckBlock = nullptr;
 }
 
 TEST (DataInterface, AFlushServedAfterTheEditorGaveUpIsNotTakenForTheNextAnswer)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
+    bool servedAfterTheEditorGaveUp = false;
 
+    // The audio thread wakes only after the editor has withdrawn its request; on a loaded
+    // machine it may wake before, and then it answers, as it should: the scene is played again.
+    for (int attempt = 0; attempt < 20 && ! servedAfterTheEditorGaveUp; ++attempt)
     {
-        // The audio thread wakes only after the editor has withdrawn its request.
-        BusyAudioThread audio (channel, false);
+        channel.answeringThreads.clear();
+        LockHeldElsewhere block (channel.lock);
         channel.markPending (1);
 
         std::thread late ([&]
                           {
+                              playsAudio = true;
                               juce::Thread::sleep (100);
                               channel.serveFlushRequest();
-                              audio.stop = true; });
+                              block.release(); });
 
         channel.pollReplies();
         late.join();
+
+        ASSERT_EQ (channel.answeringThreads.size(), 1u);
+        servedAfterTheEditorGaveUp = channel.answeringThreads[0] == std::this_thread::get_id();
     }
 
-    EXPECT_EQ (channel.answeringThreads.size(), 1u);
-    EXPECT_EQ (channel.answeringThreads[0], std::this_thread::get_id());
+    ASSERT_TRUE (servedAfterTheEditorGaveUp);
 
-    // The next request, with a silent audio thread, must wait for the lock again.
+    // The next request, with a silent audio thread, must be answered after the block, not
+    // taken as answered by the late flush.
     channel.answeringThreads.clear();
-    BusyAudioThread audio (channel, false);
+    LockHeldElsewhere block (channel.lock);
+    channel.stuckBlock = &block;
     channel.markPending (2);
 
-    audio.releaseAfter (40);
+    auto releaser = releaseAfter (block, 40);
+    channel.pollReplies();
+    releaser.join();
 
-    EXPECT_GE (millisecondsOf ([&]
-                               { channel.pollReplies(); }),
-               30.0);
     EXPECT_TRUE (channel.isSlotValid (2));
+    ASSERT_EQ (channel.answeringThreads.size(), 1u);
+    EXPECT_EQ (channel.answeringThreads[0], std::this_thread::get_id());
+    EXPECT_EQ (channel.besideABlock, 0);
+    channel.stuckBlock = nullptr;
 }
 
 TEST (DataInterface, CommandsRunUnderTheProcessorLock)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
 
     {
-        BusyAudioThread audio (channel, false);
-        audio.releaseAfter (30);
-
-        EXPECT_GE (millisecondsOf ([&]
-                                   { channel.sendControl (4, "go"); }),
-                   20.0);
+        LockHeldElsewhere block (channel.lock);
+        channel.stuckBlock = &block;
+        auto releaser = releaseAfter (block, 30);
+        channel.sendControl (4, "go");
+        releaser.join();
+        channel.stuckBlock = nullptr;
     }
 
+    EXPECT_EQ (channel.besideABlock, 0) << "the command ran beside the running block";
     ASSERT_EQ (channel.commands.size(), 1u);
     EXPECT_EQ (channel.commands[0].first, 4);
     EXPECT_EQ (channel.commands[0].second.toString(), "go");
@@ -289,29 +372,19 @@ TEST (DataInterface, CommandsRunUnderTheProcessorLock)
 
 TEST (DataInterface, StressAudioThreadProcessesWhileTheEditorPolls)
 {
+    const Watchdog watchdog;
     ToyChannel channel;
-    std::atomic<bool> stop { false };
-
-    std::thread audio ([&]
-                       {
-                           while (! stop)
-                           {
-                               {
-                                   const juce::ScopedLock sl (channel.lock);
-
-                                   for (int subBlock = 0; subBlock < 16; ++subBlock)
-                                       channel.processSubBlock();
-                               }
-
-                               std::this_thread::yield();
-                           } });
-
+    AudioThread audio (channel);
     int answers = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 500;
+    long byAudio = 0, byEditor = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    const auto tick = [&]
     {
+        const auto answersBefore = channel.answeringThreads.size();
         channel.pollReplies();
+
+        for (auto i = answersBefore; i < channel.answeringThreads.size(); ++i)
+            ++(channel.answeringThreads[i] == audio.getId() ? byAudio : byEditor);
 
         for (int slot = 0; slot < 4; ++slot)
         {
@@ -328,17 +401,30 @@ TEST (DataInterface, StressAudioThreadProcessesWhileTheEditorPolls)
             channel.markPending (slot);
 
         channel.sendRequests();
+    };
+
+    for (int i = 0; i < 500; ++i)
+        tick();
+
+    // Both ways of answering must have run. On a loaded machine one of them may not have yet:
+    // the editor then polls at the moments that favour it, inside a block or between two.
+    for (int attempt = 0; attempt < maxAttempts && byAudio == 0; ++attempt)
+    {
+        audio.waitForABlock();
+        tick();
     }
 
-    stop = true;
-    const auto audioThread = audio.get_id();
-    audio.join();
-    EXPECT_GT (answers, 0);
+    for (int attempt = 0; attempt < maxAttempts && byEditor == 0; ++attempt)
+    {
+        audio.waitForAGap();
+        tick();
+    }
 
-    // Both ways of answering ran: by the audio thread inside its block, and by the editor.
-    const auto byAudio = std::count (channel.answeringThreads.begin(), channel.answeringThreads.end(), audioThread);
+    audio.stop();
+    EXPECT_GT (answers, 0);
     EXPECT_GT (byAudio, 0);
-    EXPECT_LT (byAudio, (long) channel.answeringThreads.size());
+    EXPECT_GT (byEditor, 0);
+    EXPECT_EQ (channel.besideABlock, 0) << "the editor answered beside a running block";
 }
 
 namespace

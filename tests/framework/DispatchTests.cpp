@@ -70,6 +70,7 @@ TEST_F (Dispatch, ChangeWhileTheAudioThreadHoldsTheLockArrivesWithinOneRotation)
         {
             const LockHeldElsewhere audio (processor.getCallbackLock());
             set();
+            EXPECT_TRUE (audio.isHeld()) << "the change waited for the callback lock";
         }
 
         EXPECT_TRUE (processor.changed.empty());

@@ -244,20 +244,16 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
     };
 
     // The editor holds the controller lock while the audio thread changes the program twice.
-    double elapsed = 0.0;
-
     {
         const LockHeldElsewhere editor (processor.getParamController().getLock());
         onAudioThread ([&]
                        {
                            const juce::ScopedLock sl (processor.getCallbackLock());
-                           const auto start = juce::Time::getMillisecondCounterHiRes();
                            processor.setCurrentProgram (2);
-                           processor.setCurrentProgram (4);
-                           elapsed = juce::Time::getMillisecondCounterHiRes() - start; });
+                           processor.setCurrentProgram (4); });
+        EXPECT_TRUE (editor.isHeld()) << "a program change on the audio thread waited for the controller lock";
     }
 
-    EXPECT_LT (elapsed, 250.0);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     const auto changesBefore = processor.changed.size();
 

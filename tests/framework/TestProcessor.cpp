@@ -110,23 +110,3 @@ bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 
     return true;
 }
-
-LockHeldElsewhere::LockHeldElsewhere (const juce::CriticalSection& lock, int maxMs)
-{
-    thread = std::thread ([this, &lock, maxMs]
-                          {
-                              const juce::ScopedLock sl (lock);
-                              held = true;
-
-                              for (int i = 0; i < maxMs && ! release; ++i)
-                                  juce::Thread::sleep (1); });
-
-    while (! held)
-        std::this_thread::yield();
-}
-
-LockHeldElsewhere::~LockHeldElsewhere()
-{
-    release = true;
-    thread.join();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LockHeldElsewhere.h"
 #include "framework/QuendrelLabsAudioProcessor.h"
 
 #include <atomic>
@@ -61,22 +62,10 @@ private:
     bool hostIsReaper = false;
 };
 
-/** Holds a lock on its own thread from construction until destruction, at most maxMs, as the
-    audio thread inside a block or the editor in a long operation would. */
-class LockHeldElsewhere
-{
-public:
-    explicit LockHeldElsewhere (const juce::CriticalSection& lock, int maxMs = 500);
-    ~LockHeldElsewhere();
-
-private:
-    std::atomic<bool> held { false }, release { false };
-    std::thread thread;
-};
-
 /** Delivers the message thread's pending messages on this (the message) thread until the
-    condition holds or the time is up; answers the condition. */
-bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+    condition holds or the time is up; answers the condition. The default time is a generous
+    bound for a condition that is expected to come true. */
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
 
 /** A processor listener that records what the host would hear. */
 struct HostRecorder : juce::AudioProcessorListener

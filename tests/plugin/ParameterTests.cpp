@@ -1,69 +1,18 @@
 #include "BuiltPlugin.h"
 #include "Vst3HostedPlugin.h"
+#include "common/ExpectedParameters.h"
 
 #include <map>
 
 namespace
 {
-constexpr int continuous = 0x7fffffff;
+constexpr int numExpectedParameters = ExpectedParameters::count;
 
-struct ExpectedParameter
+/** The step count a host sees: JUCE gives a continuous parameter its default count. */
+int hostSteps (const ExpectedParameters::Row& row)
 {
-    const char* id;
-    const char* name;
-    const char* unit;
-    const char* defaultText;
-    int numSteps;
-};
-
-// The table as a host sees it, in index order.
-const ExpectedParameter expectedParameters[] = {
-    { "HostPlayHeadSync", "Host Playhead Sync", "", "On", 2 },
-    { "HostPlayheadDiscPos", "Host Playhead Disc Pos", "%", "0.00", continuous },
-    { "DiscDiameterType", "Disc Diameter", "\"", "12", 3 },
-    { "DiscSpeedRPM", "DiscSpeed", "RPM", "33 1/3", 5 },
-    { "GrooveWidthPreset", "Groove Width", "", "Normal", 2 },
-    { "PitchModePreset", "Pitch Mode", "", "Variable Pitch", 2 },
-    { "ProcessorActive", "Preprocessors Active", "", "On", 2 },
-    { "EllipticalHPActive", "EE Active", "", "Off", 2 },
-    { "EllipticalHPFreq", "EE Freq", "Hz", "100", continuous },
-    { "EllipticalHPSlope", "EE Slope", "", "12 dB/Oct", 3 },
-    { "ExcursionHPActive", "HP Active", "", "Off", 2 },
-    { "HPFreq", "HP Freq", "Hz", "30", continuous },
-    { "HPSlope", "HP Slope", "", "18 dB/Oct", 3 },
-    { "VelocityLPActive", "LP Active", "", "Off", 2 },
-    { "VelocityLPFreq", "LP Freq", "Hz", "17000", continuous },
-    { "VelocityLPSlope", "LP Slope", "", "18 dB/Oct", 3 },
-    { "InputTrim", "Input Trim", "dB", "0.0", continuous },
-    { "LatheActive", "Lathe Active", "", "On", 2 },
-    { "LatheGain", "Lathe Gain", "dB", "0.0", continuous },
-    { "LatheWidth", "Lathe Width", "%", "100.0", continuous },
-    { "LatheMeterPitchType", "Meter Pitch", "", "Lines", 2 },
-    { "PickupType", "Pickup Type", "", "Lathe: Input", 5 },
-    { "PickupDelta", "Pickup Delta", "", "Off", 2 },
-    { "PickupWearActive", "Wear Active", "", "On", 2 },
-    { "PickupWearAmount", "Wear Amount", "%", "10", continuous },
-    { "PickupDustActive", "Dust Active", "", "On", 2 },
-    { "PickupDustLevel", "Dust Level", "dB", "0.0", continuous },
-    { "PickupCrackleAmount", "Crackle Amount", "%", "10", continuous },
-    { "PickupClicksAmount", "Clicks Amount", "%", "10", continuous },
-    { "PickupNoiseActive", "Noise Active", "", "On", 2 },
-    { "PickupNoiseLevel", "Noise Level", "dB", "0.0", continuous },
-    { "PickupRIAADecode", "RIAA Decoder", "", "Normal", 3 },
-    { "PickupTrackingAngleAuto", "Auto Tracking Angle", "", "On", 2 },
-    { "PickupTrackingAngleValue", "Manual Tracking Angle", "deg.", "0.0", continuous },
-    { "PickupDefectActive", "Defects Active", "", "On", 2 },
-    { "LacquerUnevenness", "Lacquer Unevenness", "%", "0.0", continuous },
-    { "ImperialDistances", "Imperial Distances", "", "Metric", 2 },
-    { "CircuitBreaker", "Virtual Circuit Breaker", "", "Off", 3 },
-    { "Quality", "Quality", "", "Precise", 2 },
-    { "Bypass", "Bypass", "", "Off", 2 },
-    { "AutomatedPlayhead", "Automated Playhead", "", "Off", 2 },
-    { "AutomatedPlayheadPosition", "Automated Position", "30 min.", "0.000000", continuous },
-    { "MasterBypass", "MasterBypass", "", "Off", 2 },
-};
-
-constexpr int numExpectedParameters = (int) std::size (expectedParameters);
+    return row.steps == ExpectedParameters::continuous ? juce::AudioProcessor::getDefaultNumParameterSteps() : row.steps;
+}
 
 // A new instance starts in factory preset 0 "Default", which is also what the host resets a
 // parameter to; its values differ from the table's own defaults here.
@@ -72,7 +21,7 @@ const std::map<int, juce::String> defaultPresetTexts { { 6, "Off" }, { 9, "18 dB
 juce::String startText (int index)
 {
     const auto preset = defaultPresetTexts.find (index);
-    return preset != defaultPresetTexts.end() ? preset->second : juce::String (expectedParameters[index].defaultText);
+    return preset != defaultPresetTexts.end() ? preset->second : juce::String (ExpectedParameters::rows[index].defaultText);
 }
 
 const char* const expectedProgramNames[] = {
@@ -97,7 +46,7 @@ TEST_P (ParameterTable, ShowsTheParametersInIndexOrderWithUnitsAndStartValues)
 
     for (int i = 0; i < numExpectedParameters; ++i)
     {
-        const auto& expected = expectedParameters[i];
+        const auto& expected = ExpectedParameters::rows[i];
         EXPECT_EQ (plugin->getParameterName (i), expected.name) << "index " << i;
         EXPECT_EQ (plugin->getParameterLabel (i), expected.unit) << expected.id;
         EXPECT_EQ (plugin->getParameterText (i), startText (i)) << expected.id;
@@ -124,7 +73,7 @@ TEST_P (ParameterTable, SetsParametersFromTheirTexts)
     for (const auto& c : cases)
     {
         EXPECT_TRUE (plugin->setParameterText (c.index, c.text));
-        EXPECT_EQ (plugin->getParameterText (c.index), c.shown) << expectedParameters[c.index].id;
+        EXPECT_EQ (plugin->getParameterText (c.index), c.shown) << ExpectedParameters::rows[c.index].id;
     }
 }
 
@@ -169,8 +118,8 @@ TEST (Vst3Parameters, CarryStepCountsDefaultsIdsAndTheWrappersProgramParameter)
 
     for (int i = 0; i < numExpectedParameters; ++i)
     {
-        const auto& expected = expectedParameters[i];
-        EXPECT_EQ (all[i]->getNumSteps(), expected.numSteps) << expected.id;
+        const auto& expected = ExpectedParameters::rows[i];
+        EXPECT_EQ (all[i]->getNumSteps(), hostSteps (expected)) << expected.id;
         EXPECT_EQ (all[i]->getText (all[i]->getDefaultValue(), 64), startText (i)) << expected.id;
         EXPECT_EQ (plugin->findParameter (expected.id), i) << expected.id;
     }

@@ -1,4 +1,5 @@
 #include "BinaryData.h"
+#include "common/ExpectedParameters.h"
 #include "common/TemporaryHome.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ParameterTable.h"
@@ -22,71 +23,14 @@ std::unique_ptr<juce::XmlElement> parsePresetResource()
 
 TEST (ParameterTable, EveryParameterAsListed)
 {
-    const struct
-    {
-        int index;
-        const char* id;
-        const char* name;
-        const char* unit;
-        double minimum, maximum;
-        int steps;
-        double defaultValue;
-        const char* defaultText;
-        juce::uint32 kindFlags;
-        const char* labels;
-    } rows[] {
-        { 0, "HostPlayHeadSync", "Host Playhead Sync", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 1, "HostPlayheadDiscPos", "Host Playhead Disc Pos", "%", 0, 100, 0, 0, "0.00", 0, "" },
-        { 2, "DiscDiameterType", "Disc Diameter", "\"", 0, 2, 3, 2, "12", 0, "7|10|12" },
-        { 3, "DiscSpeedRPM", "DiscSpeed", "RPM", 0, 4, 5, 0, "33 1/3", 0x8, "33 1/3|45|16 2/3|22.5|78" },
-        { 4, "GrooveWidthPreset", "Groove Width", "", 0, 1, 2, 0, "Normal", 0, "Normal|Deep" },
-        { 5, "PitchModePreset", "Pitch Mode", "", 0, 1, 2, 0, "Variable Pitch", 0, "Variable Pitch|Fixed Pitch" },
-        { 6, "ProcessorActive", "Preprocessors Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 7, "EllipticalHPActive", "EE Active", "", 0, 1, 2, 0, "Off", 0, "Off|On" },
-        { 8, "EllipticalHPFreq", "EE Freq", "Hz", 40, 500, 0, 100, "100", 0x8, "" },
-        { 9, "EllipticalHPSlope", "EE Slope", "", 1, 3, 3, 2, "12 dB/Oct", 0, "6 dB/Oct|12 dB/Oct|18 dB/Oct" },
-        { 10, "ExcursionHPActive", "HP Active", "", 0, 1, 2, 0, "Off", 0, "Off|On" },
-        { 11, "HPFreq", "HP Freq", "Hz", 15, 90, 0, 30, "30", 0x8, "" },
-        { 12, "HPSlope", "HP Slope", "", 0, 2, 3, 1, "18 dB/Oct", 0, "12 dB/Oct|18 dB/Oct|24 dB/Oct" },
-        { 13, "VelocityLPActive", "LP Active", "", 0, 1, 2, 0, "Off", 0, "Off|On" },
-        { 14, "VelocityLPFreq", "LP Freq", "Hz", 10000, 35000, 0, 17000, "17000", 0x8, "" },
-        { 15, "VelocityLPSlope", "LP Slope", "", 0, 2, 3, 2, "18 dB/Oct", 0, "6 dB/Oct|12 dB/Oct|18 dB/Oct" },
-        { 16, "InputTrim", "Input Trim", "dB", -24, 0, 0, 0, "0.0", 0, "" },
-        { 17, "LatheActive", "Lathe Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 18, "LatheGain", "Lathe Gain", "dB", -12, 12, 0, 0, "0.0", 0, "" },
-        { 19, "LatheWidth", "Lathe Width", "%", 0, 200, 0, 100, "100.0", 0, "" },
-        { 20, "LatheMeterPitchType", "Meter Pitch", "", 0, 1, 2, 0, "Lines", 0, "Lines|Distance" },
-        { 21, "PickupType", "Pickup Type", "", 0, 4, 5, 0, "Lathe: Input", 0x8, "Lathe: Input|Lathe: Feedbk|Pickup: Hifi|Pickup: Club|Pickup: Midfi" },
-        { 22, "PickupDelta", "Pickup Delta", "", 0, 1, 2, 0, "Off", 0, "Off|On" },
-        { 23, "PickupWearActive", "Wear Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 24, "PickupWearAmount", "Wear Amount", "%", 0, 100, 0, 10, "10", 0, "" },
-        { 25, "PickupDustActive", "Dust Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 26, "PickupDustLevel", "Dust Level", "dB", -20, 20, 0, 0, "0.0", 0, "" },
-        { 27, "PickupCrackleAmount", "Crackle Amount", "%", 0, 100, 0, 10, "10", 0, "" },
-        { 28, "PickupClicksAmount", "Clicks Amount", "%", 0, 100, 0, 10, "10", 0, "" },
-        { 29, "PickupNoiseActive", "Noise Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 30, "PickupNoiseLevel", "Noise Level", "dB", -20, 20, 0, 0, "0.0", 0, "" },
-        { 31, "PickupRIAADecode", "RIAA Decoder", "", 0, 2, 3, 0, "Normal", 0, "Normal|Placement|Velocity" },
-        { 32, "PickupTrackingAngleAuto", "Auto Tracking Angle", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 33, "PickupTrackingAngleValue", "Manual Tracking Angle", "deg.", -6, 6, 0, 0, "0.0", 0, "" },
-        { 34, "PickupDefectActive", "Defects Active", "", 0, 1, 2, 1, "On", 0, "Off|On" },
-        { 35, "LacquerUnevenness", "Lacquer Unevenness", "%", 0, 100, 0, 0, "0.0", 0, "" },
-        { 36, "ImperialDistances", "Imperial Distances", "", 0, 1, 2, 0, "Metric", 0x200, "Metric|Imperial" },
-        { 37, "CircuitBreaker", "Virtual Circuit Breaker", "", 0, 2, 3, 0, "Off", 0, "Off|Indication|Action" },
-        { 38, "Quality", "Quality", "", 0, 1, 2, 1, "Precise", 0x100, "Eco|Precise" },
-        { 39, "Bypass", "Bypass", "", 0, 1, 2, 0, "Off", 0x10, "Off|On" },
-        { 40, "AutomatedPlayhead", "Automated Playhead", "", 0, 1, 2, 0, "Off", 0, "Off|On" },
-        { 41, "AutomatedPlayheadPosition", "Automated Position", "30 min.", 0, 1, 0, 0, "0.000000", 0x400, "" },
-        { 42, "MasterBypass", "MasterBypass", "", 0, 1, 2, 0, "Off", 0x1410, "Off|On" },
-    };
-
     const auto manager = makeBareTable();
-    ASSERT_EQ (manager->getNumParameters(), (int) std::size (rows));
+    ASSERT_EQ (manager->getNumParameters(), ExpectedParameters::count);
 
-    for (const auto& row : rows)
+    for (int index = 0; index < ExpectedParameters::count; ++index)
     {
+        const auto& row = ExpectedParameters::rows[index];
         SCOPED_TRACE (row.id);
-        const auto& parameter = manager->getParameter (row.index);
+        const auto& parameter = manager->getParameter (index);
         EXPECT_EQ (parameter.getID(), row.id);
         EXPECT_EQ (parameter.getName(), row.name);
         EXPECT_EQ (parameter.getUnit(), row.unit);

@@ -1,4 +1,5 @@
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -114,6 +115,7 @@ TEST_F (LatheProcessor, WithoutAPlayHeadTheSnapshotRunsOnTheBlockCount)
 // lock) enters the engine lock for a quality change: the two must never meet in opposite orders.
 TEST_F (LatheProcessor, PrepareAndRestoreNeverDeadlockWithQualityChangesUnderTheCallbackLock)
 {
+    const Watchdog watchdog;
     processor.prepareToPlay (48000.0, 64);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -218,6 +220,7 @@ TEST_F (LatheProcessor, PrepareSettlesALatencyChangeStillPending)
 // the restored seed reaches the engine only once that block is over.
 TEST_F (LatheProcessor, RestoreWaitsForTheRunningBlockBeforeItPreparesTheEngine)
 {
+    const Watchdog watchdog;
     processor.prepareToPlay (48000.0, 512);
     QvnCorvantaVmAudioProcessor other;
 
@@ -297,7 +300,7 @@ TEST_F (LatheProcessor, OnlyAQualityChangePreparesTheEngineAgain)
     const auto quality = processor.getEngine().getQuality();
     const auto other = quality == Quality::eco ? Quality::precise : Quality::eco;
 
-    for (const auto [next, prepares] : { std::pair { quality, false }, std::pair { other, true } })
+    for (const auto& [next, prepares] : { std::pair { quality, false }, std::pair { other, true } })
     {
         for (auto index : rateDependent)
             params.testAndClearChangeBits (index, Parameter::changeDispatch);

@@ -1,3 +1,5 @@
+#include "common/AllocationCounter.h"
+#include "common/LockHeldElsewhere.h"
 #include "common/TemporaryHome.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ParameterTable.h"
@@ -5,63 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <new>
 #include <thread>
 
-// The only file of this executable that replaces the global allocation functions. It counts
-// the allocations of the thread that asked for counting, so that the refresh thread and
-// JUCE's own threads do not show up.
 namespace
 {
-thread_local bool countingAllocations = false;
-thread_local int allocationCount = 0;
-
-void* allocate (std::size_t size, std::size_t alignment)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    size = size == 0 ? 1 : size;
-    void* p = alignment <= alignof (std::max_align_t) ? std::malloc (size)
-                                                      : std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
-
-    if (p == nullptr)
-        throw std::bad_alloc();
-
-    return p;
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size, 0); }
-void* operator new[] (std::size_t size) { return allocate (size, 0); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-
-namespace
-{
-class CountedAllocations
-{
-public:
-    CountedAllocations()
-    {
-        allocationCount = 0;
-        countingAllocations = true;
-    }
-
-    ~CountedAllocations() { countingAllocations = false; }
-
-    int get() const noexcept { return allocationCount; }
-};
-
 /** A processor run as a wrapper runs it: every block under the callback lock. */
 class HostedProcessor
 {
@@ -118,9 +69,35 @@ public:
 TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewLatency)
 {
     {
-        const CountedAllocations counted;
-        delete new int (1);
-        ASSERT_EQ (counted.get(), 1) << "the counter misses allocations";
+        // Every form of new is counted, and only on the counting thread.
+        struct alignas (64) Aligned
+        {
+            char bytes[64];
+        };
+
+        std::atomic<bool> go { false };
+        std::thread other ([&go]
+                           {
+                               while (! go)
+                                   std::this_thread::yield();
+
+                               delete new int (0); });
+
+        // Kept in volatile pointers, so that the compiler cannot drop a pair of new and delete.
+        const AllocationCounter counted;
+        int* volatile single = new int (1);
+        int* volatile array = new int[2];
+        int* volatile nothrow = new (std::nothrow) int (3);
+        Aligned* volatile aligned = new Aligned;
+        Aligned* volatile alignedArray = new (std::nothrow) Aligned[2];
+        delete single;
+        delete[] array;
+        delete nothrow;
+        delete aligned;
+        delete[] alignedArray;
+        go = true;
+        other.join();
+        ASSERT_EQ (counted.get(), 5) << "the counter misses allocations or counts another thread's";
     }
 
     for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0 })
@@ -139,7 +116,7 @@ TEST (RealTime, AQualityChangeOnTheAudioThreadAllocatesNothingAndRequestsTheNewL
                 int allocations = 0;
 
                 {
-                    const CountedAllocations counted;
+                    const AllocationCounter counted;
                     hosted.change (qualityIndex, (float) quality, fromTheAudioThread);
                     hosted.processRound();
                     allocations = counted.get();
@@ -173,7 +150,7 @@ TEST (RealTime, ParameterChangesDispatchedOnTheAudioThreadAllocateNothing)
                 int allocations = 0;
 
                 {
-                    const CountedAllocations counted;
+                    const AllocationCounter counted;
                     hosted.change (index, value, fromTheAudioThread);
                     hosted.processRound();
                     allocations = counted.get();
@@ -195,47 +172,26 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
     hosted.processRound();
     auto& params = hosted.processor.getParamController();
 
-    juce::WaitableEvent held, done;
-    std::thread holder ([&]
-                        {
-        const juce::ScopedLock engine (hosted.processor.getEngineLock());
-        const juce::ScopedLock controller (params.getLock());
-        const juce::ScopedLock store (SettingsStore::getStoreLock());
-        const juce::ScopedLock file (SettingsStore::getFileLock());
-        held.signal();
-        done.wait (-1); });
+    const LockHeldElsewhere others ({ &hosted.processor.getEngineLock(),
+                                      &params.getLock(),
+                                      &SettingsStore::getStoreLock(),
+                                      &SettingsStore::getFileLock() });
 
-    held.wait();
-    std::atomic<bool> finished { false };
-    std::thread audio ([&]
-                       {
-        for (int index = 0; index < parameterCount; ++index)
+    for (int index = 0; index < parameterCount; ++index)
+    {
+        if (index == qualityIndex)
+            continue;
+
+        const auto initial = params.getNormalisedValue (index);
+
+        for (const auto fromTheAudioThread : { true, false })
         {
-            if (index == qualityIndex)
-                continue;
-
-            const auto initial = params.getNormalisedValue (index);
-
-            for (const auto fromTheAudioThread : { true, false })
-            {
-                hosted.change (index, initial < 0.5f ? 1.0f : 0.0f, fromTheAudioThread);
-                hosted.processRound();
-                hosted.change (index, initial, fromTheAudioThread);
-                hosted.processRound();
-            }
+            hosted.change (index, initial < 0.5f ? 1.0f : 0.0f, fromTheAudioThread);
+            hosted.processRound();
+            hosted.change (index, initial, fromTheAudioThread);
+            hosted.processRound();
         }
+    }
 
-        finished = true; });
-
-    // The locks stay held until the end, so a block that needed one could never finish: the
-    // order decides, and the bound is only a watchdog for a loaded machine.
-    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
-
-    while (! finished && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (5);
-
-    EXPECT_TRUE (finished.load()) << "a block waited for a lock another thread held";
-    done.signal();
-    audio.join();
-    holder.join();
+    EXPECT_TRUE (others.isHeld()) << "a block waited for a lock another thread held";
 }

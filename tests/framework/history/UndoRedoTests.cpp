@@ -1,4 +1,5 @@
 #include "TestController.h"
+#include "common/Watchdog.h"
 #include "framework/history/UndoRedo.h"
 #include "framework/presets/PresetBank.h"
 
@@ -118,6 +119,7 @@ TEST_F (UndoRedoTest, PropertyStepsPutBackOldValuesAndEmptiness)
 
 TEST_F (UndoRedoTest, UndoWaitsForTheControllerLock)
 {
+    const Watchdog watchdog;
     auto& history = controller->getUndoRedo();
     edit (gain, 6.0);
 

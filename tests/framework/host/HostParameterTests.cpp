@@ -89,17 +89,12 @@ TEST_F (HostParameter, SetValueOfAnEqualValueStillReachesTheHandler)
 
 TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
 {
-    double elapsed = 0.0;
-
     {
-        // Held long enough that a setValue waiting for it would show.
         const LockHeldElsewhere editor (processor.getParamController().getLock());
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         adaptor (TestProcessor::gain).setValue (0.2f);
-        elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_TRUE (editor.isHeld()) << "setValue waited for the controller lock";
     }
 
-    EXPECT_LT (elapsed, 250.0);
     EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.2f);
 }
 

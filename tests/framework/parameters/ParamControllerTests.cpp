@@ -1,3 +1,4 @@
+#include "common/LockHeldElsewhere.h"
 #include "common/TemporaryHome.h"
 #include "framework/parameters/BooleanParameter.h"
 #include "framework/parameters/ParamController.h"
@@ -5,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
-#include <thread>
 
 namespace
 {
@@ -227,29 +226,22 @@ TEST_F (ControllerFixture, SettingsGoToTheProductFile)
 
 TEST_F (ControllerFixture, AudioThreadPathNeverWaitsForTheLock)
 {
-    std::atomic<bool> done { false };
-    controller->getLock().enter(); // an editor command in progress
+    {
+        const LockHeldElsewhere editor (controller->getLock()); // an editor command in progress
 
-    std::thread audio ([&]
-                       {
-                           controller->setParameterFromHost (levelIndex, 0.75f);
-                           controller->markChanged (rateIndex);
+        controller->setParameterFromHost (levelIndex, 0.75f);
+        controller->markChanged (rateIndex);
 
-                           for (int i = 0; i < controller->getNumParameters(); ++i)
-                               if (controller->testAndClearChangeBits (i, Parameter::changeDispatch))
-                                   (void) (controller->getValueAsInt (i) + controller->getDspValue (i) + controller->getValueAsBool (i));
+        for (int i = 0; i < controller->getNumParameters(); ++i)
+            if (controller->testAndClearChangeBits (i, Parameter::changeDispatch))
+                (void) (controller->getValueAsInt (i) + controller->getDspValue (i) + controller->getValueAsBool (i));
 
-                           if (controller->getStateFlags() != 0)
-                               controller->clearStateFlags();
+        if (controller->getStateFlags() != 0)
+            controller->clearStateFlags();
 
-                           done = true; });
+        EXPECT_TRUE (editor.isHeld()) << "the audio thread's path waited for the controller lock";
+    }
 
-    for (int i = 0; i < 2000 && ! done; ++i)
-        juce::Thread::sleep (1);
-
-    EXPECT_TRUE (done.load());
-    controller->getLock().exit();
-    audio.join();
     EXPECT_EQ (controller->getParameter (levelIndex).getValue(), 7.5);
     EXPECT_EQ (controller->getStateFlags(), 0u);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+/** Guards a test that waits on other threads: if the scope has not ended within the bound,
+    the test fails and the process ends, so that a stuck thread shows as a failure instead of
+    a hang. The bound is generous, just within CTest's time-out of 300 s; no test outcome
+    rests on it.
+*/
+class Watchdog
+{
+public:
+    explicit Watchdog (std::chrono::seconds bound = std::chrono::seconds (270));
+    ~Watchdog();
+
+    Watchdog (const Watchdog&) = delete;
+    Watchdog& operator= (const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool scopeEnded = false;
+    std::thread thread;
+};
