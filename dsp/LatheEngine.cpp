@@ -211,6 +211,7 @@ void LatheEngine::reset()
     downSampler->reset();
 
     peakHold[0] = peakHold[1] = 0.0;
+    heldPeak[0] = heldPeak[1] = 0.0;
     peakHoldCount = 0;
 
     for (auto& recorder : levelRecorders)
@@ -623,4 +624,7 @@ void LatheEngine::applyPeakHold (const StereoBlock& block) noexcept
             peakHoldCount = 0;
         }
     }
+
+    heldPeak[0].store (peakHold[0], std::memory_order_relaxed);
+    heldPeak[1].store (peakHold[1], std::memory_order_relaxed);
 }

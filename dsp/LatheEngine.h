@@ -12,6 +12,7 @@
 #include "dsp/preprocessors/VelocityLowPass.h"
 
 #include <array>
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -117,7 +118,7 @@ public:
     void refreshSideModels (int index);
 
     /** Peak of the output over the last 0.15 s, (left, right); read by the editor without a lock. */
-    std::pair<double, double> getPeakHold() const noexcept { return { peakHold[0], peakHold[1] }; }
+    std::pair<double, double> getPeakHold() const noexcept { return { heldPeak[0].load(), heldPeak[1].load() }; }
 
     CuttingLathe& getLathe() noexcept { return lathe; }
     const CuttingLathe& getLathe() const noexcept { return lathe; }
@@ -173,7 +174,8 @@ private:
     UpSampler* upSampler = nullptr;
     DownSampler* downSampler = nullptr;
     StereoDelayLine alignmentDelay;
-    double peakHold[2] {};
+    double peakHold[2] {}; // audio thread only
+    std::atomic<double> heldPeak[2] {}; // peakHold as of the last block, for the editor
     uint32_t peakHoldCount = 0;
     uint32_t peakHoldLength = 6615;
     std::vector<LevelRecorder> levelRecorders;

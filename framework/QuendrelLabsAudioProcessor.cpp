@@ -56,11 +56,11 @@ struct ScopedFlushToZero
 //==============================================================================
 QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& productInfo,
                                                         std::unique_ptr<ParamManager> manager,
-                                                        const std::vector<DataInterface::Descriptor>& descriptors,
+                                                        const std::vector<DataInterface::Descriptor>& dataDescriptors,
                                                         const BusesProperties& buses,
                                                         const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses)
-    , DataInterface (&getCallbackLock(), descriptors)
+    , DataInterface (&getCallbackLock(), dataDescriptors)
     , product (productInfo)
     , paramController (std::move (manager), product.settingsFileName)
     , globalSettings (GlobalParamList::numSettings)
@@ -216,6 +216,9 @@ void QuendrelLabsAudioProcessor::processFloatAsDouble (juce::AudioBuffer<float>&
                                                        juce::MidiBuffer& midi,
                                                        bool bypassed) noexcept
 {
+    // Held over the conversion back to float too: a double result below the smallest normal
+    // float would otherwise reach the host as a subnormal float.
+    const juce::ScopedNoDenormals noDenormals;
     const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     const auto frames = buffer.getNumSamples();
 
@@ -308,12 +311,12 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
 {
     getPresetBank().setCurrentProgram (index);
 
-    auto& callbackLock = getCallbackLock();
+    auto& lock = getCallbackLock();
 
-    if (callbackLock.tryEnter())
+    if (lock.tryEnter())
     {
         dispatchParameterChanges();
-        callbackLock.exit();
+        lock.exit();
     }
 }
 
@@ -464,12 +467,12 @@ void QuendrelLabsAudioProcessor::announceNextParameter (int numFrames)
 
 void QuendrelLabsAudioProcessor::flushAndUpdateHostDisplay()
 {
-    auto& callbackLock = getCallbackLock();
+    auto& lock = getCallbackLock();
 
-    if (callbackLock.tryEnter())
+    if (lock.tryEnter())
     {
         dispatchParameterChanges();
-        callbackLock.exit();
+        lock.exit();
     }
 
     updateHostDisplay();
@@ -506,12 +509,12 @@ void QuendrelLabsAudioProcessor::setParameterNotifyingHost (int index, float nor
 
     if (! hasPeerChannel())
     {
-        auto& callbackLock = getCallbackLock();
+        auto& lock = getCallbackLock();
 
-        if (callbackLock.tryEnter())
+        if (lock.tryEnter())
         {
             dispatchParameterChanges();
-            callbackLock.exit();
+            lock.exit();
         }
     }
 

@@ -45,7 +45,7 @@ public:
     /** The manager is handed over complete. An empty host order shows parameters in index order. */
     QuendrelLabsAudioProcessor (const ProductInfo& productInfo,
                                 std::unique_ptr<ParamManager> manager,
-                                const std::vector<DataInterface::Descriptor>& descriptors,
+                                const std::vector<DataInterface::Descriptor>& dataDescriptors,
                                 const BusesProperties& buses,
                                 const std::vector<int>& hostOrder = {});
     ~QuendrelLabsAudioProcessor() override;
@@ -100,7 +100,7 @@ public:
     PresetBank& getPresetBank() noexcept { return paramController.getPresetBank(); }
     GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
     juce::XmlElement& getStateElement() noexcept { return stateElement; }
-    double getCurrentSampleRate() const noexcept { return sampleRate; }
+    double getCurrentSampleRate() const noexcept { return sampleRate.load(); }
     bool isPrepared() const noexcept { return prepared; }
     juce::int32 getSampleCounter() const noexcept { return sampleCounter; }
 
@@ -213,7 +213,7 @@ private:
     const ProductInfo product;
     ParamController paramController;
     GlobalParamList globalSettings;
-    double sampleRate = 44100.0;
+    std::atomic<double> sampleRate { 44100.0 }; // written by prepare, read under the locks on other threads
     QuendrelLabsAudioProcessorParameter* hostBypassAdaptor = nullptr;
     std::vector<QuendrelLabsAudioProcessorParameter*> hostAdaptors; // owned by juce::AudioProcessor
     std::atomic<bool> prepared { false };

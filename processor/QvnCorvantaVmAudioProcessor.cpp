@@ -88,9 +88,9 @@ bool QvnCorvantaVmAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 }
 
 //==============================================================================
-void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    QuendrelLabsAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
+    QuendrelLabsAudioProcessor::prepareToPlay (newSampleRate, maximumBlockSize);
     auto& params = getParamController();
 
     {
@@ -104,7 +104,7 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
 
         reserveForQualityChanges();
         setQuality (quality);
-        engine.prepare (sampleRate, seed);
+        engine.prepare (newSampleRate, seed);
         engine.reset();
         hostlessPosition = 0;
     }
@@ -125,7 +125,7 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double sampleRate, int maximumB
         // The fade rests on the host's current bypass state. Left on the constructed "dry"
         // target, a new instance would start with 0.15 s of untrimmed dry input fading into the
         // lathe, and a render would differ from the same render after a second prepare.
-        hostBypassFade.setLength (roundedFrames (hostBypassFadeSeconds, sampleRate));
+        hostBypassFade.setLength (roundedFrames (hostBypassFadeSeconds, newSampleRate));
         hostBypassFade.setBypassed (params.getValueAsBool (masterBypassIndex));
         hostBypassFade.jumpToTarget();
 
@@ -215,7 +215,7 @@ void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int siz
         // Hosts restore a state while the audio runs, and the audio thread runs the engine
         // under the callback lock alone: the engine is prepared again only with both held, in
         // the audio thread's order.
-        const juce::ScopedLock callbackLock (getCallbackLock());
+        const juce::ScopedLock callback (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
         const auto& state = getStateElement();
 
@@ -245,12 +245,12 @@ bool QvnCorvantaVmAudioProcessor::getPlayPosition (juce::AudioPlayHead::Position
 
     if (! automatedPlayheadOn)
     {
-        auto* playHead = getPlayHead();
+        auto* hostPlayHead = getPlayHead();
 
-        if (playHead == nullptr)
+        if (hostPlayHead == nullptr)
             return false;
 
-        const auto position = playHead->getPosition();
+        const auto position = hostPlayHead->getPosition();
 
         if (! position.hasValue())
             return false;

@@ -45,7 +45,7 @@ public:
     static BusesProperties makeBusesProperties();
 
     //==============================================================================
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override { return 0.0; }
 
     // The plug-in has no editor: hosts show their generic parameter view.

@@ -1,31 +1,10 @@
 #include "EngineHarness.h"
+#include "common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> countingAllocations { false };
-std::atomic<int> allocationCount { 0 };
-} // namespace
-
-// Counts heap allocations while a test asks for it; the array forms come through here too.
-void* operator new (std::size_t size)
-{
-    if (countingAllocations.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+#include <thread>
 
 namespace
 {
@@ -346,6 +325,33 @@ TEST (LatheEngineLatheStage, PeakHoldKeepsTheLargestMagnitudeForItsWindow)
     EXPECT_EQ (engine->getPeakHold(), std::make_pair (0.0, 0.0));
 }
 
+// The editor reads the peak hold on its own thread while blocks run, without a lock.
+TEST (LatheEngineLatheStage, PeakHoldIsReadWhileTheEngineProcesses)
+{
+    auto engine = makeNullEngine (48000.0, eco);
+    const auto input = makeNoise (48000, 5, false);
+    std::atomic<bool> done { false };
+    std::atomic<int> outOfRange { 0 };
+
+    std::thread editor ([&]
+                        {
+                            while (! done)
+                            {
+                                const auto [left, right] = engine->getPeakHold();
+
+                                // The input stays below 0.5; the oversampling filters ring a little above it.
+                                if (! (left >= 0.0 && left < 1.0 && right >= 0.0 && right < 1.0))
+                                    ++outOfRange;
+                            } });
+
+    runEngine (*engine, input);
+    done = true;
+    editor.join();
+
+    EXPECT_EQ (outOfRange.load(), 0);
+    EXPECT_GT (engine->getPeakHold().first, 0.4);
+}
+
 //==============================================================================
 TEST (LatheEngineSides, SideListAndRangesFollowTheLatheRate)
 {
@@ -395,20 +401,24 @@ TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
         engine->reset();
 
         const auto input = makeNoise (6000, 11, false);
-        allocationCount = 0;
-        countingAllocations = true;
+        int allocations = 0;
 
-        for (size_t start = 0; start < input.size(); start += 33)
         {
-            StereoBlock block;
-            block.count = (int) std::min<size_t> (33, input.size() - start);
-            std::copy (input.begin() + (long) start, input.begin() + (long) start + block.count, block.frames);
-            engine->setBypass (start > 3000);
-            engine->process (block, start, start < 4000, false);
+            const AllocationCounter counted;
+
+            for (size_t start = 0; start < input.size(); start += 33)
+            {
+                StereoBlock block;
+                block.count = (int) std::min<size_t> (33, input.size() - start);
+                std::copy (input.begin() + (long) start, input.begin() + (long) start + block.count, block.frames);
+                engine->setBypass (start > 3000);
+                engine->process (block, start, start < 4000, false);
+            }
+
+            allocations = counted.get();
         }
 
-        countingAllocations = false;
-        EXPECT_EQ (allocationCount.load(), 0) << "quality " << (int) quality;
+        EXPECT_EQ (allocations, 0) << "quality " << (int) quality;
     }
 }
 
@@ -417,19 +427,23 @@ TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
 TEST (LatheEngineRealtime, RedesigningThePreprocessorsDoesNotAllocate)
 {
     auto engine = makeNullEngine (48000.0, precise);
-    allocationCount = 0;
-    countingAllocations = true;
+    int allocations = 0;
 
-    for (const int slope : { 0, 1, 2 })
     {
-        engine->setExcursionHighPass (true, 20.0 + slope, static_cast<ExcursionHighPass::Slope> (slope));
-        engine->setEllipticalHighPass (slope != 1, 150.0 + slope, static_cast<EllipticalHighPass::Slope> (slope + 1));
-        engine->setVelocityLowPass (true, 9000.0 + slope, static_cast<VelocityLowPass::Slope> (slope));
+        const AllocationCounter counted;
+
+        for (const int slope : { 0, 1, 2 })
+        {
+            engine->setExcursionHighPass (true, 20.0 + slope, static_cast<ExcursionHighPass::Slope> (slope));
+            engine->setEllipticalHighPass (slope != 1, 150.0 + slope, static_cast<EllipticalHighPass::Slope> (slope + 1));
+            engine->setVelocityLowPass (true, 9000.0 + slope, static_cast<VelocityLowPass::Slope> (slope));
+        }
+
+        engine->setExcursionHighPass (false, 45.0, ExcursionHighPass::Slope::dB24);
+        allocations = counted.get();
     }
 
-    engine->setExcursionHighPass (false, 45.0, ExcursionHighPass::Slope::dB24);
-    countingAllocations = false;
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (allocations, 0);
 }
 
 // Pickup type, speed, seed and quality reach the pickup between sub-blocks on the audio

@@ -233,4 +233,27 @@ TEST_P (Processing, RecoversAfterBadInputWhileTheLatheRuns)
     EXPECT_GT (energy / (double) (stream.position - after), 1.0e-4) << "the output stayed silent";
 }
 
+// With every pre-processor on, the filters ring down towards zero after a reset: what reaches
+// the host is zero or a normal float, never a subnormal one, which costs some hosts dearly.
+TEST_P (Processing, NeverHandsTheHostSubnormalFloats)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto* name : { "Preprocessors Active", "EE Active", "HP Active", "LP Active" })
+    {
+        const auto index = plugin->findParameter (name);
+        ASSERT_GE (index, 0) << name;
+        plugin->setParameterValue (index, 1.0f);
+    }
+
+    plugin->prepare (sampleRate, hostBlock);
+    Stream stream (*plugin);
+    stream.runFrames (2 * (juce::int64) sampleRate);
+
+    for (int c = 0; c < 2; ++c)
+        for (size_t t = 0; t < stream.out[c].size(); ++t)
+            ASSERT_NE (std::fpclassify (stream.out[c][t]), FP_SUBNORMAL) << "frame " << t << ", channel " << c;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Processing, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
