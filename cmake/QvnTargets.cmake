@@ -1,6 +1,13 @@
 # Helpers shared by the subsystem libraries, the tests and the tools.
 
-set(QVN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# JUCE's recommended warnings, on our own targets only: JUCE's library is compiled apart, and
+# the targets that compile JUCE's plug-in wrappers keep them quiet. QVN_WERROR makes them errors.
+add_library(qvn_warnings INTERFACE)
+target_link_libraries(qvn_warnings INTERFACE juce::juce_recommended_warning_flags)
+
+if(QVN_WERROR)
+    target_compile_options(qvn_warnings INTERFACE -Werror)
+endif()
 
 # qvn_add_library(name SOURCES ... [DEPENDS ...])
 # One static library per subsystem folder; its headers are included by folder name.
@@ -8,7 +15,7 @@ function(qvn_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-    target_compile_options(${name} PRIVATE ${QVN_WARNINGS})
+    target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
@@ -18,7 +25,7 @@ endfunction()
 function(qvn_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE ${QVN_WARNINGS})
+    target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PRIVATE qvn_test_main ${ARG_DEPENDS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -3,11 +3,11 @@
 #include "framework/QuendrelLabsAudioProcessor.h"
 
 QuendrelLabsAudioProcessorParameter::QuendrelLabsAudioProcessorParameter (QuendrelLabsAudioProcessor& owner,
-                                                                          int parameterIndex)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { owner.getParamController().getParameter (parameterIndex).getID() },
-                                           owner.getParamController().getParameter (parameterIndex).getName())
+                                                                          int controllerIndex)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { owner.getParamController().getParameter (controllerIndex).getID() },
+                                           owner.getParamController().getParameter (controllerIndex).getName())
     , processor (owner)
-    , index (parameterIndex)
+    , index (controllerIndex)
 {
 }
 

@@ -15,7 +15,7 @@ class Parameter;
 class QuendrelLabsAudioProcessorParameter : public juce::AudioProcessorParameterWithID
 {
 public:
-    QuendrelLabsAudioProcessorParameter (QuendrelLabsAudioProcessor& owner, int parameterIndex);
+    QuendrelLabsAudioProcessorParameter (QuendrelLabsAudioProcessor& owner, int controllerIndex);
 
     int getParameterIndex() const noexcept { return index; }
 

@@ -22,9 +22,12 @@ double metricUnitsPerMetre (DistanceUnitType type)
             return 1000.0;
         case DistanceUnitType::micrometres:
             return 1000000.0;
-        default:
-            return 1.0;
+        case DistanceUnitType::linesPerMillimetre:
+        case DistanceUnitType::celsius:
+            break;
     }
+
+    return 1.0;
 }
 } // namespace
 

@@ -256,9 +256,9 @@ FakeReaper::HostContext::HostContext (FakeReaper& ownerToUse, bool offersReaper)
 {
 }
 
-Steinberg::tresult PLUGIN_API FakeReaper::HostContext::queryInterface (const Steinberg::TUID iid, void** object)
+Steinberg::tresult PLUGIN_API FakeReaper::HostContext::queryInterface (const Steinberg::TUID queriedIid, void** object)
 {
-    if (offers && std::memcmp (iid, IReaperHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
+    if (offers && std::memcmp (queriedIid, IReaperHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
     {
         application.addRef();
         *object = &application;

@@ -81,7 +81,15 @@ int Vst3HostedPlugin::getLatencySamples()
     // JUCE's host reads the latency before it activates the plug-in and learns of a change only
     // through a restart request that may still be on its way: ask the plug-in itself, as a host
     // does when it handles that request.
-    auto* component = static_cast<Steinberg::FUnknown*> (instance->getPlatformSpecificData());
+    struct : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    instance->getExtensions (visitor);
+    auto* component = visitor.component;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
 
     if (component != nullptr

@@ -9,9 +9,9 @@ namespace
 // Feeds 1, 2, 3, ... and returns what comes out.
 std::vector<double> runRamp (MonoDelayLine& delay, int count, double first = 1.0)
 {
-    std::vector<double> data (count);
-    for (int i = 0; i < count; ++i)
-        data[i] = first + i;
+    std::vector<double> data ((size_t) count);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = first + (double) i;
 
     delay.process (data.data(), count);
     return data;
@@ -27,8 +27,8 @@ TEST (DelayLine, EachSampleComesOutLengthSamplesLater)
 
         const auto out = runRamp (delay, 100);
 
-        for (int i = 0; i < 100; ++i)
-            EXPECT_EQ (out[i], i < (int) length ? 0.0 : 1.0 + i - length) << "length " << length << " at " << i;
+        for (uint32_t i = 0; i < 100; ++i)
+            EXPECT_EQ (out[i], i < length ? 0.0 : 1.0 + i - length) << "length " << length << " at " << i;
     }
 }
 

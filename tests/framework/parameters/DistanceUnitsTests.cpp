@@ -41,9 +41,14 @@ TEST (DistanceUnits, ConvertExactlyBetweenTheSystems)
         EXPECT_NEAR (imperialToMetric (c.imperialValue, type (c.type)), c.metricValue, 1e-12) << c.type;
 
         if (*c.metric != 0)
+        {
             EXPECT_EQ (distanceUnitName (type (c.type), false), c.metric) << c.type;
+        }
+
         if (*c.imperial != 0)
+        {
             EXPECT_EQ (distanceUnitName (type (c.type), true), c.imperial) << c.type;
+        }
     }
 
     EXPECT_EQ (distanceUnitName (DistanceUnitType::micrometres, false), micro);

@@ -9,8 +9,8 @@ namespace
 // Reports its own destruction, to show who deletes a parameter.
 struct WatchedParameter : Parameter
 {
-    WatchedParameter (const juce::String& id, bool& deletedFlag)
-        : Parameter (id, "", "", 0.0, 10.0, 5.0, 1)
+    WatchedParameter (const juce::String& idText, bool& deletedFlag)
+        : Parameter (idText, "", "", 0.0, 10.0, 5.0, 1)
         , deleted (deletedFlag)
     {
     }
