@@ -98,7 +98,7 @@ void pickupEngineRealtime (benchmark::State& state)
     engine.setExcursionHighPass (true, 20.0, ExcursionHighPass::Slope::dB18);
     engine.setEllipticalHighPass (true, 150.0, EllipticalHighPass::Slope::dB12);
     engine.setVelocityLowPass (true, 15000.0, VelocityLowPass::Slope::dB12);
-    engine.setActiveSideRange (0, (uint64_t) (1200.0 * sampleRate), 100.0 / 3.0, 0.5, sampleRate);
+    engine.setActiveSideRange (0, (int64_t) (1200.0 * sampleRate), 100.0 / 3.0, 0.5, sampleRate);
     engine.setPickupType (type, 1, sampleRate);
 
     auto& pickup = engine.getLathe().getPickup();

@@ -2,8 +2,10 @@
 
 # JUCE's recommended warnings, on our own targets only: JUCE's library is compiled apart, and
 # the targets that compile JUCE's plug-in wrappers keep them quiet. QVN_WERROR makes them errors.
+# The flags are copied from JUCE's target rather than linked, so that the engine links nothing of JUCE.
 add_library(qvn_warnings INTERFACE)
-target_link_libraries(qvn_warnings INTERFACE juce::juce_recommended_warning_flags)
+get_target_property(qvn_juce_warning_flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+target_compile_options(qvn_warnings INTERFACE ${qvn_juce_warning_flags})
 
 if(QVN_WERROR)
     target_compile_options(qvn_warnings INTERFACE -Werror)

@@ -375,7 +375,11 @@ void PickupModel::updateStylusGeometry() noexcept
                 tracer.setAccelerationLimits (8e-5, 315.0, 1.1);
                 break;
 
-            default:
+            case PickupType::latheInput:
+            case PickupType::latheFeedback: // no stylus: kept out above
+                break;
+
+            case PickupType::midfi:
                 tracer.setArmGeometry (tonearmGeometry().armLength, tonearmGeometry().overhang, tonearmGeometry().offsetDegrees);
                 tracer.setStylusRadii (8e-6, 1.8e-5, false);
                 tracer.setAccelerationLimits (7e-5, 315.0, 0.8);

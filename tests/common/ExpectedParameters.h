@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Parameter.h"
+#include "framework/parameters/Parameter.h"
 
 #include <iterator>
 

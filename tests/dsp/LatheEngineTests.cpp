@@ -455,7 +455,7 @@ TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
     auto engine = makeNullEngine (rate, eco);
     engine->setLatheActive (true);
     engine->setPickupType (PickupType::hifi, 100, rate);
-    engine->setActiveSideRange (0, (uint64_t) (1200 * rate), 100.0 / 3.0, 0.5, rate);
+    engine->setActiveSideRange (0, (int64_t) (1200 * rate), 100.0 / 3.0, 0.5, rate);
     auto& pickup = engine->getLathe().getPickup();
     pickup.setWear (true, 0.3);
     pickup.setDust (true, 1.0);
@@ -477,8 +477,7 @@ TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
     };
 
     play();
-    allocationCount = 0;
-    countingAllocations = true;
+    const AllocationCounter counted;
 
     const struct
     {
@@ -502,14 +501,13 @@ TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
             engine->reset();
         }
 
-        engine->setActiveSideRange (0, (uint64_t) (1200 * rate), step.rpm, 0.5, rate);
+        engine->setActiveSideRange (0, (int64_t) (1200 * rate), step.rpm, 0.5, rate);
         engine->setPickupType (step.type, step.seed, rate);
         play();
         play();
         EXPECT_TRUE (pickup.getType() == step.type) << (int) step.type;
     }
 
-    countingAllocations = false;
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (counted.get(), 0);
 }
 } // namespace

@@ -215,20 +215,20 @@ public:
         const juce::String tip ("Stores the current settings as a new preset.");
         auto tooltipTop = 0;
 
-        for (auto* look : menuLooks)
-            tooltipTop = juce::jmax (tooltipTop, scaled (10) + menuHeight (*look) + scaled (10));
+        for (auto* menuLook : menuLooks)
+            tooltipTop = juce::jmax (tooltipTop, scaled (10) + menuHeight (*menuLook) + scaled (10));
 
         for (int column = 0; column < 3; ++column)
         {
-            auto& look = *menuLooks[column];
+            auto& menuLook = *menuLooks[column];
             const auto x = scaled ((float) (10 + 230 * column));
-            paintMenu (g, look, { x, scaled (10), scaled (220), menuHeight (look) });
+            paintMenu (g, menuLook, { x, scaled (10), scaled (220), menuHeight (menuLook) });
 
-            auto bounds = look.getTooltipBounds (tip, {}, {});
+            auto bounds = menuLook.getTooltipBounds (tip, {}, {});
             const juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ({ x, tooltipTop });
             g.reduceClipRegion (0, 0, bounds.getWidth(), bounds.getHeight());
-            look.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+            menuLook.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
         }
     }
 
