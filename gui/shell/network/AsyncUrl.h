@@ -27,7 +27,7 @@ public:
         virtual ~Listener() = default;
 
         /** A text request answered 2xx with a body (at most maxTextBytes of it). */
-        virtual void textReceived (AsyncUrl*, const juce::String& reply) {}
+        virtual void textReceived (AsyncUrl*, const juce::String& /*reply*/) {}
 
         /** Kept for the listeners' slot order; never called. */
         virtual void reserved() {}
@@ -41,7 +41,7 @@ public:
         virtual void requestFailed (AsyncUrl*, const juce::String& status) = 0;
 
         /** Kept for the listeners' slot order; the network layer here reports no progress. */
-        virtual void progressChanged (AsyncUrl*, float fraction) {}
+        virtual void progressChanged (AsyncUrl*, float /*fraction*/) {}
     };
 
     enum Mode

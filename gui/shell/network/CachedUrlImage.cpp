@@ -43,13 +43,13 @@ void CachedUrlImage::resized()
     spinner.setBounds ((getWidth() - spinnerSize) / 2, (getHeight() - spinnerSize) / 2, spinnerSize, spinnerSize);
 }
 
-void CachedUrlImage::imageReceived (AsyncUrl* source, const juce::Image& image)
+void CachedUrlImage::imageReceived (AsyncUrl* source, const juce::Image& received)
 {
     if (source != &request)
         return;
 
     // Nothing read or nothing decoded: there is no size to fit.
-    if (! image.isValid())
+    if (! received.isValid())
     {
         showFailure();
         return;
@@ -57,7 +57,7 @@ void CachedUrlImage::imageReceived (AsyncUrl* source, const juce::Image& image)
 
     spinner.stop();
 
-    const auto w = (double) image.getWidth(), h = (double) image.getHeight();
+    const auto w = (double) received.getWidth(), h = (double) received.getHeight();
     const auto width = (double) juce::jmax (1, getWidth()), height = (double) juce::jmax (1, getHeight());
 
     // Covers the component: the side that fits more closely decides.
@@ -69,7 +69,7 @@ void CachedUrlImage::imageReceived (AsyncUrl* source, const juce::Image& image)
         factor = width / w;
 
     setImagePlacement (juce::RectanglePlacement::fillDestination);
-    setImage (rescaleByHalving (image, (int) (w * factor + 0.5), (int) (h * factor + 0.5)));
+    setImage (rescaleByHalving (received, (int) (w * factor + 0.5), (int) (h * factor + 0.5)));
 }
 
 void CachedUrlImage::requestFailed (AsyncUrl* source, const juce::String&)

@@ -86,7 +86,9 @@ TEST (CuttingLatheDecode, NormalUndoesTheCutEmphasisWithinEachPickupsTolerance)
             EXPECT_NEAR (toDecibels (right), 0.0, 0.5) << (int) type << " at " << c.frequencyHz << " Hz";
 
             if (c.frequencyHz != 1000.0)
+            {
                 EXPECT_NE (toDecibels (left), toDecibels (right)) << (int) type << " at " << c.frequencyHz << " Hz";
+            }
         }
     }
 }

@@ -13,11 +13,11 @@ const juce::String longText = "Holds two complete settings. Switch between A and
 /** A tip standing alone, its target area in its own coordinates. */
 struct Tip : DynamicHelpTip
 {
-    Tip (float scale, int maximumWidth, const juce::String& description)
+    Tip (float tipScale, int widthLimit, const juce::String& descriptionText)
     {
-        setScale (scale);
-        setMaximumWidth (maximumWidth);
-        setContent ("Title", description, HelpRegion::below, {});
+        setScale (tipScale);
+        setMaximumWidth (widthLimit);
+        setContent ("Title", descriptionText, HelpRegion::below, {});
     }
 };
 
