@@ -260,6 +260,7 @@ void CuttingLathe::startNewCut() noexcept
     measureStartRadius = 0.0;
     consumptionPublished.store (0.0, std::memory_order_relaxed);
     capacityPublished.store (0.0, std::memory_order_relaxed);
+    cutProgressPublished.store (0.0, std::memory_order_relaxed);
 }
 
 void CuttingLathe::seek (int64_t position) noexcept

@@ -1,6 +1,8 @@
 #include "EngineHarness.h"
 #include "LatheRig.h"
 
+#include "dsp/filters/RiaaDesign.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -90,5 +92,28 @@ TEST (CuttingLatheDecode, NormalUndoesTheCutEmphasisWithinEachPickupsTolerance)
                 EXPECT_NE (toDecibels (left), toDecibels (right)) << (int) type << " at " << c.frequencyHz << " Hz";
             }
         }
+    }
+}
+
+// The playback networks come from the seed: the same seed and rate give the same networks, the
+// next seed others; the lathe's own outputs use the exact curve.
+TEST (CuttingLatheDecode, PlaybackNetworksFollowTheSeedAndThePickupsTolerance)
+{
+    constexpr double rate = 96000.0;
+    LatheRig rig (rate, false);
+    auto& lathe = *rig.lathe;
+
+    BiquadCoefficients exact;
+    const double exactNormaliser = designRiaaSection (exact, RiaaKind::playbackFromAmplitude, rate, 0.0);
+
+    for (const auto type : { PickupType::latheInput, PickupType::latheFeedback })
+        EXPECT_EQ (lathe.setPickupType (type, 7, rate), exactNormaliser);
+
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+    {
+        const double first = lathe.setPickupType (type, 7, rate);
+        EXPECT_EQ (lathe.setPickupType (type, 7, rate), first) << (int) type;
+        EXPECT_NE (lathe.setPickupType (type, 8, rate), first) << (int) type;
+        EXPECT_NE (first, exactNormaliser) << (int) type;
     }
 }

@@ -113,12 +113,21 @@ TEST (CuttingLatheGeometry, FreeRunningSilenceEstimatesCapacityAndConsumption)
         if (c.deep)
             rig.setCut (LatheRig::deepMetric());
 
+        // Until the cut has moved, nothing tells how long it takes to reach the manual position.
+        rig.lathe->setManualPosition (0.1);
+        rig.lathe->startNewCut();
+        EXPECT_EQ (rig.lathe->getCutProgress(), 0.0);
+
         rig.feedSilence (6.0);
 
         EXPECT_NEAR (rig.lathe->getCapacityTime(), c.capacitySeconds, 0.5);
         EXPECT_NEAR (rig.lathe->getConsumption(), 1200.0 / c.capacitySeconds, 0.0005);
         EXPECT_GE (rig.lathe->getRotation(), 0.0);
         EXPECT_LT (rig.lathe->getRotation(), 1.0);
+
+        // The band from the outer radius in to 0.1 m takes its share of the capacity.
+        const double seconds = rig.lathe->getCutProgress() / rate;
+        EXPECT_NEAR (seconds, c.capacitySeconds * (0.1463 - 0.1) / (0.1463 - 0.0532), 0.5);
     }
 
     LatheRig following (rate, true);
