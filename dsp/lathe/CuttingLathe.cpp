@@ -359,8 +359,9 @@ double CuttingLathe::setPickupType (PickupType type, int newSeed, double newLath
     if (isPickup (type))
         pickup.setType (type, newSeed + pickupSeedOffset, newLatheRate);
 
-    usesLatheOutput = type == PickupType::latheInput || type == PickupType::latheFeedback;
-    monitorFade.setBypassed (usesLatheOutput);
+    const bool hearsTheLathe = type == PickupType::latheInput || type == PickupType::latheFeedback;
+    usesLatheOutput.store (hearsTheLathe, std::memory_order_relaxed);
+    monitorFade.setBypassed (hearsTheLathe);
     return designPlaybackNetworks();
 }
 
@@ -433,7 +434,7 @@ double CuttingLathe::getDistortion() const noexcept
 {
     double value = 0.5 * std::sqrt (std::max (0.0, distortion.getRatio()));
 
-    if (! usesLatheOutput)
+    if (! usesLatheOutput.load (std::memory_order_relaxed))
         value += 0.5 * std::sqrt (std::max (0.0, pickup.getDistortionRatio()));
 
     return value;

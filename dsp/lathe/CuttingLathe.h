@@ -200,7 +200,7 @@ private:
     DecodeMode decodeMode = DecodeMode::normal;
     double placementGain;
     StereoFirstOrderSection velocityFilter;
-    bool usesLatheOutput = false;
+    std::atomic<bool> usesLatheOutput { false }; // also read by the editor's distortion query
 
     // Free-running cut: where it is and what it predicts.
     int64_t freeRunningCounter = 0;
