@@ -304,6 +304,24 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
     }
 }
 
+TEST_F (ProcessorBase, EveryPrepareSetsTheRestartedFlag)
+{
+    TestProcessor processor;
+    EXPECT_FALSE (processor.takeRestarted());
+
+    // Two prepares before the editor looks count once; taking the flag clears it.
+    processor.prepareToPlay (44100.0, 256);
+    processor.releaseResources();
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (processor.takeRestarted());
+    EXPECT_FALSE (processor.takeRestarted());
+
+    // A new editor starts from a clear flag.
+    processor.prepareToPlay (48000.0, 512);
+    processor.clearRestarted();
+    EXPECT_FALSE (processor.takeRestarted());
+}
+
 TEST_F (ProcessorBase, LatencyIsAppliedOnlyWhileAudioIsNotRunning)
 {
     TestProcessor processor;
