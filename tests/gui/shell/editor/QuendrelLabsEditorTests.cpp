@@ -286,6 +286,35 @@ TEST_F (EditorTest, ChangeMessagesCloseBannerOverlayAndDialog)
     EXPECT_EQ (e.getDialogPage(), nullptr);
 }
 
+TEST_F (EditorTest, NoTooltipWhileAnOverlayShows)
+{
+    auto& e = openStill();
+    processor->getParamController().setParameterFromEditor (TestProcessor::gain, 0.8f);
+    tick();
+
+    // Shown as a host shows it, and in front, so that JUCE hands out tooltips at all.
+    juce::Component window;
+    window.setBounds (100, 100, e.getWidth(), e.getHeight());
+    window.addAndMakeVisible (e);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    runMessagesUntil ([]
+                      { return juce::Process::isForegroundProcess(); },
+                      20000);
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
+
+    const auto tip = e.tooltipWindow.getTipFor (e.undoButton);
+    EXPECT_TRUE (tip.isNotEmpty());
+
+    e.showOverlay (std::make_unique<AbstractOverlay>());
+    EXPECT_EQ (e.tooltipWindow.getTipFor (e.undoButton), juce::String());
+
+    e.closeOverlay();
+    EXPECT_EQ (e.tooltipWindow.getTipFor (e.undoButton), tip);
+    window.removeChildComponent (&e);
+}
+
 TEST_F (EditorTest, OpenPagesFollowTheScale)
 {
     auto& e = openStill();
