@@ -1,3 +1,4 @@
+#include "common/AllocationCounter.h"
 #include "dsp/LatheEngine.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ void collectSeconds (DiscSide& side, double seconds)
     for (int64_t p = 0; p < frames; ++p)
         side.collectFrame ({ 0.1, 0.0 }, p);
 }
+
+constexpr long long megabyte = 1000000;
 } // namespace
 
 TEST (LatheEngineSides, CutParametersReachTheirSideAndTheActiveOneTheLathe)
@@ -91,4 +94,98 @@ TEST (LatheEngineSides, GrooveRoomCoversTheRealtimeQualitiesAndGivesBackTheHighe
         EXPECT_EQ (groove.getReservedCapacity(), c.reserved) << "quality " << (int) c.quality;
         EXPECT_EQ (groove.getCapacity(), (size_t) (engine.getOversamplingFactor() * 48000 * 18));
     }
+}
+
+// The engine's choice of room for the groove record, and what a 20-minute side keeps: its
+// statistics, the snapshot the refresh builds from and three models.
+TEST (LatheEngineSides, GrooveRecordAndATwentyMinuteSideStayWithinTheirMemory)
+{
+    LatheEngine engine;
+    engine.prepare (48000.0, 1);
+    const double reservedRate = (double) engine.getLathe().getGrooveBuffer().getReservedCapacity() / GrooveBuffer::secondsOfHistory;
+
+    {
+        const AllocationCounter counted;
+        GrooveBuffer groove;
+        groove.reserve (reservedRate);
+
+        for (const double latheRate : { 96000.0, 192000.0 }) // Eco, Precise
+            groove.setSampleRate (latheRate);
+
+        const auto beforeRead = counted.getBytes();
+        EXPECT_LE (beforeRead, 139 * megabyte);
+
+        groove.read();
+        EXPECT_GT (counted.getBytes(), beforeRead + 130 * megabyte) << "the first read allocates the snapshot";
+    }
+
+    const int blocks = 20 * 60 * 195;
+    SideBlockStatistics played;
+    played.resize (blocks);
+
+    for (int k = 0; k < blocks; ++k)
+        played.commitBlock (k, { { -0.5f, 0.5f, 0.2f, -0.2f, 900.0f, 300.0f } });
+
+    const auto saved = played.saveToFloats();
+
+    {
+        const AllocationCounter counted;
+        DiscSide side;
+        const double latheRate = 192000.0;
+        side.configure (0, (int64_t) (20 * 60 * latheRate), 100.0 / 3.0, 0.5, latheRate);
+        side.setCutParameters ({});
+        side.loadStatistics (saved.data(), saved.size());
+
+        side.refreshModel();
+        side.acquireModel(); // slot 0 is read, the next builds fill slots 1 and 2
+
+        for (int i = 0; i < 2; ++i)
+        {
+            side.setDirty();
+            side.refreshModel();
+        }
+
+        ASSERT_EQ (side.getPublishedModelIndex(), 2);
+        EXPECT_LE (counted.getBytes(), 52 * megabyte);
+    }
+}
+
+// The audio thread switches between Eco and Precise by preparing the engine again: the sides
+// keep their statistics (they count in blocks of the side, whatever the rate) and nothing
+// touches the heap.
+TEST (LatheEngineSides, QualityChangeKeepsTheSidesAndAllocatesNothing)
+{
+    const double rate = 48000.0;
+    LatheEngine engine;
+    engine.setQuality (Quality::eco);
+    engine.prepare (rate, 1);
+    engine.setSideRange (0, (int64_t) (20 * 60 * rate), 100.0 / 3.0, 0.5, rate, -1);
+    engine.setSideCutParameters ({}, -1);
+
+    auto& side = engine.getLathe().getSide (0);
+    collectSeconds (side, 10.0);
+    side.refreshModel();
+    side.acquireModel();
+    engine.getLathe().getGrooveBuffer().read();
+
+    const auto before = side.saveStatistics();
+    int allocations = 0;
+
+    {
+        const AllocationCounter counted;
+
+        for (const auto quality : { Quality::precise, Quality::eco, Quality::precise })
+        {
+            engine.setQuality (quality);
+            engine.prepare (rate, 1);
+            engine.reset();
+        }
+
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (side.getSampleRate(), 4 * rate);
+    EXPECT_EQ (side.getRange().second, (int64_t) (20 * 60 * 4 * rate));
+    EXPECT_EQ (side.saveStatistics(), before);
 }
