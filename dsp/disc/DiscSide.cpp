@@ -209,10 +209,16 @@ void DiscSide::clearConfirmedMarks()
 namespace
 {
 /** Reads a whole side in chunks of the side lock. prepare (block count) runs without the lock
-    and may allocate; chunk (first, count) and finish () run under it. Returns false when the
-    block count kept changing between chunks. */
+    and may allocate; chunk (first, count) and finish () run under it, onChunk (blocks read so
+    far), when given, between chunks without it. Returns false when the block count kept
+    changing between chunks. */
 template <typename Prepare, typename Chunk, typename Finish>
-bool readInChunks (std::mutex& lock, const SideBlockStatistics& source, Prepare&& prepare, Chunk&& chunk, Finish&& finish)
+bool readInChunks (std::mutex& lock,
+                   const SideBlockStatistics& source,
+                   Prepare&& prepare,
+                   Chunk&& chunk,
+                   Finish&& finish,
+                   const std::function<void (int)>& onChunk = {})
 {
     for (int attempt = 0; attempt < chunkedCopyAttempts; ++attempt)
     {
@@ -227,18 +233,23 @@ bool readInChunks (std::mutex& lock, const SideBlockStatistics& source, Prepare&
 
         for (int first = 0;; first += copyChunkBlocks)
         {
-            const std::lock_guard<std::mutex> hold (lock);
-
-            if (source.getBlockCount() != n)
-                break;
-
-            if (first >= n)
             {
-                finish();
-                return true;
+                const std::lock_guard<std::mutex> hold (lock);
+
+                if (source.getBlockCount() != n)
+                    break;
+
+                if (first >= n)
+                {
+                    finish();
+                    return true;
+                }
+
+                chunk (first, std::min (copyChunkBlocks, n - first));
             }
 
-            chunk (first, std::min (copyChunkBlocks, n - first));
+            if (onChunk)
+                onChunk (std::min (first + copyChunkBlocks, n));
         }
     }
 
@@ -246,7 +257,7 @@ bool readInChunks (std::mutex& lock, const SideBlockStatistics& source, Prepare&
 }
 } // namespace
 
-void DiscSide::copyStatisticsInto (SideBlockStatistics& destination) const
+void DiscSide::copyStatisticsInto (SideBlockStatistics& destination, const std::function<void (int)>& onChunkCopied) const
 {
     const bool copied = readInChunks (
         sideLock,
@@ -256,7 +267,8 @@ void DiscSide::copyStatisticsInto (SideBlockStatistics& destination) const
         [&] (int first, int count)
         { destination.copyBlocks (statistics, first, count); },
         [&]
-        { destination.copyTotals (statistics); });
+        { destination.copyTotals (statistics); },
+        onChunkCopied);
 
     if (! copied)
     {

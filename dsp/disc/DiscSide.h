@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -85,8 +86,10 @@ public:
     /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
     void loadStatistics (const void* data, size_t numBytes);
 
-    /** A copy of the statistics, taken in bounded chunks under the side lock. */
-    void copyStatisticsInto (SideBlockStatistics& destination) const;
+    /** A copy of the statistics, taken in bounded chunks under the side lock. onChunkCopied,
+        when given, runs after each chunk, with the lock released, on the copying thread. */
+    void copyStatisticsInto (SideBlockStatistics& destination,
+                             const std::function<void (int blocksCopied)>& onChunkCopied = {}) const;
 
     void setDirty() noexcept { statistics.setDirty(); }
     bool isDirty() const noexcept { return statistics.isDirty(); }

@@ -1,3 +1,4 @@
+#include "WorkDuringPause.h"
 #include "dsp/disc/DiscSide.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +292,35 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
 
     for (int q = 0; q < CoarsePlacementModel::numSegments; ++q)
         EXPECT_EQ (model->getSegmentState (q), CoarsePlacementModel::mostlyConfirmed);
+}
+
+// The refresh and the state writer copy a whole side; the audio thread's commit of a block gets
+// in between two chunks of that copy instead of waiting for all of it, and is not lost.
+TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
+{
+    auto side = makeSide (20 * 60.0); // 234000 blocks, many chunks
+    side->refreshModel();
+    ASSERT_FALSE (side->isDirty());
+
+    WorkDuringPause audio ([&]
+                           { collectRamp (*side, 0, 500); }); // commits blocks 0 and 1
+    bool committedDuringCopy = false;
+    int chunks = 0;
+    SideBlockStatistics copy;
+
+    side->copyStatisticsInto (copy, [&] (int)
+                              {
+                                  if (++chunks == 1)
+                                      committedDuringCopy = audio.pause(); });
+
+    audio.join();
+    EXPECT_TRUE (committedDuringCopy);
+    EXPECT_GT (chunks, 2);
+    EXPECT_EQ (copy.getBlockCount(), 234000);
+
+    // Blocks the copy had passed reach the next one: the side is dirty again.
+    EXPECT_TRUE (side->isDirty());
+    const auto s = statisticsOf (*side);
+    EXPECT_TRUE (s.hasData (0));
+    EXPECT_TRUE (s.hasData (1));
 }

@@ -1,13 +1,10 @@
+#include "WorkDuringPause.h"
 #include "dsp/disc/GrooveBuffer.h"
 #include "dsp/disc/LacquerCurve.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -112,35 +109,14 @@ TEST (GrooveBuffer, AReadPausedMidCopyNeverHoldsUpTheWriter)
     const auto capacity = (int64_t) buffer->getCapacity();
     cut (*buffer, 0, capacity);
 
-    std::mutex m;
-    std::condition_variable changed;
-    bool paused = false, written = false;
-
-    std::thread writer ([&]
-                        {
-                            std::unique_lock<std::mutex> lock (m);
-                            changed.wait (lock, [&] { return paused; });
-                            lock.unlock();
-
-                            cut (*buffer, capacity, capacity + 100000);
-
-                            lock.lock();
-                            written = true;
-                            changed.notify_all(); });
-
+    WorkDuringPause writer ([&]
+                            { cut (*buffer, capacity, capacity + 100000); });
     bool writerFinishedWhilePaused = false;
 
     const auto snapshot = buffer->read ([&] (uint64_t copied)
                                         {
-                                            if (copied != 65536)
-                                                return;
-
-                                            std::unique_lock<std::mutex> lock (m);
-                                            paused = true;
-                                            changed.notify_all();
-
-                                            // A watchdog, not a measurement: the writer needs no lock this read holds.
-                                            writerFinishedWhilePaused = changed.wait_for (lock, std::chrono::seconds (60), [&] { return written; }); });
+                                            if (copied == 65536)
+                                                writerFinishedWhilePaused = writer.pause(); });
 
     writer.join();
     EXPECT_TRUE (writerFinishedWhilePaused);
