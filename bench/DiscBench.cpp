@@ -56,10 +56,12 @@ void discSideRefresh (benchmark::State& state)
     }
 }
 
-/** A full snapshot of 18 s at 192 kHz, as the microscope asks for it. */
+/** A full snapshot of 18 s at 192 kHz, as the microscope asks for it: into the snapshot the
+    last read gave back, or, while the reader still holds that one, into a new snapshot. */
 void grooveBufferRead (benchmark::State& state)
 {
     const double rate = 192000.0;
+    const bool readerHoldsSnapshot = state.range (0) != 0;
     GrooveBuffer buffer;
     buffer.setSampleRate (rate);
 
@@ -68,13 +70,22 @@ void grooveBufferRead (benchmark::State& state)
     for (int64_t i = 0; i < capacity; ++i)
         buffer.write (0.1 - 1.0e-9 * (double) i, 0.1 - 1.0e-9 * (double) i + 6.5e-5, 0.1, 0.0, 0.0, i, GrooveBuffer::Mode::hostSynchronised);
 
+    auto held = buffer.read();
+
+    if (! readerHoldsSnapshot)
+        held.reset();
+
     for (auto _ : state)
     {
-        const auto snapshot = buffer.read();
+        auto snapshot = buffer.read();
         benchmark::DoNotOptimize (snapshot->records.data());
+
+        if (readerHoldsSnapshot)
+            held = std::move (snapshot);
     }
 
     state.SetBytesProcessed ((int64_t) state.iterations() * capacity * (int64_t) (sizeof (GrooveRecord) + 2 * sizeof (float)));
+    state.SetLabel (readerHoldsSnapshot ? "into a new snapshot" : "into the last snapshot");
 }
 
 /** The audio thread's share: one groove record per lathe frame, at 192 kHz. */
@@ -96,5 +107,5 @@ void grooveBufferWrite (benchmark::State& state)
 
 BENCHMARK (coarsePlacementModelBuild)->ArgName ("fixed")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (discSideRefresh)->Unit (benchmark::kMillisecond);
-BENCHMARK (grooveBufferRead)->Unit (benchmark::kMillisecond);
+BENCHMARK (grooveBufferRead)->ArgName ("held")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (grooveBufferWrite)->Unit (benchmark::kMillisecond);

@@ -39,7 +39,7 @@ TEST (LevelRecorder, RecordsWholeStretchesFromRecordBoundaries)
 {
     auto recorder = makeRecorder (1000, 3);
 
-    // 0.7 s of a record (220 frames out of 300) is never written, wherever it starts.
+    // A whole record is written, the 80 frames played of the next one are not.
     play (recorder, 900, 1000 + 300 + 80); // frames before the start count for nothing
     EXPECT_FALSE (recorder.getRecord (0).isEmpty());
     EXPECT_TRUE (recorder.getRecord (1).isEmpty());
@@ -50,7 +50,7 @@ TEST (LevelRecorder, RecordsWholeStretchesFromRecordBoundaries)
     EXPECT_DOUBLE_EQ (r.meanSquareLeft, 0.25);
     EXPECT_DOUBLE_EQ (r.meanSquareRight, 0.0625);
 
-    // Most of record 1, then a jump back: record 1 stays empty.
+    // 2.9 s of record 1, then a jump back: record 1 stays empty.
     play (recorder, 1380, 1000 + 590);
     play (recorder, 1000, 1100);
     EXPECT_TRUE (recorder.getRecord (1).isEmpty());
