@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "common/AllocationCounter.h"
+#include "dsp/pickup/PickupTable.h"
 
 #include <gtest/gtest.h>
 
@@ -446,10 +447,10 @@ TEST (LatheEngineRealtime, RedesigningThePreprocessorsDoesNotAllocate)
     EXPECT_EQ (allocations, 0);
 }
 
-// Pickup type, speed, seed and quality reach the pickup between sub-blocks on the audio
-// thread, and a type change is rebuilt inside a block at the end of its hold: none of them
-// may touch the heap.
-TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
+// Pickup type, speed, pitch mode, seed and quality reach the lathe between sub-blocks on the
+// audio thread, and a type change is rebuilt inside a block at the end of its hold: none of
+// them may touch the heap.
+TEST (LatheEngineRealtime, PickupTypeSpeedPitchSeedAndQualityChangesAllocateNothing)
 {
     constexpr double rate = 48000.0;
     auto engine = makeNullEngine (rate, eco);
@@ -485,11 +486,14 @@ TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
         int seed;
         double rpm;
         Quality quality;
+        double fixedPitch;
     } steps[] = {
-        { PickupType::club, 100, 45.0, eco },
-        { PickupType::midfi, 101, 50.0 / 3.0, precise },
-        { PickupType::hifi, 102, 78.0, precise },
-        { PickupType::club, 102, 100.0 / 3.0, eco },
+        { PickupType::club, 100, 45.0, eco, 0.0 },
+        { PickupType::midfi, 101, 50.0 / 3.0, precise, 0.001 / 7.0 },
+        { PickupType::latheInput, 101, 50.0 / 3.0, precise, 0.0 },
+        { PickupType::hifi, 102, 78.0, precise, 0.001 / 6.0 },
+        { PickupType::latheFeedback, 102, 100.0 / 3.0, eco, 0.0 },
+        { PickupType::club, 102, 100.0 / 3.0, eco, 0.001 / 7.0 },
     };
 
     for (const auto& step : steps)
@@ -502,10 +506,17 @@ TEST (LatheEngineRealtime, PickupTypeSpeedSeedAndQualityChangesAllocateNothing)
         }
 
         engine->setActiveSideRange (0, (int64_t) (1200 * rate), step.rpm, 0.5, rate);
+        SideCutParameters cut;
+        cut.fixedPitch = step.fixedPitch;
+        engine->setSideCutParameters (cut, -1);
         engine->setPickupType (step.type, step.seed, rate);
         play();
         play();
-        EXPECT_TRUE (pickup.getType() == step.type) << (int) step.type;
+
+        if (isPickup (step.type))
+        {
+            EXPECT_TRUE (pickup.getType() == step.type) << (int) step.type;
+        }
     }
 
     EXPECT_EQ (counted.get(), 0);

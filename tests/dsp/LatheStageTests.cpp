@@ -128,6 +128,37 @@ TEST (LatheStage, SwitchesAndOfflineRenderingNeverMoveTheProgramme)
     }
 }
 
+// The level record files what the engine puts out under the host position it was cut at:
+// a tone just before a record boundary lands in that record, though in variable pitch it
+// leaves the engine almost a second later, past the boundary.
+TEST (LatheStage, LevelRecordsFileTheOutputWhereItWasCut)
+{
+    constexpr double rate = 48000.0;
+
+    for (const bool variablePitch : { false, true })
+    {
+        SCOPED_TRACE (variablePitch ? "variable pitch" : "fixed pitch");
+        auto engine = makeInputLathe (rate, variablePitch);
+        engine->setSideRange (0, (int64_t) (30.0 * rate), 100.0 / 3.0, 0.5, rate, -1);
+        engine->reset();
+
+        const auto delay = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
+        std::vector<StereoFrame> programme ((size_t) (6.0 * rate) + delay + 32);
+
+        for (auto i = (size_t) (2.2 * rate); i < (size_t) (2.8 * rate); ++i)
+        {
+            const double x = 0.5 * std::sin (2.0 * M_PI * 1000.0 * (double) i / rate);
+            programme[i] = { x, x };
+        }
+
+        runEngine (*engine, programme);
+        const auto& recorder = engine->getLevelRecorder (0);
+        ASSERT_GE (recorder.getRecordCount(), 2u);
+        EXPECT_NEAR (recorder.getRecord (0).peakLeft, 0.5, 0.01);
+        EXPECT_LT (recorder.getRecord (1).peakLeft, 0.01);
+    }
+}
+
 // At 48 kHz "Precise" the lathe runs at 192 kHz and keeps room for 16 2/3 RPM at that rate.
 TEST (LatheStage, AnEngineTakesAtMostTwoHundredMegabytes)
 {

@@ -50,6 +50,22 @@ TEST (CuttingLatheDecode, PlacementAndVelocityAtOneKilohertz)
     EXPECT_NEAR (decodedGain (192000.0, CuttingLathe::DecodeMode::normal, 1000.0).left / velocity, 1.0, 0.0004);
 }
 
+// Where 30 kHz lies at or past half the lathe rate ("Eco" under 44.1 kHz hosts) the velocity
+// decode is the plain frame difference, still 0 dB at 1 kHz.
+TEST (CuttingLatheDecode, VelocityIsAPlainDifferenceWhereItsBandEdgePassesHalfTheRate)
+{
+    constexpr double rate = 44100.0;
+    const auto difference = [] (double frequencyHz)
+    { return std::sin (M_PI * frequencyHz / rate) / std::sin (M_PI * 1000.0 / rate); };
+
+    for (const double frequencyHz : { 1000.0, 5000.0, 12000.0 })
+    {
+        const double displacement = decodedGain (rate, CuttingLathe::DecodeMode::placement, frequencyHz).left / 0.501187;
+        const double velocity = decodedGain (rate, CuttingLathe::DecodeMode::velocity, frequencyHz).left;
+        EXPECT_NEAR (velocity / displacement, difference (frequencyHz), 0.002) << frequencyHz << " Hz";
+    }
+}
+
 // The groove's displacement shows the cut emphasis; the cut velocity is its derivative, so
 // velocity over frequency measures it without a pickup in the way.
 TEST (CuttingLatheDecode, TheCutEmphasis)
@@ -116,4 +132,10 @@ TEST (CuttingLatheDecode, PlaybackNetworksFollowTheSeedAndThePickupsTolerance)
         EXPECT_NE (lathe.setPickupType (type, 8, rate), first) << (int) type;
         EXPECT_NE (first, exactNormaliser) << (int) type;
     }
+
+    // The right channel draws from the generator at seed + 18 itself, with the Hifi's 1 %.
+    ComponentTolerance rightDraws (7 + 18, 0.01);
+    BiquadCoefficients right;
+    const double rightNormaliser = designRiaaSection (right, RiaaKind::playbackFromAmplitudeWithTolerance, rate, rightDraws);
+    EXPECT_EQ (lathe.setPickupType (PickupType::hifi, 7, rate), rightNormaliser);
 }
