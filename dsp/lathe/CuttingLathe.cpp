@@ -258,6 +258,11 @@ void CuttingLathe::startNewCut() noexcept
     lastRevolution = 0;
     measureStartCounter = -1;
     measureStartRadius = 0.0;
+    clearFreeRunningEstimates();
+}
+
+void CuttingLathe::clearFreeRunningEstimates() noexcept
+{
     consumptionPublished.store (0.0, std::memory_order_relaxed);
     capacityPublished.store (0.0, std::memory_order_relaxed);
     cutProgressPublished.store (0.0, std::memory_order_relaxed);
@@ -313,9 +318,15 @@ void CuttingLathe::setFreeRunning (bool shouldRunFree)
     freeRunning = shouldRunFree;
 
     if (freeRunning)
+    {
         startNewCut();
+    }
     else
+    {
+        // Only a free-running cut estimates how the band is used.
+        clearFreeRunningEstimates();
         seek (lastHostPosition);
+    }
 }
 
 void CuttingLathe::setFixedPitch (double metresPerRevolution)
@@ -745,7 +756,8 @@ void CuttingLathe::publishMeters() noexcept
     velocityMeter.publish();
     distortion.publish();
     drive.publish();
-    lookAheadFill.store (placement.getLookAheadFill(), std::memory_order_relaxed);
+    // Fixed pitch does not look ahead: its look-ahead is full at once.
+    lookAheadFill.store (isVariablePitch() ? placement.getLookAheadFill() : 1.0, std::memory_order_relaxed);
     widthEnvelopePublished.store (widthEnvelope, std::memory_order_relaxed);
     pitchPublished.store (placement.getPitch(), std::memory_order_relaxed);
 }

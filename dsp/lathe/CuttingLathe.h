@@ -159,6 +159,7 @@ private:
     void playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept;
     StereoFrame decode (StereoFrame programme) noexcept;
     void updateFreeRunningEstimates() noexcept;
+    void clearFreeRunningEstimates() noexcept;
     void publishMeters() noexcept;
 
     std::vector<std::unique_ptr<DiscSide>> sides;

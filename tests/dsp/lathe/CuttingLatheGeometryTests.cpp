@@ -179,3 +179,25 @@ TEST (CuttingLatheGeometry, CaptureFollowsItsSwitch)
     rig.feedSilence (0.1);
     EXPECT_GT (rig.lathe->getGrooveBuffer().getValidCount(), 0u);
 }
+
+// Leaving the host's position starts a cut from the lead-in; following it again seeks back to
+// where the host was, onto the groove the side's placement lays out there.
+TEST (CuttingLatheGeometry, SwitchingTheSyncRestartsOrSeeks)
+{
+    LatheRig rig (rate, true);
+    rig.feedSilence (2.0);
+    ASSERT_EQ (rig.lathe->getLookAheadFill(), 1.0);
+
+    rig.lathe->setFreeRunning (true);
+    rig.feedSilence (32 / rate);
+    EXPECT_LT (rig.lathe->getLookAheadFill(), 0.001) << "a new cut from the lead-in";
+    rig.feedSilence (4.0);
+    EXPECT_GT (rig.lathe->getCapacityTime(), 0.0);
+
+    rig.lathe->setFreeRunning (false);
+    EXPECT_EQ (rig.lathe->getCapacityTime(), 0.0) << "only a free-running cut estimates";
+    EXPECT_EQ (rig.lathe->getConsumption(), 0.0);
+    EXPECT_EQ (rig.lathe->getCutProgress(), 0.0);
+    rig.feedSilence (32 / rate);
+    EXPECT_NEAR (rig.lathe->getCurrentPitch(), 93.1e-6, 1e-12) << "the look-back groove of a side without a model";
+}
