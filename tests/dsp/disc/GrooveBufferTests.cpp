@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -149,6 +151,46 @@ TEST (GrooveBuffer, AHeldSnapshotIsNeverOverwritten)
     EXPECT_NE (next, held);
     EXPECT_EQ (held->validCount, 100u);
     EXPECT_EQ (next->validCount, 200u);
+}
+
+// The editor empties the groove while the lathe writes: the counters change under the lock,
+// so every snapshot is one unbroken run of frames that ends at the newest one.
+TEST (GrooveBuffer, ClearingWhileTheLatheWritesKeepsSnapshotsWhole)
+{
+    auto buffer = makeBuffer();
+    std::atomic<bool> writing { true };
+
+    std::thread lathe ([&]
+                       {
+                           cut (*buffer, 0, 200000);
+                           writing = false; });
+
+    const auto isWhole = [] (const GrooveBuffer::Buffer& snapshot)
+    {
+        const auto& records = snapshot.records;
+
+        if (records.size() != snapshot.validCount)
+            return false;
+
+        for (size_t j = 1; j < records.size(); ++j)
+            if (frameOf (records[j]) != frameOf (records.front()) + (int64_t) j)
+                return false;
+
+        return records.empty() || snapshot.lastSampleIndex == frameOf (records.back());
+    };
+
+    int reads = 0, broken = 0;
+
+    for (; writing.load() || reads == 0; ++reads)
+    {
+        buffer->clear();
+
+        if (! isWhole (*buffer->read()))
+            ++broken;
+    }
+
+    lathe.join();
+    EXPECT_EQ (broken, 0) << "of " << reads << " reads";
 }
 
 TEST (GrooveBuffer, StatisticsLeaveTheEdgesOut)
