@@ -64,10 +64,10 @@ public:
     /** The scale of a linear meter: tick and label positions in the meter's unit, the label
         texts and the range shown. Other meters have no scale and ignore it.
     */
-    virtual void setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& labelPositions, const juce::StringArray& labelTexts, float minimum, float maximum);
+    virtual void setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts, float newMinimum, float newMaximum);
 
     /** The same with the range worked out from the ticks. */
-    virtual void setTicksAutoRange (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& labelPositions, const juce::StringArray& labelTexts);
+    virtual void setTicksAutoRange (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts);
 
     /** The maximum and the warning threshold together. */
     void setLimit (float limit);

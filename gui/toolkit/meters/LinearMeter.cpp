@@ -48,14 +48,14 @@ void LinearMeter::setDualMode (bool shouldShowPair)
     repaint (row2);
 }
 
-void LinearMeter::setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts, float minimum, float maximumValue)
+void LinearMeter::setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts, float newMinimum, float newMaximum)
 {
     minorTicks = minor;
     majorTicks = major;
     labelPositions = positions;
     labelTexts = texts;
-    rangeMinimum = minimum;
-    rangeMaximum = maximumValue;
+    rangeMinimum = newMinimum;
+    rangeMaximum = newMaximum;
     initialised = false;
     rebuildTicks();
     repaint();

@@ -19,10 +19,10 @@ public:
     void setDualMode (bool shouldShowPair) override;
 
     /** Copies the scale, restarts the extremes at the next value and repaints. */
-    void setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& labelPositions, const juce::StringArray& labelTexts, float minimum, float maximum) override;
+    void setTicks (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts, float newMinimum, float newMaximum) override;
 
     /** The range from the first and last ticks, in the direction the major ticks run. */
-    void setTicksAutoRange (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& labelPositions, const juce::StringArray& labelTexts) override;
+    void setTicksAutoRange (const juce::Array<float>& minor, const juce::Array<float>& major, const juce::Array<float>& positions, const juce::StringArray& texts) override;
 
     /** The colour of the markers and bands; a colour map replaces it at the next paint. */
     void setBarColour (juce::Colour colour);
