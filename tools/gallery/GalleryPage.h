@@ -55,3 +55,6 @@ std::vector<GalleryEntry> getWidgetGalleryEntries();
 
 /** The editor base: its toolbar, banner and preset menu. */
 std::vector<GalleryEntry> getEditorGalleryEntries();
+
+/** The custom look leaves, the naked looks, the meters and the plot. */
+std::vector<GalleryEntry> getMeterGalleryEntries();
