@@ -47,6 +47,20 @@ void drawShadowedLabel (juce::Graphics& g, juce::Label& label, float scale, floa
     g.drawFittedText (label.getText(), left, 1, width, height, justification, 1, minimumHorizontalScale);
 }
 
+void drawComboArrow (juce::Graphics& g, int width, int height, juce::ComboBox& box, float scale)
+{
+    const auto top = ((float) height - 4.0f * scale) * 0.5f;
+    const auto w = (float) width;
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 12.0f * scale, top, w - 6.0f * scale, top, w - 9.0f * scale, top + 5.0f * scale);
+
+    // A disabled box fades: JUCE keeps a plain colour's opacity in its alpha.
+    const auto colour = LookDrawing::alphaTimes (box.findColour (juce::ComboBox::textColourId), 0.5f);
+    g.setColour (LookDrawing::alphaTimes (colour, box.isEnabled() ? 1.0f : 0.3f));
+    g.fillPath (arrow);
+}
+
 juce::Label* createValueBox (juce::Slider& slider, const juce::Font& font, float scale)
 {
     auto label = std::make_unique<juce::Label>();

@@ -22,6 +22,11 @@ bool drawsRestingShadow (juce::Button&, bool highlighted, bool down);
 */
 void drawShadowedLabel (juce::Graphics&, juce::Label&, float scale, float fontHeight, bool withShadow, float minimumHorizontalScale);
 
+/** The small downward arrow at the right of a combo box, in its text colour at half
+    alpha, at 30 % of that when the box is disabled.
+*/
+void drawComboArrow (juce::Graphics&, int width, int height, juce::ComboBox&, float scale);
+
 /** A new value box for a slider (the slider owns it), left-aligned in the font, 50.5 x
     20.5 (times scale) in size, in the slider's colours: a LinearBar slider's box shows
     through (clear label, editor at alpha 0.7); any other style's is opaque.

@@ -62,16 +62,7 @@ void LookAndFeelList::positionComboBoxText (juce::ComboBox& box, juce::Label& la
 
 void LookAndFeelList::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
-    const auto s = scale;
-    const auto top = ((float) height - 4.0f * s) / 2.0f;
-    const auto w = (float) width;
-
-    juce::Path arrow;
-    arrow.addTriangle (w - 12.0f * s, top, w - 6.0f * s, top, w - 9.0f * s, top + 5.0f * s);
-
-    // A disabled box fades: JUCE keeps a plain colour's opacity in its alpha.
-    g.setColour (alphaTimes (alphaTimes (box.findColour (juce::ComboBox::textColourId), 0.5f), box.isEnabled() ? 1.0f : 0.3f));
-    g.fillPath (arrow);
+    LeafDrawing::drawComboArrow (g, width, height, box, scale);
 }
 
 juce::Label* LookAndFeelList::createSliderTextBox (juce::Slider& slider)

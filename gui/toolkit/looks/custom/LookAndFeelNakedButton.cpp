@@ -156,16 +156,7 @@ void LookAndFeelNakedButton::drawLabel (juce::Graphics& g, juce::Label& label)
 
 void LookAndFeelNakedButton::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
-    const auto s = scale;
-    const auto top = ((float) height - 4.0f * s) * 0.5f;
-    const auto w = (float) width;
-
-    juce::Path arrow;
-    arrow.addTriangle (w - 12.0f * s, top, w - 6.0f * s, top, w - 9.0f * s, top + 5.0f * s);
-
-    // A disabled box draws at 30 %: JUCE keeps a plain colour's opacity in its alpha.
-    g.setColour (alphaTimes (alphaTimes (box.findColour (juce::ComboBox::textColourId), 0.5f), box.isEnabled() ? 1.0f : 0.3f));
-    g.fillPath (arrow);
+    LeafDrawing::drawComboArrow (g, width, height, box, scale);
 }
 
 juce::Label* LookAndFeelNakedButton::createSliderTextBox (juce::Slider& slider)
