@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RepaintRecorder.h"
+#include "common/AllocationCounter.h"
 #include "common/RecordingGraphicsContext.h"
 #include "gui/toolkit/plot/Plot.h"
 #include "gui/toolkit/plot/PlotLayer.h"
@@ -272,6 +273,40 @@ TEST (PlotLayer, OnlyStripsWhoseCurveMovedRepaint)
         repainted.add (area);
 
     EXPECT_TRUE (repainted.containsRectangle ({ 0, (int) yOf (1.0e-5, 200) - 2, 605, 4 }));
+}
+
+TEST (PlotLayer, RebuildAllocatesNothingAfterTheFirstAtAWidth)
+{
+    PlottedLayer plotted;
+    auto& layer = plotted.layer;
+    const auto x = frequencies();
+    auto low = constant (2.0e-6), high = constant (1.0e-4);
+
+    layer.setFill (true, juce::Colour (0x40ffffff));
+    layer.setCurve (x.data(), high.data(), 1, true);
+    layer.setCurve (x.data(), low.data(), 0, false);
+
+    for (const auto width : { 600, 437 })
+    {
+        SCOPED_TRACE (width);
+        layer.setSize (width, 200);
+        layer.update (true);
+
+        for (int frame = 1; frame <= 3; ++frame)
+        {
+            // New data in place, so that every strip moves and repaints.
+            low.fill (2.0e-6 * (1.0 + 0.5 * frame));
+            high.fill (1.0e-4 / (1.0 + 0.5 * frame));
+            layer.setCurve (x.data(), high.data(), 1, true);
+            layer.setCurve (x.data(), low.data(), 0, true);
+
+            const AllocationCounter allocations;
+            layer.rebuild();
+            EXPECT_EQ (allocations.get(), 0) << frame;
+        }
+
+        EXPECT_FLOAT_EQ (layer.getColumnValue (0, width - 1), 2.0e-6f * 2.5f);
+    }
 }
 
 TEST (PlotLayer, PaintsFillUnderAndLineAboveWithFades)
