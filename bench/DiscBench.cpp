@@ -88,24 +88,46 @@ void grooveBufferRead (benchmark::State& state)
     state.SetLabel (readerHoldsSnapshot ? "into a new snapshot" : "into the last snapshot");
 }
 
-/** The audio thread's share: one groove record per lathe frame, at 192 kHz. */
+/** The audio thread's share: one groove record per lathe frame, at 192 kHz. The ring's pages
+    are first touched by these writes during the 18 s after a prepare; later passes find them
+    in place. */
 void grooveBufferWrite (benchmark::State& state)
 {
+    const bool pagesInPlace = state.range (0) != 0;
     GrooveBuffer buffer;
     buffer.setSampleRate (192000.0);
     int64_t index = 0;
 
+    const auto write = [&]
+    {
+        buffer.write (0.1, 0.1 + 6.5e-5, 0.1, 0.0, 0.0, index, GrooveBuffer::Mode::hostSynchronised);
+        ++index;
+    };
+
+    if (pagesInPlace)
+        for (size_t i = 0; i < buffer.getCapacity(); ++i)
+            write();
+
     for (auto _ : state)
     {
-        for (int i = 0; i < 192000; ++i, ++index)
-            buffer.write (0.1, 0.1 + 6.5e-5, 0.1, 0.0, 0.0, index, GrooveBuffer::Mode::hostSynchronised);
+        // Past one whole ring of first touches the figure would no longer be what it names.
+        if (! pagesInPlace && (size_t) index + 192000 > buffer.getCapacity())
+        {
+            state.SkipWithError ("ring full");
+            break;
+        }
+
+        for (int i = 0; i < 192000; ++i)
+            write();
     }
 
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    state.SetLabel (pagesInPlace ? "pages in place" : "first touch");
 }
+
 } // namespace
 
 BENCHMARK (coarsePlacementModelBuild)->ArgName ("fixed")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (discSideRefresh)->Unit (benchmark::kMillisecond);
 BENCHMARK (grooveBufferRead)->ArgName ("held")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (grooveBufferWrite)->Unit (benchmark::kMillisecond);
+BENCHMARK (grooveBufferWrite)->ArgName ("warm")->Arg (0)->Arg (1)->Iterations (16)->Unit (benchmark::kMillisecond);
