@@ -36,13 +36,17 @@ function(qvn_add_test name)
         target_link_libraries(${name} PRIVATE qvn_test_display)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
             xvfb-run -a -s "-screen 0 1920x1080x24")
+        # Listing the tests starts a display server first: on a loaded machine that alone
+        # takes longer than the default 5 s of discovery.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
             PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS display
             TEST_PREFIX "${name}.")
     else()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
             PROPERTIES TIMEOUT ${ARG_TIMEOUT}
             TEST_PREFIX "${name}.")
     endif()
