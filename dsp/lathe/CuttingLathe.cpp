@@ -2,6 +2,7 @@
 
 #include "dsp/core/Decibels.h"
 #include "dsp/core/StereoBlock.h"
+#include "dsp/disc/SideBlockStatistics.h"
 #include "dsp/filters/ComponentTolerance.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
@@ -26,7 +27,6 @@ constexpr double monitorFadeSeconds = 0.05;
 constexpr double statisticsSettleSeconds = 0.3;
 constexpr int pickupSeedOffset = 5; // the pickup's seeded parts draw from the engine's seed + 5
 constexpr int seekJumpSamples = 4096;
-constexpr double coarseBlocksPerSecond = 195.0;
 
 // Walls and width are clipped where the cutter would leave the lacquer.
 constexpr double wallLimitMetres = 0.0005;
@@ -275,7 +275,7 @@ void CuttingLathe::seek (int64_t position) noexcept
     statisticsCount = 0;
 
     auto& side = *sides[(size_t) activeSide];
-    const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
+    const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
     const auto cuttingPoint = sidePosition - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
 
@@ -482,7 +482,7 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
 void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept
 {
     auto& side = *sides[(size_t) activeSide];
-    const double samplesPerBlock = latheRate / coarseBlocksPerSecond;
+    const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
 
     for (int i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "dsp/lathe/CuttingNetworks.h"
 
+#include "dsp/core/Decibels.h"
 #include "dsp/core/StereoBlock.h"
 #include "dsp/filters/AnalogSection.h"
 #include "dsp/filters/ComponentTolerance.h"
@@ -13,8 +14,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double tolerance = 0.01;
-
-double decibelsToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
 
 // The band limit: a 2.2 Hz second-order high pass, first-order high passes at 2.2 and
 // 3.3 Hz, and a 23 kHz Butterworth low pass.

@@ -1,5 +1,6 @@
 #include "dsp/lathe/GroovePlacement.h"
 
+#include "dsp/disc/SideBlockStatistics.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace
 {
 constexpr double slowestRpm = 16.666666666666668;
-constexpr double coarseBlocksPerSecond = 195.0;
 // The fixed-pitch smoother's cut-off is a fraction of the lathe rate, not a frequency.
 constexpr double fixedPitchSmootherFn = 0.1125;
 constexpr double fixedPitchSmootherQ = 0.5;
@@ -64,7 +64,7 @@ void GroovePlacement::reserve (double maxRate)
     revolutionRing.reserve (longest.revolution);
 
     // One revolution and a half, two blocks either side for the interpolation, and rounding.
-    maxLookBackBlocks = (int) std::ceil ((double) (longest.revolution + longest.halfRevolution) / maxRate * coarseBlocksPerSecond) + 6;
+    maxLookBackBlocks = (int) std::ceil ((double) (longest.revolution + longest.halfRevolution) / maxRate * SideBlockStatistics::blocksPerSecond) + 6;
 }
 
 void GroovePlacement::prepare (double rate, double rpm)
