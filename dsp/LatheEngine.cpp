@@ -336,6 +336,7 @@ void LatheEngine::setActiveSideRange (int64_t startSample, int64_t endSample, do
 
     // A new speed changes the look-ahead.
     updateLatencyDelays();
+    sizeLevelRecorder (lathe.getActiveSideIndex(), startSample, endSample, hostSampleRate);
 }
 
 void LatheEngine::setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index)
@@ -351,6 +352,11 @@ void LatheEngine::setSideRange (int64_t startSample, int64_t endSample, double r
                                     ratio,
                                     oversamplingFactor * hostSampleRate);
 
+    sizeLevelRecorder (side, startSample, endSample, hostSampleRate);
+}
+
+void LatheEngine::sizeLevelRecorder (int side, int64_t startSample, int64_t endSample, double hostSampleRate)
+{
     const double records = endSample > startSample && hostSampleRate > 0.0
                                ? std::min (std::floor ((double) (endSample - startSample) / hostSampleRate / levelRecordSeconds), maxLevelRecords)
                                : 0.0;

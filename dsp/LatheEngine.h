@@ -79,8 +79,10 @@ public:
     void setPickupType (PickupType type, int seed, double hostSampleRate);
     void setBypass (bool bypass) noexcept { bypassFade.setBypassed (bypass); }
 
-    /** gain and width as factors ("LatheWidth" / 100); the scale goes to the lathe. */
+    /** gain and width as factors ("LatheWidth" / 100, at least 1e-4); the scale goes to the lathe. */
     void setGainAndWidth (double gain, double width, const ExcursionScale& excursion);
+    double getLatheGain() const noexcept { return latheGain; }
+    double getWidthFactor() const noexcept { return widthFactor; }
 
     void setPreprocessorsActive (bool active) noexcept { preprocessorFade.setBypassed (! active); }
     /** Cutoffs in Hz at the host rate. */
@@ -94,7 +96,8 @@ public:
                                   std::vector<std::complex<double>>& sideResponse) const;
 
     /** Host samples (an end at or before the start is an empty side); rpm of the side; ratio
-        as the lathe takes it. */
+        as the lathe takes it. The side's level recorder takes the new start and record count,
+        keeping the records below it; it allocates only when the count grows. */
     void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate);
     /** As setActiveSideRange for the side at index (-1 = the active side), and sizes its recorder. */
     void setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
@@ -135,6 +138,7 @@ private:
     void designExcursionHighPass();
     void designEllipticalHighPass();
     void designVelocityLowPass();
+    void sizeLevelRecorder (int side, int64_t startSample, int64_t endSample, double hostSampleRate);
     uint32_t latheLatency() const noexcept;
     uint32_t lookAheadLatency() const noexcept;
     bool usesLookAhead() const noexcept;

@@ -29,6 +29,27 @@ std::set<QuendrelLabsAudioProcessor*> instances;
 
 // Set once a thread has processed a block: from then on it counts as an audio thread.
 thread_local bool threadProcessesAudio = false;
+
+// Above 0 while the thread runs a block in real time, or a host's change on an audio thread.
+thread_local int realTimeScopes = 0;
+
+struct RealTimeScope
+{
+    explicit RealTimeScope (bool inRealTime) noexcept
+        : counted (inRealTime)
+    {
+        if (counted)
+            ++realTimeScopes;
+    }
+
+    ~RealTimeScope()
+    {
+        if (counted)
+            --realTimeScopes;
+    }
+
+    const bool counted;
+};
 std::atomic<bool> steppedParameterFlag { false };
 std::atomic<bool> legacyPluginIdFlag { false };
 
@@ -191,24 +212,28 @@ void QuendrelLabsAudioProcessor::releaseResources()
 void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
     threadProcessesAudio = true;
+    const RealTimeScope scope (! isNonRealtime());
     processDoubleBlock (buffer, midi, false);
 }
 
 void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     threadProcessesAudio = true;
+    const RealTimeScope scope (! isNonRealtime());
     processFloatAsDouble (buffer, midi, false);
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
     threadProcessesAudio = true;
+    const RealTimeScope scope (! isNonRealtime());
     processDoubleBlock (buffer, midi, true);
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     threadProcessesAudio = true;
+    const RealTimeScope scope (! isNonRealtime());
     processFloatAsDouble (buffer, midi, true);
 }
 
@@ -337,12 +362,21 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
     juce::XmlElement root (StateCode::tagForProductName (product.name));
     paramController.writeStateElement (root);
-    root.addChildElement (new juce::XmlElement (stateElement));
+
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        root.addChildElement (new juce::XmlElement (stateElement));
+    }
 
     StateChunk::write (root, destination);
 }
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    readStateChunk (data, sizeInBytes);
+}
+
+bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
 {
     // The state is newer than a program change still on its way to the message thread.
     deferredProgram.index.store (DeferredProgramChange::none);
@@ -351,28 +385,29 @@ void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int size
 
     auto root = StateChunk::read (data, sizeInBytes);
     paramController.resetToStoredPresets();
+    juce::XmlElement restored ("param");
+    const bool read = root != nullptr && root->getTagName() == StateCode::tagForProductName (product.name);
 
-    if (root == nullptr || root->getTagName() != StateCode::tagForProductName (product.name))
+    // Nothing of a block that cannot be read is kept: the product state goes back to its
+    // defaults too, so that no old side data meets the reset parameters.
+    if (read)
     {
-        // Nothing of the block can be read: the product state goes back to its defaults too,
-        // so that no old side data meets the reset parameters.
-        stateElement = juce::XmlElement ("param");
-        return;
+        {
+            const juce::ScopedLock sl (paramController.getLock());
+            auto& manager = paramController.getManager();
+            PresetEntry entry (manager.getNumParameters());
+            manager.captureValuesInto (entry);
+            manager.readPresetElement (entry, *root);
+            manager.applyPreset (entry, false, true);
+        }
+
+        if (auto* param = root->getChildByName ("param"))
+            restored = *param;
     }
 
-    {
-        const juce::ScopedLock sl (paramController.getLock());
-        auto& manager = paramController.getManager();
-        PresetEntry entry (manager.getNumParameters());
-        manager.captureValuesInto (entry);
-        manager.readPresetElement (entry, *root);
-        manager.applyPreset (entry, false, true);
-    }
-
-    if (auto* param = root->getChildByName ("param"))
-        stateElement = *param;
-    else
-        stateElement = juce::XmlElement ("param");
+    const juce::ScopedLock sl (getCallbackLock());
+    stateElement = std::move (restored);
+    return read;
 }
 
 //==============================================================================
@@ -384,6 +419,23 @@ void QuendrelLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* hostPlayHead)
 }
 
 //==============================================================================
+bool QuendrelLabsAudioProcessor::isRealTimeContext() noexcept { return realTimeScopes > 0; }
+
+void QuendrelLabsAudioProcessor::dispatchHostChange()
+{
+    if (hasPeerChannel())
+        return;
+
+    auto& callbackLock = getCallbackLock();
+
+    if (callbackLock.tryEnter())
+    {
+        const RealTimeScope scope (threadProcessesAudio && ! isNonRealtime());
+        dispatchParameterChanges();
+        callbackLock.exit();
+    }
+}
+
 void QuendrelLabsAudioProcessor::dispatchMetaParameterChanges()
 {
     for (auto index : metaParameters)

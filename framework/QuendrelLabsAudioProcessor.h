@@ -99,6 +99,8 @@ public:
     const ParamController& getParamController() const noexcept { return paramController; }
     PresetBank& getPresetBank() noexcept { return paramController.getPresetBank(); }
     GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
+    /** The product's state element "param". Written and copied only under the callback lock,
+        which the audio thread holds while it processes: the audio thread never writes it. */
     juce::XmlElement& getStateElement() noexcept { return stateElement; }
     double getCurrentSampleRate() const noexcept { return sampleRate.load(); }
     bool isPrepared() const noexcept { return prepared; }
@@ -117,6 +119,13 @@ public:
     void dispatchAllParameterChanges();
     /** Caller has entered the callback lock by a try; at most block size / 32 calls while audio runs. */
     void dispatchParameterChanges();
+    /** A host's change: dispatches when the callback lock is free, else leaves it to the poll. */
+    void dispatchHostChange();
+
+    /** True inside a block processed in real time, and inside a host's change dispatched on a
+        thread that processes audio: there nothing may wait for a lock another thread can hold
+        long, nor allocate. */
+    static bool isRealTimeContext() noexcept;
     /** After each sub-block of n frames: meta parameters, one parameter in rotation, a flush request. */
     void announceNextParameter (int numFrames);
     /** Tries the callback lock to dispatch, then tells the host to refresh. */
@@ -184,6 +193,10 @@ public:
     static bool isLegacyPluginIdFlagSet() noexcept;
 
 protected:
+    /** The base's share of setStateInformation; false when the chunk could not be read, and
+        the parameters and the state element went back to their defaults. */
+    bool readStateChunk (const void* data, int sizeInBytes);
+
     /** Whether the host executable is REAPER; JUCE's host detection. */
     virtual bool hostExecutableIsReaper() const;
 

@@ -1,9 +1,15 @@
 #include "QvnCorvantaVmAudioProcessor.h"
 
 #include "dsp/core/StereoBlock.h"
+#include "framework/parameters/BaseDistanceParameter.h"
+#include "framework/parameters/DecibelParameter.h"
+#include "processor/DiscDimensions.h"
+#include "processor/DiscSideState.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProductIdentity.h"
+#include "processor/TimeText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -19,6 +25,23 @@ constexpr juce::uint32 automatedMoveWindowMs = 100;
 // The cut's reference level: -6 dBFS at 1 kHz is cut with a peak velocity of 7 cm/s.
 constexpr double referenceGainDb = -6.0;
 constexpr double referencePeakVelocity = 0.07;
+
+// Of a revolution that depth and pitch look ahead.
+constexpr double lookAheadRatio = 0.5;
+
+// A copied side is placed this long.
+constexpr double copiedSideSeconds = 1200.0;
+
+const juce::Identifier sideCountId ("side_count");
+const juce::Identifier sideSelectedId ("side_selected");
+const juce::Identifier seedId ("seed");
+const juce::Identifier projectNameId ("projectName");
+
+const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blocks, int index)
+{
+    static const juce::MemoryBlock empty;
+    return juce::isPositiveAndBelow (index, (int) blocks.size()) ? blocks[(size_t) index] : empty;
+}
 
 juce::uint32 roundedFrames (double seconds, double rate) { return (juce::uint32) std::floor (rate * seconds + 0.5); }
 } // namespace
@@ -49,24 +72,55 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
 }
 
 //==============================================================================
+QvnCorvantaVmAudioProcessor::SideFollower::SideFollower (QvnCorvantaVmAudioProcessor& p)
+    : processor (p)
+{
+    startTimer (pollIntervalMs);
+}
+
+//==============================================================================
 QvnCorvantaVmAudioProcessor::QvnCorvantaVmAudioProcessor()
     : QuendrelLabsAudioProcessor ({ ProductIdentity::name, ProductIdentity::version, ProductIdentity::settingsFileName },
                                   createParameters(),
                                   {},
                                   makeBusesProperties())
 {
+    // The audio thread looks the side properties up by these names: they exist before it runs.
+    SideEntry::keys();
+    hostType = (int) juce::PluginHostType().type;
+
     newRandomSeed();
     loadDefaultSnapSpecs (getParamController());
 
+    for (const auto index : perSideParameterIndices)
+        sideLoadList.emplace_back (index, 0.0f);
+
     sidesOff = false;
-    getStateElement().setAttribute ("side_count", 1);
+    sides.push_back (captureLiveSide());
+    publishSides();
+    getStateElement().setAttribute (sideCountId, 1);
+
+    // The engine's side takes the live side's span and cut before anything saves it.
+    restoreSides ({}, {});
 
     refreshThread.startThread();
 }
 
 QvnCorvantaVmAudioProcessor::~QvnCorvantaVmAudioProcessor()
 {
+    sideFollower.stopTimer();
+
+    {
+        // Once this is set under the registry lock, no twin hand-over writes into this instance,
+        // and none is still writing.
+        const juce::ScopedLock registry (getInstanceRegistryLock());
+        leaving = true;
+    }
+
     refreshThread.stopThread (refreshStopTimeoutMs);
+
+    if (neverRealtime)
+        handOverAnalysisToTwin();
 }
 
 juce::AudioProcessor::BusesProperties QvnCorvantaVmAudioProcessor::makeBusesProperties()
@@ -116,6 +170,7 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maxim
     int latency = 0;
 
     {
+        const juce::ScopedLock callback (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
 
         latency = (int) engine.getLatencySamples();
@@ -129,15 +184,43 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maxim
         hostBypassFade.setBypassed (params.getValueAsBool (masterBypassIndex));
         hostBypassFade.jumpToTarget();
 
-        if (! engine.getLathe().isFreeRunning())
-            for (int i = 0; i < engine.getLathe().getNumSides(); ++i)
-                engine.getLathe().getSide (i).refreshModel();
+        configureSideSpans();
 
-        lastAutoSelectedSide = -1;
+        auto& lathe = engine.getLathe();
+        lathe.getSide (lathe.getActiveSideIndex()).setRefreshHold (false);
+        lastAutoSelectedSide = noSide;
+    }
+
+    {
+        // Models take a while to build: the audio thread need not wait for them.
+        const juce::ScopedLock lock (getEngineLock());
+
+        if (! engine.getLathe().isFreeRunning())
+            engine.refreshSideModels (-1);
     }
 
     // A quality change requested before this prepare is settled by it.
     reportLatency (latency);
+}
+
+void QvnCorvantaVmAudioProcessor::configureSideSpans()
+{
+    // Every side at the host rate, from its seconds: the engine's own prepare only re-rates the
+    // samples it held, and the level records count from the side's start in host samples.
+    const auto rate = getCurrentSampleRate();
+    const auto active = engine.getLathe().getActiveSideIndex();
+
+    for (int i = 0; i < engine.getNumSides(); ++i)
+    {
+        const bool live = sidesOff || i == active || ! juce::isPositiveAndBelow (i, (int) sides.size());
+        const auto* entry = live ? nullptr : &sides[(size_t) i];
+        const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
+
+        if (i == active)
+            engine.setActiveSideRange (span.start, span.end, getSideSpeedRpm (entry), lookAheadRatio, rate);
+        else
+            engine.setSideRange (span.start, span.end, getSideSpeedRpm (entry), lookAheadRatio, rate, i);
+    }
 }
 
 void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
@@ -146,15 +229,18 @@ void QvnCorvantaVmAudioProcessor::reserveForQualityChanges()
     // quality it may switch to is prepared here once, so that every buffer already has its
     // size at this rate. The engine goes back to its quality; prepare sets it up afterwards.
     const auto current = engine.getQuality();
+    juce::uint32 longestLatency = 0;
 
     // "Eco" and "Precise"; the highest is chosen in prepare only.
     for (const auto quality : { Quality::eco, Quality::precise })
     {
         engine.setQuality (quality);
         engine.prepare (getCurrentSampleRate(), seed);
+        longestLatency = std::max (longestLatency, engine.getLatencySamples());
     }
 
     engine.setQuality (current);
+    dryDelay.reserve (longestLatency);
 }
 
 void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
@@ -182,6 +268,9 @@ void QvnCorvantaVmAudioProcessor::setQuality (Quality quality)
         // The lathe rate moved with the oversampling.
         getParamController().getManager().setSampleRateDependentChanged();
         latency = (int) engine.getLatencySamples();
+
+        // The bypassed programme stays where the processed one is; prepare reserved the room.
+        dryDelay.setLength ((juce::uint32) latency);
     }
 
     requestLatency (latency);
@@ -199,39 +288,523 @@ void QvnCorvantaVmAudioProcessor::newRandomSeed()
 //==============================================================================
 void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto& state = getStateElement();
-    state.setAttribute ("side_selected", selectedSide);
-    state.setAttribute ("seed", seed);
-    state.setAttribute ("projectName", projectName);
+    auto& params = getParamController();
+    storeSelectedSide();
+
+    DiscSideState sidesState;
+    int selected = 0;
+    int seedToSave = 0;
+    juce::String name;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        sidesState.sidesOff = sidesOff;
+        sidesState.entries = sides;
+        selected = selectedSide;
+        seedToSave = seed;
+        name = projectName;
+    }
+
+    collectSideData (sidesState.statistics, sidesState.levels);
+
+    // Encoding takes a while: it fills a scratch element that the lock only moves over.
+    juce::XmlElement scratch ("param");
+    sidesState.write (scratch, params);
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        auto& element = getStateElement();
+        DiscSideState::install (scratch, element);
+        element.setAttribute (sideSelectedId, selected);
+        element.setAttribute (seedId, seedToSave);
+        element.setAttribute (projectNameId, name);
+    }
 
     QuendrelLabsAudioProcessor::getStateInformation (destination);
 }
 
 void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    QuendrelLabsAudioProcessor::setStateInformation (data, sizeInBytes);
+    auto& params = getParamController();
+    const bool read = readStateChunk (data, sizeInBytes);
+
+    juce::XmlElement element ("param");
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        element = getStateElement();
+    }
+
+    auto restored = DiscSideState::read (element, params);
+
+    if (! read)
+    {
+        // A chunk that cannot be read leaves the sides of a new instance, on the reset values.
+        restored = {};
+        restored.entries.push_back (captureLiveSide());
+        restored.statistics.resize (1);
+        restored.levels.resize (1);
+    }
 
     {
         // Hosts restore a state while the audio runs, and the audio thread runs the engine
-        // under the callback lock alone: the engine is prepared again only with both held, in
-        // the audio thread's order.
+        // under the callback lock alone: the sides change and the engine is prepared again
+        // only with both held, in the audio thread's order.
         const juce::ScopedLock callback (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
-        const auto& state = getStateElement();
+        auto& state = getStateElement();
 
-        projectName = state.getStringAttribute ("projectName");
+        pendingSideSwitch = noSide;
+        sidesOff = restored.sidesOff;
+        sides = std::move (restored.entries);
+        selectedSide = sidesOff ? 0 : restored.selected;
+        publishSides();
+
+        if (sidesOff)
+            state.setAttribute (sideSelectedId, 0);
+
+        if (! read)
+            state.setAttribute (sideCountId, 1);
+
+        restoreSides (restored.statistics, restored.levels);
+        loadSelectedSide();
+
+        projectName = state.getStringAttribute (projectNameId);
 
         // A seed out of range would only ever come from a damaged chunk.
-        seed = juce::jlimit (0, seedLimit - 1, state.getIntAttribute ("seed", 0));
+        if (read)
+            seed = juce::jlimit (0, seedLimit - 1, state.getIntAttribute (seedId, 0));
+
         engine.prepare (getCurrentSampleRate(), seed);
-        getParamController().markChanged (pickupTypeIndex);
+        params.markChanged (pickupTypeIndex);
     }
 
-    // As in prepare: the changes reach the engine only after the engine lock is left.
+    {
+        const juce::ScopedLock lock (getEngineLock());
+        engine.refreshSideModels (-1);
+    }
+
     dispatchAllParameterChanges();
 }
 
+void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels)
+{
+    statistics.clear();
+    levels.clear();
+
+    // The audio thread writes the level records: they are copied while it waits between blocks.
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        const auto count = sidesOff ? 1 : (int) sides.size();
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::MemoryBlock block;
+
+            if (i < engine.getNumSides())
+            {
+                const auto bytes = engine.getLevelRecorder (i).saveToFloats();
+                block.append (bytes.data(), bytes.size());
+            }
+
+            levels.push_back (std::move (block));
+        }
+    }
+
+    statistics.resize (levels.size());
+
+    // The statistics are copied in chunks under each side's lock; the engine lock keeps the
+    // side list as it is meanwhile.
+    const juce::ScopedLock lock (getEngineLock());
+
+    for (int i = 0; i < (int) statistics.size() && i < engine.getNumSides(); ++i)
+    {
+        const auto bytes = engine.getLathe().getSide (i).saveStatistics();
+        statistics[(size_t) i].append (bytes.data(), bytes.size());
+    }
+}
+
 //==============================================================================
+SideEntry QvnCorvantaVmAudioProcessor::captureLiveSide()
+{
+    auto& params = getParamController();
+    SideEntry entry;
+
+    for (const auto index : perSideParameterIndices)
+        entry.captureParameter (params, index);
+
+    PropertyMap properties;
+
+    {
+        const juce::ScopedLock lock (params.getLock());
+        properties = params.getManager().getProperties();
+    }
+
+    for (const auto& [key, text] : properties)
+        entry.setProperty (key, text);
+
+    return entry;
+}
+
+void QvnCorvantaVmAudioProcessor::publishSides() noexcept
+{
+    sideCount = sidesOff ? 0 : (int) sides.size();
+}
+
+SideEntry QvnCorvantaVmAudioProcessor::getSideEntry (int index)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (juce::isPositiveAndBelow (index, (int) sides.size()))
+        return sides[(size_t) index];
+
+    return SideEntry::withDefaults (getParamController());
+}
+
+void QvnCorvantaVmAudioProcessor::storeSelectedSide()
+{
+    auto live = captureLiveSide();
+    const juce::ScopedLock lock (getCallbackLock());
+    const auto selected = selectedSide.load();
+
+    if (! sidesOff && juce::isPositiveAndBelow (selected, (int) sides.size()))
+        sides[(size_t) selected] = std::move (live);
+}
+
+void QvnCorvantaVmAudioProcessor::loadSelectedSide()
+{
+    auto& params = getParamController();
+    const juce::ScopedLock lock (getCallbackLock());
+    auto& lathe = engine.getLathe();
+
+    if (sidesOff)
+    {
+        lathe.setActiveSideIndex (0);
+        return;
+    }
+
+    const auto selected = selectedSide.load();
+
+    if (! juce::isPositiveAndBelow (selected, (int) sides.size()))
+        return;
+
+    lathe.setActiveSideIndex (selected);
+    const auto& entry = sides[(size_t) selected];
+
+    for (auto& [index, value] : sideLoadList)
+        value = entry.getValue (index);
+
+    params.setParameters (sideLoadList);
+
+    // Every per-side value is applied again, changed or not: the engine side they reach is
+    // another one now.
+    for (const auto index : perSideParameterIndices)
+        params.markChanged (index);
+
+    params.applyChangesWithHistory (entry.getProperties(), false);
+    dispatchAllParameterChanges();
+}
+
+void QvnCorvantaVmAudioProcessor::switchToSide (int index)
+{
+    storeSelectedSide();
+    selectedSide = index;
+    loadSelectedSide();
+    curveDirty = true;
+}
+
+void QvnCorvantaVmAudioProcessor::selectSide (int index)
+{
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        pendingSideSwitch = noSide;
+
+        if (sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()))
+            return;
+
+        switchToSide (index);
+        getStateElement().setAttribute (sideSelectedId, index);
+    }
+
+    notifyHostOfChangedParameters();
+}
+
+void QvnCorvantaVmAudioProcessor::followPendingSide()
+{
+    if (pendingSideSwitch.load() == noSide)
+        return;
+
+    {
+        // A selection or a state load since the audio thread asked has cancelled the switch.
+        const juce::ScopedLock lock (getCallbackLock());
+        const auto target = pendingSideSwitch.exchange (noSide);
+
+        if (target == noSide || sidesOff || ! juce::isPositiveAndBelow (target, (int) sides.size()) || target == selectedSide)
+            return;
+
+        switchToSide (target);
+        getStateElement().setAttribute (sideSelectedId, target);
+    }
+
+    notifyHostOfChangedParameters();
+}
+
+void QvnCorvantaVmAudioProcessor::followPlayHead()
+{
+    if (sidesOff || ! playheadValid || engine.getLathe().isFreeRunning())
+        return;
+
+    const auto found = findSideAt (playheadTime);
+
+    if (found == noSide || found == lastAutoSelectedSide)
+        return;
+
+    lastAutoSelectedSide = found;
+
+    if (found == selectedSide)
+        return;
+
+    // An offline render switches at once, so that it comes out the same every time. In real
+    // time the switch stores, loads and dispatches: it is left to the message thread, which
+    // has the lead before the side's start to make it live.
+    if (isNonRealtime())
+    {
+        switchToSide (found);
+        notifyHostOfChangedParameters();
+    }
+    else
+    {
+        pendingSideSwitch = found;
+    }
+}
+
+int QvnCorvantaVmAudioProcessor::findSideAt (double seconds) const noexcept
+{
+    if (sidesOff)
+        return noSide;
+
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (sides[i].start - sideLeadSeconds <= seconds && seconds <= sides[i].end)
+            return (int) i;
+
+    return noSide;
+}
+
+QvnCorvantaVmAudioProcessor::SpanSamples QvnCorvantaVmAudioProcessor::spanInSamples (double startSeconds, double endSeconds) const noexcept
+{
+    const auto rate = getCurrentSampleRate();
+    const auto finiteOrZero = [] (double x)
+    { return std::isfinite (x) ? std::clamp (x, -TimeText::maxSeconds, TimeText::maxSeconds) : 0.0; };
+    const auto start = (juce::int64) (finiteOrZero (startSeconds) * rate);
+    const auto end = (juce::int64) (finiteOrZero (endSeconds) * rate);
+
+    // An end before the start is an empty side, and no side counts more than maxSideSeconds.
+    return { start, std::clamp (end, start, start + (juce::int64) (maxSideSeconds * rate)) };
+}
+
+void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index)
+{
+    const juce::ScopedLock lock (getEngineLock());
+    auto& lathe = engine.getLathe();
+    const auto side = index < 0 ? lathe.getActiveSideIndex() : index;
+
+    if (side >= engine.getNumSides())
+        return;
+
+    auto& params = getParamController();
+    const auto* entry = sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()) ? nullptr : &sides[(size_t) index];
+    const auto rpm = getSideSpeedRpm (entry);
+    const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
+    engine.setSideRange (span.start, span.end, rpm, lookAheadRatio, getCurrentSampleRate(), index);
+
+    const auto size = entry != nullptr ? entry->getParameterIndex (params, discDiameterTypeIndex) : params.getValueAsInt (discDiameterTypeIndex);
+    const auto widthPercent = entry != nullptr ? entry->getParameterValue (params, latheWidthIndex) : params.getDspValue (latheWidthIndex);
+    engine.setSideCutParameters (DiscDimensions::cutParameters (size, rpm, getSideCutSettings (entry), getSideLatheGain (entry), widthPercent / 100.0), index);
+
+    auto& discSide = lathe.getSide (side);
+    discSide.setMarkers (getSideMarkers (entry), false);
+
+    // An empty block leaves the side without analysis.
+    discSide.loadStatistics (statistics.getData(), statistics.getSize());
+}
+
+void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBlock>& statistics, const std::vector<juce::MemoryBlock>& levels)
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    const juce::ScopedLock lock (getEngineLock());
+    const auto count = sidesOff ? 1 : (int) sides.size();
+    engine.setNumSides (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        applySide (blockOrEmpty (statistics, i), i);
+        const auto& level = blockOrEmpty (levels, i);
+        engine.getLevelRecorder (i).loadFromFloats (level.getData(), level.getSize());
+    }
+}
+
+void QvnCorvantaVmAudioProcessor::copySide (int from, int to, double start)
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    const juce::ScopedLock lock (getEngineLock());
+
+    if (sidesOff || ! juce::isPositiveAndBelow (from, (int) sides.size()) || ! juce::isPositiveAndBelow (to, maxSides) || ! std::isfinite (start))
+        return;
+
+    if (to >= (int) sides.size())
+    {
+        sides.resize ((size_t) to + 1, SideEntry::withDefaults (getParamController()));
+        engine.setNumSides (to + 1);
+    }
+
+    auto copy = sides[(size_t) from];
+    sides[(size_t) to] = std::move (copy);
+
+    // The new side goes where asked unless it would touch a side (the copy included): then
+    // after the last one.
+    double lastEnd = sides.front().end;
+    bool overlaps = false;
+
+    for (const auto& entry : sides)
+    {
+        overlaps = overlaps || (start + copiedSideSeconds >= entry.start && start <= entry.end);
+        lastEnd = std::max (lastEnd, entry.end);
+    }
+
+    if (overlaps)
+        start = lastEnd;
+
+    auto& entry = sides[(size_t) to];
+    entry.start = start;
+    entry.end = start + copiedSideSeconds;
+    entry.markers.clear();
+    publishSides();
+
+    applySide ({}, to);
+}
+
+void QvnCorvantaVmAudioProcessor::removeSideEntry (int index)
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    const juce::ScopedLock lock (getEngineLock());
+
+    // The last side is never removed here: turning sides off is the editor's command.
+    if (sides.size() < 2 || ! juce::isPositiveAndBelow (index, (int) sides.size()))
+        return;
+
+    sides.erase (sides.begin() + index);
+    engine.removeSide (index);
+    selectedSide = std::min (selectedSide.load(), (int) sides.size() - 1);
+    publishSides();
+}
+
+bool QvnCorvantaVmAudioProcessor::hasSameDiscLayout (const QvnCorvantaVmAudioProcessor& other) const
+{
+    return seed == other.seed && engine.getSideTimeRanges() == other.engine.getSideTimeRanges();
+}
+
+void QvnCorvantaVmAudioProcessor::handOverAnalysisToTwin()
+{
+    std::vector<juce::MemoryBlock> statistics, levels;
+    collectSideData (statistics, levels);
+
+    const juce::ScopedLock registry (getInstanceRegistryLock());
+
+    for (auto* instance : getInstances())
+    {
+        auto* other = dynamic_cast<QvnCorvantaVmAudioProcessor*> (instance);
+
+        if (other == nullptr || other == this || other->leaving)
+            continue;
+
+        // The layout is checked again under the receiver's locks: it may be restoring a state.
+        const juce::ScopedLock callback (other->getCallbackLock());
+        const juce::ScopedLock lock (other->getEngineLock());
+
+        if (! hasSameDiscLayout (*other))
+            continue;
+
+        other->restoreSides (statistics, levels);
+        break;
+    }
+}
+
+//==============================================================================
+double QvnCorvantaVmAudioProcessor::getSideSpeedRpm (const SideEntry* side) const noexcept
+{
+    const auto& params = getParamController();
+    return side != nullptr ? DiscDimensions::speedRpm (side->getParameterIndex (params, discSpeedRPMIndex)) : currentDiscSpeedRpm (params);
+}
+
+juce::String QvnCorvantaVmAudioProcessor::getSideSpeedText (const SideEntry* side) const
+{
+    const auto& params = getParamController();
+    const auto& parameter = params.getParameter (discSpeedRPMIndex);
+    return side != nullptr ? parameter.getTextForNormalised (side->getValue (discSpeedRPMIndex)) : parameter.getCurrentValueText();
+}
+
+juce::String QvnCorvantaVmAudioProcessor::getSideDiameterText (const SideEntry* side) const
+{
+    const auto& parameter = getParamController().getParameter (discDiameterTypeIndex);
+    return side != nullptr ? parameter.getTextWithUnitForNormalised (side->getValue (discDiameterTypeIndex)) : parameter.getCurrentValueTextWithUnit();
+}
+
+double QvnCorvantaVmAudioProcessor::getSideOuterDiameter (const SideEntry* side) const noexcept
+{
+    const auto& params = getParamController();
+    return DiscDimensions::outerDiameterMetres (side != nullptr ? side->getParameterIndex (params, discDiameterTypeIndex) : params.getValueAsInt (discDiameterTypeIndex));
+}
+
+double QvnCorvantaVmAudioProcessor::getSideInnerDiameter (const SideEntry* side) const noexcept
+{
+    const auto& params = getParamController();
+    return DiscDimensions::innerDiameterMetres (side != nullptr ? side->getParameterIndex (params, discDiameterTypeIndex) : params.getValueAsInt (discDiameterTypeIndex));
+}
+
+CutSettings QvnCorvantaVmAudioProcessor::getSideCutSettings (const SideEntry* side) const noexcept
+{
+    if (side == nullptr)
+        return getCutSettings();
+
+    // The unit system is never per side.
+    const auto& params = getParamController();
+    auto settings = getCutSettings();
+    settings.grooveWidthPreset = side->getParameterIndex (params, grooveWidthPresetIndex);
+    settings.pitchModePreset = side->getParameterIndex (params, pitchModePresetIndex);
+    return settings;
+}
+
+CutSettings QvnCorvantaVmAudioProcessor::getCutSettings() const noexcept
+{
+    return currentCutSettings (getParamController());
+}
+
+double QvnCorvantaVmAudioProcessor::getSideStartTime (const SideEntry* side)
+{
+    return side != nullptr ? side->start : TimeText::parse (getParamController().getProperty (SideEntry::keys().begin));
+}
+
+double QvnCorvantaVmAudioProcessor::getSideEndTime (const SideEntry* side)
+{
+    return side != nullptr ? side->end : TimeText::parse (getParamController().getProperty (SideEntry::keys().end));
+}
+
+MarkerSet QvnCorvantaVmAudioProcessor::getSideMarkers (const SideEntry* side)
+{
+    return side != nullptr ? side->markers : loadMarkers (getParamController());
+}
+
+double QvnCorvantaVmAudioProcessor::getSideLatheGain (const SideEntry* side) const noexcept
+{
+    const auto& params = getParamController();
+
+    if (side == nullptr)
+        return latheGainDspValue (params);
+
+    const auto value = side->getParameterValue (params, latheGainIndex);
+    return dynamic_cast<const DecibelParameter*> (&params.getParameter (latheGainIndex)) != nullptr ? decibelsToGain (value) : value;
+}
+
 bool QvnCorvantaVmAudioProcessor::getPlayPosition (juce::AudioPlayHead::PositionInfo& info) const
 {
     info = {};
@@ -332,6 +905,12 @@ void QvnCorvantaVmAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&
     bypassed.store (isBypassedNow, std::memory_order_relaxed);
     hostBypassFade.setBypassed (isBypassedNow);
 
+    // While an offline render runs, the refresh leaves the side's model alone.
+    auto& lathe = engine.getLathe();
+
+    if (! lathe.isFreeRunning())
+        lathe.getSide (lathe.getActiveSideIndex()).setRefreshHold (isNonRealtime());
+
     if (automatedPlayheadOn)
         automatedUnchanged = automatedPosition == automatedLastBlockPosition;
 
@@ -351,6 +930,8 @@ void QvnCorvantaVmAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&
     {
         playheadValid = false;
     }
+
+    followPlayHead();
 
     auto input = getBusBuffer (buffer, true, 0);
     auto output = getBusBuffer (buffer, false, 0);
@@ -423,6 +1004,37 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
 
     switch (index)
     {
+        case hostPlayHeadSyncIndex:
+            if (params.getValueAsBool (hostPlayHeadSyncIndex))
+            {
+                engine.setFreeRunning (false);
+
+                // The side range and cut are applied again at the next dispatch.
+                params.markChanged (grooveWidthPresetIndex);
+            }
+            else
+            {
+                engine.setFreeRunning (true);
+            }
+
+            break;
+
+        case hostPlayheadDiscPosIndex:
+            applyManualPosition();
+            break;
+
+        case discDiameterTypeIndex:
+            // The manual position's radius depends on the diameter.
+            params.markChanged (hostPlayheadDiscPosIndex);
+            applySideRange (index);
+            break;
+
+        case discSpeedRPMIndex:
+        case grooveWidthPresetIndex:
+        case pitchModePresetIndex:
+            applySideRange (index);
+            break;
+
         case processorActiveIndex:
             engine.setPreprocessorsActive (params.getValueAsBool (processorActiveIndex));
             break;
@@ -474,6 +1086,66 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
             engine.setPickupType (static_cast<PickupType> (params.getValueAsInt (pickupTypeIndex)), seed, getCurrentSampleRate());
             break;
 
+        case pickupDeltaIndex:
+            engine.getLathe().getPickup().setDeltaOutput (params.getValueAsBool (pickupDeltaIndex));
+            break;
+
+        case pickupWearActiveIndex:
+        case pickupWearAmountIndex:
+            applyWear();
+            break;
+
+        case pickupDustActiveIndex:
+        case pickupDustLevelIndex:
+        case pickupCrackleAmountIndex:
+        case pickupClicksAmountIndex:
+            applyDustCrackleAndClicks();
+            break;
+
+        case pickupNoiseActiveIndex:
+        case pickupNoiseLevelIndex:
+            applyNoise();
+            break;
+
+        case pickupRIAADecodeIndex:
+            applyDecodeMode();
+            break;
+
+        case pickupTrackingAngleAutoIndex:
+        case pickupTrackingAngleValueIndex:
+            applyTrackingAngle();
+            break;
+
+        case pickupDefectActiveIndex:
+        {
+            const auto active = params.getValueAsBool (pickupDefectActiveIndex);
+
+            if (active != defectsActive)
+            {
+                defectsActive = active;
+
+                // The groups that depend on it are applied again.
+                for (const auto dependent : { pickupDustActiveIndex, pickupNoiseActiveIndex, pickupWearActiveIndex, pickupTrackingAngleAutoIndex, pickupRIAADecodeIndex })
+                    params.markChanged (dependent);
+            }
+
+            break;
+        }
+
+        case imperialDistancesIndex:
+            applyImperialDistances();
+            applySideRange (index);
+            break;
+
+        case circuitBreakerIndex:
+        {
+            const auto mode = params.getValueAsInt (circuitBreakerIndex);
+            engine.getLathe().setBreakerMode (mode >= 2   ? CutterDrive::BreakerMode::action
+                                              : mode >= 1 ? CutterDrive::BreakerMode::indication
+                                                          : CutterDrive::BreakerMode::off);
+            break;
+        }
+
         case qualityIndex:
             setQuality (static_cast<Quality> (params.getValueAsInt (qualityIndex)));
             break;
@@ -502,10 +1174,71 @@ void QvnCorvantaVmAudioProcessor::parameterChanged (int index)
         }
 
         default:
-            // "MasterBypass" reaches processing as the bypass flag; no other parameter needs
-            // a handler here.
+            // "LatheMeterPitchType" and "LacquerUnevenness" are the editor's; "MasterBypass"
+            // reaches processing as the bypass flag.
             break;
     }
+}
+
+bool QvnCorvantaVmAudioProcessor::readLiveSpan (double& startSeconds, double& endSeconds)
+{
+    auto& params = getParamController();
+    auto& lock = params.getLock();
+
+    // Preset loads and the history hold the controller lock for long: the audio thread only tries it.
+    if (isRealTimeContext())
+    {
+        if (! lock.tryEnter())
+            return false;
+    }
+    else
+    {
+        lock.enter();
+    }
+
+    const auto& manager = params.getManager();
+    startSeconds = TimeText::parse (manager.getProperty (SideEntry::keys().begin));
+    endSeconds = TimeText::parse (manager.getProperty (SideEntry::keys().end));
+    lock.exit();
+    return true;
+}
+
+void QvnCorvantaVmAudioProcessor::applySideRange (int index)
+{
+    auto& params = getParamController();
+    double startSeconds = 0.0, endSeconds = 0.0;
+
+    // Left pending, the change comes round again at the next poll or dispatch.
+    if (! readLiveSpan (startSeconds, endSeconds))
+    {
+        params.markChanged (index);
+        return;
+    }
+
+    const auto span = spanInSamples (startSeconds, endSeconds);
+
+    if (isRealTimeContext())
+    {
+        // A new span resizes the side's statistics and level records, which allocates: it waits
+        // for a dispatch off the audio thread (the side's owner makes one when it moves it).
+        const auto factor = (juce::int64) engine.getOversamplingFactor();
+        const auto& lathe = engine.getLathe();
+        const auto range = lathe.getSide (lathe.getActiveSideIndex()).getRange();
+
+        if (range.first != span.start * factor || range.second != span.end * factor)
+        {
+            params.markChanged (index);
+            return;
+        }
+    }
+
+    engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (params), lookAheadRatio, getCurrentSampleRate());
+
+    for (const auto applied : { discSpeedRPMIndex, grooveWidthPresetIndex, pitchModePresetIndex, imperialDistancesIndex })
+        params.testAndClearChangeBits (applied, Parameter::changeDispatch);
+
+    curveDirty = true;
+    applyCutParameters();
 }
 
 void QvnCorvantaVmAudioProcessor::applyCutParameters()
@@ -528,6 +1261,93 @@ void QvnCorvantaVmAudioProcessor::applyCutParameters()
     excursion.referenceGain = juce::Decibels::decibelsToGain (referenceGainDb);
     excursion.referencePeakVelocity = referencePeakVelocity;
     engine.setGainAndWidth (gain, widthPercent / 100.0, excursion);
+
+    const auto cut = DiscDimensions::cutParameters (params.getValueAsInt (discDiameterTypeIndex), currentDiscSpeedRpm (params), getCutSettings(), gain, widthPercent / 100.0);
+    engine.setSideCutParameters (cut, -1);
 }
 
-void QvnCorvantaVmAudioProcessor::onPreprocessorChanged() { curveDirty = true; }
+void QvnCorvantaVmAudioProcessor::applyManualPosition()
+{
+    const auto& params = getParamController();
+    const auto size = params.getValueAsInt (discDiameterTypeIndex);
+    const auto outer = DiscDimensions::outerDiameterMetres (size) * 0.5;
+    const auto inner = DiscDimensions::innerDiameterMetres (size) * 0.5;
+    const auto percent = params.getDspValue (hostPlayheadDiscPosIndex);
+    engine.getLathe().setManualPosition (outer - percent / 100.0 * (outer - inner));
+}
+
+void QvnCorvantaVmAudioProcessor::applyWear()
+{
+    auto& params = getParamController();
+    params.testAndClearChangeBits (pickupWearAmountIndex, Parameter::changeDispatch);
+    params.testAndClearChangeBits (pickupWearActiveIndex, Parameter::changeDispatch);
+    auto& pickup = engine.getLathe().getPickup();
+
+    // Without defects the wear switch stays on with nothing to wear.
+    if (defectsActive)
+        pickup.setWear (params.getValueAsBool (pickupWearActiveIndex), params.getDspValue (pickupWearAmountIndex) / 100.0);
+    else
+        pickup.setWear (true, 0.0);
+}
+
+void QvnCorvantaVmAudioProcessor::applyDustCrackleAndClicks()
+{
+    auto& params = getParamController();
+
+    for (const auto applied : { pickupDustActiveIndex, pickupDustLevelIndex, pickupClicksAmountIndex, pickupCrackleAmountIndex })
+        params.testAndClearChangeBits (applied, Parameter::changeDispatch);
+
+    auto& pickup = engine.getLathe().getPickup();
+    pickup.setDust (params.getValueAsBool (pickupDustActiveIndex) && defectsActive, params.getDspValue (pickupDustLevelIndex));
+    pickup.setCrackleAmount (params.getDspValue (pickupCrackleAmountIndex) / 100.0);
+    pickup.setClicksAmount (params.getDspValue (pickupClicksAmountIndex) / 100.0);
+}
+
+void QvnCorvantaVmAudioProcessor::applyNoise()
+{
+    auto& params = getParamController();
+    params.testAndClearChangeBits (pickupNoiseActiveIndex, Parameter::changeDispatch);
+    params.testAndClearChangeBits (pickupNoiseLevelIndex, Parameter::changeDispatch);
+    engine.getLathe().getPickup().setNoise (params.getValueAsBool (pickupNoiseActiveIndex) && defectsActive, params.getDspValue (pickupNoiseLevelIndex));
+}
+
+void QvnCorvantaVmAudioProcessor::applyDecodeMode()
+{
+    const auto mode = defectsActive ? juce::jlimit (0, 2, getParamController().getValueAsInt (pickupRIAADecodeIndex)) : 0;
+    engine.getLathe().setDecodeMode (static_cast<CuttingLathe::DecodeMode> (mode));
+}
+
+void QvnCorvantaVmAudioProcessor::applyTrackingAngle()
+{
+    auto& params = getParamController();
+    params.testAndClearChangeBits (pickupTrackingAngleAutoIndex, Parameter::changeDispatch);
+    params.testAndClearChangeBits (pickupTrackingAngleValueIndex, Parameter::changeDispatch);
+
+    // Without defects the arm tracks by its geometry, whatever is set by hand.
+    const auto automatic = params.getValueAsBool (pickupTrackingAngleAutoIndex) || ! defectsActive;
+    engine.getLathe().getPickup().setTrackingAngle (automatic, params.getDspValue (pickupTrackingAngleValueIndex));
+}
+
+void QvnCorvantaVmAudioProcessor::applyImperialDistances()
+{
+    auto& params = getParamController();
+    const auto imperial = params.getValueAsBool (imperialDistancesIndex);
+
+    for (int i = 0; i < params.getNumParameters(); ++i)
+    {
+        if (auto* distance = dynamic_cast<BaseDistanceParameter*> (&params.getParameter (i)); distance != nullptr && distance->isImperial() != imperial)
+        {
+            distance->setImperial (imperial);
+            params.markChanged (i);
+        }
+    }
+}
+
+void QvnCorvantaVmAudioProcessor::onPreprocessorChanged()
+{
+    // Only a value the user changed in the editor makes the blocks already analysed stale.
+    if (getParamController().getStateFlags() == ParamController::stateSetWithHistory)
+        engine.clearConfirmedMarks();
+
+    curveDirty = true;
+}

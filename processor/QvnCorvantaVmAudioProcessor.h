@@ -4,17 +4,28 @@
 #include "dsp/core/Crossfade.h"
 #include "dsp/core/DelayLine.h"
 #include "framework/QuendrelLabsAudioProcessor.h"
+#include "processor/CutSettings.h"
 #include "processor/PlayheadSnapshot.h"
+#include "processor/SideEntry.h"
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 /** The product's audio processor: the 43 parameters, the LatheEngine and the audio path
-    around it (input trim, a dry path delayed by the reported latency, the host-bypass fade).
+    around it (input trim, a dry path delayed by the reported latency, the host-bypass fade),
+    the disc sides and their share of the plug-in state.
 
     The format wrappers create it through createPluginFilter; the host owns it. Processing
     runs under JUCE's callback lock; preparation, quality changes, state restore and the model
-    refresh run under the engine lock of the RefreshThread. The two locks are only ever taken
-    in the order callback lock, then engine lock.
+    refresh run under the engine lock of the RefreshThread. Locks are only ever taken in the
+    order: instance registry, callback lock, engine lock.
+
+    Disc sides: one side, the selected one, is live in the parameters and string properties;
+    the others wait in their entries. The entries, the selection and the sides-off flag change
+    under the callback lock (a change of the entry array or of the engine's side list under the
+    engine lock too), so the audio thread reads them inside its block without a lock of its
+    own. Other threads read the selection and the count through the lock-free getters.
 */
 class QvnCorvantaVmAudioProcessor : public QuendrelLabsAudioProcessor
 {
@@ -39,6 +50,16 @@ public:
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
 
+    /** A side's start may lie this long ahead of the play head for play-head following to
+        choose it, so the message thread has that long to make it live. */
+    static constexpr double sideLeadSeconds = 2.0;
+
+    /** The longest span a side counts; a longer one is cut here. */
+    static constexpr double maxSideSeconds = 7200.0;
+
+    /** The most sides the processor keeps. */
+    static constexpr int maxSides = 8;
+
     QvnCorvantaVmAudioProcessor();
     ~QvnCorvantaVmAudioProcessor() override;
 
@@ -62,12 +83,13 @@ public:
     void parameterChanged (int index) override;
 
     //==============================================================================
-    /** Re-prepares the engine at another quality; highest is for offline renders only. */
+    /** Re-prepares the engine at another quality; highest is for offline renders only. While
+        audio runs, the dry path follows the new latency within the room prepare reserved. */
     void setQuality (Quality quality);
 
     /** Draws a new seed (0..9999998) and prepares the engine with it. */
     void newRandomSeed();
-    int getSeed() const noexcept { return seed; }
+    int getSeed() const noexcept { return seed.load(); }
 
     LatheEngine& getEngine() noexcept { return engine; }
     juce::CriticalSection& getEngineLock() noexcept { return refreshThread.getEngineLock(); }
@@ -81,17 +103,131 @@ public:
     /** The bypass flag of the block being processed (the host's or its bypass parameter). */
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
 
+    /** The host JUCE detected, as juce::PluginHostType::HostType. */
+    int getHostType() const noexcept { return hostType; }
+
+    /** Set when the response curves must be computed again; whoever computes them clears it. */
+    bool isCurveDirty() const noexcept { return curveDirty.load(); }
+    void clearCurveDirty() noexcept { curveDirty = false; }
+
+    //==============================================================================
+    // Disc sides. An entry pointer names a stored side; null names the live state. Pass
+    // entries only while holding the callback lock.
+
+    /** Lock-free: the selected side, and the number of sides (0 while sides are off). */
+    int getSelectedSide() const noexcept { return selectedSide.load(); }
+    int getSideCount() const noexcept { return sideCount.load(); }
+
+    /** A copy of a stored side, taken under the callback lock; a default side for a bad index. */
+    SideEntry getSideEntry (int index);
+
+    double getSideSpeedRpm (const SideEntry* side) const noexcept;
+    juce::String getSideSpeedText (const SideEntry* side) const;
+    juce::String getSideDiameterText (const SideEntry* side) const;
+    double getSideOuterDiameter (const SideEntry* side) const noexcept;
+    double getSideInnerDiameter (const SideEntry* side) const noexcept;
+    CutSettings getSideCutSettings (const SideEntry* side) const noexcept;
+    CutSettings getCutSettings() const noexcept;
+    double getSideStartTime (const SideEntry* side);
+    double getSideEndTime (const SideEntry* side);
+    MarkerSet getSideMarkers (const SideEntry* side);
+    double getSideLatheGain (const SideEntry* side) const noexcept;
+    double getProcessingSampleRate() const noexcept { return getCurrentSampleRate(); }
+
+    /** The live state into the selected entry; nothing while sides are off. */
+    void storeSelectedSide();
+
+    /** The selected entry into the live state, and every change dispatched. */
+    void loadSelectedSide();
+
+    /** Stores the live side, makes another one live and tells the host; an index that names
+        no entry changes nothing. Cancels a switch that play-head following still has pending. */
+    void selectSide (int index);
+
+    /** Pushes one side into the engine: span, speed, cut, markers and saved statistics
+        (index -1: the engine's active side, from the live state). Its model follows at the
+        next refresh. */
+    void applySide (const juce::MemoryBlock& statistics, int index);
+
+    /** Sizes the engine's side list to the entries and applies every side with its saved
+        statistics and level records. */
+    void restoreSides (const std::vector<juce::MemoryBlock>& statistics, const std::vector<juce::MemoryBlock>& levels);
+
+    /** Copies an entry to another index (growing the list) and places it 1200 s long at start,
+        or after the last side when that would overlap one; no markers, no analysis. Refused
+        beyond maxSides. */
+    void copySide (int from, int to, double start);
+
+    /** Removes an entry and its engine side. */
+    void removeSideEntry (int index);
+
+    /** The first side whose span, with the lead before its start, holds the time; -1 for none
+        or while sides are off. Callback lock held (the audio thread holds it). */
+    int findSideAt (double seconds) const noexcept;
+    int lastSideIndex() const noexcept { return (int) sides.size() - 1; }
+
+    /** The per-side statistics and level records, one block each per side (one while sides
+        are off), as the state saves them. */
+    void collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels);
+
+    /** Message thread: makes live the side that play-head following found while audio ran in
+        real time. A timer calls it; so may a test. */
+    void followPendingSide();
+
+    /** The same seed and the same side time ranges. Call with the other's callback and engine
+        locks held. */
+    bool hasSameDiscLayout (const QvnCorvantaVmAudioProcessor& other) const;
+
 private:
+    /** Polls for a side that play-head following left for the message thread. */
+    struct SideFollower : juce::Timer
+    {
+        static constexpr int pollIntervalMs = 50;
+
+        explicit SideFollower (QvnCorvantaVmAudioProcessor& p);
+        ~SideFollower() override { stopTimer(); }
+        void timerCallback() override { processor.followPendingSide(); }
+
+        QvnCorvantaVmAudioProcessor& processor;
+    };
+
+    struct SpanSamples
+    {
+        juce::int64 start, end;
+    };
+
+    static constexpr int noSide = -1;
+
     void reserveForQualityChanges();
+    void applySideRange (int index);
     void applyCutParameters();
+    void applyManualPosition();
+    void applyWear();
+    void applyDustCrackleAndClicks();
+    void applyNoise();
+    void applyDecodeMode();
+    void applyTrackingAngle();
+    void applyImperialDistances();
     void onPreprocessorChanged();
 
+    bool readLiveSpan (double& startSeconds, double& endSeconds);
+    SpanSamples spanInSamples (double startSeconds, double endSeconds) const noexcept;
+    void configureSideSpans();
+    void switchToSide (int index);
+    void followPlayHead();
+    void publishSides() noexcept;
+    SideEntry captureLiveSide();
+    void handOverAnalysisToTwin();
+
     std::atomic<bool> bypassed { false };
-    int selectedSide = 0;
+    std::vector<std::pair<int, float>> sideLoadList;
+    std::atomic<int> selectedSide { 0 };
+    std::atomic<int> sideCount { 0 };
     bool sidesOff = true;
     juce::Random random;
-    int seed = 0;
-    juce::String projectName;
+    std::atomic<int> seed { 0 };
+    juce::String projectName; // written and copied under the callback lock
+    int hostType = 0;
     LatheEngine engine;
     std::atomic<Quality> qualityInForce { engine.getQuality() }; // written under the engine lock
     std::atomic<juce::int64> hostlessPosition { 0 }; // the message thread reads it for the snapshot
@@ -99,13 +235,16 @@ private:
     std::atomic<bool> playheadValid { false }, playheadPlaying { false };
     std::atomic<double> playheadTime { 0.0 };
     double inputTrimGain = 1.0;
-    int lastAutoSelectedSide = -1;
+    std::vector<SideEntry> sides;
+    int lastAutoSelectedSide = noSide;
+    std::atomic<int> pendingSideSwitch { noSide };
     RefreshThread refreshThread { engine };
     StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };
-    bool curveDirty = false;
+    std::atomic<bool> curveDirty { false };
     double lastLatheGain = 1.0;
     double lastLatheWidth = 100.0;
+    bool defectsActive = true;
     bool automatedPlayheadOn = false;
     juce::int64 automatedPosition = 0;
     juce::uint32 automatedMoveMillis = 0;
@@ -113,6 +252,8 @@ private:
     juce::int64 automatedLastBlockPosition = 0;
     bool automatedUnchanged = false;
     bool neverRealtime = true;
+    bool leaving = false; // under the instance registry lock: no twin hand-over reaches it
+    SideFollower sideFollower { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvnCorvantaVmAudioProcessor)
 };

@@ -109,6 +109,9 @@ public:
     double getLatheRate() const noexcept { return latheRate; }
     /** Metres of groove excursion per unit of programme. */
     double getMetresPerUnit() const noexcept { return metresPerUnit; }
+    DecodeMode getDecodeMode() const noexcept { return decodeMode; }
+    double getManualPosition() const noexcept { return manualPosition; }
+    CutterDrive::BreakerMode getBreakerMode() const noexcept { return drive.getBreakerMode(); }
 
     /** Lathe-rate frames from the lathe's input to its output: the pickup and the carver. */
     uint32_t getLatencyFrames() const noexcept { return pickup.latency() + carver.getLength(); }

@@ -20,6 +20,7 @@ public:
     void setType (PickupType pickupType) noexcept { type = pickupType; }
     void setRpm (double newRpm) noexcept { rpm = newRpm; }
     void setAmount (double newAmount) noexcept { amount = newAmount; }
+    double getAmount() const noexcept { return amount; }
 
     /** One sample of wall displacement (m); halfWidth is the groove's (negative) half-width and
         radius its radius, both in metres. */

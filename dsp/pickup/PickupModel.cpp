@@ -6,6 +6,7 @@
 #include "dsp/pickup/NoiseLoopTables.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
+#include "dsp/pickup/Tonearm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,23 +25,6 @@ constexpr double powerFloor = 2.5e-13;
 
 // A noise recorded as a velocity, in metres per unit: 4e-5 / pi.
 constexpr double velocityUnit = 4.0e-5 / pi;
-
-struct Tonearm
-{
-    double armLength, overhang, offsetDegrees;
-};
-
-const Tonearm& tonearmConstants() noexcept
-{
-    static const Tonearm club { 0.23, 0.015, 22.0 };
-    return club;
-}
-
-const Tonearm& tonearmGeometry() noexcept
-{
-    static const Tonearm midfi { 0.23, 0.23 - std::sqrt (0.23 * 0.23 - 0.00819698), std::asin (0.09345 / 0.23) * 180.0 / pi };
-    return midfi;
-}
 
 enum class Shape
 {
@@ -346,6 +330,11 @@ void PickupModel::setNoise (bool active, double gain) noexcept
     noiseGain = gain;
 }
 
+PickupModel::Defects PickupModel::getDefects() const noexcept
+{
+    return { deltaOutput, wearActive, wearRight.getAmount(), dustActive, dustGain, crackleLeft.getAmount(), clicksLeft.getAmount(), noiseActive, noiseGain };
+}
+
 uint32_t PickupModel::latency() const noexcept
 {
     return tracer.getLatency() + (uint32_t) wow.getBaseDelay();
@@ -360,17 +349,18 @@ void PickupModel::updateStylusGeometry() noexcept
 {
     if (isPickup (requestedType))
     {
+        const auto arm = Tonearm::forType (requestedType);
+        tracer.setArmGeometry (arm.armLength, arm.overhang, arm.offsetDegrees);
+
         switch (requestedType)
         {
             case PickupType::hifi:
-                tracer.setArmGeometry (0.305, 0.305 - std::sqrt (0.0857), std::asin (0.2945901639344262) * 180.0 / pi);
                 tracer.setStylusRadii (3.8e-6, 3.8e-6, true);
                 tracer.getLeft().setAccelerationLimit (753.9822368615503);
                 tracer.getRight().setAccelerationLimit (753.9822368615503);
                 break;
 
             case PickupType::club:
-                tracer.setArmGeometry (tonearmConstants().armLength, tonearmConstants().overhang, tonearmConstants().offsetDegrees);
                 tracer.setStylusRadii (1.3e-5, 2.5e-5, false);
                 tracer.setAccelerationLimits (8e-5, 315.0, 1.1);
                 break;
@@ -380,7 +370,6 @@ void PickupModel::updateStylusGeometry() noexcept
                 break;
 
             case PickupType::midfi:
-                tracer.setArmGeometry (tonearmGeometry().armLength, tonearmGeometry().overhang, tonearmGeometry().offsetDegrees);
                 tracer.setStylusRadii (8e-6, 1.8e-5, false);
                 tracer.setAccelerationLimits (7e-5, 315.0, 0.8);
                 break;

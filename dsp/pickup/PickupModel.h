@@ -88,6 +88,19 @@ public:
     void setTrackingAngle (bool automatic, double manualDegrees) noexcept { tracer.setTrackingAngle (automatic, manualDegrees); }
     void setTracerQuality (Quality quality) noexcept { tracer.setQuality (quality); }
 
+    /** What the defect setters and the delta switch last stored. */
+    struct Defects
+    {
+        bool deltaOutput, wearActive;
+        double wearAmount; // the right wall's; the left wall's is its negative
+        bool dustActive;
+        double dustGain, crackleAmount, clicksAmount;
+        bool noiseActive;
+        double noiseGain;
+    };
+
+    Defects getDefects() const noexcept;
+
     /** The meters, read by the editor without a lock: error power over signal power of the
         stylus (A-weighted), and noise power over signal power. */
     double getDistortionRatio() const noexcept { return distortionRatio.load (std::memory_order_relaxed); }

@@ -13,7 +13,6 @@ constexpr double slowestRpm = 50.0 / 3.0;
 constexpr double slowestRevolutionSeconds = 3.5999999999999996; // 60 / 16 2/3 in doubles
 constexpr double radiusStep = 1.0e-4;
 constexpr double lowPassHz = 462.0;
-constexpr double maxErrorDegrees = 6.0;
 
 } // namespace
 
@@ -118,9 +117,7 @@ void WallTracer::setStylusRadii (double minor, double major, bool spherical) noe
 
 void WallTracer::setArmGeometry (double armLengthMetres, double overhangMetres, double offsetDegrees) noexcept
 {
-    armLength = armLengthMetres;
-    overhang = overhangMetres;
-    offsetAngle = offsetDegrees;
+    arm = { armLengthMetres, overhangMetres, offsetDegrees };
     geometryDirty = true;
 }
 
@@ -133,7 +130,7 @@ void WallTracer::setTrackingAngle (bool automatic, double manualDegrees) noexcep
 
     if (! automatic)
     {
-        errorDegrees = std::clamp (manualDegrees, -maxErrorDegrees, maxErrorDegrees);
+        errorDegrees = std::clamp (manualDegrees, -Tonearm::maxErrorDegrees, Tonearm::maxErrorDegrees);
         cosError = std::cos (errorDegrees * pi / 180.0);
         sinError = std::sin (errorDegrees * pi / 180.0);
     }
@@ -148,12 +145,7 @@ void WallTracer::updateGeometry (double radius) noexcept
 
     if (autoTracking)
     {
-        // The angle at the stylus between the groove's radius and the arm, from the triangle of
-        // spindle, pivot and stylus.
-        const double pivotToSpindle = armLength - overhang;
-        const double cosine = (armLength * armLength + radius * radius - pivotToSpindle * pivotToSpindle) / (2.0 * radius * armLength);
-        const double theta = std::acos (std::clamp (cosine, -1.0, 1.0)) * 180.0 / pi;
-        errorDegrees = std::clamp (90.0 - theta - offsetAngle, -maxErrorDegrees, maxErrorDegrees);
+        errorDegrees = arm.trackingErrorDegrees (radius);
         cosError = std::cos (errorDegrees * pi / 180.0);
         sinError = std::sin (errorDegrees * pi / 180.0);
     }

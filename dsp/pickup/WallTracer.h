@@ -3,6 +3,7 @@
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/Quality.h"
 #include "dsp/filters/Biquad.h"
+#include "dsp/pickup/Tonearm.h"
 
 /** One playback stylus riding one groove wall.
 
@@ -42,6 +43,7 @@ public:
     /** Automatic follows the arm geometry; otherwise the error is the manual angle (degrees),
         clamped to -6..6. */
     void setTrackingAngle (bool automatic, double manualDegrees) noexcept;
+    bool isTrackingAutomatic() const noexcept { return autoTracking; }
 
     /** Stored for the engine's quality; the tracing does not depend on it. */
     void setQuality (Quality newQuality) noexcept { quality = newQuality; }
@@ -65,7 +67,7 @@ public:
     double getContactHalfWidth() const noexcept { return contactHalfWidth; }
     double getAccelerationLimit() const noexcept { return accelerationLimit; }
 
-    static constexpr double innermostRadius = 0.048;
+    static constexpr double innermostRadius = Tonearm::innermostRadius;
 
 private:
     struct TipPoint
@@ -95,7 +97,7 @@ private:
     int window = 0; // the tip spans the slots centre - window .. centre + window
 
     double lastRadius = 0.0;
-    double armLength = 0.22, overhang = 0.01, offsetAngle = 20.0;
+    Tonearm arm { 0.22, 0.01, 20.0 };
     bool geometryDirty = false;
     double cosError = 1.0, sinError = 0.0, errorDegrees = 0.0;
     Wall wallSide;

@@ -31,16 +31,7 @@ void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
 
     controller.setParameterFromHost (index, newValue);
 
-    if (! processor.hasPeerChannel())
-    {
-        auto& callbackLock = processor.getCallbackLock();
-
-        if (callbackLock.tryEnter())
-        {
-            processor.dispatchParameterChanges();
-            callbackLock.exit();
-        }
-    }
+    processor.dispatchHostChange();
 
     // The host already has this value.
     parameter().testAndClearChangeFlags (Parameter::changeHost);

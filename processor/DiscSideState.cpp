@@ -1,0 +1,154 @@
+#include "processor/DiscSideState.h"
+
+namespace
+{
+const juce::Identifier sideCountId ("side_count");
+const juce::Identifier sideSelectedId ("side_selected");
+const juce::Identifier statisticsId ("audio_slots_v1");
+const juce::Identifier levelsId ("levels_slots_v1");
+const juce::Identifier entryIndexId ("ActiveDiscSide");
+const juce::String discSidesTag ("disc_sides");
+const juce::String sideEntryTag ("side_entry");
+
+// Each base-64 character carries six bits.
+constexpr int bitsPerCharacter = 6;
+
+const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blocks, size_t index)
+{
+    static const juce::MemoryBlock empty;
+    return index < blocks.size() ? blocks[index] : empty;
+}
+} // namespace
+
+juce::String DiscSideState::encodeBlock (const juce::MemoryBlock& block)
+{
+    return block.toBase64Encoding();
+}
+
+juce::MemoryBlock DiscSideState::decodeBlock (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot <= 0)
+        return {};
+
+    const auto count = text.substring (0, dot);
+
+    // JUCE sizes the block from this number before it reads a character: a negative or huge
+    // count would ask for any amount of memory.
+    if (! count.containsOnly ("0123456789") || count.length() > 12)
+        return {};
+
+    const auto bytesHeld = (juce::int64) (text.length() - dot - 1) * bitsPerCharacter / 8;
+
+    if (count.getLargeIntValue() > bytesHeld)
+        return {};
+
+    juce::MemoryBlock block;
+
+    if (! block.fromBase64Encoding (text))
+        return {};
+
+    return block;
+}
+
+void DiscSideState::write (juce::XmlElement& element, const ParamController& params) const
+{
+    if (sidesOff)
+    {
+        element.setAttribute (sideCountId, 0);
+        element.setAttribute (statisticsId, encodeBlock (blockOrEmpty (statistics, 0)));
+        element.setAttribute (levelsId, encodeBlock (blockOrEmpty (levels, 0)));
+        return;
+    }
+
+    auto sides = std::make_unique<juce::XmlElement> (discSidesTag);
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        auto* child = sides->createNewChildElement (sideEntryTag);
+
+        for (const auto index : perSideParameterIndices)
+        {
+            const auto& parameter = params.getParameter (index);
+            child->setAttribute (parameter.getID(), parameter.getTextForNormalised (entry.getValue (index)));
+        }
+
+        for (const auto& [key, text] : entry.getProperties())
+            child->setAttribute (key, text);
+
+        child->setAttribute (statisticsId, encodeBlock (blockOrEmpty (statistics, i)));
+        child->setAttribute (levelsId, encodeBlock (blockOrEmpty (levels, i)));
+        child->setAttribute (entryIndexId, (int) i);
+    }
+
+    element.addChildElement (sides.release());
+    element.setAttribute (sideCountId, (int) entries.size());
+}
+
+void DiscSideState::install (juce::XmlElement& scratch, juce::XmlElement& stateElement)
+{
+    if (auto* old = stateElement.getChildByName (discSidesTag))
+        stateElement.removeChildElement (old, true);
+
+    for (int i = 0; i < scratch.getNumAttributes(); ++i)
+        stateElement.setAttribute (scratch.getAttributeName (i), scratch.getAttributeValue (i));
+
+    if (auto* sides = scratch.getChildByName (discSidesTag))
+    {
+        scratch.removeChildElement (sides, false);
+        stateElement.addChildElement (sides);
+    }
+}
+
+DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamController& params)
+{
+    DiscSideState state;
+    const auto count = juce::jlimit (0, maxSides, element.getIntAttribute (sideCountId, 0));
+    const auto* sides = element.getChildByName (discSidesTag);
+
+    if (count == 0 || sides == nullptr)
+    {
+        state.sidesOff = true;
+        state.statistics.push_back (decodeBlock (element.getStringAttribute (statisticsId)));
+        state.levels.push_back (decodeBlock (element.getStringAttribute (levelsId)));
+        return state;
+    }
+
+    // A side that no entry fills is a new one, whatever this instance held before.
+    state.entries.assign ((size_t) count, SideEntry::withDefaults (params));
+    state.statistics.resize ((size_t) count);
+    state.levels.resize ((size_t) count);
+
+    for (const auto* child : sides->getChildWithTagNameIterator (sideEntryTag))
+    {
+        const auto i = child->getIntAttribute (entryIndexId, 0);
+
+        if (! juce::isPositiveAndBelow (i, count))
+            continue;
+
+        auto& entry = state.entries[(size_t) i];
+
+        for (const auto index : perSideParameterIndices)
+        {
+            const auto& parameter = params.getParameter (index);
+            float normalised = parameter.valueToNormalised (parameter.getDefaultValue());
+
+            if (! params.getNormalisedForText (index, child->getStringAttribute (parameter.getID()), normalised))
+                normalised = parameter.valueToNormalised (parameter.getDefaultValue());
+
+            entry.setValue (index, normalised);
+        }
+
+        for (const auto* key : { &SideEntry::keys().markers, &SideEntry::keys().begin, &SideEntry::keys().end })
+            entry.setProperty (*key, child->getStringAttribute (*key));
+
+        state.statistics[(size_t) i] = decodeBlock (child->getStringAttribute (statisticsId));
+        state.levels[(size_t) i] = decodeBlock (child->getStringAttribute (levelsId));
+    }
+
+    const auto selected = element.getIntAttribute (sideSelectedId, 0);
+    state.selected = juce::isPositiveAndBelow (selected, count) ? selected : 0;
+    return state;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "processor/SideEntry.h"
+
+#include <vector>
+
+/** The disc sides as the processor's state element "param" carries them: "side_count", and
+    either the single side's saved blocks ("audio_slots_v1", "levels_slots_v1") or one
+    "side_entry" per side in a "disc_sides" child.
+
+    Reading trusts nothing: counts, indices and blocks out of range read as no side, the first
+    side or no data, and a side that no "side_entry" fills is a new side with the defaults.
+*/
+struct DiscSideState
+{
+    /** The most sides a state may hold; more read as this many. */
+    static constexpr int maxSides = 8;
+
+    bool sidesOff = false;
+    std::vector<SideEntry> entries; // empty while sides are off
+    int selected = 0;
+
+    /** One block per side (one while sides are off): block statistics and level records as
+        little-endian floats. */
+    std::vector<juce::MemoryBlock> statistics, levels;
+
+    /** Writes the sides into a fresh element: "side_count", and the slots or "disc_sides". */
+    void write (juce::XmlElement& element, const ParamController& params) const;
+
+    /** Moves what write put into a scratch element over to the state element: the first old
+        "disc_sides" child goes; the slots of an earlier sides-off save stay. Copies no text. */
+    static void install (juce::XmlElement& scratch, juce::XmlElement& stateElement);
+
+    /** The sides of a state element; "side_selected" is read into selected. */
+    static DiscSideState read (const juce::XmlElement& element, const ParamController& params);
+
+    /** JUCE's base-64 form: the byte count, ".", then the bytes. */
+    static juce::String encodeBlock (const juce::MemoryBlock& block);
+
+    /** Empty unless the byte count is a plain decimal number that the text after it can hold. */
+    static juce::MemoryBlock decodeBlock (const juce::String& text);
+};
