@@ -397,6 +397,7 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
             auto& manager = paramController.getManager();
             PresetEntry entry (manager.getNumParameters());
             manager.captureValuesInto (entry);
+            manager.captureDefaultsInto (entry);
             manager.readPresetElement (entry, *root);
             manager.applyPreset (entry, false, true);
         }

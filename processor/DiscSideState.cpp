@@ -52,6 +52,45 @@ juce::MemoryBlock DiscSideState::decodeBlock (const juce::String& text)
     return block;
 }
 
+size_t DiscSideState::encodedSize (const juce::MemoryBlock& block) noexcept
+{
+    const auto bytes = block.getSize();
+    return (size_t) juce::String (bytes).length() + 1 + (bytes * 8 + bitsPerCharacter - 1) / bitsPerCharacter;
+}
+
+int DiscSideState::fitInto (size_t budgetBytes)
+{
+    const auto total = [this]
+    {
+        size_t sum = 0;
+
+        for (const auto* blocks : { &statistics, &levels })
+            for (const auto& block : *blocks)
+                sum += encodedSize (block);
+
+        return sum;
+    };
+
+    int leftOut = 0;
+
+    for (auto* blocks : { &statistics, &levels })
+    {
+        while (total() > budgetBytes)
+        {
+            const auto largest = std::max_element (blocks->begin(), blocks->end(), [] (const auto& a, const auto& b)
+                                                   { return a.getSize() < b.getSize(); });
+
+            if (largest == blocks->end() || largest->isEmpty())
+                break;
+
+            largest->reset();
+            ++leftOut;
+        }
+    }
+
+    return leftOut;
+}
+
 void DiscSideState::write (juce::XmlElement& element, const ParamController& params) const
 {
     if (sidesOff)

@@ -24,6 +24,14 @@ struct DiscSideState
         little-endian floats. */
     std::vector<juce::MemoryBlock> statistics, levels;
 
+    /** Leaves out the largest blocks, statistics first, until the encoded blocks fit the
+        budget, so that a state too large to be read back keeps everything but that analysis.
+        Returns how many blocks were left out. */
+    int fitInto (size_t budgetBytes);
+
+    /** The characters encodeBlock writes for a block. */
+    static size_t encodedSize (const juce::MemoryBlock& block) noexcept;
+
     /** Writes the sides into a fresh element: "side_count", and the slots or "disc_sides". */
     void write (juce::XmlElement& element, const ParamController& params) const;
 

@@ -3,6 +3,7 @@
 #include "dsp/core/StereoBlock.h"
 #include "framework/parameters/BaseDistanceParameter.h"
 #include "framework/parameters/DecibelParameter.h"
+#include "framework/state/StateChunk.h"
 #include "processor/DiscDimensions.h"
 #include "processor/DiscSideState.h"
 #include "processor/ParameterTable.h"
@@ -306,6 +307,9 @@ void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destin
     }
 
     collectSideData (sidesState.statistics, sidesState.levels);
+
+    // A chunk too large to be read back would lose everything at the next load.
+    sidesState.fitInto (StateChunk::maxBulkBytes);
 
     // Encoding takes a while: it fills a scratch element that the lock only moves over.
     juce::XmlElement scratch ("param");

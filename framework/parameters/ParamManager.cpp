@@ -85,6 +85,12 @@ void ParamManager::captureValuesInto (PresetEntry& entry) const
     entry.properties = properties;
 }
 
+void ParamManager::captureDefaultsInto (PresetEntry& entry) const
+{
+    for (int i = 0; i < getNumParameters() && i < (int) entry.defaults.size(); ++i)
+        entry.defaults[(size_t) i] = getParameter (i).getDefaultValue();
+}
+
 void ParamManager::captureCurrentValues()
 {
     captureValuesInto (bank[(size_t) currentPreset]);

@@ -43,6 +43,9 @@ public:
     //==============================================================================
     void captureValuesInto (PresetEntry& entry) const;
 
+    /** The parameters' present defaults into the entry, so that applying it keeps them. */
+    void captureDefaultsInto (PresetEntry& entry) const;
+
     /** Into the current slot, and into both snapshots while linked, else into the active one. */
     void captureCurrentValues();
 

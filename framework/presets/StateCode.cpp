@@ -60,6 +60,7 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
 
     PresetEntry entry (manager.getNumParameters());
     manager.captureValuesInto (entry);
+    manager.captureDefaultsInto (entry);
     manager.readPresetElement (entry, *root);
     manager.applyPreset (entry, true, true);
 

@@ -13,8 +13,12 @@ struct StateChunk
 {
     static constexpr juce::uint32 magic = 0x21324356; // "VC2!" read as a little-endian word
 
-    /** Hundreds of times what the product writes. */
-    static constexpr size_t maxTextBytes = 1 << 20;
+    /** Room for a product's saved analysis: some three hours of disc sides. A writer that
+        would go beyond it leaves analysis out, so that the rest can always be read back. */
+    static constexpr size_t maxTextBytes = 64 << 20;
+
+    /** What a product may spend on such data, leaving the rest of the limit to the state. */
+    static constexpr size_t maxBulkBytes = maxTextBytes - (1 << 20);
 
     /** Replaces the block's content with the element as a chunk. */
     static void write (const juce::XmlElement& element, juce::MemoryBlock& destination);

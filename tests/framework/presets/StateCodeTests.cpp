@@ -89,6 +89,16 @@ TEST_F (StateCodeTest, PartialAndIncompleteCodesChangeOnlyWhatTheyName)
     EXPECT_EQ (controller->getProperty ("markers"), "");
 }
 
+// A paste sets values, never the defaults that a reset goes back to.
+TEST_F (StateCodeTest, APasteKeepsTheDefaults)
+{
+    StateCode::paste (*controller, "<QVNCorvantaKVO Gain=\"5.0\" Diameter=\"7\" Active=\"Off\"/>", tag);
+    EXPECT_EQ (value (diameter), 0.0);
+    EXPECT_EQ (controller->getParameter (gain).getDefaultValue(), 0.0);
+    EXPECT_EQ (controller->getParameter (diameter).getDefaultValue(), 2.0);
+    EXPECT_EQ (controller->getParameter (active).getDefaultValue(), 1.0);
+}
+
 TEST_F (StateCodeTest, UnparsableTextOrAForeignTagChangesNothing)
 {
     edit (gain, 2.0);

@@ -1,0 +1,446 @@
+#include "DiscSideRig.h"
+#include "framework/state/StateChunk.h"
+#include "processor/DiscSideState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace
+{
+juce::MemoryBlock floatBlock (const std::vector<float>& values)
+{
+    return { values.data(), values.size() * sizeof (float) };
+}
+
+/** Statistics of `count` blocks, every `every`-th one analysed. */
+juce::MemoryBlock statisticsBlock (int count, int every = 1)
+{
+    SideBlockStatistics statistics;
+    statistics.resize (count);
+
+    for (int i = 0; i < count; i += every)
+    {
+        BlockRecord record;
+        record.values = { -0.25f, 0.5f, 0.125f, -0.0625f, 30.0f, 20.0f };
+        statistics.commitBlock (i, record);
+    }
+
+    const auto bytes = statistics.saveToFloats();
+    return { bytes.data(), bytes.size() };
+}
+
+std::vector<float> levelFloats (int records)
+{
+    std::vector<float> floats;
+
+    for (int i = 0; i < records; ++i)
+        floats.insert (floats.end(), { 0.5f + (float) i, 0.25f, 0.125f, 0.0625f });
+
+    return floats;
+}
+
+int analysedBlocks (QvnCorvantaVmAudioProcessor& processor, int side)
+{
+    SideBlockStatistics copy;
+    processor.getEngine().getLathe().getSide (side).copyStatisticsInto (copy);
+    return copy.getDataBlockCount();
+}
+
+int filledRecords (QvnCorvantaVmAudioProcessor& processor, int side)
+{
+    const auto& recorder = processor.getEngine().getLevelRecorder (side);
+    int filled = 0;
+
+    for (size_t i = 0; i < recorder.getRecordCount(); ++i)
+        filled += recorder.getRecord (i).isEmpty() ? 0 : 1;
+
+    return filled;
+}
+
+std::unique_ptr<juce::XmlElement> savedRoot (QvnCorvantaVmAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return StateChunk::read (state.getData(), (int) state.getSize());
+}
+
+/** A state written by the processor, with its "param" element edited as a hostile or old
+    file might have it. */
+juce::MemoryBlock editedState (QvnCorvantaVmAudioProcessor& processor, const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto root = savedRoot (processor);
+    edit (*root->getChildByName ("param"));
+    juce::MemoryBlock chunk;
+    StateChunk::write (*root, chunk);
+    return chunk;
+}
+
+juce::XmlElement& sideEntry (juce::XmlElement& param, int index)
+{
+    return *param.getChildByName ("disc_sides")->getChildElement (index);
+}
+} // namespace
+
+class DiscSideStateTest : public testing::Test
+{
+protected:
+    void restore (const juce::MemoryBlock& chunk) { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); }
+
+    DiscSideRig rig;
+    QvnCorvantaVmAudioProcessor& processor = rig.processor;
+    ParamController& params = rig.params;
+};
+
+TEST_F (DiscSideStateTest, ANewInstanceSavesItsOneSideWithTheDefaults)
+{
+    TemporaryHome home;
+    QvnCorvantaVmAudioProcessor fresh;
+    EXPECT_EQ (fresh.getStateElement().getIntAttribute ("side_count"), 1);
+    EXPECT_EQ (fresh.getSideCount(), 1);
+
+    const auto root = savedRoot (fresh);
+    const auto* param = root->getChildByName ("param");
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getStringAttribute ("side_count"), "1");
+    EXPECT_EQ (param->getStringAttribute ("side_selected"), "0");
+
+    const auto* sides = param->getChildByName ("disc_sides");
+    ASSERT_NE (sides, nullptr);
+    ASSERT_EQ (sides->getNumChildElements(), 1);
+    const auto* entry = sides->getChildElement (0);
+    EXPECT_EQ (entry->getTagName(), "side_entry");
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "DiscDiameterType", "12" },
+        { "DiscSpeedRPM", "33 1/3" },
+        { "GrooveWidthPreset", "Normal" },
+        { "PitchModePreset", "Variable Pitch" },
+        { "LatheGain", "0.0" },
+        { "LatheWidth", "100.0" },
+        { "ExcursionHPActive", "Off" },
+        { "HPFreq", "30" },
+        { "HPSlope", "18 dB/Oct" },
+        { "EllipticalHPActive", "Off" },
+        { "EllipticalHPFreq", "100" },
+        { "EllipticalHPSlope", "18 dB/Oct" }, // the "Default" preset's, which new instances start from
+        { "VelocityLPActive", "Off" },
+        { "VelocityLPFreq", "17000" },
+        { "VelocityLPSlope", "18 dB/Oct" },
+        { "markers", "" },
+        { "project_begin_time_sec", "0:00:00.000" },
+        { "project_end_time_sec", "0:00:01.000" },
+        { "audio_slots_v1", nullptr },
+        { "levels_slots_v1", nullptr },
+        { "ActiveDiscSide", "0" },
+    };
+
+    ASSERT_EQ (entry->getNumAttributes(), (int) std::size (expected));
+
+    for (int i = 0; i < entry->getNumAttributes(); ++i)
+    {
+        EXPECT_EQ (entry->getAttributeName (i), expected[i].first);
+
+        if (expected[i].second != nullptr)
+            EXPECT_EQ (entry->getAttributeValue (i), expected[i].second) << expected[i].first;
+    }
+}
+
+// Two sides with markers, analysis and level records, side B selected, saved and restored into
+// another instance.
+TEST_F (DiscSideStateTest, SidesMarkersAnalysisAndLevelsRoundTrip)
+{
+    rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 181.0 } });
+    rig.setText (discSpeedRPMIndex, "45");
+    params.applyChangesWithHistory ({ { SideEntry::keys().markers, "0:00:10.000 0:00:30.500" } }, false);
+    processor.selectSide (1);
+
+    const auto state = editedState (processor,
+                                    [] (juce::XmlElement& param)
+                                    {
+                                        sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (60 * 195, 3).toBase64Encoding());
+                                        sideEntry (param, 1).setAttribute ("audio_slots_v1", statisticsBlock (120 * 195, 2).toBase64Encoding());
+                                        sideEntry (param, 1).setAttribute ("levels_slots_v1", floatBlock (levelFloats (40)).toBase64Encoding());
+                                    });
+
+    DiscSideRig other;
+    other.processor.setStateInformation (state.getData(), (int) state.getSize());
+    auto& restored = other.processor;
+
+    EXPECT_EQ (restored.getSideCount(), 2);
+    EXPECT_EQ (restored.getSelectedSide(), 1);
+    EXPECT_EQ (restored.getEngine().getLathe().getActiveSideIndex(), 1);
+    EXPECT_EQ (other.params.getProperty (SideEntry::keys().begin), "0:01:01.000");
+    EXPECT_EQ (other.params.getCurrentValueText (discSpeedRPMIndex), "33 1/3");
+    EXPECT_EQ (restored.getSideEntry (0).markers, (MarkerSet { 10.0, 30.5 }));
+    const auto sideA = restored.getSideEntry (0);
+    EXPECT_EQ (restored.getSideSpeedText (&sideA), "45");
+    EXPECT_EQ (analysedBlocks (restored, 0), 60 * 195 / 3);
+    EXPECT_EQ (analysedBlocks (restored, 1), 120 * 195 / 2);
+    EXPECT_EQ (filledRecords (restored, 1), 40);
+    EXPECT_EQ (restored.getEngine().getLevelRecorder (1).getRecord (39).peakLeft, 39.5);
+
+    // Saved again, the restored instance writes the same sides.
+    const auto again = savedRoot (restored);
+    const auto first = StateChunk::read (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (again->getChildByName ("param")->getChildByName ("disc_sides")->isEquivalentTo (first->getChildByName ("param")->getChildByName ("disc_sides"), false));
+}
+
+// A twenty-minute side's analysis is some 7.5 MB of text in the chunk.
+TEST_F (DiscSideStateTest, ALongSidesAnalysisFitsTheChunkAndAnOversizedOneIsLeftOut)
+{
+    rig.setLiveSpan (0.0, 1200.0);
+
+    const auto state = editedState (processor, [] (juce::XmlElement& param) { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (1200 * 195).toBase64Encoding()); });
+    restore (state);
+    EXPECT_EQ (analysedBlocks (processor, 0), 1200 * 195);
+
+    DiscSideState sides;
+    sides.entries.resize (3);
+    sides.statistics = { statisticsBlock (100), statisticsBlock (1000), statisticsBlock (10) };
+    sides.levels = { floatBlock (levelFloats (5)), {}, {} };
+    const auto budget = DiscSideState::encodedSize (sides.statistics[0]) + DiscSideState::encodedSize (sides.statistics[2]) + DiscSideState::encodedSize (sides.levels[0]) + 8;
+
+    EXPECT_EQ (sides.fitInto (budget), 1);
+    EXPECT_TRUE (sides.statistics[1].isEmpty());
+    EXPECT_FALSE (sides.statistics[0].isEmpty());
+    EXPECT_FALSE (sides.levels[0].isEmpty());
+    EXPECT_EQ (sides.fitInto (8), 3);
+}
+
+// The cases a restore must handle as the format intends, and what hostile or damaged states
+// read as: nothing out of range reaches the engine.
+TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
+{
+    rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 120.0 } });
+    const auto defaultEntry = SideEntry::withDefaults (params);
+    const auto defaultHpFreq = defaultEntry.getValue (hpFreqIndex);
+    const auto infinity = "1e999";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::XmlElement&)> edit;
+        std::function<void (QvnCorvantaVmAudioProcessor&)> check;
+    };
+
+    const auto entries = [] (juce::XmlElement& param) { return param.getChildByName ("disc_sides"); };
+
+    const Case cases[] = {
+        { "side_count 0: the element's own slots, selection 0",
+          [] (juce::XmlElement& param)
+          {
+              param.setAttribute ("side_count", 0);
+              param.setAttribute ("side_selected", 1);
+              param.setAttribute ("audio_slots_v1", statisticsBlock (60 * 195, 5).toBase64Encoding());
+              param.setAttribute ("levels_slots_v1", floatBlock (levelFloats (7)).toBase64Encoding());
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getSideCount(), 0);
+              EXPECT_EQ (p.getSelectedSide(), 0);
+              EXPECT_EQ (p.getStateElement().getIntAttribute ("side_selected"), 0);
+              EXPECT_EQ (p.getEngine().getNumSides(), 1);
+              EXPECT_EQ (analysedBlocks (p, 0), 60 * 195 / 5);
+              EXPECT_EQ (filledRecords (p, 0), 7);
+          } },
+        { "side_count without disc_sides: sides off",
+          [&] (juce::XmlElement& param) { param.removeChildElement (entries (param), true); },
+          [] (auto& p) { EXPECT_EQ (p.getSideCount(), 0); } },
+        { "side_count -1: sides off",
+          [] (juce::XmlElement& param) { param.setAttribute ("side_count", -1); },
+          [] (auto& p) { EXPECT_EQ (p.getSideCount(), 0); } },
+        { "side_count 1000000: eight sides, the unfilled ones new",
+          [] (juce::XmlElement& param) { param.setAttribute ("side_count", 1000000); },
+          [&] (auto& p)
+          {
+              EXPECT_EQ (p.getSideCount(), 8);
+              EXPECT_EQ (p.getEngine().getNumSides(), 8);
+              const auto entry = p.getSideEntry (7);
+              EXPECT_EQ (entry.start, 0.0);
+              EXPECT_EQ (entry.end, 0.0);
+              EXPECT_EQ (entry.values, defaultEntry.values);
+          } },
+        { "an entry missing: a new side, not the old one",
+          [&] (juce::XmlElement& param) { entries (param)->removeChildElement (&sideEntry (param, 1), true); },
+          [&] (auto& p)
+          {
+              EXPECT_EQ (p.getSideCount(), 2);
+              EXPECT_EQ (p.getSideEntry (1).start, 0.0);
+              EXPECT_EQ (p.getSideEntry (1).end, 0.0);
+          } },
+        { "missing and unreadable values take the defaults",
+          [] (juce::XmlElement& param)
+          {
+              sideEntry (param, 0).removeAttribute ("HPFreq");
+              sideEntry (param, 1).setAttribute ("HPFreq", "abc");
+              sideEntry (param, 1).setAttribute ("DiscSpeedRPM", "nan");
+              sideEntry (param, 1).setAttribute ("LatheGain", "1e999");
+          },
+          [&] (auto& p)
+          {
+              EXPECT_EQ (p.getSideEntry (0).getValue (hpFreqIndex), defaultHpFreq);
+              EXPECT_EQ (p.getSideEntry (1).getValue (hpFreqIndex), defaultHpFreq);
+              EXPECT_EQ (p.getSideEntry (1).getValue (discSpeedRPMIndex), defaultEntry.getValue (discSpeedRPMIndex));
+              EXPECT_EQ (p.getSideEntry (1).getValue (latheGainIndex), defaultEntry.getValue (latheGainIndex));
+          } },
+        { "no end: the side ends at 0 s, an empty span",
+          [] (juce::XmlElement& param) { sideEntry (param, 1).removeAttribute ("project_end_time_sec"); },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getSideEntry (1).end, 0.0);
+              const auto range = p.getEngine().getLathe().getSide (1).getRange();
+              EXPECT_EQ (range.first, range.second);
+              EXPECT_EQ (p.getEngine().getLevelRecorder (1).getRecordCount(), 0u);
+          } },
+        { "infinite and unreadable times",
+          [&] (juce::XmlElement& param)
+          {
+              sideEntry (param, 0).setAttribute ("project_begin_time_sec", "abc");
+              sideEntry (param, 0).setAttribute ("project_end_time_sec", infinity);
+              sideEntry (param, 1).setAttribute ("project_begin_time_sec", "-99999999999:00:00.000");
+              sideEntry (param, 1).setAttribute ("project_end_time_sec", "99999999999:00:00.000");
+              sideEntry (param, 1).setAttribute ("markers", "x 1e999 -0:00:01.000");
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getSideEntry (0).start, 0.0);
+              EXPECT_EQ (p.getSideEntry (1).start, -1.0e7);
+              EXPECT_EQ (p.getSideEntry (1).end, 1.0e7);
+              EXPECT_EQ (p.getSideEntry (1).markers, (MarkerSet { -1.0, 0.0, 3600.0 })); // "1e999" reads as 1 h
+
+              // The span counts 7200 s at most.
+              const auto range = p.getEngine().getLathe().getSide (1).getRange();
+              EXPECT_EQ (range.second - range.first, (int64_t) (7200.0 * 48000.0) * (int64_t) p.getEngine().getOversamplingFactor());
+              EXPECT_EQ (p.getEngine().getLevelRecorder (1).getRecordCount(), 2400u);
+          } },
+        { "blocks whose byte count lies",
+          [] (juce::XmlElement& param)
+          {
+              sideEntry (param, 0).setAttribute ("audio_slots_v1", "-1.AAAA");
+              sideEntry (param, 0).setAttribute ("levels_slots_v1", "99999999999.AAAA");
+              sideEntry (param, 1).setAttribute ("audio_slots_v1", "40.AAAA");
+              sideEntry (param, 1).setAttribute ("levels_slots_v1", "+4.AAAAAAAA");
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (analysedBlocks (p, 0), 0);
+              EXPECT_EQ (analysedBlocks (p, 1), 0);
+              EXPECT_EQ (filledRecords (p, 0), 0);
+              EXPECT_EQ (filledRecords (p, 1), 0);
+          } },
+        { "non-finite floats are no data",
+          [] (juce::XmlElement& param)
+          {
+              auto statistics = statisticsBlock (60 * 195);
+              static_cast<float*> (statistics.getData())[3] = std::numeric_limits<float>::infinity();
+              sideEntry (param, 0).setAttribute ("audio_slots_v1", statistics.toBase64Encoding());
+              sideEntry (param, 0).setAttribute ("levels_slots_v1", floatBlock ({ 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.1f, 0.1f, 0.5f, 0.5f, 0.1f, 0.1f }).toBase64Encoding());
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (analysedBlocks (p, 0), 60 * 195 - 1);
+              EXPECT_EQ (filledRecords (p, 0), 1);
+          } },
+        { "ActiveDiscSide -1 and side_count are skipped; the later of two wins",
+          [] (juce::XmlElement& param)
+          {
+              sideEntry (param, 0).setAttribute ("ActiveDiscSide", -1);
+              auto* later = new juce::XmlElement (sideEntry (param, 1));
+              later->setAttribute ("project_begin_time_sec", "0:05:00.000");
+              param.getChildByName ("disc_sides")->addChildElement (later);
+              auto* outside = new juce::XmlElement (sideEntry (param, 1));
+              outside->setAttribute ("ActiveDiscSide", 2);
+              outside->setAttribute ("project_begin_time_sec", "0:09:00.000");
+              param.getChildByName ("disc_sides")->addChildElement (outside);
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getSideEntry (0).end, 0.0);
+              EXPECT_EQ (p.getSideEntry (1).start, 300.0);
+          } },
+        { "side_selected naming no side selects the first",
+          [] (juce::XmlElement& param) { param.setAttribute ("side_selected", 5); },
+          [] (auto& p) { EXPECT_EQ (p.getSelectedSide(), 0); } },
+        { "side_selected -1 selects the first",
+          [] (juce::XmlElement& param) { param.setAttribute ("side_selected", -1); },
+          [] (auto& p) { EXPECT_EQ (p.getSelectedSide(), 0); } },
+        { "no seed and no project name",
+          [] (juce::XmlElement& param)
+          {
+              param.removeAttribute ("seed");
+              param.removeAttribute ("projectName");
+          },
+          [] (auto& p) { EXPECT_EQ (p.getSeed(), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DiscSideRig target;
+
+        // The target's own second side must not survive into a state that lacks it.
+        target.layOutSides ({ { 0.0, 30.0 }, { 500.0, 800.0 } });
+        target.processor.setStateInformation (nullptr, 0);
+
+        const auto chunk = editedState (processor, c.edit);
+        target.processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        c.check (target.processor);
+
+        // Still a working processor.
+        target.playHead.seconds = 30.0;
+        target.process (4, 0.3f);
+    }
+}
+
+// A restore sets values, never the defaults a reset goes back to; nor do the sides' defaults move.
+TEST_F (DiscSideStateTest, ARestoreKeepsTheParameterDefaults)
+{
+    std::vector<double> defaults;
+
+    for (int i = 0; i < parameterCount; ++i)
+        defaults.push_back (params.getParameter (i).getDefaultValue());
+
+    rig.setText (discDiameterTypeIndex, "7");
+    const auto state = editedState (processor, [] (juce::XmlElement& param) { param.setAttribute ("side_count", 3); });
+    restore (state);
+
+    for (int i = 0; i < parameterCount; ++i)
+        EXPECT_EQ (params.getParameter (i).getDefaultValue(), defaults[(size_t) i]) << params.getParameter (i).getID();
+
+    EXPECT_EQ (processor.getSideEntry (2).values, SideEntry::withDefaults (params).values);
+    EXPECT_EQ (processor.getSideSpeedText (nullptr), "33 1/3");
+}
+
+// A chunk that cannot be read leaves the sides of a new instance, on the reset parameters.
+TEST_F (DiscSideStateTest, AnUnreadableChunkLeavesOneNewSide)
+{
+    rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 120.0 } });
+    processor.selectSide (1);
+    const char garbage[] = "VC2!\x10\0\0\0<notxml";
+    processor.setStateInformation (garbage, (int) sizeof (garbage));
+
+    EXPECT_EQ (processor.getSideCount(), 1);
+    EXPECT_EQ (processor.getSelectedSide(), 0);
+    EXPECT_EQ (processor.getEngine().getNumSides(), 1);
+    EXPECT_EQ (processor.getStateElement().getIntAttribute ("side_count"), 1);
+    EXPECT_EQ (processor.getSideEntry (0).end, 1.0);
+}
+
+// The level records count from the side's start in host samples: a new rate gives every side
+// its new start and count, keeping the records below it.
+TEST_F (DiscSideStateTest, APrepareAtAnotherRateKeepsTheLevelRecordsOfEverySide)
+{
+    rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 121.0 } });
+    const auto state = editedState (processor, [] (juce::XmlElement& param) { sideEntry (param, 1).setAttribute ("levels_slots_v1", floatBlock (levelFloats (20)).toBase64Encoding()); });
+    restore (state);
+    ASSERT_EQ (filledRecords (processor, 1), 20);
+
+    processor.prepareToPlay (96000.0, 512);
+    const auto& recorder = processor.getEngine().getLevelRecorder (1);
+    EXPECT_EQ (recorder.getStartSample(), 61 * 96000);
+    EXPECT_EQ (recorder.getRecordCount(), 20u);
+    EXPECT_EQ (filledRecords (processor, 1), 20);
+    EXPECT_EQ (processor.getEngine().getLathe().getSide (1).getRange().first, (int64_t) 61 * 96000 * processor.getEngine().getOversamplingFactor());
+}
