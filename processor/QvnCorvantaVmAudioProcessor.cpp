@@ -1350,7 +1350,7 @@ void QvnCorvantaVmAudioProcessor::applyImperialDistances()
 void QvnCorvantaVmAudioProcessor::onPreprocessorChanged()
 {
     // Only a value the user changed in the editor makes the blocks already analysed stale.
-    if (getParamController().getStateFlags() == ParamController::stateSetWithHistory)
+    if (getParamController().getStateFlags() == ControllerStatus::stateSetWithHistory)
         engine.clearConfirmedMarks();
 
     curveDirty = true;

@@ -220,9 +220,9 @@ TEST_F (ParameterHandler, APreprocessorChangeFromTheEditorClearsTheConfirmedMark
     };
 
     const Case cases[] = {
-        { ParamController::stateSetWithHistory, true },
-        { ParamController::stateSetWithHistory | ParamController::statePresetSelected, false },
-        { ParamController::stateSetWithoutHistory, false },
+        { ControllerStatus::stateSetWithHistory, true },
+        { ControllerStatus::stateSetWithHistory | ControllerStatus::statePresetSelected, false },
+        { ControllerStatus::stateSetWithoutHistory, false },
         { 0, false },
     };
 

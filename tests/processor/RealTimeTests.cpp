@@ -1,3 +1,4 @@
+#include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
 #include "common/LockHeldElsewhere.h"
 #include "common/TemporaryHome.h"
@@ -194,4 +195,45 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
     }
 
     EXPECT_TRUE (others.isHeld()) << "a block waited for a lock another thread held";
+}
+
+// The play head crosses into side B while other threads hold the engine and controller locks:
+// the audio thread only notes the side, allocating nothing and waiting for nothing; the message
+// thread makes B live afterwards.
+TEST (RealTime, CrossingIntoAnotherSideAllocatesAndWaitsOnNothing)
+{
+    DiscSideRig rig;
+    rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 120.0 } });
+    rig.processor.selectSide (1);
+    rig.setText (discSpeedRPMIndex, "45");
+    rig.processor.selectSide (0);
+
+    rig.playHead.seconds = 30.0;
+    rig.process (8, 0.2f);
+
+    LockHeldElsewhere others ({ &rig.processor.getEngineLock(), &rig.params.getLock() });
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            rig.playHead.seconds = 58.0 + block * DiscSideRig::blockSize / DiscSideRig::sampleRate;
+            rig.process (1, 0.2f);
+        }
+
+        allocations = counted.get();
+    }
+
+    EXPECT_TRUE (others.isHeld()) << "a block waited for a lock another thread held";
+    others.release();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (rig.playHead.seconds.load(), 61.0);
+    EXPECT_EQ (rig.processor.getSelectedSide(), 0) << "the audio thread switched sides itself";
+
+    rig.processor.followPendingSide();
+    EXPECT_EQ (rig.processor.getSelectedSide(), 1);
+    EXPECT_EQ (rig.params.getCurrentValueText (discSpeedRPMIndex), "45");
 }
