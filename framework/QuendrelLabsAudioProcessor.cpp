@@ -427,13 +427,13 @@ void QuendrelLabsAudioProcessor::dispatchHostChange()
     if (hasPeerChannel())
         return;
 
-    auto& callbackLock = getCallbackLock();
+    auto& callback = getCallbackLock();
 
-    if (callbackLock.tryEnter())
+    if (callback.tryEnter())
     {
         const RealTimeScope scope (threadProcessesAudio && ! isNonRealtime());
         dispatchParameterChanges();
-        callbackLock.exit();
+        callback.exit();
     }
 }
 

@@ -44,14 +44,17 @@ juce::MemoryBlock twoSideChunk (HostedPlugin& plugin)
     auto* b = new juce::XmlElement (*a);
     sides->addChildElement (b);
 
-    a->setAttribute ("project_end_time_sec", "0:01:00.000");
+    // The host's play head rests at 0 s while the test processes: it lies in B, so play-head
+    // following keeps B selected.
+    a->setAttribute ("project_begin_time_sec", "0:03:20.000");
+    a->setAttribute ("project_end_time_sec", "0:04:20.000");
     a->setAttribute ("markers", "0:00:10.000 0:00:35.250");
     a->setAttribute ("audio_slots_v1", statisticsText (60 * 195, 3));
     a->setAttribute ("levels_slots_v1", levelsText (20));
 
     b->setAttribute ("DiscSpeedRPM", "45");
-    b->setAttribute ("project_begin_time_sec", "0:01:01.000");
-    b->setAttribute ("project_end_time_sec", "0:02:01.000");
+    b->setAttribute ("project_begin_time_sec", "0:00:00.000");
+    b->setAttribute ("project_end_time_sec", "0:01:00.000");
     b->setAttribute ("markers", "0:00:05.000");
     b->setAttribute ("audio_slots_v1", statisticsText (60 * 195, 2));
     b->setAttribute ("levels_slots_v1", levelsText (20));
@@ -62,8 +65,8 @@ juce::MemoryBlock twoSideChunk (HostedPlugin& plugin)
 
     // The root's own values are the live side's, B's.
     root->setAttribute ("DiscSpeedRPM", "45");
-    root->setAttribute ("project_begin_time_sec", "0:01:01.000");
-    root->setAttribute ("project_end_time_sec", "0:02:01.000");
+    root->setAttribute ("project_begin_time_sec", "0:00:00.000");
+    root->setAttribute ("project_end_time_sec", "0:01:00.000");
     root->setAttribute ("markers", "0:00:05.000");
 
     juce::MemoryBlock result;

@@ -143,7 +143,9 @@ TEST_F (DiscSideStateTest, ANewInstanceSavesItsOneSideWithTheDefaults)
         EXPECT_EQ (entry->getAttributeName (i), expected[i].first);
 
         if (expected[i].second != nullptr)
+        {
             EXPECT_EQ (entry->getAttributeValue (i), expected[i].second) << expected[i].first;
+        }
     }
 }
 
@@ -192,7 +194,8 @@ TEST_F (DiscSideStateTest, ALongSidesAnalysisFitsTheChunkAndAnOversizedOneIsLeft
 {
     rig.setLiveSpan (0.0, 1200.0);
 
-    const auto state = editedState (processor, [] (juce::XmlElement& param) { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (1200 * 195).toBase64Encoding()); });
+    const auto state = editedState (processor, [] (juce::XmlElement& param)
+                                    { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (1200 * 195).toBase64Encoding()); });
     restore (state);
     EXPECT_EQ (analysedBlocks (processor, 0), 1200 * 195);
 
@@ -225,7 +228,8 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
         std::function<void (QvnCorvantaVmAudioProcessor&)> check;
     };
 
-    const auto entries = [] (juce::XmlElement& param) { return param.getChildByName ("disc_sides"); };
+    const auto entries = [] (juce::XmlElement& param)
+    { return param.getChildByName ("disc_sides"); };
 
     const Case cases[] = {
         { "side_count 0: the element's own slots, selection 0",
@@ -246,13 +250,18 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
               EXPECT_EQ (filledRecords (p, 0), 7);
           } },
         { "side_count without disc_sides: sides off",
-          [&] (juce::XmlElement& param) { param.removeChildElement (entries (param), true); },
-          [] (auto& p) { EXPECT_EQ (p.getSideCount(), 0); } },
+          [&] (juce::XmlElement& param)
+          { param.removeChildElement (entries (param), true); },
+          [] (auto& p)
+          { EXPECT_EQ (p.getSideCount(), 0); } },
         { "side_count -1: sides off",
-          [] (juce::XmlElement& param) { param.setAttribute ("side_count", -1); },
-          [] (auto& p) { EXPECT_EQ (p.getSideCount(), 0); } },
+          [] (juce::XmlElement& param)
+          { param.setAttribute ("side_count", -1); },
+          [] (auto& p)
+          { EXPECT_EQ (p.getSideCount(), 0); } },
         { "side_count 1000000: eight sides, the unfilled ones new",
-          [] (juce::XmlElement& param) { param.setAttribute ("side_count", 1000000); },
+          [] (juce::XmlElement& param)
+          { param.setAttribute ("side_count", 1000000); },
           [&] (auto& p)
           {
               EXPECT_EQ (p.getSideCount(), 8);
@@ -263,7 +272,8 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
               EXPECT_EQ (entry.values, defaultEntry.values);
           } },
         { "an entry missing: a new side, not the old one",
-          [&] (juce::XmlElement& param) { entries (param)->removeChildElement (&sideEntry (param, 1), true); },
+          [&] (juce::XmlElement& param)
+          { entries (param)->removeChildElement (&sideEntry (param, 1), true); },
           [&] (auto& p)
           {
               EXPECT_EQ (p.getSideCount(), 2);
@@ -286,7 +296,8 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
               EXPECT_EQ (p.getSideEntry (1).getValue (latheGainIndex), defaultEntry.getValue (latheGainIndex));
           } },
         { "no end: the side ends at 0 s, an empty span",
-          [] (juce::XmlElement& param) { sideEntry (param, 1).removeAttribute ("project_end_time_sec"); },
+          [] (juce::XmlElement& param)
+          { sideEntry (param, 1).removeAttribute ("project_end_time_sec"); },
           [] (auto& p)
           {
               EXPECT_EQ (p.getSideEntry (1).end, 0.0);
@@ -361,18 +372,23 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
               EXPECT_EQ (p.getSideEntry (1).start, 300.0);
           } },
         { "side_selected naming no side selects the first",
-          [] (juce::XmlElement& param) { param.setAttribute ("side_selected", 5); },
-          [] (auto& p) { EXPECT_EQ (p.getSelectedSide(), 0); } },
+          [] (juce::XmlElement& param)
+          { param.setAttribute ("side_selected", 5); },
+          [] (auto& p)
+          { EXPECT_EQ (p.getSelectedSide(), 0); } },
         { "side_selected -1 selects the first",
-          [] (juce::XmlElement& param) { param.setAttribute ("side_selected", -1); },
-          [] (auto& p) { EXPECT_EQ (p.getSelectedSide(), 0); } },
+          [] (juce::XmlElement& param)
+          { param.setAttribute ("side_selected", -1); },
+          [] (auto& p)
+          { EXPECT_EQ (p.getSelectedSide(), 0); } },
         { "no seed and no project name",
           [] (juce::XmlElement& param)
           {
               param.removeAttribute ("seed");
               param.removeAttribute ("projectName");
           },
-          [] (auto& p) { EXPECT_EQ (p.getSeed(), 0); } },
+          [] (auto& p)
+          { EXPECT_EQ (p.getSeed(), 0); } },
     };
 
     for (const auto& c : cases)
@@ -403,7 +419,8 @@ TEST_F (DiscSideStateTest, ARestoreKeepsTheParameterDefaults)
         defaults.push_back (params.getParameter (i).getDefaultValue());
 
     rig.setText (discDiameterTypeIndex, "7");
-    const auto state = editedState (processor, [] (juce::XmlElement& param) { param.setAttribute ("side_count", 3); });
+    const auto state = editedState (processor, [] (juce::XmlElement& param)
+                                    { param.setAttribute ("side_count", 3); });
     restore (state);
 
     for (int i = 0; i < parameterCount; ++i)
@@ -433,7 +450,8 @@ TEST_F (DiscSideStateTest, AnUnreadableChunkLeavesOneNewSide)
 TEST_F (DiscSideStateTest, APrepareAtAnotherRateKeepsTheLevelRecordsOfEverySide)
 {
     rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 121.0 } });
-    const auto state = editedState (processor, [] (juce::XmlElement& param) { sideEntry (param, 1).setAttribute ("levels_slots_v1", floatBlock (levelFloats (20)).toBase64Encoding()); });
+    const auto state = editedState (processor, [] (juce::XmlElement& param)
+                                    { sideEntry (param, 1).setAttribute ("levels_slots_v1", floatBlock (levelFloats (20)).toBase64Encoding()); });
     restore (state);
     ASSERT_EQ (filledRecords (processor, 1), 20);
 
