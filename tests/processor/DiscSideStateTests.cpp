@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -461,4 +462,17 @@ TEST_F (DiscSideStateTest, APrepareAtAnotherRateKeepsTheLevelRecordsOfEverySide)
     EXPECT_EQ (recorder.getRecordCount(), 20u);
     EXPECT_EQ (filledRecords (processor, 1), 20);
     EXPECT_EQ (processor.getEngine().getLathe().getSide (1).getRange().first, (int64_t) 61 * 96000 * processor.getEngine().getOversamplingFactor());
+
+    // The live side's new span keeps its start: a longer one keeps every record, a shorter one
+    // the records below its count.
+    processor.selectSide (1);
+    ASSERT_EQ (filledRecords (processor, 1), 20);
+
+    for (const auto& [end, count, filled] : { std::tuple { 181.0, 40u, 20 }, std::tuple { 91.0, 10u, 10 } })
+    {
+        rig.setLiveSpan (61.0, end);
+        EXPECT_EQ (recorder.getStartSample(), 61 * 96000) << end;
+        EXPECT_EQ (recorder.getRecordCount(), count) << end;
+        EXPECT_EQ (filledRecords (processor, 1), filled) << end;
+    }
 }

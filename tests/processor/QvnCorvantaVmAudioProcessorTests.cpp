@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -290,6 +291,54 @@ TEST_F (LatheProcessor, APrepareEmptiesTheDryPathAndKeepsItAtTheLatency)
             }
         }
     }
+}
+
+// A quality change while the audio runs moves the latency: the bypassed programme comes out
+// after the new latency at once, not after the one prepare found.
+TEST_F (LatheProcessor, AQualityChangeWhileRunningKeepsTheDryPathAtTheLatency)
+{
+    params.setParameterFromHost (masterBypassIndex, 1.0f);
+    params.setParameterFromHost (qualityIndex, 1.0f);
+    processor.prepareToPlay (48000.0, 256);
+    const auto before = (int) processor.getEngine().getLatencySamples();
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    const auto processSilence = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.clear();
+            processAsWrapper (processor, buffer);
+        }
+    };
+
+    processSilence (4);
+
+    // The host automates "Quality" to "Eco"; the audio thread's poll applies it.
+    params.setParameterFromHost (qualityIndex, 0.0f);
+    processSilence (2 * parameterCount * 32 / 256 + 2);
+    ASSERT_EQ (processor.getEngine().getQuality(), Quality::eco);
+    const auto after = (int) processor.getEngine().getLatencySamples();
+    ASSERT_NE (after, before);
+
+    // Silence has filled the delay; an impulse shows where the dry path ends.
+    std::vector<float> out;
+    const int blocks = (after + 512) / 256 + 1;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+
+        if (block == 0)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, 0, 0.5f);
+
+        processAsWrapper (processor, buffer);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    }
+
+    for (int t = 0; t < (int) out.size(); ++t)
+        ASSERT_EQ (out[(size_t) t], t == after ? 0.5f : 0.0f) << "frame " << t << ", latency " << before << " then " << after;
 }
 
 // The rate-dependent parameters are marked again only when the engine is really prepared again.
