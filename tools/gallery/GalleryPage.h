@@ -58,3 +58,6 @@ std::vector<GalleryEntry> getEditorGalleryEntries();
 
 /** The custom look leaves, the naked looks, the meters and the plot. */
 std::vector<GalleryEntry> getMeterGalleryEntries();
+
+/** The settings page, one picture per tab. */
+std::vector<GalleryEntry> getSettingsGalleryEntries();

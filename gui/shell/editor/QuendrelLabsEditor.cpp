@@ -203,6 +203,8 @@ QuendrelLabsEditor::QuendrelLabsEditor (QuendrelLabsAudioProcessor& processorToE
     helpButton.setClickingTogglesState (true);
     helpButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffa500));
     setUpButton (settingsButton, toolbarSymbolLook, glyph (0xf013), {});
+    settingsButton.onClick = [this]
+    { openSettings(); };
     setUpButton (productPageButton, toolbarSymbolLook, glyph (0xf13e), {});
     setUpButton (stateAButton, toolbarLookAB, {}, "State A");
     setUpButton (stateBButton, toolbarLookBA, {}, "State B");
@@ -984,6 +986,7 @@ void QuendrelLabsEditor::textReceived (AsyncUrl* source, const juce::String& rep
     if (version.startsWith ("Unknown") || ! UpdateCheck::isVersionText (version))
     {
         updateAvailable = false;
+        updateStatusChanged ({}); // a page that shows "Searching..." goes back to what is stored
         return;
     }
 

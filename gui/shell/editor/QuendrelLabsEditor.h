@@ -260,7 +260,26 @@ protected:
     /** After a reply was stored (empty status) or a request failed ("http error status: "
         and the code); the page that shows the update status follows it here.
     */
-    virtual void updateStatusChanged (const juce::String& /*status*/) {}
+    virtual void updateStatusChanged (const juce::String& status);
+
+    /** The settings page, filled with the current settings, in the dialog. */
+    void openSettings();
+
+    /** The settings page's actions and the update check it asks for; false for any other. */
+    bool handleSettingsAction (const juce::String& action);
+
+    /** Hears the settings page's actions for handleSettingsAction. */
+    struct SettingsActions : juce::ActionListener
+    {
+        explicit SettingsActions (QuendrelLabsEditor& e)
+            : editor (e)
+        {
+        }
+        void actionListenerCallback (const juce::String& action) override { editor.handleSettingsAction (action); }
+        QuendrelLabsEditor& editor;
+    };
+
+    SettingsActions settingsActions { *this };
 
     /** [update_service] url of the product settings, written with the default when missing. */
     juce::String getUpdateServiceAddress();

@@ -42,7 +42,11 @@ public:
             onControlStates();
     }
 
-    void updateStatusChanged (const juce::String& status) override { statuses.add (status); }
+    void updateStatusChanged (const juce::String& status) override
+    {
+        statuses.add (status);
+        QuendrelLabsEditor::updateStatusChanged (status);
+    }
 
     void performAction (int id) override
     {
@@ -63,8 +67,10 @@ public:
     using QuendrelLabsEditor::defaultLook;
     using QuendrelLabsEditor::extraControls;
     using QuendrelLabsEditor::getUpdateServiceAddress;
+    using QuendrelLabsEditor::handleSettingsAction;
     using QuendrelLabsEditor::helpButton;
     using QuendrelLabsEditor::nextPresetButton;
+    using QuendrelLabsEditor::openSettings;
     using QuendrelLabsEditor::popupCounter;
     using QuendrelLabsEditor::presetBox;
     using QuendrelLabsEditor::presetBoxWidth;

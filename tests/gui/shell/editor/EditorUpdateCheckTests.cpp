@@ -106,7 +106,7 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
         const char* stored; // [last_update_check] version afterwards
         bool available;
         const char* latest;
-        const char* reported; // the status handed on
+        const char* reported; // the status handed on: every reply refreshes the page that shows it
     };
 
     const std::string longNumber (33, '1');
@@ -119,10 +119,10 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
         { 200, "1.0", "1.0", false, "1.0.5", "" },
         { 200, "1.0.5.1", "1.0.5.1", true, "1.0.5.1", "" },
         { 200, "1.0.6\n", "1.0.6", true, "1.0.6", "" },
-        { 200, "Unknown x", "1.0.7", false, "1.0.7", nullptr },
-        { 200, longNumber, "1.0.7", false, "1.0.7", nullptr },
-        { 200, "1.0.6<b>", "1.0.7", false, "1.0.7", nullptr },
-        { 200, "1..6", "1.0.7", false, "1.0.7", nullptr },
+        { 200, "Unknown x", "1.0.7", false, "1.0.7", "" },
+        { 200, longNumber, "1.0.7", false, "1.0.7", "" },
+        { 200, "1.0.6<b>", "1.0.7", false, "1.0.7", "" },
+        { 200, "1..6", "1.0.7", false, "1.0.7", "" },
         { 200, "", "1.0.7", true, "1.0.7", "http error status: 200" },
         { 404, "1.0.6", "1.0.7", true, "1.0.7", "http error status: 404" },
     };
@@ -150,7 +150,7 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
         EXPECT_EQ (setting (Settings::lastCheckSection, Settings::versionKey), c.stored);
         EXPECT_EQ (e.isUpdateAvailable(), c.available);
         EXPECT_EQ (e.getLatestVersion(), c.latest);
-        EXPECT_EQ (e.statuses, c.reported != nullptr ? juce::StringArray { c.reported } : juce::StringArray());
+        EXPECT_EQ (e.statuses, juce::StringArray { c.reported });
         EXPECT_EQ (setting (Settings::lastCheckSection, Settings::timeKey) != "0", juce::String (c.stored) != "1.0.7");
     }
 }
