@@ -444,6 +444,9 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     setGlobal (GlobalParamList::sliderMode, 1);
     ASSERT_TRUE (processor->getGlobalSettings().saveAndRemember());
     setSetting (Settings::refreshRateSection, Settings::refreshRateKey, "60");
+    auto& controller = processor->getParamController();
+    const auto userSlot = controller.getFirstFreeUserSlot();
+    ASSERT_TRUE (controller.storeUserPreset (userSlot, "Stored after the export"));
 
     click (page.importButton);
     EXPECT_EQ (chosen.requests.back().title, "Select local data package to be imported");
@@ -452,6 +455,8 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     answerBox ("Ok");
     EXPECT_EQ (global (GlobalParamList::sliderMode), "velocity");
     EXPECT_EQ (setting (Settings::refreshRateSection, Settings::refreshRateKey), "25");
+    EXPECT_EQ (controller.getFirstFreeUserSlot(), userSlot);
+    EXPECT_FALSE (controller.hasPresetNamed ("Stored after the export"));
     EXPECT_TRUE (maker().getSiblingFile ("Quendrel Labs.old").getChildFile ("global.conf").loadFileAsString().contains ("linear"));
 
     // A refused package says so and changes nothing.
@@ -506,6 +511,9 @@ TEST_F (SettingsPageTest, DeleteNeedsBothAnswers)
     auto& page = openPage();
     setSetting (Settings::refreshRateSection, Settings::refreshRateKey, "60");
     setGlobal (GlobalParamList::sliderMode, 1);
+    auto& controller = processor->getParamController();
+    const auto userSlot = controller.getFirstFreeUserSlot();
+    ASSERT_TRUE (controller.storeUserPreset (userSlot, "Mine"));
 
     for (const auto* cancelIn : { "first", "second" })
     {
@@ -537,6 +545,8 @@ TEST_F (SettingsPageTest, DeleteNeedsBothAnswers)
     EXPECT_FALSE (maker().getChildFile ("global.conf").exists());
     EXPECT_EQ (global (GlobalParamList::sliderMode), "velocity");
     EXPECT_EQ (setting (Settings::refreshRateSection, Settings::refreshRateKey), "");
+    EXPECT_EQ (controller.getFirstFreeUserSlot(), userSlot);
+    EXPECT_FALSE (controller.hasPresetNamed ("Mine"));
     processor->getGlobalSettings().poll (juce::Time::currentTimeMillis() + 10000);
     EXPECT_TRUE (maker().getChildFile ("global.conf").loadFileAsString().contains ("<sliderMode>velocity</sliderMode>"));
 }
