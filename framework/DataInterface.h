@@ -65,7 +65,8 @@ public:
 
     bool isSlotValid (int slot) const noexcept;
 
-    /** The last answer for a slot; read it only after seeing its valid bit set. */
+    /** The last answer for a slot; read it only after seeing its valid bit set. An answer of
+        fixed form may be filled again once its slot is asked for again: copy what you keep. */
     const juce::var& getSlotValue (int slot) const noexcept;
 
     //==============================================================================

@@ -10,6 +10,8 @@
 #include "processor/ProductIdentity.h"
 #include "processor/TimeText.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,9 @@ const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blo
     static const juce::MemoryBlock empty;
     return juce::isPositiveAndBelow (index, (int) blocks.size()) ? blocks[(size_t) index] : empty;
 }
+
+// Set while this thread processes a block: answers made there must not allocate.
+thread_local bool insideProcessing = false;
 
 juce::uint32 roundedFrames (double seconds, double rate) { return (juce::uint32) std::floor (rate * seconds + 0.5); }
 } // namespace
@@ -103,6 +108,7 @@ QvnCorvantaVmAudioProcessor::QvnCorvantaVmAudioProcessor()
 
     // The engine's side takes the live side's span and cut before anything saves it.
     restoreSides ({}, {});
+    prepareAnswers();
 
     refreshThread.startThread();
 }
@@ -521,6 +527,7 @@ void QvnCorvantaVmAudioProcessor::selectSide (int index)
 {
     {
         const juce::ScopedLock lock (getCallbackLock());
+        const juce::ScopedLock engineLock (getEngineLock());
         pendingSideSwitch = noSide;
 
         if (sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()))
@@ -638,6 +645,7 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
     const juce::ScopedLock lock (getEngineLock());
     const auto count = sidesOff ? 1 : (int) sides.size();
     engine.setNumSides (count);
+    lastHandedModel = nullptr;
 
     for (int i = 0; i < count; ++i)
     {
@@ -659,6 +667,7 @@ void QvnCorvantaVmAudioProcessor::copySide (int from, int to, double start)
     {
         sides.resize ((size_t) to + 1, SideEntry::withDefaults (getParamController()));
         engine.setNumSides (to + 1);
+        lastHandedModel = nullptr;
     }
 
     auto copy = sides[(size_t) from];
@@ -698,6 +707,7 @@ void QvnCorvantaVmAudioProcessor::removeSideEntry (int index)
 
     sides.erase (sides.begin() + index);
     engine.removeSide (index);
+    lastHandedModel = nullptr;
     selectedSide = std::min (selectedSide.load(), (int) sides.size() - 1);
     publishSides();
 }
@@ -901,6 +911,7 @@ PlayheadSnapshot QvnCorvantaVmAudioProcessor::getPlayheadSnapshot()
 void QvnCorvantaVmAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool hostBypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    const juce::ScopedValueSetter<bool> processing (insideProcessing, true);
     auto& params = getParamController();
 
     // JUCE's wrappers call the bypassed path only for a plug-in without a bypass parameter:
@@ -1354,4 +1365,516 @@ void QvnCorvantaVmAudioProcessor::onPreprocessorChanged()
         engine.clearConfirmedMarks();
 
     curveDirty = true;
+}
+
+//==============================================================================
+void QvnCorvantaVmAudioProcessor::prepareAnswers()
+{
+    for (const auto id : { GuiDataId::stereoWidthLevels, GuiDataId::cutPeakLevels, GuiDataId::cutVuLevels, GuiDataId::outputPeakLevels, GuiDataId::grooveVelocityRange, GuiDataId::pendingPair, GuiDataId::headCurrents })
+        answerRings[(size_t) id].prepare (2);
+
+    answerRings[(size_t) GuiDataId::hostPosition].prepare (3);
+    answerRings[(size_t) GuiDataId::geometryCurves].prepare (ResponseCurve::numValues);
+
+    for (size_t count = 0; count < sideRangeRings.size(); ++count)
+        sideRangeRings[count].prepare (2 * (int) count);
+}
+
+juce::var QvnCorvantaVmAudioProcessor::getData (int id)
+{
+    if (! hasPeerChannel())
+        return makeAnswer (id);
+
+    // A peer gets copies: the prepared answers belong to the channel of this process.
+    const juce::ScopedLock lock (getCallbackLock());
+    return makeAnswer (id).clone();
+}
+
+juce::var QvnCorvantaVmAudioProcessor::answerPair (GuiDataId id, double first, double second) noexcept
+{
+    auto& ring = answerRings[(size_t) id];
+    auto& values = ring.next();
+    values.getReference (0) = first;
+    values.getReference (1) = second;
+    return ring.current();
+}
+
+juce::var QvnCorvantaVmAudioProcessor::makeAnswer (int id)
+{
+    if (! juce::isPositiveAndBelow (id, DataInterface::numSlots))
+        return {};
+
+    auto& lathe = engine.getLathe();
+    const auto finiteOr = [] (double x, double fallback)
+    { return std::isfinite (x) ? x : fallback; };
+    const auto pair = [this] (GuiDataId slot, StereoFrame f)
+    { return answerPair (slot, f.left, f.right); };
+
+    switch (static_cast<GuiDataId> (id))
+    {
+        case GuiDataId::hostBypassed:
+            return isBypassed();
+
+        case GuiDataId::hostPosition:
+        {
+            const auto snapshot = getPlayheadSnapshot();
+            auto& ring = answerRings[(size_t) id];
+            auto& values = ring.next();
+            values.getReference (0) = finiteOr (snapshot.time, 0.0);
+            values.getReference (1) = snapshot.playing;
+            values.getReference (2) = (int) snapshot.valid;
+            return ring.current();
+        }
+
+        case GuiDataId::coarseModel:
+            return getCoarseModelAnswer();
+
+        case GuiDataId::grooveCapture:
+            return getGrooveCaptureAnswer();
+
+        case GuiDataId::previewBufferFill:
+            return getParamController().getValueAsBool (latheActiveIndex) ? finiteOr (lathe.getLookAheadFill(), 1.0) : 1.0;
+
+        case GuiDataId::captureSeconds:
+        {
+            const auto& groove = lathe.getGrooveBuffer();
+            return finiteOr ((double) groove.getValidCount() / groove.getSampleRate(), 0.0);
+        }
+
+        case GuiDataId::sideRanges:
+            return getSideRangesAnswer();
+
+        case GuiDataId::stereoWidthLevels:
+            return pair (GuiDataId::stereoWidthLevels, lathe.getWidth());
+
+        case GuiDataId::phaseCorrelation:
+            return finiteOr (InputMeters::correlationOf (lathe.getCorrelation()), 0.0);
+
+        case GuiDataId::cutPeakLevels:
+            return pair (GuiDataId::cutPeakLevels, lathe.getPeakLevels());
+
+        case GuiDataId::cutVuLevels:
+            return pair (GuiDataId::cutVuLevels, lathe.getVuLevels());
+
+        case GuiDataId::outputPeakLevels:
+        {
+            const auto peaks = engine.getPeakHold();
+            return answerPair (GuiDataId::outputPeakLevels, peaks.first, peaks.second);
+        }
+
+        case GuiDataId::grooveVelocityRange:
+        {
+            const auto rms = lathe.getHeldRmsVelocity();
+            return answerPair (GuiDataId::grooveVelocityRange, rms.left * juce::MathConstants<double>::sqrt2, rms.right * juce::MathConstants<double>::sqrt2);
+        }
+
+        case GuiDataId::pendingPair:
+            return pair (GuiDataId::pendingPair, lathe.takePeakVelocity());
+
+        case GuiDataId::headCurrents:
+            return pair (GuiDataId::headCurrents, lathe.getDriveCurrents());
+
+        case GuiDataId::grooveWidth:
+            return lathe.getWidthEnvelope();
+
+        case GuiDataId::groovePitch:
+            return lathe.getCurrentPitch();
+
+        case GuiDataId::distortion:
+            return lathe.getDistortion();
+
+        case GuiDataId::noiseRatio:
+            return std::sqrt (std::max (0.0, lathe.getPickup().getNoiseRatio()));
+
+        case GuiDataId::headTemperature:
+            return lathe.getTemperature();
+
+        case GuiDataId::breakerTripped:
+            return lathe.isBreakerTripped();
+
+        case GuiDataId::discPosition:
+        {
+            const auto& cut = lathe.getSide (lathe.getActiveSideIndex()).getCutParameters();
+            const auto percent = getParamController().getDspValue (hostPlayheadDiscPosIndex);
+            return cut.outerRadius - (cut.outerRadius - cut.innerRadius) * percent / 100.0;
+        }
+
+        case GuiDataId::discRotation:
+            return finiteOr (lathe.getRotation() * 360.0, 0.0);
+
+        case GuiDataId::consumptionRatio:
+            return lathe.isFreeRunning() ? finiteOr (lathe.getConsumption(), 0.0) : 0.0;
+
+        case GuiDataId::manualPlayheadTime:
+            return lathe.isFreeRunning() ? finiteOr (lathe.getCapacityTime(), 0.0) : 0.0;
+
+        case GuiDataId::cutProgress:
+        {
+            const auto samples = lathe.isFreeRunning() ? finiteOr (lathe.getCutProgress(), 0.0) : 0.0;
+            const auto limit = (double) std::numeric_limits<juce::int64>::max() / 2.0;
+            return (juce::int64) juce::jlimit (-limit, limit, samples) / (juce::int64) engine.getOversamplingFactor();
+        }
+
+        case GuiDataId::geometryCurves:
+            return getCurvesAnswer();
+
+        default:
+            break;
+    }
+
+    return {};
+}
+
+juce::var QvnCorvantaVmAudioProcessor::getCoarseModelAnswer()
+{
+    // Objects do not cross to a peer.
+    if (hasPeerChannel())
+        return {};
+
+    auto& lathe = engine.getLathe();
+    auto model = lathe.getSide (lathe.getActiveSideIndex()).acquireModel();
+
+    if (model.get() == lastHandedModel)
+        return {};
+
+    if (model == nullptr)
+    {
+        lastHandedModel = nullptr;
+        return {};
+    }
+
+    const auto* address = model.get();
+    auto* handle = modelHandles.take (std::move (model));
+
+    // Every handle is still with the editor: the model goes out at the next request.
+    if (handle == nullptr)
+        return {};
+
+    lastHandedModel = address;
+    return juce::var (handle);
+}
+
+juce::var QvnCorvantaVmAudioProcessor::getGrooveCaptureAnswer()
+{
+    // The snapshot is a copy of seconds of groove: it is made for the editor's own request,
+    // never inside a block, and never for a peer.
+    if (hasPeerChannel() || insideProcessing)
+        return {};
+
+    auto buffer = engine.getLathe().getGrooveBuffer().read();
+
+    if (buffer == nullptr)
+        return {};
+
+    buffer->seed = seed.load();
+    buffer->reserved = 0;
+
+    auto handle = std::make_unique<GrooveCaptureHandle>();
+    handle->object = std::move (buffer);
+    return juce::var (handle.release());
+}
+
+juce::var QvnCorvantaVmAudioProcessor::getSideRangesAnswer()
+{
+    const auto& lathe = engine.getLathe();
+    const auto count = sidesOff ? 0 : juce::jmin (lathe.getNumSides(), maxSides);
+    const auto latheRate = (double) engine.getOversamplingFactor() * engine.getSampleRate();
+    auto& ring = sideRangeRings[(size_t) count];
+    auto& values = ring.next();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto range = lathe.getSide (i).getRange();
+        values.getReference (2 * i) = (double) range.first / latheRate;
+        values.getReference (2 * i + 1) = (double) range.second / latheRate;
+    }
+
+    return ring.current();
+}
+
+juce::var QvnCorvantaVmAudioProcessor::getCurvesAnswer()
+{
+    if (! curveDirty.exchange (false))
+        return {};
+
+    {
+        // The filter designs change only in a dispatch, which never runs under this lock.
+        const juce::ScopedLock lock (getCallbackLock());
+        computeResponseCurve (curveValues.data());
+    }
+
+    auto& ring = answerRings[(size_t) GuiDataId::geometryCurves];
+    auto& values = ring.next();
+
+    for (int i = 0; i < ResponseCurve::numValues; ++i)
+        values.getReference (i) = curveValues[(size_t) i];
+
+    return ring.current();
+}
+
+void QvnCorvantaVmAudioProcessor::computeResponseCurve (double* values)
+{
+    const auto settings = getCutSettings();
+    ResponseCurve::Settings curveSettings;
+    curveSettings.restWidthMetres = cutGrooveWidthMetres (settings);
+    curveSettings.latheGain = lastLatheGain;
+    curveSettings.widthFactor = lastLatheWidth / 100.0;
+    curveSettings.variablePitch = ! isFixedPitch (settings);
+    responseCurve.compute (engine, curveSettings, values);
+}
+
+//==============================================================================
+void QvnCorvantaVmAudioProcessor::setData (int id, const juce::var& value)
+{
+    if (! juce::isPositiveAndBelow (id, numControlIds))
+        return;
+
+    // Side, marker, statistics and seed changes reconfigure the engine: they hold its lock,
+    // inside the callback lock the channel holds.
+    const juce::ScopedLock callback (getCallbackLock());
+    auto& lathe = engine.getLathe();
+
+    switch (static_cast<GuiControlId> (id))
+    {
+        case GuiControlId::setSideRange:
+            setSideRange (value);
+            return;
+
+        case GuiControlId::markersChanged:
+        {
+            {
+                const juce::ScopedLock lock (getEngineLock());
+                lathe.getSide (lathe.getActiveSideIndex()).setMarkers (loadMarkers (getParamController()), false);
+            }
+
+            flushAndUpdateHostDisplay();
+            return;
+        }
+
+        case GuiControlId::setProjectName:
+            projectName = value.toString();
+            return;
+
+        case GuiControlId::selectSide:
+            selectSide ((int) value);
+            return;
+
+        case GuiControlId::deleteSide:
+            deleteSide ((int) value);
+            return;
+
+        case GuiControlId::addSide:
+            addSide ((double) value);
+            return;
+
+        case GuiControlId::storeSide:
+        {
+            const juce::ScopedLock lock (getEngineLock());
+            storeSelectedSide();
+            return;
+        }
+
+        case GuiControlId::clearStatistics:
+        {
+            const juce::ScopedLock lock (getEngineLock());
+            const auto active = lathe.getActiveSideIndex();
+            lathe.getSide (active).clearStatistics();
+            engine.getLevelRecorder (active).reset();
+            return;
+        }
+
+        case GuiControlId::clearConfirmedMarks:
+        {
+            const juce::ScopedLock lock (getEngineLock());
+            engine.clearConfirmedMarks();
+            return;
+        }
+
+        case GuiControlId::newSeed:
+        {
+            const juce::ScopedLock lock (getEngineLock());
+            newRandomSeed();
+            getParamController().markChanged (pickupTypeIndex);
+            return;
+        }
+
+        case GuiControlId::restartCut:
+            lathe.startNewCut();
+            return;
+
+        case GuiControlId::clearCapture:
+            lathe.getGrooveBuffer().clear();
+            return;
+
+        case GuiControlId::setCaptureEnabled:
+            lathe.setCaptureEnabled ((bool) value);
+            return;
+
+        case GuiControlId::resetBreaker:
+            lathe.resetBreaker();
+            return;
+
+        case GuiControlId::resendCoarseModel:
+            lastHandedModel = nullptr;
+            return;
+
+        case GuiControlId::requestGeometryCurves:
+            curveDirty = true;
+            return;
+
+        default:
+            return;
+    }
+}
+
+void QvnCorvantaVmAudioProcessor::setSideRange (const juce::var& range)
+{
+    const auto* bounds = range.getArray();
+
+    if (bounds == nullptr || bounds->size() < 2)
+        return;
+
+    const auto begin = (double) bounds->getReference (0);
+    const auto end = (double) bounds->getReference (1);
+
+    // An empty span (begin equal to end) is a side too.
+    if (! std::isfinite (begin) || ! std::isfinite (end) || begin > end)
+        return;
+
+    {
+        const juce::ScopedLock lock (getEngineLock());
+        const auto span = spanInSamples (begin, end);
+        engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (getParamController()), lookAheadRatio, getCurrentSampleRate());
+
+        getParamController().applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (begin) },
+                                                        { SideEntry::keys().end, TimeText::format (end) } },
+                                                      true);
+    }
+
+    flushAndUpdateHostDisplay();
+}
+
+void QvnCorvantaVmAudioProcessor::deleteSide (int index)
+{
+    {
+        const juce::ScopedLock lock (getEngineLock());
+
+        if (sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()))
+            return;
+
+        auto& state = getStateElement();
+
+        if (sides.size() < 2)
+        {
+            // The live values stay, and so does the engine's single side.
+            sides.clear();
+            sidesOff = true;
+            selectedSide = 0;
+            lastHandedModel = nullptr;
+            publishSides();
+            state.setAttribute (sideCountId, 0);
+        }
+        else
+        {
+            // Another side than the selected one goes: the live edits are kept first.
+            if (index != selectedSide)
+                storeSelectedSide();
+
+            selectedSide = index;
+            removeSideEntry (index);
+            state.setAttribute (sideCountId, (int) sides.size());
+            loadSelectedSide();
+            curveDirty = true;
+        }
+
+        state.setAttribute (sideSelectedId, selectedSide.load());
+    }
+
+    notifyHostOfChangedParameters();
+}
+
+void QvnCorvantaVmAudioProcessor::addSide (double startSeconds)
+{
+    {
+        const juce::ScopedLock lock (getEngineLock());
+
+        if (! std::isfinite (startSeconds))
+            return;
+
+        if (sidesOff)
+        {
+            // The engine's single side already plays the live state.
+            sides.push_back (SideEntry::withDefaults (getParamController()));
+            sidesOff = false;
+            selectedSide = 0;
+            storeSelectedSide();
+            publishSides();
+        }
+        else
+        {
+            if ((int) sides.size() >= maxSides)
+                return;
+
+            storeSelectedSide();
+            copySide (selectedSide, (int) sides.size(), startSeconds);
+        }
+
+        getStateElement().setAttribute (sideCountId, (int) sides.size());
+    }
+
+    flushAndUpdateHostDisplay();
+}
+
+//==============================================================================
+std::vector<DiscReport::SideReport> QvnCorvantaVmAudioProcessor::buildDiscReport()
+{
+    std::vector<DiscReport::SideReport> reports;
+    const auto count = juce::jmax (1, getSideCount());
+
+    for (int i = 0; i < count; ++i)
+        reports.push_back (buildSideReport (i));
+
+    return reports;
+}
+
+DiscReport::SideReport QvnCorvantaVmAudioProcessor::buildSideReport (int index)
+{
+    DiscReport::SideData data;
+    SideBlockStatistics statistics;
+    SideLayout layout;
+
+    int sideIndex = 0;
+
+    {
+        const juce::ScopedLock callback (getCallbackLock());
+        const auto on = ! sidesOff && juce::isPositiveAndBelow (index, (int) sides.size());
+        const auto* entry = on ? &sides[(size_t) index] : nullptr;
+        sideIndex = on ? index : 0;
+
+        data.index = index;
+        data.sidesOn = on;
+        data.speedText = getSideSpeedText (entry);
+        data.diameterText = getSideDiameterText (entry);
+        data.startSeconds = getSideStartTime (entry);
+        data.endSeconds = getSideEndTime (entry);
+        data.markers = getSideMarkers (entry);
+        data.cut = getSideCutSettings (entry);
+    }
+
+    {
+        // The statistics are copied under the engine lock, which keeps the side list as it is,
+        // while the audio thread cuts on; the model is built and the texts written outside it.
+        const juce::ScopedLock lock (getEngineLock());
+
+        if (sideIndex < engine.getNumSides())
+        {
+            const auto& side = engine.getLathe().getSide (sideIndex);
+            side.copyStatisticsInto (statistics);
+            layout = side.getLayout();
+        }
+    }
+
+    CoarsePlacementModel model;
+    model.build (layout, statistics);
+    return DiscReport::buildSideReport (data, model);
 }

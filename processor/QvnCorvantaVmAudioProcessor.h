@@ -4,10 +4,16 @@
 #include "dsp/core/Crossfade.h"
 #include "dsp/core/DelayLine.h"
 #include "framework/QuendrelLabsAudioProcessor.h"
+#include "processor/AnswerRing.h"
 #include "processor/CutSettings.h"
+#include "processor/DiscReport.h"
+#include "processor/GuiDataId.h"
 #include "processor/PlayheadSnapshot.h"
+#include "processor/ResponseCurve.h"
+#include "processor/SharedHandle.h"
 #include "processor/SideEntry.h"
 
+#include <array>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -111,6 +117,32 @@ public:
     void clearCurveDirty() noexcept { curveDirty = false; }
 
     //==============================================================================
+    // The editor's channel. Both run with the callback lock held: on the audio thread when it
+    // flushes the editor's requests, or on the editor's thread.
+
+    using CoarseModelHandle = SharedHandle<const CoarsePlacementModel>;
+    using GrooveCaptureHandle = SharedHandle<GrooveBuffer::Buffer>;
+    static constexpr int numControlIds = 16;
+
+    /** The answer to a GuiDataId; void when there is none this time. Answers made inside a
+        block allocate nothing; the groove capture is made only outside one. */
+    juce::var getData (int id) override;
+
+    /** Carries out a GuiControlId command; an id or index that names nothing is ignored. */
+    void setData (int id, const juce::var& value) override;
+
+    /** The response curves for the current settings (ResponseCurve::numValues values). Call
+        where no dispatch changes the filter designs: inside a block or under the callback lock. */
+    void computeResponseCurve (double* values);
+
+    //==============================================================================
+    /** The disc report: one SideReport per side, or one of the live state while sides are off. */
+    std::vector<DiscReport::SideReport> buildDiscReport();
+
+    /** One side's report, from a fresh model of its statistics; the published models stay. */
+    DiscReport::SideReport buildSideReport (int index);
+
+    //==============================================================================
     // Disc sides. An entry pointer names a stored side; null names the live state. Pass
     // entries only while holding the callback lock.
 
@@ -209,6 +241,16 @@ private:
     void applyTrackingAngle();
     void applyImperialDistances();
     void onPreprocessorChanged();
+    void prepareAnswers();
+    juce::var makeAnswer (int id);
+    juce::var answerPair (GuiDataId id, double first, double second) noexcept;
+    juce::var getCoarseModelAnswer();
+    juce::var getGrooveCaptureAnswer();
+    juce::var getSideRangesAnswer();
+    juce::var getCurvesAnswer();
+    void setSideRange (const juce::var& range);
+    void deleteSide (int index);
+    void addSide (double startSeconds);
 
     bool readLiveSpan (double& startSeconds, double& endSeconds);
     SpanSamples spanInSamples (double startSeconds, double endSeconds) const noexcept;
@@ -242,6 +284,13 @@ private:
     StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };
     std::atomic<bool> curveDirty { false };
+    ResponseCurve responseCurve;
+    std::array<double, ResponseCurve::numValues> curveValues {};
+    std::array<AnswerRing, DataInterface::numSlots> answerRings; // by GuiDataId
+    std::array<AnswerRing, maxSides + 1> sideRangeRings; // by side count
+    SharedHandlePool<const CoarsePlacementModel> modelHandles;
+    // Compared by address only; forgotten whenever sides go, so a new model never matches.
+    const CoarsePlacementModel* lastHandedModel = nullptr;
     double lastLatheGain = 1.0;
     double lastLatheWidth = 100.0;
     bool defectsActive = true;

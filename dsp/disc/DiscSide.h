@@ -138,8 +138,10 @@ public:
     /** The slot refreshModel builds into: never the one being read nor the published one. */
     static int chooseBuildSlot (int reader, int published) noexcept;
 
-private:
+    /** What a model of the side is laid out from; copy it with the statistics. */
     SideLayout getLayout() const;
+
+private:
     void applyMarkerBits();
     void restartBlockRange() noexcept;
     std::unique_lock<std::mutex> lockSide() const { return std::unique_lock<std::mutex> (sideLock); }
