@@ -325,6 +325,7 @@ void ParamController::renameCurrentPreset (const juce::String& name) { presetBan
 void ParamController::resetCurrentPreset() { presetBank.resetCurrentPreset(); }
 bool ParamController::storeUserPreset (int slot, const juce::String& name) { return presetBank.storeUserPreset (slot, name); }
 bool ParamController::saveCurrentPreset() { return presetBank.saveCurrentPreset(); }
+bool ParamController::renameAndSaveCurrentPreset (const juce::String& name) { return presetBank.renameAndSaveCurrentPreset (name); }
 bool ParamController::deleteCurrentUserPreset() { return presetBank.deleteCurrentUserPreset(); }
 bool ParamController::saveAsDefaultState() { return presetBank.saveAsDefaultState(); }
-void ParamController::revertDefaultState() { presetBank.revertDefaultState(); }
+bool ParamController::revertDefaultState() { return presetBank.revertDefaultState(); }

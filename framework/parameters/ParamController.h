@@ -185,9 +185,10 @@ public:
     void resetCurrentPreset();
     bool storeUserPreset (int slot, const juce::String& name);
     bool saveCurrentPreset();
+    bool renameAndSaveCurrentPreset (const juce::String& name);
     bool deleteCurrentUserPreset();
     bool saveAsDefaultState();
-    void revertDefaultState();
+    bool revertDefaultState();
 
 private:
     /** The user presets of the settings file into the bank; the stored bank keeps them empty. */

@@ -550,10 +550,16 @@ bool ParamManager::saveAsDefaultState (const juce::String& fileName)
 
 bool ParamManager::revertDefaultState (const juce::String& fileName)
 {
+    // Removed from the file first: a stored default that stays there would come back with the
+    // next instance, so a failed removal leaves everything as it was.
     if (! isValidSlot (0))
         return false;
 
+    PresetEntry stored (getNumParameters());
+
+    if (PresetFile (fileName).readPreset (*this, 0, stored) && ! deleteUserPresetInFile (fileName, 0))
+        return false;
+
     loadPreset (0, false);
-    deleteUserPresetInFile (fileName, 0);
     return revertCurrentPreset();
 }

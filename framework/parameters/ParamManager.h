@@ -183,8 +183,9 @@ public:
     */
     bool saveAsDefaultState (const juce::String& fileName);
 
-    /** "Revert Default State To Factory Setting": slot 0 selected, its stored default marked
-        deleted and its factory content applied. The result is revertCurrentPreset's.
+    /** "Revert Default State To Factory Setting": a stored default marked deleted in the file,
+        then slot 0 selected and its factory content applied. False, changing nothing, when the
+        stored default could not be marked; otherwise revertCurrentPreset's result.
     */
     bool revertDefaultState (const juce::String& fileName);
 

@@ -265,6 +265,31 @@ bool PresetBank::saveCurrentPreset()
     return true;
 }
 
+bool PresetBank::renameAndSaveCurrentPreset (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    const int slot = manager.getCurrentPreset();
+    const auto previousName = manager.getPresetName (slot);
+
+    if (name == previousName)
+        return saveCurrentPreset();
+
+    const bool wasModified = status.isPresetModified();
+    const int steps = history.getNumUndoSteps();
+    renamePreset (slot, name);
+
+    if (saveCurrentPreset())
+        return true;
+
+    manager.renamePreset (slot, previousName);
+
+    if (history.getNumUndoSteps() != steps)
+        history.dropNewest();
+
+    status.setPresetModified (wasModified);
+    return false;
+}
+
 bool PresetBank::deleteCurrentUserPreset()
 {
     const juce::ScopedLock sl (lock);
@@ -301,14 +326,23 @@ bool PresetBank::saveAsDefaultState()
     return true;
 }
 
-void PresetBank::revertDefaultState()
+bool PresetBank::revertDefaultState()
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock fl (SettingsStore::getFileLock());
+    const int steps = history.getNumUndoSteps();
 
     recordPresetRestore();
 
-    const juce::ScopedLock fl (SettingsStore::getFileLock());
-    manager.revertDefaultState (settingsFileName);
+    if (! manager.revertDefaultState (settingsFileName))
+    {
+        if (history.getNumUndoSteps() != steps)
+            history.dropNewest();
+
+        return false;
+    }
+
     status.setABEqual (manager.matchesInactiveSnapshot());
     status.setPresetModified (false);
+    return true;
 }

@@ -71,6 +71,12 @@ public:
     /** Writes the current slot to the settings file; false when that failed. */
     bool saveCurrentPreset();
 
+    /** "Overwrite/Rename Selected User Preset...": renames the current slot when the name differs
+        (one history step) and writes it to the settings file. False when the write failed; the
+        name, the history and the modified flag are then as they were.
+    */
+    bool renameAndSaveCurrentPreset (const juce::String& name);
+
     /** Marks the current user slot deleted in the file, drops the history made in it and falls
         back to the slot that was current before it. False when nothing was deleted.
     */
@@ -79,8 +85,10 @@ public:
     /** "Save As Default State"; false, changing nothing, when the file could not be written. */
     bool saveAsDefaultState();
 
-    /** "Revert Default State To Factory Setting". */
-    void revertDefaultState();
+    /** "Revert Default State To Factory Setting". False, changing nothing, when a stored default
+        could not be removed from the settings file.
+    */
+    bool revertDefaultState();
 
     /** Records the present name, values and properties as one step, for commands that replace
         them all. The caller holds the lock.

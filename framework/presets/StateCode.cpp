@@ -3,6 +3,7 @@
 #include "framework/parameters/ParamController.h"
 #include "framework/presets/PresetBank.h"
 #include "framework/presets/PresetElement.h"
+#include "framework/presets/PresetName.h"
 #include "framework/state/StrictXmlReader.h"
 
 juce::String StateCode::tagForProductName (const juce::String& productName)
@@ -73,9 +74,19 @@ StateCode::PasteResult StateCode::paste (ParamController& controller, const juce
     if (name.isEmpty())
         return PasteResult::applied;
 
+    // Pasted text is the user's only in part: its name gets the rule the name fields keep.
+    if (! PresetName::isAllowed (name))
+        return PasteResult::appliedNameNotAllowed;
+
     const int slot = bank.getFirstFreeUserSlot();
 
-    if (slot < 0 || bank.hasPresetNamed (name) || ! bank.storeUserPreset (slot, name))
+    if (slot < 0)
+        return PasteResult::appliedNoFreeSlot;
+
+    if (bank.hasPresetNamed (name))
+        return PasteResult::appliedNameUsed;
+
+    if (! bank.storeUserPreset (slot, name))
         return PasteResult::appliedNotStored;
 
     return PasteResult::appliedAndStored;

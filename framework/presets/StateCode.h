@@ -18,7 +18,11 @@ public:
         wrongTag, // nothing changed
         applied,
         appliedAndStored,
-        appliedNotStored // the code named a preset, but no slot was free or the name was taken
+        // The values applied, but the preset the code named was not made:
+        appliedNameNotAllowed, // the name breaks PresetName's rule
+        appliedNoFreeSlot,
+        appliedNameUsed, // a slot has the name, ignoring case
+        appliedNotStored // the settings file could not be written
     };
 
     static constexpr const char* presetNameAttribute = "_preset_name";
@@ -38,6 +42,8 @@ public:
 
     /** Applies a pasted code as one undo step: a partial code changes only what it names, a full
         one every saved parameter but those kept on preset loads, and replaces the properties.
+        A name in the code then makes a user preset of the applied state, when the name meets the
+        rule, a user slot is free and no slot has the name.
     */
     static PasteResult paste (ParamController& controller, const juce::String& text, const juce::String& tag);
 };

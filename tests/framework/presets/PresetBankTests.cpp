@@ -1,4 +1,5 @@
 #include "TestController.h"
+#include "common/FailingWrites.h"
 #include "framework/history/UndoRedo.h"
 #include "framework/presets/PresetBank.h"
 
@@ -258,4 +259,64 @@ TEST_F (PresetBankTest, StoredUserPresetsAreReadByNewInstancesAndSurviveAStateRe
     EXPECT_EQ (otherBank.getCurrentProgram(), 8);
     EXPECT_NEAR (other->getParameter (gain).getValue(), 3.5, 1e-4);
     EXPECT_FALSE (other->isPresetModified());
+}
+
+TEST_F (PresetBankTest, OverwriteRenamesAndSavesOrChangesNothing)
+{
+    ASSERT_TRUE (bank.storeUserPreset (8, "Mine"));
+    edit (gain, 3.0);
+    const auto stored = settingsFile().loadFileAsString();
+    const int steps = controller->getHistory().getNumUndoSteps();
+
+    {
+        const FailingWrites failing;
+        EXPECT_FALSE (bank.renameAndSaveCurrentPreset ("Renamed"));
+        EXPECT_FALSE (bank.renameAndSaveCurrentPreset ("Mine"));
+    }
+
+    EXPECT_EQ (bank.getCurrentPresetName(), "Mine");
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps);
+    EXPECT_TRUE (controller->isPresetModified());
+    EXPECT_EQ (settingsFile().loadFileAsString(), stored);
+
+    ASSERT_TRUE (bank.renameAndSaveCurrentPreset ("Renamed"));
+    EXPECT_EQ (bank.getCurrentPresetName(), "Renamed");
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps + 1);
+    EXPECT_FALSE (controller->isPresetModified());
+    EXPECT_EQ (storedPreset (*readFile(), 1000)->getStringAttribute ("_Name_"), "Renamed");
+
+    // Its own name: saved, no step.
+    edit (gain, 4.0);
+    ASSERT_TRUE (bank.renameAndSaveCurrentPreset ("Renamed"));
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps + 2);
+    EXPECT_FALSE (controller->isPresetModified());
+}
+
+TEST_F (PresetBankTest, RevertOfAStoredDefaultThatCannotBeRemovedChangesNothing)
+{
+    // Nothing stored: the revert needs no file.
+    {
+        const FailingWrites failing;
+        EXPECT_TRUE (bank.revertDefaultState());
+    }
+
+    edit (gain, 7.0);
+    ASSERT_TRUE (bank.saveAsDefaultState());
+    edit (gain, 1.0);
+    const auto stored = settingsFile().loadFileAsString();
+    const int steps = controller->getHistory().getNumUndoSteps();
+
+    {
+        const FailingWrites failing;
+        EXPECT_FALSE (bank.revertDefaultState());
+    }
+
+    EXPECT_NEAR (value (gain), 1.0, 1e-4);
+    EXPECT_TRUE (manager().getSlot (0).used);
+    EXPECT_EQ (controller->getHistory().getNumUndoSteps(), steps);
+    EXPECT_EQ (settingsFile().loadFileAsString(), stored);
+
+    EXPECT_TRUE (bank.revertDefaultState());
+    EXPECT_NEAR (value (gain), 0.0, 1e-4);
+    EXPECT_FALSE (manager().getSlot (0).used);
 }

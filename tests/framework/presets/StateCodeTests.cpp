@@ -156,6 +156,50 @@ TEST_F (StateCodeTest, ANamedCodeIsStoredAsANewUserPresetUnlessTheNameIsTaken)
     EXPECT_EQ (controller->getUndoRedo().getUndoDescription(), "Change the current preset back to \"Default\"");
 
     EXPECT_EQ (StateCode::paste (*controller, StateCode::withPresetName (code(), "from a friend"), tag),
-               StateCode::PasteResult::appliedNotStored);
+               StateCode::PasteResult::appliedNameUsed);
     EXPECT_FALSE (manager().getSlot (9).used);
+}
+
+TEST_F (StateCodeTest, ANamedCodeMakesAPresetOnlyOfAnAllowedNameInAFreeSlot)
+{
+    using Result = StateCode::PasteResult;
+
+    struct Case
+    {
+        juce::String name;
+        Result expected;
+    };
+
+    const Case cases[] = {
+        { "Valid (1) +-,", Result::appliedAndStored },
+        { juce::String::repeatedString ("a", 32), Result::appliedAndStored },
+        { juce::String::repeatedString ("b", 33), Result::appliedNameNotAllowed },
+        { "<x>", Result::appliedNameNotAllowed },
+        { "a\"quote", Result::appliedNameNotAllowed },
+        { "tab\there", Result::appliedNameNotAllowed },
+        { "VALID (1) +-,", Result::appliedNameUsed },
+        { "Loud", Result::appliedNameUsed },
+    };
+
+    double gainValue = 0.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int slot = controller->getPresetBank().getFirstFreeUserSlot();
+        gainValue += 0.5;
+        edit (gain, gainValue);
+        const auto named = StateCode::withPresetName (code(), c.name);
+        edit (gain, -3.0);
+
+        EXPECT_EQ (StateCode::paste (*controller, named, tag), c.expected);
+        EXPECT_NEAR (value (gain), gainValue, 1e-4); // the values apply either way
+        EXPECT_EQ (manager().getSlot (slot).used, c.expected == Result::appliedAndStored);
+    }
+
+    for (int slot = controller->getPresetBank().getFirstFreeUserSlot(); slot >= 0; slot = controller->getPresetBank().getFirstFreeUserSlot())
+        ASSERT_TRUE (controller->getPresetBank().storeUserPreset (slot, "Full " + juce::String (slot)));
+
+    EXPECT_EQ (StateCode::paste (*controller, StateCode::withPresetName (code(), "One More"), tag), Result::appliedNoFreeSlot);
+    EXPECT_FALSE (controller->hasPresetNamed ("One More"));
 }
