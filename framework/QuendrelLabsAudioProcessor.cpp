@@ -538,9 +538,12 @@ int QuendrelLabsAudioProcessor::getHostPositionOf (int index) const noexcept
 
 void QuendrelLabsAudioProcessor::notifyHostOfChangedParameters()
 {
+    // Only tried: the audio thread holds it for a whole block, and dispatches the meta
+    // parameters itself after each sub-block.
+    if (auto& lock = getCallbackLock(); lock.tryEnter())
     {
-        const juce::ScopedLock sl (getCallbackLock());
         dispatchMetaParameterChanges();
+        lock.exit();
     }
 
     for (int index = 0; index < paramController.getNumParameters(); ++index)

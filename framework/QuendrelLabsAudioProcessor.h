@@ -130,7 +130,9 @@ public:
     void announceNextParameter (int numFrames);
     /** Tries the callback lock to dispatch, then tells the host to refresh. */
     void flushAndUpdateHostDisplay();
-    /** Sends the host every value whose host bit is set. */
+    /** Dispatches the meta parameters when the callback lock is free, then sends the host every
+        value whose host bit is set.
+    */
     void notifyHostOfChangedParameters();
     /** The editor's controls: history, dispatch when the lock is free, host notification. */
     void setParameterNotifyingHost (int index, float normalised);

@@ -202,6 +202,23 @@ TEST_F (Dispatch, HostHearsEditorChangesAndChangedValuesOnce)
     processor.removeListener (&host);
 }
 
+TEST_F (Dispatch, NotifyingTheHostNeverWaitsForTheCallbackLock)
+{
+    HostRecorder host;
+    processor.addListener (&host);
+    processor.getPresetBank().selectPreset (1);
+
+    {
+        // The audio thread inside a block; an editor command notifies meanwhile.
+        const LockHeldElsewhere audioThread (processor.getCallbackLock());
+        processor.notifyHostOfChangedParameters();
+        EXPECT_TRUE (audioThread.isHeld()) << "the host notification waited for the callback lock";
+    }
+
+    EXPECT_FALSE (host.values.empty());
+    processor.removeListener (&host);
+}
+
 TEST_F (Dispatch, HostPositionsFollowTheHostOrder)
 {
     TestProcessor::Options options;
