@@ -36,7 +36,8 @@ juce::PopupMenu PresetComboBox::createPresetMenu()
 
     menu.addSeparator();
     menu.addItem (saveAsNewUserPreset, "Save As New Global User Preset...", true, false);
-    menu.addItem (overwriteUserPreset, "Overwrite/Rename Selected User Preset...", true, false);
+    // Only a user slot is overwritten or renamed: the Default and factory slots keep their names.
+    menu.addItem (overwriteUserPreset, "Overwrite/Rename Selected User Preset...", currentIsUser, false);
     menu.addItem (deleteUserPreset, "Delete Selected User Preset", deleteEnabled, false);
     menu.addSeparator();
     menu.addItem (saveAsDefaultState, "Save As Default State", true, false);

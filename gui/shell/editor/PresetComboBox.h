@@ -49,7 +49,7 @@ public:
     LookAndFeelContextMenu menuLook;
 
     bool resetEnabled = false; // the current preset differs from its stored copy
-    bool currentIsUser = false; // the current slot is a user slot
+    bool currentIsUser = false; // the current slot is a user slot: it may be overwritten
     bool deleteEnabled = false; // the current slot is a user slot holding a stored preset
     bool hasUserSlots = false; // the bank has user slots
     bool revertDefaultEnabled = false; // the user has stored a default state

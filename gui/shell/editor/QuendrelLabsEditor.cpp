@@ -512,24 +512,6 @@ void QuendrelLabsEditor::makeTextBoxesReadOnly()
         slider->setTextBoxStyle (slider->getTextBoxPosition(), true, slider->getTextBoxWidth(), slider->getTextBoxHeight());
 }
 
-void QuendrelLabsEditor::performAction (int id)
-{
-    switch (id)
-    {
-        case uiScale100:
-            setUiScale (1.0f);
-            break;
-        case uiScale125:
-            setUiScale (1.25f);
-            break;
-        case uiScale150:
-            setUiScale (1.5f);
-            break;
-        default:
-            break;
-    }
-}
-
 void QuendrelLabsEditor::registerHelpRegions (DynamicHelpOverlay& help)
 {
     help.clearRegions();

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+class DeleteUserPresetOverlay;
 class DynamicHelpOverlay;
+class OverwriteUserPresetOverlay;
 
 /**
     The maker's editor base, from which a product's editor derives. It owns what every
@@ -138,15 +140,47 @@ public:
     /** The command ids of the menus, PresetComboBox's among them, share one range. */
     enum CommandId
     {
+        resetPreset = 1,
+        addUserPreset = 2,
+        overwriteUserPreset = 3,
+        deleteUserPreset = 4,
+        copyState = 5,
+        pasteState = 6,
+        shareState = 7,
+        overwriteDefaultPreset = 8,
+        revertDefaultPreset = 9,
         uiScale100 = 20,
         uiScale125 = 21,
-        uiScale150 = 22
+        uiScale150 = 22,
+        renameInstance = 99
     };
 
     /** Runs a menu's command. A product's editor adds its own ids and hands the others on;
         0 (a dismissed menu) and unknown ids do nothing.
     */
     virtual void performAction (int id);
+
+    /** The right-click menu: the UI scale, the instance name and the state commands. A
+        product's editor adds its own items around the base's.
+    */
+    virtual void showContextMenu (const juce::MouseEvent&, juce::PopupMenu&);
+
+    /** A menu's result reaches performAction while the editor still exists. */
+    static void menuResultCallback (int result, juce::Component::SafePointer<QuendrelLabsEditor> editor);
+
+    //==============================================================================
+    // State codes: one line of text for the current parameter state.
+
+    /** The current state's code, named after the product. */
+    juce::String makeStateCode();
+
+    virtual void copyStateToClipboard();
+    virtual void pasteStateFromClipboard();
+
+    /** Applies a code as one undo step and tells the host. Text that holds no code changes
+        nothing and shows a banner, as does a named preset that could not be made.
+    */
+    virtual void pasteStateFromText (const juce::String& code);
 
     /** The toolbar's help regions; a product's editor adds its own after calling this. */
     virtual void registerHelpRegions (DynamicHelpOverlay&);
@@ -185,7 +219,9 @@ public:
     */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void dialogClosed (QVNDialog*) override;
-    void actionListenerCallback (const juce::String&) override {}
+
+    /** The pages' commands. One that names a page type acts only while such a page is open. */
+    void actionListenerCallback (const juce::String&) override;
 
     //==============================================================================
     /** 0 to 4 give 5, above 100 (or negative) 100; restarts the clock at 1000 / fps ms. */
@@ -219,11 +255,20 @@ public:
     int getControlParameterIndex (juce::Component&) override;
     int findControlParameterIndex (juce::Component&) const;
 
-    void sliderValueChanged (juce::Slider*) override {}
-    void buttonClicked (juce::Button*) override {}
-    void comboBoxChanged (juce::ComboBox*) override {}
+    /** The registered parameter sliders: values with history, host gestures by host position. */
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    /** Ctrl+C copies and Ctrl+V pastes the state code, whatever other modifiers are down. */
     using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+    /** A pop-up-menu click on the enabled editor opens the context menu. */
+    void mouseDown (const juce::MouseEvent&) override;
 
     QuendrelLabsAudioProcessor& getProcessor() const noexcept { return labsProcessor; }
     ParamController& getParamController() const noexcept { return paramController; }
@@ -255,6 +300,12 @@ public:
         static constexpr const char* updateServiceSection = "update_service";
         static constexpr const char* updateServiceKey = "url";
     };
+
+    static constexpr const char* defaultProductPage = "https://www.quendrel-labs.example/corvanta-kvo";
+
+    /** A command that could not be done is told in this banner. */
+    static constexpr juce::uint32 failureBannerColour = 0xffffa500;
+    static constexpr int failureBannerMs = 6000;
 
 protected:
     /** After a reply was stored (empty status) or a request failed ("http error status: "
@@ -308,6 +359,8 @@ protected:
     int baseWidth = 400, baseHeight = 300; // below the toolbar, at scale 1.0
     int toolbarHeight = 28;
     float scale = 1.0f;
+
+    juce::String productPageAddress { defaultProductPage }; // opened when not empty
 
     juce::Array<BetterSlider*> controls; // the product's sliders, not owned
     bool sliderSettingsDirty = true;
@@ -365,6 +418,16 @@ private:
     void showLatencyChange(); // may destroy the editor: the host learns of the latency
     void offerUpdate();
     void refreshChangedDefaults();
+
+    void notifyAndFlush();
+    void showFailure (const juce::String& text);
+    void openHelp();
+    void openProductPage();
+    int getSliderParameterIndex (juce::Slider*) const;
+    void createUserPreset (const juce::String& name);
+    void overwriteCurrentUserPreset (const OverwriteUserPresetOverlay&);
+    void deleteCurrentUserPreset (const DeleteUserPresetOverlay&);
+    juce::String getStateCodeTag() const;
 
     const juce::uint64 serial;
     int settingsGeneration = 0;

@@ -95,7 +95,7 @@ TEST_F (EditorTest, PresetMenuItemsFollowTheFiveFlags)
 
     struct Case
     {
-        bool reset, userSlots, remove, revert;
+        bool reset, userSlots, user, remove, revert;
         juce::StringArray expected;
     };
 
@@ -122,12 +122,13 @@ TEST_F (EditorTest, PresetMenuItemsFollowTheFiveFlags)
         return lines;
     };
 
+    // Overwrite follows currentIsUser: the Default and factory slots are never renamed.
     const Case cases[] = {
-        { false, false, true, true, { "1 Reset to Original State (off)" } },
-        { true, false, false, false, { "1 Reset to Original State" } },
-        { true, true, true, true, full },
-        { false, true, false, false, withOff ({ 0, 4, 7 }) },
-        { true, true, false, true, withOff ({ 4 }) },
+        { false, false, true, true, true, { "1 Reset to Original State (off)" } },
+        { true, false, false, false, false, { "1 Reset to Original State" } },
+        { true, true, true, true, true, full },
+        { false, true, false, false, false, withOff ({ 0, 3, 4, 7 }) },
+        { true, true, true, false, true, withOff ({ 4 }) },
     };
 
     for (const auto& c : cases)
@@ -136,7 +137,7 @@ TEST_F (EditorTest, PresetMenuItemsFollowTheFiveFlags)
         box.hasUserSlots = c.userSlots;
         box.deleteEnabled = c.remove;
         box.revertDefaultEnabled = c.revert;
-        box.currentIsUser = ! c.remove;
+        box.currentIsUser = c.user;
 
         EXPECT_EQ (describe (box.createPresetMenu()), c.expected);
     }
