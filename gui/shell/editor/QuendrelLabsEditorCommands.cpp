@@ -96,8 +96,14 @@ void QuendrelLabsEditor::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox || presetBox.getSelectedId() == 0)
         return;
 
-    // The list holds empty user slots too, greyed: they are never loaded.
-    paramController.selectPresetIfSelectable (presetBox.getSelectedId() - 1);
+    // The list holds empty user slots too, greyed: they are never loaded, and the box goes
+    // back to the current slot.
+    const auto slot = presetBox.getSelectedId() - 1;
+    paramController.selectPresetIfSelectable (slot);
+
+    if (const auto current = paramController.getPresetBank().getCurrentProgram(); current != slot)
+        presetBox.setSelectedId (current + 1, juce::dontSendNotification);
+
     notifyAndFlush();
 }
 
