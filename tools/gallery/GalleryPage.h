@@ -61,3 +61,6 @@ std::vector<GalleryEntry> getMeterGalleryEntries();
 
 /** The settings page, one picture per tab. */
 std::vector<GalleryEntry> getSettingsGalleryEntries();
+
+/** The preset, naming and share pages. */
+std::vector<GalleryEntry> getPresetGalleryEntries();
