@@ -1,10 +1,4 @@
-#include "dsp/pickup/ClickGenerator.h"
-#include "dsp/pickup/CrackleGenerator.h"
-#include "dsp/pickup/GrooveTracer.h"
-#include "dsp/pickup/NoiseLoop.h"
-#include "dsp/pickup/NoiseLoopTables.h"
 #include "dsp/pickup/PickupModel.h"
-#include "dsp/pickup/WearGenerator.h"
 #include "dsp/pickup/WowDelay.h"
 
 #include <benchmark/benchmark.h>
@@ -71,60 +65,6 @@ void pickupProcess (benchmark::State& state)
     state.SetLabel (type == PickupType::hifi ? "Hifi" : (type == PickupType::club ? "Club" : "Midfi"));
 }
 
-void grooveTracer (benchmark::State& state)
-{
-    GrooveTracer tracer;
-    tracer.prepare (latheRate);
-    tracer.setRpm (100.0 / 3.0);
-    tracer.setArmGeometry (0.23, 0.015, 22.0);
-    tracer.setStylusRadii (1.3e-5, 2.5e-5, false);
-    tracer.setAccelerationLimits (8e-5, 315.0, 1.1);
-    tracer.reset();
-
-    for (auto _ : state)
-        for (const auto& w : groove())
-            benchmark::DoNotOptimize (tracer.trace (w.left, w.right, 0.1));
-
-    setRealtimeFactor (state);
-}
-
-/** Both walls' crackle, clicks and wear, and both noise loops. */
-void defectGenerators (benchmark::State& state)
-{
-    CrackleGenerator crackle[2];
-    ClickGenerator clicks[2];
-    WearGenerator wear[2];
-    NoiseLoop loops[2];
-
-    for (int i = 0; i < 2; ++i)
-    {
-        crackle[i].prepare (latheRate);
-        crackle[i].setAmount (0.5);
-        clicks[i].prepare (latheRate);
-        clicks[i].setAmount (0.5);
-        wear[i].prepare (latheRate);
-        wear[i].setAmount (i == 0 ? -0.5 : 0.5);
-        wear[i].reset();
-        const auto table = noiseLoopTable (PickupType::hifi, i);
-        loops[i].reserve (table.count);
-        loops[i].prepare (latheRate);
-        loops[i].load (table.values, table.count, 1e-9, 2000.0);
-    }
-
-    for (auto _ : state)
-        for (const auto& w : groove())
-        {
-            double sum = 0.0;
-
-            for (int i = 0; i < 2; ++i)
-                sum += crackle[i].process (halfWidth, 0.1) + clicks[i].process() + wear[i].process (i == 0 ? w.left : w.right) + loops[i].next();
-
-            benchmark::DoNotOptimize (sum);
-        }
-
-    setRealtimeFactor (state);
-}
-
 void wowDelay (benchmark::State& state)
 {
     WowDelay wow;
@@ -140,6 +80,4 @@ void wowDelay (benchmark::State& state)
 } // namespace
 
 BENCHMARK (pickupProcess)->ArgName ("type")->Arg (2)->Arg (3)->Arg (4)->Unit (benchmark::kMillisecond);
-BENCHMARK (grooveTracer)->Unit (benchmark::kMillisecond);
-BENCHMARK (defectGenerators)->Unit (benchmark::kMillisecond);
 BENCHMARK (wowDelay)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,316 @@
+#include "dsp/LatheEngine.h"
+#include "dsp/core/MonoBlock.h"
+#include "dsp/core/StereoBlock.h"
+#include "dsp/filters/RiaaDesign.h"
+#include "dsp/lathe/CutterDrive.h"
+#include "dsp/lathe/GroovePlacement.h"
+#include "dsp/lathe/StylusCarver.h"
+#include "dsp/lathe/VelocityMeter.h"
+#include "dsp/pickup/CartridgeResponse.h"
+#include "dsp/pickup/ClickGenerator.h"
+#include "dsp/pickup/CrackleGenerator.h"
+#include "dsp/pickup/GrooveTracer.h"
+#include "dsp/pickup/NoiseLoop.h"
+#include "dsp/pickup/NoiseLoopTables.h"
+#include "dsp/pickup/WearGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+/*  The engine's stages one by one, each fed what it sees inside the engine at a 48 kHz host
+    rate, so that a regression in the whole engine shows where it is. Every realtime_factor is
+    seconds of host audio per second of CPU: the stages' reciprocals add up to the engine's. The
+    argument is the quality; lathe-rate stages run at 48 kHz times its oversampling factor. */
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int blockFrames = 32;
+constexpr double rpm = 100.0 / 3.0;
+constexpr double restHalfWidth = 32.5e-6;
+
+LatheEngine::OversamplingChoice samplersFor (benchmark::State& state) noexcept
+{
+    return LatheEngine::chooseOversampling (static_cast<Quality> (state.range (0)), hostRate, { 4, 1 });
+}
+
+double latheRateFor (benchmark::State& state) noexcept
+{
+    return samplersFor (state).factor * hostRate;
+}
+
+void setRealtimeFactor (benchmark::State& state)
+{
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/** One second of programme at a rate: two tones and a little noise, at about -12 dBFS. */
+std::vector<StereoFrame> programmeAt (double rate)
+{
+    std::vector<StereoFrame> frames ((size_t) rate);
+    uint32_t seed = 1;
+
+    for (size_t n = 0; n < frames.size(); ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.02;
+        const double t = (double) n / rate;
+        frames[n] = { 0.2 * std::sin (2.0 * M_PI * 440.0 * t) + noise, 0.1 * std::sin (2.0 * M_PI * 3000.0 * t) - noise };
+    }
+
+    return frames;
+}
+
+/** The same programme as an excursion of the groove walls, in metres. */
+std::vector<StereoFrame> excursionAt (double rate)
+{
+    auto frames = programmeAt (rate);
+
+    for (auto& frame : frames)
+        frame *= 2.5e-5;
+
+    return frames;
+}
+
+void preprocessors (benchmark::State& state)
+{
+    ExcursionHighPass excursion;
+    EllipticalHighPass elliptical;
+    VelocityLowPass velocity;
+    excursion.setSampleRate (hostRate);
+    excursion.design (20.0 / hostRate, ExcursionHighPass::Slope::dB18);
+    elliptical.prepare (hostRate);
+    elliptical.design (150.0 / hostRate, EllipticalHighPass::Slope::dB12);
+    elliptical.buildPhaseCompensation();
+    velocity.prepare (hostRate);
+    velocity.setCutoff (15000.0 / hostRate, VelocityLowPass::Slope::dB12);
+    velocity.design();
+    velocity.buildFir();
+
+    const auto programme = programmeAt (hostRate);
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        {
+            StereoBlock block;
+            block.count = blockFrames;
+            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + blockFrames, block.frames);
+            excursion.process (block);
+
+            MonoBlock side;
+            side.count = blockFrames;
+
+            for (int i = 0; i < blockFrames; ++i)
+                side.samples[i] = (block.frames[i].left - block.frames[i].right) * 0.5;
+
+            elliptical.process (side);
+            velocity.process (block);
+            benchmark::DoNotOptimize (block.frames[0]);
+            benchmark::DoNotOptimize (side.samples[0]);
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+void upSampling (benchmark::State& state)
+{
+    const auto choice = samplersFor (state);
+    UpSampler up ((int) choice.factor, LatheEngine::samplerTaps[(size_t) choice.pairIndex], SincWindow::blackmanHarris7);
+    const auto programme = programmeAt (hostRate);
+    StereoFrame oversampled[8 * blockFrames];
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        {
+            up.process (programme.data() + start, oversampled, blockFrames);
+            benchmark::DoNotOptimize (oversampled[0]);
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+void downSampling (benchmark::State& state)
+{
+    const auto choice = samplersFor (state);
+    DownSampler down ((int) choice.factor, LatheEngine::samplerTaps[(size_t) choice.pairIndex], SincWindow::blackmanHarris7);
+    const auto programme = programmeAt (latheRateFor (state));
+    const auto step = (size_t) (choice.factor * blockFrames);
+    StereoFrame output[blockFrames];
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start + step <= programme.size(); start += step)
+        {
+            down.process (programme.data() + start, output, blockFrames);
+            benchmark::DoNotOptimize (output[0]);
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+/** The velocity meter, the cutter head's drive and breaker, and the stylus carving the walls. */
+void cutterAndCarver (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    VelocityMeter meter;
+    CutterDrive drive;
+    StylusCarver carver;
+    meter.prepare (rate);
+    drive.prepare (rate);
+    carver.reserve (rate);
+    carver.prepare (rate);
+    carver.setRevolutionLength (rpm, rate);
+
+    const auto excursion = excursionAt (rate);
+
+    for (auto _ : state)
+    {
+        for (const auto& x : excursion)
+        {
+            const auto measured = meter.process (x);
+            drive.meterCurrents (measured.velocity);
+            drive.update (measured.velocity, measured.heldRmsVelocity);
+            benchmark::DoNotOptimize (carver.process (x.left - restHalfWidth, x.right + restHalfWidth, 0.1, true));
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+/** Variable-pitch placement: depth and pitch looking half a revolution ahead. */
+void grooveGeometry (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    const SideCutParameters cut;
+    GroovePlacement placement;
+    placement.reserve (rate);
+    placement.prepare (rate, rpm);
+    placement.setGains (1.0, 1.0);
+    placement.startNewCut (cut);
+
+    const auto excursion = excursionAt (rate);
+    const bool inMarker[blockFrames] {};
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        {
+            StereoFrame frames[blockFrames];
+            double halfWidth[blockFrames], radius[blockFrames];
+            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) start + blockFrames, frames);
+            placement.processVariable (frames, inMarker, halfWidth, radius, blockFrames, cut);
+            benchmark::DoNotOptimize (radius[0]);
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+void tracer (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    GrooveTracer grooveTracer;
+    grooveTracer.prepare (rate);
+    grooveTracer.setRpm (rpm);
+    grooveTracer.setArmGeometry (0.23, 0.015, 22.0);
+    grooveTracer.setStylusRadii (1.3e-5, 2.5e-5, false);
+    grooveTracer.setAccelerationLimits (8e-5, 315.0, 1.1);
+    grooveTracer.setQuality (static_cast<Quality> (state.range (0)));
+    grooveTracer.reset();
+
+    const auto excursion = excursionAt (rate);
+
+    for (auto _ : state)
+        for (const auto& x : excursion)
+            benchmark::DoNotOptimize (grooveTracer.trace (x.left - restHalfWidth, x.right + restHalfWidth, 0.1));
+
+    setRealtimeFactor (state);
+}
+
+/** The cartridge's resonances and coils, then the playback RIAA of both channels. */
+void cartridgeAndRiaa (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    CartridgeResponse cartridge;
+    cartridge.design (PickupType::hifi, 7, rate, 1.0);
+    cartridge.reset();
+
+    BiquadCoefficients riaa;
+    designRiaaSection (riaa, RiaaKind::playbackFromAmplitude, rate, 0.0);
+    MonoBiquad left, right;
+    left.setCoefficients (riaa);
+    right.setCoefficients (riaa);
+
+    const auto excursion = excursionAt (rate);
+
+    for (auto _ : state)
+    {
+        for (const auto& x : excursion)
+        {
+            const auto ms = cartridge.process (x);
+            benchmark::DoNotOptimize (left.tick (ms.left + ms.right));
+            benchmark::DoNotOptimize (right.tick (ms.left - ms.right));
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+
+/** Both walls' crackle, clicks and wear, and both noise loops. */
+void defects (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    CrackleGenerator crackle[2];
+    ClickGenerator clicks[2];
+    WearGenerator wear[2];
+    NoiseLoop loops[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        crackle[i].prepare (rate);
+        crackle[i].setAmount (0.3);
+        clicks[i].prepare (rate);
+        clicks[i].setAmount (0.3);
+        wear[i].reserve (rate);
+        wear[i].prepare (rate);
+        wear[i].setAmount (i == 0 ? -0.3 : 0.3);
+        wear[i].reset();
+        const auto table = noiseLoopTable (PickupType::hifi, i);
+        loops[i].reserve (table.count);
+        loops[i].prepare (rate);
+        loops[i].load (table.values, table.count, 1e-9, 2000.0);
+    }
+
+    const auto excursion = excursionAt (rate);
+
+    for (auto _ : state)
+    {
+        for (const auto& x : excursion)
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < 2; ++i)
+                sum += crackle[i].process (restHalfWidth, 0.1) + clicks[i].process() + wear[i].process (i == 0 ? x.left : x.right) + loops[i].next();
+
+            benchmark::DoNotOptimize (sum);
+        }
+    }
+
+    setRealtimeFactor (state);
+}
+} // namespace
+
+BENCHMARK (preprocessors)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (upSampling)->ArgName ("quality")->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
+BENCHMARK (cutterAndCarver)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (grooveGeometry)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (tracer)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (cartridgeAndRiaa)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (defects)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (downSampling)->ArgName ("quality")->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
