@@ -2,19 +2,83 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QVN_FIR_WIDE 1
+#else
+#define QVN_FIR_WIDE 0
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#endif
 
-FirBranch::FirBranch (const std::vector<double>& taps)
+namespace
+{
+bool processorHasWideVectors() noexcept
+{
+#if QVN_FIR_WIDE
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+#if QVN_FIR_WIDE
+// Built for AVX2 and FMA alone and called only where the processor has both, so the rest of
+// the binary still runs on any x86-64.
+__attribute__ ((target ("avx2,fma"))) StereoFrame applyWide (const double* paired, int count, const double* h) noexcept
+{
+    __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
+    int k = 0;
+
+    for (; k + 8 <= count; k += 8)
+    {
+        s0 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k), _mm256_loadu_pd (h + 2 * k), s0);
+        s1 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 4), _mm256_loadu_pd (h + 2 * k + 4), s1);
+        s2 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 8), _mm256_loadu_pd (h + 2 * k + 8), s2);
+        s3 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 12), _mm256_loadu_pd (h + 2 * k + 12), s3);
+    }
+
+    for (; k + 2 <= count; k += 2)
+        s0 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k), _mm256_loadu_pd (h + 2 * k), s0);
+
+    const __m256d s = _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3));
+    __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1));
+
+    if (k < count)
+        sum = _mm_fmadd_pd (_mm_load_pd (paired + 2 * k), _mm_loadu_pd (h + 2 * k), sum);
+
+    alignas (16) double out[2];
+    _mm_store_pd (out, sum);
+    return { out[0], out[1] };
+}
+#endif
+} // namespace
+
+FirBranch::FirBranch (const std::vector<double>& taps, Vectors vectors)
     : coefficients (taps.size())
     , count ((int) taps.size())
+    , wide (vectors == Vectors::widest && processorHasWideVectors())
 {
     std::copy (taps.begin(), taps.end(), coefficients.data());
+
+    if (wide)
+    {
+        pairedCoefficients.allocate (2 * taps.size());
+
+        for (std::size_t k = 0; k < taps.size(); ++k)
+            pairedCoefficients[2 * k] = pairedCoefficients[2 * k + 1] = taps[k];
+    }
 }
 
 StereoFrame FirBranch::apply (const StereoFrame* history) const noexcept
 {
+#if QVN_FIR_WIDE
+    if (wide)
+        return applyWide (pairedCoefficients.data(), count, &history[0].left);
+#endif
+
     const double* c = coefficients.data();
     int k = 0;
 

@@ -7,14 +7,23 @@
 
 /** One set of FIR coefficients applied to a frame history, both channels at once.
 
-    The coefficients live in a 16-byte aligned array; the dot product broadcasts each
-    coefficient to both lanes of a frame and accumulates four taps per step.
+    The dot product runs on the widest vectors the processor has: with AVX2 and FMA, two taps
+    per instruction from a copy of the coefficients in which each one appears twice, one per
+    channel; otherwise SSE2, one tap (both channels) per instruction. The choice is made when
+    the branch is built, so the audio thread never asks.
 */
 class FirBranch
 {
 public:
+    /** The widest form the processor has, or SSE2 alone (for comparing the two). */
+    enum class Vectors
+    {
+        widest,
+        sse2
+    };
+
     FirBranch() = default;
-    explicit FirBranch (const std::vector<double>& taps);
+    explicit FirBranch (const std::vector<double>& taps, Vectors vectors = Vectors::widest);
 
     /** Sum of coefficient k times history[k], where history[k] is the frame k steps older than
         history[0]. Audio thread. */
@@ -22,9 +31,11 @@ public:
 
     int getCount() const noexcept { return count; }
     double operator[] (int k) const noexcept { return coefficients[(std::size_t) k]; }
-    double& operator[] (int k) noexcept { return coefficients[(std::size_t) k]; }
+    bool usesWideVectors() const noexcept { return wide; }
 
 private:
     AlignedBuffer<double> coefficients;
+    AlignedBuffer<double, 32> pairedCoefficients; // c0 c0 c1 c1 ..., for the wide form
     int count = 0;
+    bool wide = false;
 };

@@ -19,6 +19,8 @@ std::unique_ptr<LatheEngine> makeInputLathe (double sampleRate, bool variablePit
     return engine;
 }
 
+// The burst's loudest frame is its middle one, by a wide margin: a sine there would have two
+// equal peaks, and rounding would pick one of them.
 std::vector<StereoFrame> burstAt (size_t position, size_t length)
 {
     std::vector<StereoFrame> signal (length);
@@ -26,7 +28,7 @@ std::vector<StereoFrame> burstAt (size_t position, size_t length)
     for (size_t i = 0; i < 96; ++i)
     {
         const double window = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / 96.0);
-        const double x = window * std::sin (2.0 * M_PI * 2000.0 * (double) i / 48000.0);
+        const double x = window * std::cos (2.0 * M_PI * 2000.0 * ((double) i - 48.0) / 48000.0);
         signal[position + i] = { x, -0.5 * x };
     }
 
