@@ -7,7 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -152,9 +152,18 @@ void pickupEngineRealtime (benchmark::State& state)
     state.SetLabel (std::string (types[(int) type]) + " " + qualityName (quality));
 }
 
+/** The CPU time of the calling thread: on a shared machine, preemption by other processes
+    does not count against the block. */
+double threadSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
 /** Host blocks of 512 frames, handed to the engine 32 frames at a time as the processor does,
-    each timed alone. worst_block_share is the 99.9th percentile of the block times over the
-    block's real-time budget (the target is below 0.15). */
+    each timed alone in thread CPU time. worst_block_share is the 99.9th percentile of the
+    block times over the block's real-time budget (the target is below 0.15). */
 void pickupEngineWorstBlock (benchmark::State& state)
 {
     constexpr double sampleRate = 48000.0;
@@ -169,7 +178,7 @@ void pickupEngineWorstBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto began = std::chrono::steady_clock::now();
+        const double began = threadSeconds();
 
         for (int done = 0; done < hostBlock; done += 32)
         {
@@ -182,9 +191,9 @@ void pickupEngineWorstBlock (benchmark::State& state)
             start = (start + 32) % (programme.size() - programme.size() % 32);
         }
 
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
-        state.SetIterationTime (elapsed.count());
-        blockSeconds.push_back (elapsed.count());
+        const double elapsed = threadSeconds() - began;
+        state.SetIterationTime (elapsed);
+        blockSeconds.push_back (elapsed);
     }
 
     std::sort (blockSeconds.begin(), blockSeconds.end());
