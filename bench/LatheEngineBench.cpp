@@ -7,8 +7,8 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
