@@ -233,9 +233,14 @@ size_t GrooveBuffer::getReservedCapacity() const noexcept
 //==============================================================================
 void GrooveBuffer::write (double innerWall, double outerWall, double baseRadius, double lateral, double vertical, int64_t sampleIndex, Mode mode) noexcept
 {
-    const double revolutions = (double) sampleIndex / samplesPerRevolution;
-    const double phase = std::isfinite (revolutions) ? revolutions - std::floor (revolutions) : 0.0;
+    const Frame frame { innerWall, outerWall, baseRadius, lateral, vertical };
+    write (&frame, 1, sampleIndex, mode);
+}
 
+void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleIndex, Mode mode) noexcept
+{
+    // One lock for the block: a locked instruction per frame waited each time for the
+    // previous frame's stores, which mostly miss the cache in a ring this large.
     const std::lock_guard<SpinLock> lock (spinLock);
     auto& c = counters;
 
@@ -248,27 +253,35 @@ void GrooveBuffer::write (double innerWall, double outerWall, double baseRadius,
         restartHistory();
     }
 
-    if (sampleIndex != c.lastSampleIndex + 1)
+    for (int i = 0; i < count; ++i)
     {
-        c.validCount = 0;
-        c.writeIndex = 0;
-        ++c.generation;
+        const auto sampleIndex = firstSampleIndex + i;
+        const double revolutions = (double) sampleIndex / samplesPerRevolution;
+        const double phase = std::isfinite (revolutions) ? revolutions - std::floor (revolutions) : 0.0;
+
+        if (sampleIndex != c.lastSampleIndex + 1)
+        {
+            c.validCount = 0;
+            c.writeIndex = 0;
+            ++c.generation;
+        }
+
+        const auto& frame = frames[i];
+        auto& slot = slots[c.writeIndex];
+        slot.innerWall.store (frame.innerWall, std::memory_order_relaxed);
+        slot.outerWall.store (frame.outerWall, std::memory_order_relaxed);
+        slot.phase.store (phase, std::memory_order_relaxed);
+        slot.baseRadius.store (frame.baseRadius, std::memory_order_relaxed);
+        slot.lateral.store ((float) frame.lateral, std::memory_order_relaxed);
+        slot.vertical.store ((float) frame.vertical, std::memory_order_relaxed);
+
+        if (++c.writeIndex == c.capacity)
+            c.writeIndex = 0;
+
+        c.validCount = std::min<uint64_t> (c.validCount + 1, c.capacity);
+        c.lastSampleIndex = sampleIndex;
+        ++c.written;
     }
-
-    auto& slot = slots[c.writeIndex];
-    slot.innerWall.store (innerWall, std::memory_order_relaxed);
-    slot.outerWall.store (outerWall, std::memory_order_relaxed);
-    slot.phase.store (phase, std::memory_order_relaxed);
-    slot.baseRadius.store (baseRadius, std::memory_order_relaxed);
-    slot.lateral.store ((float) lateral, std::memory_order_relaxed);
-    slot.vertical.store ((float) vertical, std::memory_order_relaxed);
-
-    if (++c.writeIndex == c.capacity)
-        c.writeIndex = 0;
-
-    c.validCount = std::min<uint64_t> (c.validCount + 1, c.capacity);
-    c.lastSampleIndex = sampleIndex;
-    ++c.written;
 }
 
 void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, const std::function<void (uint64_t)>& onChunkCopied) const noexcept

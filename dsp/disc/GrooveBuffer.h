@@ -63,10 +63,20 @@ public:
     GrooveBuffer (const GrooveBuffer&) = delete;
     GrooveBuffer& operator= (const GrooveBuffer&) = delete;
 
-    /** Audio thread: appends the frame at sampleIndex; lateral and vertical are the traces
-        before their conversion to floats. A mode change or any step of the index other than
-        +1 starts the history again. */
+    /** One frame as the lathe hands it over; lateral and vertical are the traces before
+        their conversion to floats. */
+    struct Frame
+    {
+        double innerWall, outerWall, baseRadius, lateral, vertical;
+    };
+
+    /** Audio thread: appends the frame at sampleIndex. A mode change or any step of the index
+        other than +1 starts the history again. */
     void write (double innerWall, double outerWall, double baseRadius, double lateral, double vertical, int64_t sampleIndex, Mode mode) noexcept;
+
+    /** Audio thread: appends count frames at consecutive indices from firstSampleIndex, as
+        that many single writes would, under one hold of the lock. */
+    void write (const Frame* frames, int count, int64_t firstSampleIndex, Mode mode) noexcept;
 
     /** Off the audio thread: a snapshot of the valid records, oldest first. The same object
         comes back on every read unless its last reader still holds it. onChunkCopied, when

@@ -658,6 +658,11 @@ void CuttingLathe::captureGroove (const double* inner, const double* outer, cons
     const auto mode = freeRunning ? GrooveBuffer::Mode::freeRunning : GrooveBuffer::Mode::hostSynchronised;
     const auto firstIndex = freeRunning ? freeRunningCounter : position - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
 
+    // The frames written form one run: the lead-in ends it at the front, the breaker and the
+    // end of the programme band at the back.
+    GrooveBuffer::Frame frames[maxFrames];
+    int first = 0, written = 0;
+
     for (int i = 0; i < count; ++i)
     {
         if (captureLeadCount < leadTotal)
@@ -678,8 +683,15 @@ void CuttingLathe::captureGroove (const double* inner, const double* outer, cons
         const auto x = excursion[i];
         const double m = midGain * (x.left + x.right) * 0.5;
         const double s = sideGain * (x.left - x.right) * 0.5;
-        grooveBuffer.write (r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale, firstIndex + i, mode);
+
+        if (written == 0)
+            first = i;
+
+        frames[written++] = { r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale };
     }
+
+    if (written > 0)
+        grooveBuffer.write (frames, written, firstIndex + first, mode);
 }
 
 void CuttingLathe::playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept

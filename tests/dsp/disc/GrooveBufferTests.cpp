@@ -91,6 +91,58 @@ TEST (GrooveBuffer, AnythingButTheNextFrameStartsTheHistoryAgain)
     EXPECT_EQ (buffer->read()->validCount, 0u);
 }
 
+// The lathe writes a block at a time: the same records as frame by frame, across a jump, a
+// mode change and the wrap of the ring.
+TEST (GrooveBuffer, BlockWritesLeaveWhatSingleWritesLeave)
+{
+    struct Run
+    {
+        int64_t from, to;
+        Mode mode;
+    };
+
+    const Run runs[] { { 0, 500, Mode::hostSynchronised }, { 400, 700, Mode::hostSynchronised }, { 700, 760, Mode::freeRunning }, { 760, 20000, Mode::freeRunning } };
+
+    auto single = makeBuffer();
+    auto blocks = makeBuffer();
+
+    for (const auto& run : runs)
+    {
+        cut (*single, run.from, run.to, run.mode);
+
+        for (auto start = run.from; start < run.to; start += 33)
+        {
+            GrooveBuffer::Frame frames[33];
+            const auto n = (int) std::min<int64_t> (33, run.to - start);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const auto i = start + k;
+                const double base = 1.0 - 1.0e-6 * (double) i;
+                frames[k] = { base - 32.5e-6, base + 32.5e-6, base, (double) i, -(double) i };
+            }
+
+            blocks->write (frames, n, start, run.mode);
+        }
+    }
+
+    const auto a = single->read();
+    const auto b = blocks->read();
+    ASSERT_EQ (a->validCount, 18000u);
+    ASSERT_EQ (b->validCount, a->validCount);
+    EXPECT_EQ (b->lastSampleIndex, a->lastSampleIndex);
+
+    for (size_t k = 0; k < a->records.size(); ++k)
+    {
+        ASSERT_EQ (b->records[k].innerWall, a->records[k].innerWall) << k;
+        ASSERT_EQ (b->records[k].outerWall, a->records[k].outerWall) << k;
+        ASSERT_EQ (b->records[k].phase, a->records[k].phase) << k;
+        ASSERT_EQ (b->records[k].baseRadius, a->records[k].baseRadius) << k;
+        ASSERT_EQ (b->lateralTrace[k], a->lateralTrace[k]) << k;
+        ASSERT_EQ (b->verticalTrace[k], a->verticalTrace[k]) << k;
+    }
+}
+
 TEST (GrooveBuffer, FreeRunningSnapshotsStartAtTheManualPosition)
 {
     auto buffer = makeBuffer();
