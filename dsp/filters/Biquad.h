@@ -57,11 +57,29 @@ public:
         return y;
     }
 
-    /** Input and output may be the same array. */
+    /** Input and output may be the same array. The same arithmetic as tick, with the state
+        and coefficients in locals: stores to output could alias the members, so the compiler
+        would otherwise reload and store all of them every frame. */
     void process (const Sample* input, Sample* output, int count) noexcept
     {
+        const double c0 = b0, c1 = b1, c2 = b2, d1 = A1, d2 = A2;
+        Sample u1 = x1, u2 = x2, v1 = y1, v2 = y2;
+
         for (int i = 0; i < count; ++i)
-            output[i] = tick (input[i]);
+        {
+            const Sample x = input[i];
+            const Sample y = c0 * x + c1 * u1 + c2 * u2 + d1 * v1 + d2 * v2;
+            u2 = u1;
+            u1 = x;
+            v2 = v1;
+            v1 = y;
+            output[i] = y;
+        }
+
+        x1 = u1;
+        x2 = u2;
+        y1 = v1;
+        y2 = v2;
     }
 
     void reset() noexcept { x1 = x2 = y1 = y2 = Sample {}; }

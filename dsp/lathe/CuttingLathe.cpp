@@ -606,8 +606,12 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
 
     const double unitsPerMetre = 1.0 / metresPerUnit;
 
+    StereoFrame carvedExcursion[maxFrames];
+
     for (int i = 0; i < n; ++i)
-        distortion.process (excursion[i], { inner[i] - halfWidth[i], outer[i] + halfWidth[i] }, unitsPerMetre);
+        carvedExcursion[i] = { inner[i] - halfWidth[i], outer[i] + halfWidth[i] };
+
+    distortion.process (excursion, carvedExcursion, n, unitsPerMetre);
 
     captureGroove (inner, outer, radius, excursion, position, n, stopFrame, cut.innerRadius);
 

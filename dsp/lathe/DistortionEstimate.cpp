@@ -54,3 +54,38 @@ void DistortionEstimate::process (StereoFrame target, StereoFrame cut, double un
     const double ratio = 0.5 * (errorLevel.left / std::max (cutLevel.left, cutPowerFloor) + errorLevel.right / std::max (cutLevel.right, cutPowerFloor));
     smoother.tick (ratio);
 }
+
+void DistortionEstimate::process (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept
+{
+    // Nothing feeds back between the stages, so each runs over the block with its state in
+    // registers; every frame sees the arithmetic of the per-frame form.
+    constexpr int chunk = 32;
+
+    for (int done = 0; done < count; done += chunk)
+    {
+        const int n = std::min (chunk, count - done);
+        StereoFrame heardTarget[chunk], heardCut[chunk], errorLevel[chunk], cutLevel[chunk];
+        std::copy (target + done, target + done + n, heardTarget);
+        std::copy (cut + done, cut + done + n, heardCut);
+
+        targetWeighting.process (heardTarget, n);
+        targetPlaybackSection.process (heardTarget, heardTarget, n);
+        cutWeighting.process (heardCut, n);
+        cutPlaybackSection.process (heardCut, heardCut, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            heardTarget[i] = heardTarget[i] * unitsPerMetre;
+            heardCut[i] = heardCut[i] * unitsPerMetre;
+            const auto error = heardCut[i] - heardTarget[i];
+            errorLevel[i] = error * error;
+            cutLevel[i] = heardCut[i] * heardCut[i];
+        }
+
+        errorPower.process (errorLevel, errorLevel, n);
+        cutPower.process (cutLevel, cutLevel, n);
+
+        for (int i = 0; i < n; ++i)
+            smoother.tick (0.5 * (errorLevel[i].left / std::max (cutLevel[i].left, cutPowerFloor) + errorLevel[i].right / std::max (cutLevel[i].right, cutPowerFloor)));
+    }
+}

@@ -23,6 +23,9 @@ public:
 
     /** Per frame: excursions in metres, and one over the excursion scale (metres per unit). */
     void process (StereoFrame target, StereoFrame cut, double unitsPerMetre) noexcept;
+
+    /** As many frames through process, stage by stage over the block. */
+    void process (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept;
     void publish() noexcept { published.store (smoother.y1, std::memory_order_relaxed); }
 
     /** The smoothed ratio of error power to cut power. */

@@ -132,3 +132,55 @@ TEST (BiquadCascade, AWeightingFollowsTheStandardCurveRelativeTo1kHz)
         }
     }
 }
+
+// The block form keeps its state in locals; frame by frame it must give the very same numbers,
+// in place or not, across blocks of any length.
+TEST (BiquadCascade, BlockProcessingIsBitIdenticalToTicks)
+{
+    auto byFrame = emphasisCascade<StereoCascade>();
+    auto byBlock = emphasisCascade<StereoCascade>();
+    auto monoByFrame = emphasisCascade<MonoCascade>();
+    auto monoByBlock = emphasisCascade<MonoCascade>();
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+
+    for (const int count : { 1, 2, 7, 32, 33, 5 })
+    {
+        std::vector<StereoFrame> block ((size_t) count);
+        std::vector<double> mono ((size_t) count);
+
+        for (size_t i = 0; i < block.size(); ++i)
+        {
+            block[i] = { uniform (random), uniform (random) };
+            mono[i] = uniform (random);
+        }
+
+        auto expected = block;
+        auto monoExpected = mono;
+
+        for (size_t i = 0; i < block.size(); ++i)
+        {
+            expected[i] = byFrame.process (expected[i]);
+            monoExpected[i] = monoByFrame.process (monoExpected[i]);
+        }
+
+        byBlock.process (block.data(), count);
+        monoByBlock.process (mono.data(), count);
+
+        for (size_t i = 0; i < block.size(); ++i)
+        {
+            ASSERT_EQ (block[i].left, expected[i].left) << count << " " << i;
+            ASSERT_EQ (block[i].right, expected[i].right) << count << " " << i;
+            ASSERT_EQ (mono[i], monoExpected[i]) << count << " " << i;
+        }
+    }
+
+    // Separate input and output arrays.
+    MonoBiquad section (peakFilter (0.1, 2.0, 0.3)), sameSection (peakFilter (0.1, 2.0, 0.3));
+    const double input[] { 1.0, -0.5, 0.25, 0.0, 0.75 };
+    double output[5];
+    section.process (input, output, 5);
+
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ (output[i], sameSection.tick (input[i]));
+}
