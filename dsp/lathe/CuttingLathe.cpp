@@ -704,17 +704,18 @@ void CuttingLathe::playBack (StereoFrame* output, const double* inner, const dou
     const bool live = true;
     const double unitsPerMetre = 1.0 / metresPerUnit;
 
-    for (int i = 0; i < count; ++i)
-    {
-        if (monitorOnly || i >= stopFrame)
-        {
-            pickup.feedIdle (inner[i], outer[i]);
-            output[i] = {};
-            continue;
-        }
+    // The frames heard come first: the breaker stops the rest of the block.
+    const int heard = monitorOnly ? 0 : std::min (stopFrame, count);
+    PickupModel::Motion motions[maxFrames];
+    pickup.process (inner, outer, radius, halfWidth, heard, live, motions);
 
-        const auto motion = pickup.process (inner[i], outer[i], radius[i], halfWidth[i], live);
-        output[i] = decode ({ (motion.mid + motion.side) * unitsPerMetre, (motion.mid - motion.side) * unitsPerMetre });
+    for (int i = 0; i < heard; ++i)
+        output[i] = decode ({ (motions[i].mid + motions[i].side) * unitsPerMetre, (motions[i].mid - motions[i].side) * unitsPerMetre });
+
+    for (int i = heard; i < count; ++i)
+    {
+        pickup.feedIdle (inner[i], outer[i]);
+        output[i] = {};
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/lathe/PickupType.h"
 #include "dsp/pickup/WeightedLoudness.h"
 
+#include <algorithm>
 #include <array>
 #include <complex>
 
@@ -33,6 +34,30 @@ public:
         const double mid = lateral.process (midSide.left);
         const double side = vertical.process (midSide.right);
         return { midFromMid * mid + midFromSide * side, sideFromMid * mid + sideFromSide * side };
+    }
+
+    /** The same over a block, in place, each cascade over the whole block at once. */
+    void process (StereoFrame* midSide, int count) noexcept
+    {
+        constexpr int chunk = 33;
+
+        for (int done = 0; done < count; done += chunk)
+        {
+            const int n = std::min (chunk, count - done);
+            double mid[chunk], side[chunk];
+
+            for (int i = 0; i < n; ++i)
+            {
+                mid[i] = midSide[done + i].left;
+                side[i] = midSide[done + i].right;
+            }
+
+            lateral.process (mid, n);
+            vertical.process (side, n);
+
+            for (int i = 0; i < n; ++i)
+                midSide[done + i] = { midFromMid * mid[i] + midFromSide * side[i], sideFromMid * mid[i] + sideFromSide * side[i] };
+        }
     }
 
     const MonoCascade& getLateral() const noexcept { return lateral; }

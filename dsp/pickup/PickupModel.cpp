@@ -444,11 +444,72 @@ StereoFrame PickupModel::whiteNoise() noexcept
 
 PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
 {
-    const auto out = play (leftWall, rightWall, radius, halfWidth, live);
-    return { out.left, out.right };
+    Motion motion;
+    processBlock (&leftWall, &rightWall, &radius, &halfWidth, 1, live, &motion);
+    return motion;
 }
 
-StereoFrame PickupModel::play (double a, double b, double radius, double halfWidth, bool live) noexcept
+void PickupModel::process (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
+{
+    for (int done = 0; done < count; done += maxBlockFrames)
+    {
+        const int n = std::min (maxBlockFrames, count - done);
+        processBlock (leftWalls + done, rightWalls + done, radii + done, halfWidths + done, n, live, motions + done);
+    }
+}
+
+void PickupModel::processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
+{
+    Played heard[maxBlockFrames];
+    int heardFrame[maxBlockFrames];
+    int heardCount = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        // A rebuild redesigns the cartridge and restarts the meters: the frames before it
+        // finish with what they started with.
+        if (geometryPending && holdPos == 0)
+        {
+            finishHeard (heard, heardFrame, heardCount, live, motions);
+            heardCount = 0;
+        }
+
+        const auto played = play (leftWalls[i], rightWalls[i], radii[i], halfWidths[i], live);
+        motions[i] = { played.out.left, played.out.right };
+
+        if (played.heard)
+        {
+            heardFrame[heardCount] = i;
+            heard[heardCount++] = played;
+        }
+    }
+
+    finishHeard (heard, heardFrame, heardCount, live, motions);
+}
+
+void PickupModel::finishHeard (const Played* heard, const int* heardFrame, int count, bool live, Motion* motions) noexcept
+{
+    if (count == 0)
+        return;
+
+    StereoFrame signalPower[maxBlockFrames], out[maxBlockFrames];
+    updateDistortionMeter (heard, count, signalPower);
+
+    if (live)
+        updateNoiseMeter (heard, count, signalPower);
+
+    primeMeters = false;
+
+    for (int k = 0; k < count; ++k)
+        out[k] = heard[k].out;
+
+    cartridge.process (out, count);
+
+    for (int k = 0; k < count; ++k)
+        motions[heardFrame[k]] = { out[k].left, out[k].right };
+}
+
+PickupModel::Played PickupModel::play (double a, double b, double radius, double halfWidth, bool live) noexcept
 {
     // Walls that cross are traced as one wall at their mid-point.
     if (a > b)
@@ -480,7 +541,10 @@ StereoFrame PickupModel::play (double a, double b, double radius, double halfWid
     {
         StereoFrame dry = toMidSide (wow.process ({ d, e }));
         dryDelay.process (&dry, 1);
-        return deltaOutput ? StereoFrame {} : dry;
+        Played passed {};
+        passed.out = deltaOutput ? StereoFrame {} : dry;
+        passed.heard = false;
+        return passed;
     }
 
     StereoFrame wear;
@@ -524,78 +588,125 @@ StereoFrame PickupModel::play (double a, double b, double radius, double halfWid
 
     StereoFrame coils = saturatorPreEq.process (toLeftRight (traced));
     coils = { saturatorLeft.process (coils.left), saturatorRight.process (coils.right) };
-    StereoFrame out = toMidSide (saturatorPostEq.process (coils));
 
-    updateDistortionMeter (dry, out, wear);
+    Played played;
+    played.heard = true;
+    played.dry = dry;
+    played.wear = wear;
+    played.surface = surface;
+    played.wet = toMidSide (saturatorPostEq.process (coils));
+    played.out = played.wet;
 
-    if (live)
+    if (live && noiseActive && ! deltaOutput)
     {
-        StereoFrame loops;
-
-        if (noiseActive && ! deltaOutput)
-        {
-            loops = noiseGain * noiseLoopShaper.tick ({ noiseLoopLeft.next(), noiseLoopRight.next() });
-            out += loops;
-        }
-
-        updateNoiseMeter (loops, surface);
+        played.loops = noiseGain * noiseLoopShaper.tick ({ noiseLoopLeft.next(), noiseLoopRight.next() });
+        played.out += played.loops;
     }
 
     if (deltaOutput)
-        out = traced - dry;
-
-    out = cartridge.process (out);
+        played.out = traced - dry;
 
     if (switchPending)
         holdPos = std::max (0, holdPos - 1);
     else
         holdPos = std::min (holdLength, holdPos + 1);
 
-    primeMeters = false;
-    return out;
+    return played;
 }
 
-void PickupModel::updateDistortionMeter (StereoFrame dry, StereoFrame wet, StereoFrame wear) noexcept
+void PickupModel::updateDistortionMeter (const Played* played, int count, StereoFrame* signalPower) noexcept
 {
-    const StereoFrame dryWeighted = aWeightDry.process (dry);
-    const StereoFrame wetWeighted = aWeightWet.process (wet);
-    const StereoFrame reference = dryDecoder.tick (toLeftRight (dryWeighted)) * (1.0 / displacementScale);
-    const StereoFrame played = wetDecoder.tick (toLeftRight (wetWeighted) + wear) * (1.0 / displacementScale);
-    const StereoFrame error = played - reference;
-    const StereoFrame playedPower = played * played;
+    // No stage feeds back into an earlier one, so each runs over the block; every frame sees
+    // the arithmetic of the frame-by-frame order.
+    StereoFrame reference[maxBlockFrames], wet[maxBlockFrames], errorPower[maxBlockFrames];
+
+    for (int i = 0; i < count; ++i)
+    {
+        reference[i] = played[i].dry;
+        wet[i] = played[i].wet;
+    }
+
+    aWeightDry.process (reference, count);
+    aWeightWet.process (wet, count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        reference[i] = toLeftRight (reference[i]);
+        wet[i] = toLeftRight (wet[i]) + played[i].wear;
+    }
+
+    dryDecoder.process (reference, reference, count);
+    wetDecoder.process (wet, wet, count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        reference[i] = reference[i] * (1.0 / displacementScale);
+        wet[i] = wet[i] * (1.0 / displacementScale);
+        const StereoFrame error = wet[i] - reference[i];
+        errorPower[i] = error * error;
+        signalPower[i] = wet[i] * wet[i];
+    }
 
     if (primeMeters)
     {
-        if (playedPower.left == 0.0 && playedPower.right == 0.0)
+        if (signalPower[0].left == 0.0 && signalPower[0].right == 0.0)
             signalPowerFilter.reset();
         else
-            settle (signalPowerFilter, playedPower);
+            settle (signalPowerFilter, signalPower[0]);
     }
 
-    const StereoFrame errorPower = errorPowerFilter.tick (error * error);
-    const StereoFrame signalPower = signalPowerFilter.tick (playedPower);
-    lastSignalPower = signalPower;
+    errorPowerFilter.process (errorPower, errorPower, count);
+    signalPowerFilter.process (signalPower, signalPower, count);
+    lastSignalPower = signalPower[count - 1];
 
-    double ratio = 0.0;
+    double smoothed = 0.0;
 
-    if (meterRampPos > 0)
+    for (int i = 0; i < count; ++i)
     {
-        ratio = 0.5 * (errorPower.left / std::max (signalPower.left, powerFloor) + errorPower.right / std::max (signalPower.right, powerFloor));
-        ratio *= (double) meterRampPos / meterRampLength;
+        double ratio = 0.0;
+
+        if (meterRampPos > 0)
+        {
+            ratio = 0.5 * (errorPower[i].left / std::max (signalPower[i].left, powerFloor) + errorPower[i].right / std::max (signalPower[i].right, powerFloor));
+            ratio *= (double) meterRampPos / meterRampLength;
+        }
+
+        meterRampPos = meterRampDown ? std::max (0, meterRampPos - 1) : std::min (meterRampLength, meterRampPos + 1);
+        smoothed = distortionSmoother.tick (ratio);
     }
 
-    meterRampPos = meterRampDown ? std::max (0, meterRampPos - 1) : std::min (meterRampLength, meterRampPos + 1);
-    distortionRatio.store (distortionSmoother.tick (ratio), std::memory_order_relaxed);
+    distortionRatio.store (smoothed, std::memory_order_relaxed);
 }
 
-void PickupModel::updateNoiseMeter (StereoFrame loops, StereoFrame surface) noexcept
+void PickupModel::updateNoiseMeter (const Played* played, int count, const StereoFrame* signalPower) noexcept
 {
-    const StereoFrame decoded = noiseMeterDecoder.tick (toLeftRight (loops) + surface) * (1.0 / displacementScale);
-    const StereoFrame weighted = aWeightNoise.process (decoded);
-    const StereoFrame noisePower = noisePowerFilter.tick (weighted * weighted);
-    const double v = mean (noisePower);
-    const double w = std::max (v, mean (lastSignalPower));
-    noiseRatio.store (noiseSmoother.tick (v / std::max (powerFloor, w)), std::memory_order_relaxed);
+    StereoFrame noise[maxBlockFrames];
+
+    for (int i = 0; i < count; ++i)
+        noise[i] = toLeftRight (played[i].loops) + played[i].surface;
+
+    noiseMeterDecoder.process (noise, noise, count);
+
+    for (int i = 0; i < count; ++i)
+        noise[i] = noise[i] * (1.0 / displacementScale);
+
+    aWeightNoise.process (noise, count);
+
+    for (int i = 0; i < count; ++i)
+        noise[i] = noise[i] * noise[i];
+
+    noisePowerFilter.process (noise, noise, count);
+
+    double smoothed = 0.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double v = mean (noise[i]);
+        const double w = std::max (v, mean (signalPower[i]));
+        smoothed = noiseSmoother.tick (v / std::max (powerFloor, w));
+    }
+
+    noiseRatio.store (smoothed, std::memory_order_relaxed);
 }
 
 void PickupModel::feedIdle (double leftWall, double rightWall) noexcept

@@ -60,6 +60,10 @@ public:
         (negative) half-width in metres; live while the host plays or the lathe runs free. */
     Motion process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
 
+    /** As count single samples, one motion each. The meters and the cartridge, which feed
+        nothing back, run a stage at a time over the block. */
+    void process (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
+
     /** Keeps the delays and tracers fed while the pickup is not heard. */
     void feedIdle (double leftWall, double rightWall) noexcept;
 
@@ -119,9 +123,21 @@ private:
     void updateStylusGeometry() noexcept;
     void updateFilters() noexcept;
     StereoFrame whiteNoise() noexcept;
-    StereoFrame play (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
-    void updateDistortionMeter (StereoFrame dry, StereoFrame wet, StereoFrame wear) noexcept;
-    void updateNoiseMeter (StereoFrame loops, StereoFrame surface) noexcept;
+    /** One sample up to the meters and the cartridge (mid, side), with what the meters read. */
+    struct Played
+    {
+        StereoFrame out, dry, wet, wear, loops, surface;
+        bool heard; // false at the instant of a switch, which passes the groove as it is
+    };
+
+    static constexpr int maxBlockFrames = 33;
+
+    Played play (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
+    void processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
+    /** The meters and the cartridge for the heard frames of a block, which land in motions. */
+    void finishHeard (const Played* heard, const int* heardFrame, int count, bool live, Motion* motions) noexcept;
+    void updateDistortionMeter (const Played* played, int count, StereoFrame* signalPower) noexcept;
+    void updateNoiseMeter (const Played* played, int count, const StereoFrame* signalPower) noexcept;
 
     GrooveTracer tracer;
     StereoCascade saturatorPreEq { 2 }, saturatorPostEq { 2 };

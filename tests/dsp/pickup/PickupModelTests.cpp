@@ -284,3 +284,65 @@ TEST (PickupModel, SameSeedRateAndSpeedGiveIdenticalDesigns)
         EXPECT_EQ (a->getSaturatorPreEq()[0].b1, b->getSaturatorPreEq()[0].b1);
     }
 }
+
+// The lathe hands the pickup a block at a time, and the meters and the cartridge then run a
+// stage at a time: the motions and the meters must be those of sample by sample, to the bit,
+// through a type change with its hold and the instant that passes the groove untouched. The
+// defects draw from per-instance seeds, so they stay off here.
+TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
+{
+    constexpr double rate = 192000.0;
+    const int blockSizes[] { 32, 1, 33, 7, 0, 20, 64, 5 };
+
+    for (const bool delta : { false, true })
+    {
+        SCOPED_TRACE (delta ? "delta" : "output");
+        auto single = makePickup (PickupType::hifi, rate);
+        auto blocks = makePickup (PickupType::hifi, rate);
+        single->setDeltaOutput (delta);
+        blocks->setDeltaOutput (delta);
+        const int frames = 2 * single->getHoldLength() + 5000;
+        int n = 0, block = 0;
+        bool switched = false;
+
+        while (n < frames)
+        {
+            if (! switched && n >= 4000)
+            {
+                single->setType (PickupType::club, seed + 5, rate);
+                blocks->setType (PickupType::club, seed + 5, rate);
+                switched = true;
+            }
+
+            const int count = std::min (blockSizes[block++ % 8], frames - n);
+            double inner[64], outer[64], radius[64], width[64];
+            PickupModel::Motion motions[64];
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto walls = lateralGroove (3e-6, 1000.0, rate, n + i);
+                const double vertical = 1e-6 * std::sin (2.0 * pi * 3100.0 * (n + i) / rate);
+                inner[i] = walls.left + vertical;
+                outer[i] = walls.right - vertical;
+                radius[i] = 0.1 - 1e-9 * (n + i);
+                width[i] = halfWidth;
+            }
+
+            blocks->process (inner, outer, radius, width, count, true, motions);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto expected = single->process (inner[i], outer[i], radius[i], width[i], true);
+                ASSERT_EQ (motions[i].mid, expected.mid) << n + i;
+                ASSERT_EQ (motions[i].side, expected.side) << n + i;
+            }
+
+            ASSERT_EQ (blocks->getDistortionRatio(), single->getDistortionRatio()) << n;
+            ASSERT_EQ (blocks->getNoiseRatio(), single->getNoiseRatio()) << n;
+            n += count;
+        }
+
+        EXPECT_TRUE (blocks->getType() == PickupType::club);
+        EXPECT_GT (blocks->getDistortionRatio(), 0.0);
+    }
+}
