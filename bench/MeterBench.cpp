@@ -121,14 +121,7 @@ static void levelMeterFrame (benchmark::State& state)
     constexpr float scale = 1.5f;
     LevelMeterComponent meter;
     meter.setScale (scale);
-    meter.setNarrowBars();
-    meter.setBarWidths();
-    meter.setRange (-30.1f, 18.0f);
-    meter.peakColour = juce::Colour (Palette::white);
-    meter.vuColour = juce::Colour (Palette::orange);
-    meter.peakOverColour = juce::Colour (Palette::pink);
-    meter.vuOverColour = juce::Colour (Palette::pink);
-    meter.backgroundColour = juce::Colour (Palette::darkGrey);
+    meter.useOutputMeterStyle();
     meter.setLayoutValues (0.0f, 15.0f, 0.0f, 15.0f);
     meter.setBounds (0, 0, (int) (70 * scale), (int) (260 * scale));
     meter.setVisible (true);

@@ -324,14 +324,7 @@ public:
         place (panel, 10, 10, 180, 280);
 
         meter.setScale (scale);
-        meter.setNarrowBars();
-        meter.setBarWidths();
-        meter.setRange (-30.1f, 18.0f);
-        meter.peakColour = juce::Colour (Palette::white);
-        meter.vuColour = juce::Colour (Palette::orange);
-        meter.peakOverColour = juce::Colour (Palette::pink);
-        meter.vuOverColour = juce::Colour (Palette::pink);
-        meter.backgroundColour = juce::Colour (Palette::darkGrey);
+        meter.useOutputMeterStyle();
         meter.vuThreshold = 0.0; // so the over colour shows
 
         // VU left and right, their held levels, peak left and right, their held levels.

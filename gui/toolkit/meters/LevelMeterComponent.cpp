@@ -1,5 +1,6 @@
 #include "gui/toolkit/meters/LevelMeterComponent.h"
 
+#include "gui/toolkit/colours/Palette.h"
 #include "gui/toolkit/meters/ListenerCalls.h"
 
 #include <cmath>
@@ -32,6 +33,18 @@ void LevelMeterComponent::setBarWidths (int narrow, int wide)
 void LevelMeterComponent::setNarrowBars()
 {
     narrowOuterBars = true;
+}
+
+void LevelMeterComponent::useOutputMeterStyle()
+{
+    setNarrowBars();
+    setBarWidths();
+    setRange (-30.1f, 18.0f);
+    peakColour = juce::Colour (Palette::white);
+    vuColour = juce::Colour (Palette::orange);
+    peakOverColour = juce::Colour (Palette::pink);
+    vuOverColour = juce::Colour (Palette::pink);
+    backgroundColour = juce::Colour (Palette::darkGrey);
 }
 
 void LevelMeterComponent::addListener (Listener* listener)

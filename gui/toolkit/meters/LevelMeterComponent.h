@@ -36,6 +36,9 @@ public:
     /** The two outer (VU) columns become the narrow ones. */
     void setNarrowBars();
 
+    /** The editor's output meter: narrow VU columns, -30.1 to +18 dB, its colours. */
+    void useOutputMeterStyle();
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 

@@ -27,14 +27,7 @@ struct ProductMeter
     explicit ProductMeter (float scale)
     {
         meter.setScale (scale);
-        meter.setNarrowBars();
-        meter.setBarWidths();
-        meter.setRange (-30.1f, 18.0f);
-        meter.peakColour = juce::Colour (Palette::white);
-        meter.vuColour = juce::Colour (Palette::orange);
-        meter.peakOverColour = juce::Colour (Palette::pink);
-        meter.vuOverColour = juce::Colour (Palette::pink);
-        meter.backgroundColour = juce::Colour (Palette::darkGrey);
+        meter.useOutputMeterStyle();
         meter.setBounds (0, 0, 80, 200);
         meter.setVisible (true);
 
