@@ -274,6 +274,9 @@ public:
     ParamController& getParamController() const noexcept { return paramController; }
     float getUiScale() const noexcept { return scale; }
     int getToolbarHeight() const noexcept { return toolbarHeight; }
+
+    /** The product's page, opened by the toolbar and the settings page; empty for none. */
+    const juce::String& getProductPageAddress() const noexcept { return productPageAddress; }
     int getTickCount() const noexcept { return tickCount; }
 
     /** Whether the editor is among the live ones, which tick messages reach. */

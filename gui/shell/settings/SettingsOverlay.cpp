@@ -626,7 +626,7 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
     }
     else if (button == &downloadButton || button == &websiteButton)
     {
-        open (productPageAddress);
+        open (editor.getProductPageAddress());
     }
     else if (button == &manualButton)
     {

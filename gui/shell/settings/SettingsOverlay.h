@@ -47,8 +47,8 @@ public:
     static constexpr int defaultFrameRate = 25;
     static constexpr int defaultSensitivity = 100;
 
-    /** The maker's addresses; the tutorial has none, so its link stays disabled. */
-    static constexpr const char* productPageAddress = "https://www.quendrel-labs.example/corvanta-kvo";
+    /** The maker's addresses; the tutorial has none, so its link stays disabled. The product
+        page is the editor's. */
     static constexpr const char* manualAddress = "https://www.quendrel-labs.example/corvanta-kvo/manual";
     static constexpr const char* tutorialAddress = "";
     static constexpr const char* bugReportAddress = "https://www.quendrel-labs.example/support/bug-report";

@@ -379,7 +379,7 @@ TEST_F (SettingsPageTest, LinksGoThroughTheLauncher)
         page.buttonClicked (button);
     }
 
-    const juce::StringArray expected { SettingsOverlay::productPageAddress, SettingsOverlay::productPageAddress, SettingsOverlay::manualAddress, SettingsOverlay::bugReportAddress, SettingsOverlay::facebookAddress, SettingsOverlay::twitterAddress, "mailto:support@quendrel-labs.example?subject=Technical%20support%20for%20" + juce::URL::addEscapeChars (processor->getProductInfo().name, true) };
+    const juce::StringArray expected { QuendrelLabsEditor::defaultProductPage, QuendrelLabsEditor::defaultProductPage, SettingsOverlay::manualAddress, SettingsOverlay::bugReportAddress, SettingsOverlay::facebookAddress, SettingsOverlay::twitterAddress, "mailto:support@quendrel-labs.example?subject=Technical%20support%20for%20" + juce::URL::addEscapeChars (processor->getProductInfo().name, true) };
     EXPECT_EQ (opened.urls, expected);
 
     click (page.revealButton);
