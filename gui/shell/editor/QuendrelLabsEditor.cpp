@@ -203,8 +203,6 @@ QuendrelLabsEditor::QuendrelLabsEditor (QuendrelLabsAudioProcessor& processorToE
     helpButton.setClickingTogglesState (true);
     helpButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffa500));
     setUpButton (settingsButton, toolbarSymbolLook, glyph (0xf013), {});
-    settingsButton.onClick = [this]
-    { openSettings(); };
     setUpButton (productPageButton, toolbarSymbolLook, glyph (0xf13e), {});
     setUpButton (stateAButton, toolbarLookAB, {}, "State A");
     setUpButton (stateBButton, toolbarLookBA, {}, "State B");

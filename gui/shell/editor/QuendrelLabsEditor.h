@@ -322,19 +322,6 @@ protected:
     /** The settings page's actions and the update check it asks for; false for any other. */
     bool handleSettingsAction (const juce::String& action);
 
-    /** Hears the settings page's actions for handleSettingsAction. */
-    struct SettingsActions : juce::ActionListener
-    {
-        explicit SettingsActions (QuendrelLabsEditor& e)
-            : editor (e)
-        {
-        }
-        void actionListenerCallback (const juce::String& action) override { editor.handleSettingsAction (action); }
-        QuendrelLabsEditor& editor;
-    };
-
-    SettingsActions settingsActions { *this };
-
     /** [update_service] url of the product settings, written with the default when missing. */
     juce::String getUpdateServiceAddress();
 

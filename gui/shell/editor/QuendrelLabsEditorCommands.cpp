@@ -85,6 +85,10 @@ void QuendrelLabsEditor::buttonClicked (juce::Button* button)
         else
             closeOverlay();
     }
+    else if (button == &settingsButton)
+    {
+        openSettings();
+    }
     else if (button == &productPageButton)
     {
         openProductPage();
@@ -265,6 +269,9 @@ void QuendrelLabsEditor::performAction (int id)
 //==============================================================================
 void QuendrelLabsEditor::actionListenerCallback (const juce::String& action)
 {
+    if (handleSettingsAction (action))
+        return;
+
     if (action == "addUserPresetOverlay_add")
     {
         if (auto* page = dynamic_cast<AddUserPresetOverlay*> (dialogPage))

@@ -23,7 +23,7 @@ void QuendrelLabsEditor::openSettings()
                      latency,
                      labsProcessor.getSampleRate(),
                      labsProcessor.isAlwaysHighestQuality());
-    page->addActionListener (&settingsActions);
+    page->addActionListener (this);
     showDialog (std::move (page));
 }
 
