@@ -288,17 +288,21 @@ void defects (benchmark::State& state)
     }
 
     const auto excursion = excursionAt (rate);
+    const std::vector<double> halfWidths ((size_t) blockFrames, restHalfWidth), radii ((size_t) blockFrames, 0.1);
+    StereoFrame dust[blockFrames], clicked[blockFrames], worn[blockFrames], loopNoise[blockFrames];
 
     for (auto _ : state)
     {
-        for (const auto& x : excursion)
+        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
         {
-            double sum = 0.0;
-
-            for (int i = 0; i < 2; ++i)
-                sum += crackle[i].process (restHalfWidth, 0.1) + clicks[i].process() + wear[i].process (i == 0 ? x.left : x.right) + loops[i].next();
-
-            benchmark::DoNotOptimize (sum);
+            CrackleGenerator::processWalls (crackle[0], crackle[1], halfWidths.data(), radii.data(), dust, blockFrames);
+            ClickGenerator::processWalls (clicks[0], clicks[1], clicked, blockFrames);
+            WearGenerator::processWalls (wear[0], wear[1], excursion.data() + start, worn, blockFrames);
+            NoiseLoop::nextWalls (loops[0], loops[1], loopNoise, blockFrames);
+            benchmark::DoNotOptimize (dust);
+            benchmark::DoNotOptimize (clicked);
+            benchmark::DoNotOptimize (worn);
+            benchmark::DoNotOptimize (loopNoise);
         }
     }
 

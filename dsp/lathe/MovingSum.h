@@ -55,23 +55,45 @@ public:
     /** Returns the value that left the window. */
     Sample push (Sample x) noexcept
     {
-        auto& slot = ring[writePosition];
-        const Sample leaving = slot;
-        slot = x;
-        sinceRebuild = sinceRebuild + x;
-        beforeRebuild = beforeRebuild - leaving;
+        const Sample leaving = ring[writePosition];
+        Sample sum;
+        push (&x, &sum, 1);
+        return leaving;
+    }
 
-        if (++pushesSinceRebuild == length)
+    /** As push for each value, with getSum() after each push written to sums (which may be
+        the values' array). The running state stays in locals over the block. */
+    void push (const Sample* values, Sample* sums, int count) noexcept
+    {
+        Sample* const slots = ring.data();
+        Sample since = sinceRebuild, before = beforeRebuild;
+        uint32_t pushes = pushesSinceRebuild, position = writePosition;
+
+        for (int i = 0; i < count; ++i)
         {
-            beforeRebuild = sinceRebuild;
-            sinceRebuild = Sample {};
-            pushesSinceRebuild = 0;
+            const Sample x = values[i];
+            const Sample leaving = slots[position];
+            slots[position] = x;
+            since = since + x;
+            before = before - leaving;
+
+            if (++pushes == length)
+            {
+                before = since;
+                since = Sample {};
+                pushes = 0;
+            }
+
+            if (++position == length)
+                position = 0;
+
+            sums[i] = before + since;
         }
 
-        if (++writePosition == length)
-            writePosition = 0;
-
-        return leaving;
+        sinceRebuild = since;
+        beforeRebuild = before;
+        pushesSinceRebuild = pushes;
+        writePosition = position;
     }
 
     Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }

@@ -1,6 +1,7 @@
 #include "dsp/pickup/ClickGenerator.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/pickup/PickupTable.h"
 
@@ -55,6 +56,27 @@ double ClickGenerator::process() noexcept
     }
 
     return clickFilter.tick (impulse);
+}
+
+void ClickGenerator::processWalls (ClickGenerator& left, ClickGenerator& right, StereoFrame* out, int count) noexcept
+{
+    for (int done = 0; done < count;)
+    {
+        const int quiet = std::min ({ count - done, left.quietFrames(), right.quietFrames() });
+        ringOut (left.clickFilter, right.clickFilter, out + done, quiet);
+        left.skip (quiet);
+        right.skip (quiet);
+        done += quiet;
+
+        if (done < count)
+            out[done++] = { left.process(), right.process() };
+    }
+}
+
+void ClickGenerator::skip (int frames) noexcept
+{
+    if (amount > 0.0)
+        countdown -= frames;
 }
 
 void ClickGenerator::scheduleNext() noexcept

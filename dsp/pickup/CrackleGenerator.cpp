@@ -1,6 +1,7 @@
 #include "dsp/pickup/CrackleGenerator.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/pickup/PickupTable.h"
 
@@ -80,6 +81,24 @@ double CrackleGenerator::process (double halfWidth, double radius) noexcept
     }
 
     return pulseFilter.tick (impulse);
+}
+
+void CrackleGenerator::processWalls (CrackleGenerator& left, CrackleGenerator& right, const double* halfWidths, const double* radii, StereoFrame* out, int count) noexcept
+{
+    for (int done = 0; done < count;)
+    {
+        const int quiet = std::min ({ count - done, left.quietFrames(), right.quietFrames() });
+        ringOut (left.pulseFilter, right.pulseFilter, out + done, quiet);
+        left.countdown -= quiet;
+        right.countdown -= quiet;
+        done += quiet;
+
+        if (done < count)
+        {
+            out[done] = { left.process (halfWidths[done], radii[done]), right.process (halfWidths[done], radii[done]) };
+            ++done;
+        }
+    }
 }
 
 double CrackleGenerator::startEvent (double halfWidth, double radius) noexcept

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dsp/core/StereoFrame.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/lathe/PickupType.h"
 #include "dsp/pickup/SerialSeed.h"
+
+#include <algorithm>
 
 /** Crackle on one groove wall: short pulses at random gaps whose rate grows with the groove
     speed, the amount and a shallow groove, in three width classes and three level classes per
@@ -26,6 +29,10 @@ public:
         radius its radius, both in metres. */
     double process (double halfWidth, double radius) noexcept;
 
+    /** Both walls' generators over a block, the same as process on each per frame (left into
+        out[i].left): between events their filters only ring, side by side. */
+    static void processWalls (CrackleGenerator& left, CrackleGenerator& right, const double* halfWidths, const double* radii, StereoFrame* out, int count) noexcept;
+
     /** A level in dB for the scaled amount g: a level class by the type's odds, then a normal
         draw with the class's spread around its mean. */
     double drawLevel (double g) noexcept;
@@ -34,6 +41,9 @@ public:
     int getCountdown() const noexcept { return countdown; }
 
 private:
+    /** Frames before the next process that starts an event. */
+    int quietFrames() const noexcept { return std::max (countdown, 0); }
+
     /** Draws the gap to the next event and shapes this one's pulse; returns the scaled amount. */
     double startEvent (double halfWidth, double radius) noexcept;
     double drawNormal() noexcept;

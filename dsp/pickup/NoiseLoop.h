@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/StereoFrame.h"
 #include "dsp/filters/BiquadCascade.h"
 
 #include <cstdint>
@@ -29,16 +30,27 @@ public:
     /** The next lathe-rate sample; 0 without a table. */
     double next() noexcept;
 
+    /** Both walls' loops over a block, the same as next on each per frame (left into
+        out[i].left). Loops that play in step, at the same rates from the same position, share
+        the position and run their low passes side by side. */
+    static void nextWalls (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
+
     int getTableSize() const noexcept { return (int) table.size(); }
     double getTableRate() const noexcept { return tableRate; }
 
 private:
     void designInterpolation() noexcept;
+    int64_t indexAt (int64_t position) const noexcept;
+
+    /** The first position from this one on whose index is not lastIndex. */
+    int64_t nextIndexChange (int64_t position) const noexcept;
+    bool playsInStepWith (const NoiseLoop& other) const noexcept;
 
     std::vector<double> table;
     double tableRate = 1.0;
     double rate = 44100.0;
     int64_t count = 0;
     int64_t lastIndex = -1;
-    MonoCascade interpolation { 4 };
+    static constexpr int sections = 4;
+    MonoCascade interpolation { sections };
 };

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include <xmmintrin.h>
 
 namespace
 {
@@ -29,6 +32,69 @@ std::vector<int> eventFrames (Generator& generator, int frames, Step&& step)
     }
 
     return events;
+}
+
+// Flush-to-zero and denormals-are-zero while it lives, as the processor runs the engine: decayed
+// filters then reach exact zeros.
+class FlushToZero
+{
+public:
+    explicit FlushToZero (bool on)
+    {
+        if (on)
+            _mm_setcsr (saved | 0x8040u);
+    }
+    ~FlushToZero() { _mm_setcsr (saved); }
+
+private:
+    const unsigned int saved = _mm_getcsr();
+};
+
+// Block lengths that cross the block forms' inner passes; the loops cycle through them.
+constexpr int blockLengths[] { 1, 7, 33, 64, 65, 200, 2 };
+
+// Runs a block form over frames in blocks of the lengths above next to the per-frame form, and
+// expects the same frames to the rounding of another order of operations.
+template <typename Block, typename PerFrame>
+void expectBlocksMatchFrames (int frames, Block&& block, PerFrame&& perFrame)
+{
+    std::vector<StereoFrame> blockOut (200), frameOut (200);
+    double peak = 0.0;
+    int compared = 0, nonZero = 0;
+
+    for (int start = 0, b = 0; start < frames; ++b)
+    {
+        const int n = std::min (blockLengths[(size_t) b % std::size (blockLengths)], frames - start);
+        block (start, blockOut.data(), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            frameOut[(size_t) i] = perFrame (start + i);
+            const auto& a = blockOut[(size_t) i];
+            const auto& e = frameOut[(size_t) i];
+            peak = std::max ({ peak, std::abs (e.left), std::abs (e.right) });
+            const double tolerance = 1e-12 * std::max (peak, 1e-300);
+            ASSERT_NEAR (a.left, e.left, tolerance) << "frame " << start + i;
+            ASSERT_NEAR (a.right, e.right, tolerance) << "frame " << start + i;
+            nonZero += e.left != 0.0 || e.right != 0.0 ? 1 : 0;
+            ++compared;
+        }
+
+        start += n;
+    }
+
+    EXPECT_EQ (compared, frames);
+    EXPECT_GT (nonZero, 0) << "the case made no sound";
+}
+
+// Programme-like wall positions (m): a tone and a fast wobble on the left; on the right a slow
+// tone that the worn stylus still follows, joined by a loud fast one after a quarter second.
+StereoFrame wallsAt (int n, double rate) noexcept
+{
+    const double t = n / rate;
+    const double loud = t > 0.25 ? -1.5e-5 * std::sin (2.0 * pi * 3000.0 * t) : 0.0;
+    return { 2e-5 * std::sin (2.0 * pi * 440.0 * t) + 2e-7 * std::sin (2.0 * pi * 17000.0 * t),
+             3e-6 * std::sin (2.0 * pi * 150.0 * t) + loud };
 }
 } // namespace
 
@@ -219,4 +285,136 @@ TEST (WearGenerator, HardAccelerationScrapes)
     }
 
     EXPECT_GT (hard, 1000.0 * gentle);
+}
+
+TEST (DefectGenerators, CrackleForBothWallsMatchesProcessPerFrame)
+{
+    struct Case
+    {
+        PickupType type;
+        double amount, rate;
+        bool flushToZero;
+    };
+
+    for (const auto& c : { Case { PickupType::hifi, 0.3, 192000.0, true }, Case { PickupType::club, 1.0, 44100.0, false }, Case { PickupType::midfi, 0.0, 96000.0, false } })
+    {
+        const FlushToZero mode (c.flushToZero);
+        CrackleGenerator left, right;
+
+        for (auto* crackle : { &left, &right })
+        {
+            crackle->prepare (c.rate);
+            crackle->setType (c.type);
+            crackle->setAmount (c.amount);
+            crackle->setRpm (45.0);
+        }
+
+        auto plainLeft = left, plainRight = right;
+        const auto frames = (int) (2.0 * c.rate);
+        std::vector<double> halfWidths ((size_t) frames), radii ((size_t) frames);
+
+        for (int n = 0; n < frames; ++n)
+        {
+            halfWidths[(size_t) n] = -(3e-5 + 2.5e-5 * std::sin (n * 1e-4));
+            radii[(size_t) n] = 0.06 + 0.08 * std::fmod (n * 1e-5, 1.0);
+        }
+
+        expectBlocksMatchFrames (
+            frames, [&] (int start, StereoFrame* out, int n)
+            { CrackleGenerator::processWalls (left, right, halfWidths.data() + start, radii.data() + start, out, n); },
+            [&] (int n) -> StereoFrame
+            { return { plainLeft.process (halfWidths[(size_t) n], radii[(size_t) n]), plainRight.process (halfWidths[(size_t) n], radii[(size_t) n]) }; });
+
+        EXPECT_EQ (left.getCountdown(), plainLeft.getCountdown()) << (int) c.type;
+        EXPECT_EQ (right.getCountdown(), plainRight.getCountdown()) << (int) c.type;
+    }
+}
+
+TEST (DefectGenerators, ClicksForBothWallsMatchProcessPerFrame)
+{
+    struct Case
+    {
+        double leftAmount, rightAmount, rate;
+        bool flushToZero; // decayed click filters fall silent only with it
+    };
+
+    for (const auto& c : { Case { 0.3, 0.3, 192000.0, true }, Case { 1.0, 0.0, 44100.0, true }, Case { 0.5, 0.2, 96000.0, false } })
+    {
+        const FlushToZero mode (c.flushToZero);
+        ClickGenerator left, right;
+
+        for (auto* clicks : { &left, &right })
+        {
+            clicks->prepare (c.rate);
+            clicks->setType (PickupType::club);
+            clicks->setRpm (78.0);
+        }
+
+        left.setAmount (c.leftAmount);
+        right.setAmount (c.rightAmount);
+        auto plainLeft = left, plainRight = right;
+
+        expectBlocksMatchFrames (
+            (int) (12.0 * c.rate), [&] (int, StereoFrame* out, int n)
+            { ClickGenerator::processWalls (left, right, out, n); },
+            [&] (int) -> StereoFrame
+            { return { plainLeft.process(), plainRight.process() }; });
+
+        EXPECT_EQ (left.getCountdown(), plainLeft.getCountdown());
+        EXPECT_EQ (right.getRepeatsLeft(), plainRight.getRepeatsLeft());
+    }
+}
+
+TEST (DefectGenerators, WearForBothWallsMatchesProcessPerFrame)
+{
+    struct Case
+    {
+        double amount, rate;
+        int resetLeftAt; // a reset of one wall restarts its analysis from the next frame
+    };
+
+    for (const auto& c : { Case { 0.3, 192000.0, -1 }, Case { 1.0, 44100.0, 20000 }, Case { 0.05, 96000.0, 1 } })
+    {
+        const SerialSeed leftState { 1.0, 11u }, rightState { 1.0, 12345u };
+        WearGenerator left (leftState), right (rightState), plainLeft (leftState), plainRight (rightState);
+
+        for (auto* wear : { &left, &right, &plainLeft, &plainRight })
+        {
+            wear->reserve (c.rate);
+            wear->prepare (c.rate);
+            wear->reset();
+        }
+
+        left.setAmount (-c.amount);
+        plainLeft.setAmount (-c.amount);
+        right.setAmount (c.amount);
+        plainRight.setAmount (c.amount);
+
+        const auto frames = (int) c.rate;
+        std::vector<StereoFrame> walls ((size_t) frames);
+
+        for (int n = 0; n < frames; ++n)
+            walls[(size_t) n] = wallsAt (n, c.rate);
+
+        expectBlocksMatchFrames (
+            frames, [&] (int start, StereoFrame* out, int n)
+            {
+                if (start <= c.resetLeftAt && c.resetLeftAt < start + n)
+                {
+                    WearGenerator::processWalls (left, right, walls.data() + start, out, c.resetLeftAt - start);
+                    left.reset();
+                    WearGenerator::processWalls (left, right, walls.data() + c.resetLeftAt, out + c.resetLeftAt - start, start + n - c.resetLeftAt);
+                }
+                else
+                {
+                    WearGenerator::processWalls (left, right, walls.data() + start, out, n);
+                } },
+            [&] (int n) -> StereoFrame
+            {
+                if (n == c.resetLeftAt)
+                    plainLeft.reset();
+
+                return { plainLeft.process (walls[(size_t) n].left), plainRight.process (walls[(size_t) n].right) };
+            });
+    }
 }

@@ -99,3 +99,48 @@ TEST (NoiseLoop, TablesHaveTheListedLengthsAndAreSilentElsewhere)
     empty.prepare (44100.0);
     EXPECT_EQ (empty.next(), 0.0);
 }
+
+TEST (NoiseLoop, BothWallsOverABlockMatchNextPerFrame)
+{
+    struct Case
+    {
+        double rate, leftTableRate, rightTableRate;
+        int frames; // past the count limit of ten million frames where asked
+    };
+
+    // Loops at different speeds do not play in step and take the per-frame path.
+    for (const auto& c : { Case { 192000.0, 2000.0, 2000.0, 400000 }, Case { 44100.0, 2700.0, 2700.0, 10000500 }, Case { 96000.0, 2000.0, 2700.0, 50000 } })
+    {
+        NoiseLoop left, right;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto& loop = channel == 0 ? left : right;
+            const auto table = noiseLoopTable (PickupType::club, channel);
+            loop.reserve (table.count);
+            loop.prepare (c.rate);
+            loop.load (table.values, table.count, 1e-9, channel == 0 ? c.leftTableRate : c.rightTableRate);
+            loop.reset();
+        }
+
+        auto plainLeft = left, plainRight = right;
+        std::vector<StereoFrame> block (256);
+        double peak = 0.0;
+
+        for (int start = 0; start < c.frames; start += 256)
+        {
+            const int n = std::min (256, c.frames - start);
+            NoiseLoop::nextWalls (left, right, block.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const double l = plainLeft.next(), r = plainRight.next();
+                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                ASSERT_NEAR (block[(size_t) i].left, l, 1e-12 * peak) << start + i;
+                ASSERT_NEAR (block[(size_t) i].right, r, 1e-12 * peak) << start + i;
+            }
+        }
+
+        EXPECT_GT (peak, 0.0);
+    }
+}
