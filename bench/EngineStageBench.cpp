@@ -1,6 +1,7 @@
 #include "dsp/LatheEngine.h"
 #include "dsp/core/MonoBlock.h"
 #include "dsp/core/StereoBlock.h"
+#include "dsp/disc/GrooveBuffer.h"
 #include "dsp/filters/RiaaDesign.h"
 #include "dsp/lathe/CutterDrive.h"
 #include "dsp/lathe/GroovePlacement.h"
@@ -212,6 +213,46 @@ void grooveGeometry (benchmark::State& state)
     setRealtimeFactor (state);
 }
 
+/** The lathe's record of the cut groove: a block of walls a time into a ring that the history
+    has filled once, so that the run times the steady state of a long programme. */
+void grooveRecord (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    GrooveBuffer record;
+    record.reserve (rate);
+    record.setSampleRate (rate);
+    record.setRpm (rpm);
+
+    const auto excursion = excursionAt (rate);
+    int64_t index = 0;
+
+    const auto writeSecond = [&]
+    {
+        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        {
+            GrooveBuffer::Frame frames[blockFrames];
+
+            for (int i = 0; i < blockFrames; ++i)
+            {
+                const auto& x = excursion[start + (size_t) i];
+                frames[i] = { 0.1 + x.left - restHalfWidth, 0.1 + x.right + restHalfWidth, 0.1, x.left, x.right };
+            }
+
+            record.write (frames, blockFrames, index, GrooveBuffer::Mode::hostSynchronised);
+            index += blockFrames;
+        }
+    };
+
+    for (double filled = 0.0; filled <= GrooveBuffer::secondsOfHistory; filled += 1.0)
+        writeSecond();
+
+    for (auto _ : state)
+        writeSecond();
+
+    benchmark::DoNotOptimize (record.getValidCount());
+    setRealtimeFactor (state);
+}
+
 void tracer (benchmark::State& state)
 {
     const double rate = latheRateFor (state);
@@ -314,6 +355,7 @@ BENCHMARK (preprocessors)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMilli
 BENCHMARK (upSampling)->ArgName ("quality")->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (cutterAndCarver)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (grooveGeometry)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (grooveRecord)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (tracer)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (cartridgeAndRiaa)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (defects)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);

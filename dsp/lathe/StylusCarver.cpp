@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
@@ -10,6 +14,41 @@ constexpr double minimumRadiusMetres = 0.048;
 constexpr double widestCarvingMetres = 0.00015;
 constexpr double slowestRpm = 16.666666666666668;
 constexpr double carvingSpanMetres = 7.5e-5;
+
+/** The cone over the frames first - 1 down to first - count of both wall lines, the frame
+    first - 1 being `k` frames before the new one: each wall is pulled towards the middle by k/g
+    of the way. Every frame sees the arithmetic of the one-frame-at-a-time form. */
+void carveCone (double* inner, double* outer, int first, int count, int k, double newInner, double newOuter, double g) noexcept
+{
+    const double innerStep = (newInner + newOuter) * 0.5 - newInner;
+    const double outerStep = (newInner + newOuter) * 0.5 - newOuter;
+    int j = first - 1;
+
+#if defined(__SSE2__)
+    // Two frames a vector, the older one in the low lane.
+    const __m128d gs = _mm_set1_pd (g), innerBase = _mm_set1_pd (newInner), outerBase = _mm_set1_pd (newOuter);
+    const __m128d innerSteps = _mm_set1_pd (innerStep), outerSteps = _mm_set1_pd (outerStep), two = _mm_set1_pd (2.0);
+    __m128d ks = _mm_set_pd ((double) k, (double) (k + 1));
+
+    for (const int end = first - count; j - 1 >= end; j -= 2)
+    {
+        const __m128d share = _mm_div_pd (ks, gs);
+        const __m128d innerCut = _mm_add_pd (innerBase, _mm_mul_pd (innerSteps, share));
+        const __m128d outerCut = _mm_add_pd (outerBase, _mm_mul_pd (outerSteps, share));
+        _mm_storeu_pd (inner + j - 1, _mm_min_pd (innerCut, _mm_loadu_pd (inner + j - 1)));
+        _mm_storeu_pd (outer + j - 1, _mm_max_pd (outerCut, _mm_loadu_pd (outer + j - 1)));
+        ks = _mm_add_pd (ks, two);
+        k += 2;
+    }
+#endif
+
+    for (const int end = first - count; j >= end; --j, ++k)
+    {
+        const double share = (double) k / g;
+        inner[j] = std::min (inner[j], newInner + innerStep * share);
+        outer[j] = std::max (outer[j], newOuter + outerStep * share);
+    }
+}
 } // namespace
 
 uint32_t StylusCarver::lengthForRate (double rate) noexcept
@@ -21,9 +60,11 @@ void StylusCarver::reserve (double maxRate)
 {
     const auto frames = lengthForRate (maxRate);
 
-    if (frames > lines.getCapacity())
+    if (frames > innerLine.getCapacity())
     {
-        lines.allocate (frames);
+        for (auto* line : { &innerLine, &outerLine, &radiusLine })
+            line->allocate (frames);
+
         length = 0;
     }
 }
@@ -35,7 +76,9 @@ void StylusCarver::prepare (double rate)
 
     reserve (rate);
     length = lengthForRate (rate);
-    std::fill (lines.data(), lines.data() + length, Walls { 0.0, 0.0, minimumRadiusMetres });
+    std::fill (innerLine.data(), innerLine.data() + length, 0.0);
+    std::fill (outerLine.data(), outerLine.data() + length, 0.0);
+    std::fill (radiusLine.data(), radiusLine.data() + length, minimumRadiusMetres);
     writePosition = 0;
     refillPending = true;
 }
@@ -48,21 +91,26 @@ void StylusCarver::setRevolutionLength (double rpm, double rate) noexcept
 StylusCarver::Walls StylusCarver::process (double inner, double outer, double radius, bool carve) noexcept
 {
     radius = std::max (radius, minimumRadiusMetres);
-    const Walls newest { inner, outer, radius };
 
     if (length == 0)
-        return newest;
+        return { inner, outer, radius };
 
-    auto* slots = lines.data();
+    auto* inners = innerLine.data();
+    auto* outers = outerLine.data();
+    auto* radii = radiusLine.data();
 
     if (refillPending)
     {
-        std::fill (slots, slots + length, newest);
+        std::fill (inners, inners + length, inner);
+        std::fill (outers, outers + length, outer);
+        std::fill (radii, radii + length, radius);
         refillPending = false;
     }
 
-    const Walls leaving = slots[writePosition];
-    slots[writePosition] = newest;
+    const Walls leaving { inners[writePosition], outers[writePosition], radii[writePosition] };
+    inners[writePosition] = inner;
+    outers[writePosition] = outer;
+    radii[writePosition] = radius;
 
     if (carve)
     {
@@ -70,19 +118,12 @@ StylusCarver::Walls StylusCarver::process (double inner, double outer, double ra
                          * samplesPerRevolution / (twoPi * radius);
         // g reaches the line's length at the widest cut at the smallest radius and speed, and
         // the sample that far back has already left the line.
-        const auto n = (uint32_t) std::min (std::floor (g), (double) (length - 1));
-        const double middle = (inner + outer) * 0.5;
+        const auto n = (int) std::min (std::floor (g), (double) (length - 1));
 
-        auto index = writePosition;
-
-        for (uint32_t k = 1; k <= n; ++k)
-        {
-            index = index == 0 ? length - 1 : index - 1;
-            auto& older = slots[index];
-            const double share = (double) k / g;
-            older.inner = std::min (older.inner, inner + (middle - inner) * share);
-            older.outer = std::max (older.outer, outer + (middle - outer) * share);
-        }
+        // The frames before the write position, then those wrapped round from the end.
+        const int recent = std::min (n, (int) writePosition);
+        carveCone (inners, outers, (int) writePosition, recent, 1, inner, outer, g);
+        carveCone (inners, outers, (int) length, n - recent, recent + 1, inner, outer, g);
     }
 
     if (++writePosition == length)

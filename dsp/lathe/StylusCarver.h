@@ -43,7 +43,9 @@ public:
     uint32_t getLength() const noexcept { return length; }
 
 private:
-    AlignedBuffer<Walls> lines;
+    // One array per line: the cone runs over consecutive frames of the two wall lines, several
+    // frames to a vector.
+    AlignedBuffer<double> innerLine, outerLine, radiusLine;
     uint32_t length = 0, writePosition = 0;
     double samplesPerRevolution = 0.0;
     bool refillPending = true;

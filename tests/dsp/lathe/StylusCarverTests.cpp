@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 TEST (StylusCarver, DelayCoversSeventyFiveMicrometresAtTheSlowestSpeedAndSmallestRadius)
@@ -102,4 +104,97 @@ TEST (StylusCarver, TheWidestConeReachesTheOldestFrameInTheLines)
     EXPECT_GT (out.front().outer, 0.0);
     EXPECT_EQ (out.back().inner, p);
     EXPECT_EQ (out.back().outer, q);
+}
+
+namespace
+{
+/** The carver one wall at a time, as written first: the form the vectorised cone must match. */
+struct PlainCarver
+{
+    PlainCarver (uint32_t frames, double samplesPerRevolutionToUse)
+        : lines (frames, StylusCarver::Walls { 0.0, 0.0, 0.048 })
+        , samplesPerRevolution (samplesPerRevolutionToUse)
+    {
+    }
+
+    StylusCarver::Walls process (double inner, double outer, double radius, bool carve)
+    {
+        radius = std::max (radius, 0.048);
+        const StylusCarver::Walls newest { inner, outer, radius };
+        const auto length = (uint32_t) lines.size();
+
+        if (refill)
+        {
+            std::fill (lines.begin(), lines.end(), newest);
+            refill = false;
+        }
+
+        const auto leaving = lines[position];
+        lines[position] = newest;
+
+        if (carve)
+        {
+            const double g = std::min (0.00015, std::max (0.0, outer - inner)) * 0.5 * samplesPerRevolution / (2.0 * M_PI * radius);
+            const auto n = (uint32_t) std::min (std::floor (g), (double) (length - 1));
+            const double middle = (inner + outer) * 0.5;
+            auto index = position;
+
+            for (uint32_t k = 1; k <= n; ++k)
+            {
+                index = index == 0 ? length - 1 : index - 1;
+                const double share = (double) k / g;
+                lines[index].inner = std::min (lines[index].inner, inner + (middle - inner) * share);
+                lines[index].outer = std::max (lines[index].outer, outer + (middle - outer) * share);
+            }
+        }
+
+        position = (position + 1) % length;
+        return leaving;
+    }
+
+    std::vector<StylusCarver::Walls> lines;
+    double samplesPerRevolution;
+    uint32_t position = 0;
+    bool refill = true;
+};
+} // namespace
+
+// The cone runs several frames to a vector; every wall must come out as the one-frame form
+// leaves it, to the bit: across the wrap of the lines, narrow and widest cuts, negative widths,
+// stopped cuts, and at the rates and speeds that make the cone longest and shortest.
+TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
+{
+    const struct
+    {
+        double rate, rpm, radius;
+    } cases[] = { { 192000.0, 33.333333333333336, 0.1 }, { 88200.0, 16.666666666666668, 0.048 }, { 384000.0, 45.0, 0.14 }, { 96000.0, 78.0, 0.06 } };
+
+    for (const auto& c : cases)
+    {
+        StylusCarver carver;
+        carver.prepare (c.rate);
+        carver.setRevolutionLength (c.rpm, c.rate);
+        PlainCarver plain (carver.getLength(), 60.0 / std::max (c.rpm, 16.666666666666668) * c.rate);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double middle = wall (random), w = width (random);
+            const double radius = c.radius * (1.0 + 0.2 * unit (random)) - 0.01;
+            const bool carve = unit (random) > 0.05;
+            const auto a = carver.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
+            const auto b = plain.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
+            ASSERT_EQ (a.inner, b.inner) << c.rate << " frame " << i;
+            ASSERT_EQ (a.outer, b.outer) << c.rate << " frame " << i;
+            ASSERT_EQ (a.radius, b.radius) << c.rate << " frame " << i;
+
+            if (i == 9000)
+            {
+                carver.requestRefill();
+                plain.refill = true;
+            }
+        }
+    }
 }
