@@ -103,7 +103,7 @@ void GrooveBuffer::Buffer::fadeEdges() noexcept
 //==============================================================================
 void GrooveBuffer::ReleaseSlots::operator() (Slot* slots) const noexcept
 {
-    ::operator delete (static_cast<void*> (slots));
+    ::operator delete (static_cast<void*> (slots), std::align_val_t (alignof (Slot)));
 }
 
 GrooveBuffer::GrooveBuffer() = default;
@@ -125,7 +125,7 @@ void GrooveBuffer::allocateSlots (size_t count)
 
     if (count > 0)
     {
-        auto* memory = static_cast<Slot*> (::operator new (count * sizeof (Slot)));
+        auto* memory = static_cast<Slot*> (::operator new (count * sizeof (Slot), std::align_val_t (alignof (Slot))));
 
         for (size_t i = 0; i < count; ++i)
             new (memory + i) Slot;
@@ -256,8 +256,6 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
     for (int i = 0; i < count; ++i)
     {
         const auto sampleIndex = firstSampleIndex + i;
-        const double revolutions = (double) sampleIndex / samplesPerRevolution;
-        const double phase = std::isfinite (revolutions) ? revolutions - std::floor (revolutions) : 0.0;
 
         if (sampleIndex != c.lastSampleIndex + 1)
         {
@@ -270,7 +268,6 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
         auto& slot = slots[c.writeIndex];
         slot.innerWall.store (frame.innerWall, std::memory_order_relaxed);
         slot.outerWall.store (frame.outerWall, std::memory_order_relaxed);
-        slot.phase.store (phase, std::memory_order_relaxed);
         slot.baseRadius.store (frame.baseRadius, std::memory_order_relaxed);
         slot.lateral.store ((float) frame.lateral, std::memory_order_relaxed);
         slot.vertical.store ((float) frame.vertical, std::memory_order_relaxed);
@@ -284,7 +281,7 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
     }
 }
 
-void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, const std::function<void (uint64_t)>& onChunkCopied) const noexcept
+void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, double revolutionLength, const std::function<void (uint64_t)>& onChunkCopied) const noexcept
 {
     const auto valid = (size_t) at.validCount;
     snapshot.records.resize (valid);
@@ -295,6 +292,7 @@ void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, const std::fu
         return;
 
     auto slotIndex = (at.writeIndex + at.capacity - valid) % at.capacity;
+    const auto firstSampleIndex = at.lastSampleIndex - (int64_t) valid + 1;
 
     for (size_t done = 0; done < valid;)
     {
@@ -303,9 +301,11 @@ void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, const std::fu
         for (auto j = done; j < end; ++j)
         {
             const auto& slot = slots[slotIndex];
+            const double revolutions = (double) (firstSampleIndex + (int64_t) j) / revolutionLength;
+            const double phase = std::isfinite (revolutions) ? revolutions - std::floor (revolutions) : 0.0;
             snapshot.records[j] = { slot.innerWall.load (std::memory_order_relaxed),
                                     slot.outerWall.load (std::memory_order_relaxed),
-                                    slot.phase.load (std::memory_order_relaxed),
+                                    phase,
                                     slot.baseRadius.load (std::memory_order_relaxed) };
             snapshot.lateralTrace[j] = slot.lateral.load (std::memory_order_relaxed);
             snapshot.verticalTrace[j] = slot.vertical.load (std::memory_order_relaxed);
@@ -328,13 +328,14 @@ std::shared_ptr<GrooveBuffer::Buffer> GrooveBuffer::read (const std::function<vo
     for (int attempt = 0; attempt < readAttempts; ++attempt)
     {
         Counters at;
-        double rate = 0.0, speed = 0.0;
+        double rate = 0.0, speed = 0.0, revolutionLength = 0.0;
 
         {
             const std::lock_guard<SpinLock> lock (spinLock);
             at = counters;
             rate = sampleRate;
             speed = rpm;
+            revolutionLength = samplesPerRevolution;
         }
 
         // A snapshot someone still holds is theirs: this read fills a new one.
@@ -345,7 +346,7 @@ std::shared_ptr<GrooveBuffer::Buffer> GrooveBuffer::read (const std::function<vo
         reserveExactly (snapshot.records, at.capacity);
         reserveExactly (snapshot.lateralTrace, at.capacity);
         reserveExactly (snapshot.verticalTrace, at.capacity);
-        copyInto (snapshot, at, onChunkCopied);
+        copyInto (snapshot, at, revolutionLength, onChunkCopied);
 
         uint64_t generation = 0, written = 0;
 

@@ -115,10 +115,12 @@ public:
 
 private:
     // Relaxed atomics: the reader may copy a slot while the writer replaces it; it then
-    // drops that slot, and no access is ever a data race.
-    struct Slot
+    // drops that slot, and no access is ever a data race. Two slots fill a cache line: the
+    // ring is far larger than the caches, and every line the writer touches is a miss. The
+    // phase is not stored: the reader derives it from the record's sample index.
+    struct alignas (32) Slot
     {
-        std::atomic<double> innerWall, outerWall, phase, baseRadius;
+        std::atomic<double> innerWall, outerWall, baseRadius;
         std::atomic<float> lateral, vertical;
     };
 
@@ -141,7 +143,7 @@ private:
 
     void allocateSlots (size_t count);
     void restartHistory() noexcept;
-    void copyInto (Buffer& snapshot, const Counters& at, const std::function<void (uint64_t)>& onChunkCopied) const noexcept;
+    void copyInto (Buffer& snapshot, const Counters& at, double revolutionLength, const std::function<void (uint64_t)>& onChunkCopied) const noexcept;
 
     double sampleRate = 44100.0;
     double rpm = 100.0 / 3.0;

@@ -326,3 +326,37 @@ TEST (LacquerCurve, SeededValuesAndAPeriodicCurveThroughThem)
     curve.apply (0.0, inner, outer, 1.0);
     EXPECT_NEAR (inner, 0.1 - evaluatePeriodicCurve (curve, 0.1, 0.0), 1.0e-18);
 }
+
+// The reader derives each record's phase from its sample index: it must be the fraction of the
+// revolutions at that index, to the bit, in either mode, after a change of speed and once the
+// ring has wrapped.
+TEST (GrooveBuffer, EachPhaseIsTheFractionOfItsRecordsRevolutions)
+{
+    const struct
+    {
+        int64_t from, to;
+        Mode mode;
+        double rpm;
+    } cases[] = { { 0, 900, Mode::hostSynchronised, 100.0 / 3.0 },
+                  { 123456789, 123456789 + 25000, Mode::hostSynchronised, 45.0 },
+                  { 0, 20000, Mode::freeRunning, 78.0 },
+                  { 5, 4000, Mode::freeRunning, 16.666666666666668 } };
+
+    for (const auto& c : cases)
+    {
+        auto buffer = makeBuffer();
+        buffer->setRpm (c.rpm);
+        cut (*buffer, c.from, c.to, c.mode);
+
+        const auto snapshot = buffer->read();
+        const double spr = 60.0 / c.rpm * rate;
+        const auto first = c.to - (int64_t) snapshot->validCount;
+        ASSERT_EQ (snapshot->validCount, (uint64_t) std::min<int64_t> (c.to - c.from, 18000));
+
+        for (size_t j = 0; j < snapshot->records.size(); ++j)
+        {
+            const double revolutions = (double) (first + (int64_t) j) / spr;
+            ASSERT_EQ (snapshot->records[j].phase, revolutions - std::floor (revolutions)) << c.from << " record " << j;
+        }
+    }
+}
