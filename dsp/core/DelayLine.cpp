@@ -98,11 +98,16 @@ void DelayLine<Sample>::process (Sample* data, int count) noexcept
 
     auto* slots = ring.data();
 
-    for (int i = 0; i < count; ++i)
+    // Runs up to the end of the ring at a time: no wrap test per sample.
+    while (count > 0)
     {
-        std::swap (data[i], slots[writePosition]);
+        const auto run = (int) std::min ((uint32_t) count, length - writePosition);
+        std::swap_ranges (data, data + run, slots + writePosition);
+        data += run;
+        count -= run;
+        writePosition += (uint32_t) run;
 
-        if (++writePosition == length)
+        if (writePosition == length)
             writePosition = 0;
     }
 }

@@ -32,6 +32,35 @@ TEST (DelayLine, EachSampleComesOutLengthSamplesLater)
     }
 }
 
+// process runs up to the ring's end at a time: blocks of any size, across the wrap, must give
+// what pushing one sample at a time gives.
+TEST (DelayLine, BlocksGiveWhatSingleSamplesGive)
+{
+    for (uint32_t length : { 1u, 3u, 32u, 100u })
+    {
+        MonoDelayLine byBlock, bySample;
+        byBlock.setLength (length);
+        bySample.setLength (length);
+        double next = 1.0;
+
+        for (int count : { 1, 7, 32, 33, 5, 64, 2, 99 })
+        {
+            std::vector<double> block ((size_t) count);
+
+            for (auto& x : block)
+                x = next++;
+
+            auto expected = block;
+
+            for (auto& x : expected)
+                x = bySample.push (x);
+
+            byBlock.process (block.data(), count);
+            ASSERT_EQ (block, expected) << "length " << length << ", block of " << count;
+        }
+    }
+}
+
 TEST (DelayLine, LengthCountsFramesPlusSecondsRoundedUp)
 {
     StereoDelayLine delay;
