@@ -38,11 +38,24 @@ public:
         return y;
     }
 
-    /** Input and output may be the same array. */
+    /** Input and output may be the same array. The arithmetic of tick, with the state and
+        coefficients in locals, which stores to output could otherwise alias. */
     void process (const Sample* input, Sample* output, int count) noexcept
     {
+        const double c0 = b0, c1 = b1, d1 = A1;
+        Sample u1 = x1, v1 = y1;
+
         for (int i = 0; i < count; ++i)
-            output[i] = tick (input[i]);
+        {
+            const Sample x = input[i];
+            const Sample y = c0 * x + c1 * u1 + d1 * v1;
+            u1 = x;
+            v1 = y;
+            output[i] = y;
+        }
+
+        x1 = u1;
+        y1 = v1;
     }
 
     void reset() noexcept { x1 = y1 = Sample {}; }

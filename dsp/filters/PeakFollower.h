@@ -15,13 +15,31 @@ public:
                  follow (std::abs (x.right), state.right, previous.right) };
     }
 
+    /** As many frames through tick, in place: each becomes the envelope after it. */
+    void process (StereoFrame* data, int count) noexcept
+    {
+        const FirstOrderCoefficients c = release;
+        StereoFrame y = state, x1 = previous;
+
+        for (int i = 0; i < count; ++i)
+        {
+            data[i] = { followWith (c, std::abs (data[i].left), y.left, x1.left),
+                        followWith (c, std::abs (data[i].right), y.right, x1.right) };
+        }
+
+        state = y;
+        previous = x1;
+    }
+
     void reset() noexcept { state = previous = StereoFrame {}; }
     StereoFrame getEnvelope() const noexcept { return state; }
 
 private:
-    double follow (double magnitude, double& y, double& x1) const noexcept
+    double follow (double magnitude, double& y, double& x1) const noexcept { return followWith (release, magnitude, y, x1); }
+
+    static double followWith (const FirstOrderCoefficients& c, double magnitude, double& y, double& x1) noexcept
     {
-        y = magnitude > y ? magnitude : release.b0 * magnitude + release.b1 * x1 + release.A1 * y;
+        y = magnitude > y ? magnitude : c.b0 * magnitude + c.b1 * x1 + c.A1 * y;
         x1 = magnitude;
         return y;
     }

@@ -91,8 +91,32 @@ void CutterDrive::meterCurrents (StereoFrame velocity) noexcept
 
 bool CutterDrive::update (StereoFrame velocity, StereoFrame heldRmsVelocity) noexcept
 {
-    auto current = cutterCurrents (velocity);
+    return heat (cutterCurrents (velocity), heldRmsVelocity);
+}
 
+int CutterDrive::process (const VelocityMeter::Frame* measured, int count) noexcept
+{
+    int stopFrame = stopsTheCut() ? 0 : count;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto current = cutterCurrents (measured[i].velocity);
+        currentMeter.tick (stopsTheCut() ? StereoFrame {} : current);
+
+        if (i < stopFrame)
+            heat (current, measured[i].heldRmsVelocity);
+        else
+            heat ({}, {});
+
+        if (stopFrame == count && stopsTheCut())
+            stopFrame = i + 1;
+    }
+
+    return stopFrame;
+}
+
+bool CutterDrive::heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept
+{
     if (! action)
     {
         current.left = std::min (current.left, currentLimitAmperes);

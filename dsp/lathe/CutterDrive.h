@@ -4,6 +4,7 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/PublishedFrame.h"
+#include "dsp/lathe/VelocityMeter.h"
 
 #include <atomic>
 
@@ -56,6 +57,11 @@ public:
         held RMS velocity. Returns true when the breaker is tripped. */
     bool update (StereoFrame velocity, StereoFrame heldRmsVelocity) noexcept;
 
+    /** Per block: meterCurrents and update of each frame in turn, the frames from the first one
+        that a trip in "Action" stops on updated as silence. Returns that frame's index, or
+        count when the cut runs on. */
+    int process (const VelocityMeter::Frame* measured, int count) noexcept;
+
     /** Ends a block: makes its last values visible to readers on other threads. */
     void publish() noexcept;
 
@@ -64,6 +70,8 @@ public:
     bool isTripped() const noexcept { return publishedTripped.load (std::memory_order_relaxed); }
 
 private:
+    bool heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept;
+
     bool enabled = false, action = false, tripped = false;
     double temperature = 25.0;
     double coolingPerFrame = 0.0, heatingPerFrame = 0.0;

@@ -533,13 +533,12 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     const auto cut = activeCut();
 
     StereoFrame work[maxFrames], excursion[maxFrames];
+    inputHighPass.process (block.frames, work, n);
+    inputMeters.process (work, n);
+    cutEmphasis.process (work, excursion, n);
 
     for (int i = 0; i < n; ++i)
-    {
-        work[i] = inputHighPass.tick (block.frames[i]);
-        inputMeters.process (work[i]);
-        excursion[i] = cutEmphasis.tick (work[i]) * metresPerUnit;
-    }
+        excursion[i] = excursion[i] * metresPerUnit;
 
     bool inMarker[maxFrames] {};
     double halfWidth[maxFrames], radius[maxFrames];
@@ -553,21 +552,9 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
         placement.processFixed (! freeRunning ? inMarker : nullptr, halfWidth, radius, n, cut);
 
     // Drive and breaker. A trip inside the block stops the cut from the next frame on.
-    int stopFrame = drive.stopsTheCut() ? 0 : n;
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto measured = velocityMeter.process (excursion[i]);
-        drive.meterCurrents (measured.velocity);
-
-        if (i >= stopFrame)
-            measured = {};
-
-        drive.update (measured.velocity, measured.heldRmsVelocity);
-
-        if (stopFrame == n && drive.stopsTheCut())
-            stopFrame = i + 1;
-    }
+    VelocityMeter::Frame measured[maxFrames];
+    velocityMeter.process (excursion, measured, n);
+    const int stopFrame = drive.process (measured, n);
 
     // Walls, carved by the stylus.
     double inner[maxFrames], outer[maxFrames], carvedRadius[maxFrames];

@@ -84,6 +84,37 @@ void InputMeters::process (StereoFrame input) noexcept
     widthFollower.tick (widthSmoother.tick (abs (midSide)));
 }
 
+void InputMeters::process (const StereoFrame* input, int count) noexcept
+{
+    // No meter feeds another but the width pair, so each runs over the block in turn.
+    constexpr int chunk = 32;
+
+    for (int done = 0; done < count; done += chunk)
+    {
+        const int n = std::min (chunk, count - done);
+        const auto* in = input + done;
+        StereoFrame x[chunk], squared[chunk], magnitude[chunk], midSide[chunk];
+        double product[chunk];
+
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] = in[i] * inputGain;
+            const StereoFrame c { floored (x[i].left), floored (x[i].right) };
+            squared[i] = c * c;
+            product[i] = c.left * c.right;
+            magnitude[i] = abs (x[i]);
+            midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
+        }
+
+        squares.push (squared, n);
+        products.push (product, n);
+        peakEnvelope.process (x, n);
+        vuFilter.process (magnitude, magnitude, n);
+        widthSmoother.process (midSide, midSide, n);
+        widthFollower.process (midSide, n);
+    }
+}
+
 void InputMeters::publish() noexcept
 {
     const auto meanSquares = squares.getAverage();

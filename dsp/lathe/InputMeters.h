@@ -32,6 +32,9 @@ public:
 
     /** Audio thread: one frame of the high-passed input. */
     void process (StereoFrame input) noexcept;
+
+    /** Audio thread: as many frames through the one-frame form, meter by meter. */
+    void process (const StereoFrame* input, int count) noexcept;
     void publish() noexcept;
 
     /** -1 .. 1 from the published means. */

@@ -22,13 +22,31 @@ public:
         return envelope;
     }
 
+    /** As many frames through tick; the state stays in locals over the block. */
+    void process (const StereoFrame* x, int count) noexcept
+    {
+        const FirstOrderCoefficients a = attack, r = release;
+        StereoFrame y = envelope, x1 = previous;
+
+        for (int i = 0; i < count; ++i)
+        {
+            followWith (a, r, std::abs (x[i].left), y.left, x1.left);
+            followWith (a, r, std::abs (x[i].right), y.right, x1.right);
+        }
+
+        envelope = y;
+        previous = x1;
+    }
+
     void reset() noexcept { envelope = previous = StereoFrame {}; }
     StereoFrame getEnvelope() const noexcept { return envelope; }
 
 private:
-    void follow (double magnitude, double& y, double& x1) const noexcept
+    void follow (double magnitude, double& y, double& x1) const noexcept { followWith (attack, release, magnitude, y, x1); }
+
+    static void followWith (const FirstOrderCoefficients& a, const FirstOrderCoefficients& r, double magnitude, double& y, double& x1) noexcept
     {
-        const auto& c = magnitude > y ? attack : release;
+        const auto& c = magnitude > y ? a : r;
         y = c.b0 * magnitude + c.b1 * x1 + c.A1 * y;
         x1 = magnitude;
     }

@@ -5,11 +5,27 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double meanSquareHz = 105.6527;
 constexpr double meanSquareQ = 0.5;
 constexpr double holdSeconds = 3.0;
+
+/** sqrt (max (0, x)) per channel, both in one instruction where SSE2 is there; no errno. */
+StereoFrame rootOfPositive (StereoFrame x) noexcept
+{
+#if defined(__SSE2__)
+    alignas (16) double root[2];
+    _mm_store_pd (root, _mm_sqrt_pd (_mm_max_pd (_mm_set_pd (x.right, x.left), _mm_setzero_pd())));
+    return { root[0], root[1] };
+#else
+    return { std::sqrt (std::max (0.0, x.left)), std::sqrt (std::max (0.0, x.right)) };
+#endif
+}
 
 void raiseTo (std::atomic<double>& target, double value) noexcept
 {
@@ -47,9 +63,43 @@ VelocityMeter::Frame VelocityMeter::process (StereoFrame excursion) noexcept
     blockPeak.left = std::max (blockPeak.left, std::abs (velocity.left));
     blockPeak.right = std::max (blockPeak.right, std::abs (velocity.right));
 
-    const auto power = meanSquare.tick (velocity * velocity);
-    const StereoFrame rms { std::sqrt (std::max (0.0, power.left)), std::sqrt (std::max (0.0, power.right)) };
-    return { velocity, hold.tick (rms) };
+    return { velocity, hold.tick (rootOfPositive (meanSquare.tick (velocity * velocity))) };
+}
+
+void VelocityMeter::process (const StereoFrame* excursion, Frame* measured, int count) noexcept
+{
+    constexpr int chunk = 32;
+
+    for (int done = 0; done < count; done += chunk)
+    {
+        const int n = std::min (chunk, count - done);
+        auto* out = measured + done;
+        StereoFrame power[chunk];
+        StereoFrame last = previous, peak = blockPeak;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = excursion[done + i];
+            const auto velocity = (x - last) * rate;
+            last = x;
+            peak.left = std::max (peak.left, std::abs (velocity.left));
+            peak.right = std::max (peak.right, std::abs (velocity.right));
+            out[i].velocity = velocity;
+            power[i] = velocity * velocity;
+        }
+
+        previous = last;
+        blockPeak = peak;
+        meanSquare.process (power, power, n);
+
+        for (int i = 0; i < n; ++i)
+            power[i] = rootOfPositive (power[i]);
+
+        hold.process (power, n);
+
+        for (int i = 0; i < n; ++i)
+            out[i].heldRmsVelocity = power[i];
+    }
 }
 
 void VelocityMeter::publish() noexcept

@@ -26,6 +26,9 @@ public:
 
     /** One excursion frame in metres. */
     Frame process (StereoFrame excursion) noexcept;
+
+    /** As many frames through the one-frame form, stage by stage over the block. */
+    void process (const StereoFrame* excursion, Frame* measured, int count) noexcept;
     void publish() noexcept;
 
     /** The largest |velocity| per channel since the last call; the call starts a new peak. */

@@ -1,0 +1,133 @@
+#include "dsp/lathe/CutterDrive.h"
+#include "dsp/lathe/InputMeters.h"
+#include "dsp/lathe/VelocityMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+// The lathe runs its meters and the cutter drive a block at a time, stage by stage; every value
+// they publish must be what the one-frame forms publish, to the bit, whatever the block length.
+namespace
+{
+constexpr double rate = 192000.0;
+const int blockLengths[] { 32, 1, 33, 7, 64, 32, 5 };
+
+std::vector<StereoFrame> noise (std::mt19937& random, int count, double scale)
+{
+    std::uniform_real_distribution<double> uniform (-scale, scale);
+    std::vector<StereoFrame> frames ((size_t) count);
+
+    for (auto& frame : frames)
+        frame = { uniform (random), uniform (random) };
+
+    return frames;
+}
+
+void expectSame (StereoFrame a, StereoFrame b, const char* what, int block)
+{
+    EXPECT_EQ (a.left, b.left) << what << ", block of " << block;
+    EXPECT_EQ (a.right, b.right) << what << ", block of " << block;
+}
+} // namespace
+
+TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
+{
+    InputMeters byFrame, byBlock;
+
+    for (auto* meters : { &byFrame, &byBlock })
+    {
+        meters->reserve (rate);
+        meters->prepare (rate);
+    }
+
+    std::mt19937 random (3);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        for (const int count : blockLengths)
+        {
+            // Loud and near-silent blocks, so the peak meter attacks and releases and the
+            // correlation floor is met.
+            const auto input = noise (random, count, round % 3 == 2 ? 1.0e-12 : 0.5);
+
+            for (const auto& frame : input)
+                byFrame.process (frame);
+
+            byBlock.process (input.data(), count);
+            byFrame.publish();
+            byBlock.publish();
+
+            const auto a = byFrame.getCorrelation(), b = byBlock.getCorrelation();
+            ASSERT_EQ (a.leftSquares, b.leftSquares) << count;
+            ASSERT_EQ (a.rightSquares, b.rightSquares) << count;
+            ASSERT_EQ (a.products, b.products) << count;
+            expectSame (byFrame.getPeakLevels(), byBlock.getPeakLevels(), "peak", count);
+            expectSame (byFrame.getVuLevels(), byBlock.getVuLevels(), "VU", count);
+            expectSame (byFrame.getWidth(), byBlock.getWidth(), "width", count);
+        }
+    }
+}
+
+TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
+{
+    VelocityMeter meterByFrame, meterByBlock;
+    CutterDrive driveByFrame, driveByBlock;
+
+    for (auto* meter : { &meterByFrame, &meterByBlock })
+        meter->prepare (rate);
+
+    for (auto* drive : { &driveByFrame, &driveByBlock })
+    {
+        drive->prepare (rate);
+        drive->setBreakerMode (CutterDrive::BreakerMode::action);
+    }
+
+    std::mt19937 random (11);
+    bool tripped = false;
+
+    // The excursion grows until the head overheats: the breaker trips inside a block and stops
+    // the rest of it.
+    for (int round = 0; round < 400 && ! tripped; ++round)
+    {
+        for (const int count : blockLengths)
+        {
+            const auto excursion = noise (random, count, 1.0e-7 * (1.0 + round));
+            std::vector<VelocityMeter::Frame> measured ((size_t) count);
+            int expectedStop = driveByFrame.stopsTheCut() ? 0 : count;
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto frame = meterByFrame.process (excursion[(size_t) i]);
+                driveByFrame.meterCurrents (frame.velocity);
+
+                if (i >= expectedStop)
+                    frame = {};
+
+                driveByFrame.update (frame.velocity, frame.heldRmsVelocity);
+
+                if (expectedStop == count && driveByFrame.stopsTheCut())
+                    expectedStop = i + 1;
+            }
+
+            meterByBlock.process (excursion.data(), measured.data(), count);
+            ASSERT_EQ (driveByBlock.process (measured.data(), count), expectedStop) << count;
+
+            for (auto* meter : { &meterByFrame, &meterByBlock })
+                meter->publish();
+
+            for (auto* drive : { &driveByFrame, &driveByBlock })
+                drive->publish();
+
+            expectSame (meterByFrame.getHeldRmsVelocity(), meterByBlock.getHeldRmsVelocity(), "held RMS velocity", count);
+            expectSame (meterByFrame.takePeakVelocity(), meterByBlock.takePeakVelocity(), "peak velocity", count);
+            expectSame (driveByFrame.getCurrents(), driveByBlock.getCurrents(), "currents", count);
+            ASSERT_EQ (driveByFrame.getTemperature(), driveByBlock.getTemperature()) << count;
+            ASSERT_EQ (driveByFrame.isTripped(), driveByBlock.isTripped()) << count;
+            tripped = tripped || driveByFrame.isTripped();
+        }
+    }
+
+    EXPECT_TRUE (tripped) << "the breaker trips inside a block";
+}
