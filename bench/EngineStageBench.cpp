@@ -4,7 +4,9 @@
 #include "dsp/disc/GrooveBuffer.h"
 #include "dsp/filters/RiaaDesign.h"
 #include "dsp/lathe/CutterDrive.h"
+#include "dsp/lathe/DistortionEstimate.h"
 #include "dsp/lathe/GroovePlacement.h"
+#include "dsp/lathe/InputMeters.h"
 #include "dsp/lathe/StylusCarver.h"
 #include "dsp/lathe/VelocityMeter.h"
 #include "dsp/pickup/CartridgeResponse.h"
@@ -213,6 +215,45 @@ void grooveGeometry (benchmark::State& state)
     setRealtimeFactor (state);
 }
 
+/** The meters on the lathe's input and the estimate of the cut's distortion, by block. */
+void latheMeters (benchmark::State& state)
+{
+    const double rate = latheRateFor (state);
+    InputMeters meters;
+    meters.reserve (rate);
+    meters.prepare (rate);
+
+    BiquadCoefficients emphasis, playback;
+    designRiaaSection (emphasis, RiaaKind::recordingInAmplitude, rate, 0.0);
+    designRiaaSection (playback, RiaaKind::playbackFromAmplitude, rate, 0.0);
+    DistortionEstimate distortion;
+    distortion.prepare (rate, emphasis.inverse(), playback);
+
+    const auto programme = programmeAt (rate);
+    const auto excursion = excursionAt (rate);
+    constexpr double unitsPerMetre = 1.0 / 2.5e-5;
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        {
+            StereoFrame carved[blockFrames];
+
+            for (int i = 0; i < blockFrames; ++i)
+                carved[i] = excursion[start + (size_t) i] * 0.999;
+
+            meters.process (programme.data() + start, blockFrames);
+            distortion.process (excursion.data() + start, carved, blockFrames, unitsPerMetre);
+            meters.publish();
+            distortion.publish();
+        }
+
+        benchmark::DoNotOptimize (distortion.getRatio());
+    }
+
+    setRealtimeFactor (state);
+}
+
 /** The lathe's record of the cut groove: a block of walls a time into a ring that the history
     has filled once, so that the run times the steady state of a long programme. */
 void grooveRecord (benchmark::State& state)
@@ -355,6 +396,7 @@ BENCHMARK (preprocessors)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMilli
 BENCHMARK (upSampling)->ArgName ("quality")->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (cutterAndCarver)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (grooveGeometry)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (latheMeters)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (grooveRecord)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (tracer)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (cartridgeAndRiaa)->ArgName ("quality")->Arg (1)->Unit (benchmark::kMillisecond);
