@@ -106,8 +106,9 @@ void InputMeters::process (const StereoFrame* input, int count) noexcept
             midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
         }
 
-        squares.push (squared, n);
-        products.push (product, n);
+        // The running sums are written over the values; only the last one is read.
+        squares.push (squared, squared, n);
+        products.push (product, product, n);
         peakEnvelope.process (x, n);
         vuFilter.process (magnitude, magnitude, n);
         widthSmoother.process (midSide, midSide, n);

@@ -96,38 +96,6 @@ public:
         writePosition = position;
     }
 
-    /** As many values through push, with the sums and positions in locals. */
-    void push (const Sample* values, int count) noexcept
-    {
-        auto* slots = ring.data();
-        Sample since = sinceRebuild, before = beforeRebuild;
-        uint32_t pushes = pushesSinceRebuild, position = writePosition;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const Sample x = values[i];
-            const Sample leaving = slots[position];
-            slots[position] = x;
-            since = since + x;
-            before = before - leaving;
-
-            if (++pushes == length)
-            {
-                before = since;
-                since = Sample {};
-                pushes = 0;
-            }
-
-            if (++position == length)
-                position = 0;
-        }
-
-        sinceRebuild = since;
-        beforeRebuild = before;
-        pushesSinceRebuild = pushes;
-        writePosition = position;
-    }
-
     Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }
     Sample getAverage() const noexcept { return getSum() * (1.0 / (double) length); }
 
