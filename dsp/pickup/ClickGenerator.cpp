@@ -26,7 +26,12 @@ int framesFor (double frames) noexcept
 } // namespace
 
 ClickGenerator::ClickGenerator()
-    : seed (SerialSeed::next())
+    : ClickGenerator (SerialSeed::next())
+{
+}
+
+ClickGenerator::ClickGenerator (SerialSeed randomState)
+    : seed (randomState)
 {
 }
 
@@ -60,6 +65,13 @@ double ClickGenerator::process() noexcept
 
 void ClickGenerator::processWalls (ClickGenerator& left, ClickGenerator& right, StereoFrame* out, int count) noexcept
 {
+    // A single frame costs less the plain way.
+    if (count == 1)
+    {
+        out[0] = { left.process(), right.process() };
+        return;
+    }
+
     for (int done = 0; done < count;)
     {
         const int quiet = std::min ({ count - done, left.quietFrames(), right.quietFrames() });

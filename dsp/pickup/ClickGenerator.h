@@ -16,6 +16,9 @@ class ClickGenerator
 public:
     ClickGenerator();
 
+    /** With a given random state. */
+    explicit ClickGenerator (SerialSeed randomState);
+
     void prepare (double newRate) noexcept;
     void reset() noexcept;
 

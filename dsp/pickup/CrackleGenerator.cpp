@@ -59,6 +59,12 @@ CrackleGenerator::CrackleGenerator()
 {
 }
 
+CrackleGenerator::CrackleGenerator (SerialSeed timingState, SerialSeed gaussianState)
+    : timing (timingState)
+    , gaussian (gaussianState)
+{
+}
+
 void CrackleGenerator::prepare (double newRate) noexcept
 {
     rate = newRate;
@@ -85,6 +91,13 @@ double CrackleGenerator::process (double halfWidth, double radius) noexcept
 
 void CrackleGenerator::processWalls (CrackleGenerator& left, CrackleGenerator& right, const double* halfWidths, const double* radii, StereoFrame* out, int count) noexcept
 {
+    // A single frame costs less the plain way.
+    if (count == 1)
+    {
+        out[0] = { left.process (halfWidths[0], radii[0]), right.process (halfWidths[0], radii[0]) };
+        return;
+    }
+
     for (int done = 0; done < count;)
     {
         const int quiet = std::min ({ count - done, left.quietFrames(), right.quietFrames() });

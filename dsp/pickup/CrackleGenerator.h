@@ -16,6 +16,9 @@ class CrackleGenerator
 public:
     CrackleGenerator();
 
+    /** With given random states for the timing and the levels' normal draws. */
+    CrackleGenerator (SerialSeed timingState, SerialSeed gaussianState);
+
     void prepare (double newRate) noexcept;
     void reset() noexcept;
 

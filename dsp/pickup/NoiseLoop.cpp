@@ -80,7 +80,8 @@ bool NoiseLoop::playsInStepWith (const NoiseLoop& other) const noexcept
 
 void NoiseLoop::nextWalls (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept
 {
-    if (! left.playsInStepWith (right))
+    // A single frame costs less the plain way.
+    if (numFrames == 1 || ! left.playsInStepWith (right))
     {
         for (int i = 0; i < numFrames; ++i)
             out[i] = { left.next(), right.next() };

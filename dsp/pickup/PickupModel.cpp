@@ -139,6 +139,16 @@ BiquadCoefficients riaaNetwork (RiaaKind kind, double rate) noexcept
 
 double mean (StereoFrame f) noexcept { return 0.5 * (f.left + f.right); }
 
+// The walls the stylus meets, from the wall positions and the (negative) half-width: walls
+// that cross are traced as one wall at their mid-point.
+StereoFrame tracedWalls (double a, double b, double halfWidth) noexcept
+{
+    if (a > b)
+        a = b = 0.5 * (a + b);
+
+    return { a - halfWidth, b + halfWidth };
+}
+
 StereoFrame toMidSide (StereoFrame leftRight) noexcept
 {
     return { 0.5 * (leftRight.left + leftRight.right), 0.5 * (leftRight.left - leftRight.right) };
@@ -159,7 +169,19 @@ void settle (StereoBiquad& section, StereoFrame input) noexcept
 } // namespace
 
 PickupModel::PickupModel()
-    : whiteNoiseSeed (SerialSeed::next())
+    : PickupModel (SerialSeed::take (randomStates))
+{
+}
+
+// In the order in which the members once drew them from the counter one by one.
+PickupModel::PickupModel (uint32_t firstRandomState)
+    : whiteNoiseSeed { 1.0, firstRandomState }
+    , crackleLeft ({ 1.0, firstRandomState + 1 }, { 1.0, firstRandomState + 2 })
+    , crackleRight ({ 1.0, firstRandomState + 3 }, { 1.0, firstRandomState + 4 })
+    , clicksLeft ({ 1.0, firstRandomState + 5 })
+    , clicksRight ({ 1.0, firstRandomState + 6 })
+    , wearLeft ({ 1.0, firstRandomState + 7 })
+    , wearRight ({ 1.0, firstRandomState + 8 })
 {
     noiseLoopLeft.reserve (longestNoiseLoop);
     noiseLoopRight.reserve (longestNoiseLoop);
@@ -464,6 +486,8 @@ void PickupModel::processBlock (const double* leftWalls, const double* rightWall
     int heardFrame[maxBlockFrames];
     int heardCount = 0;
 
+    int drawnUpTo = 0;
+
     for (int i = 0; i < count; ++i)
     {
         // A rebuild redesigns the cartridge and restarts the meters: the frames before it
@@ -474,7 +498,10 @@ void PickupModel::processBlock (const double* leftWalls, const double* rightWall
             heardCount = 0;
         }
 
-        const auto played = play (leftWalls[i], rightWalls[i], radii[i], halfWidths[i], live);
+        if (i >= drawnUpTo)
+            drawnUpTo = drawDefects (leftWalls, rightWalls, radii, halfWidths, i, count, live);
+
+        const auto played = play (leftWalls[i], rightWalls[i], radii[i], halfWidths[i], live, i);
         motions[i] = { played.out.left, played.out.right };
 
         if (played.heard)
@@ -509,13 +536,81 @@ void PickupModel::finishHeard (const Played* heard, const int* heardFrame, int c
         motions[heardFrame[k]] = { out[k].left, out[k].right };
 }
 
-PickupModel::Played PickupModel::play (double a, double b, double radius, double halfWidth, bool live) noexcept
+int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int count, bool live) noexcept
 {
-    // Walls that cross are traced as one wall at their mid-point.
-    if (a > b)
-        a = b = 0.5 * (a + b);
+    // A pending rebuild happens at the frame where the hold has run down.
+    const int end = geometryPending ? std::min (count, from + holdPos) : count;
+    const int n = end - from;
 
-    double d = a - halfWidth, e = b + halfWidth;
+    if (n <= 0)
+        return from;
+
+    auto* walls = defectScratch[0];
+    auto* dust = defectScratch[1];
+
+    if (wearActive)
+    {
+        for (int i = 0; i < n; ++i)
+            walls[i] = tracedWalls (leftWalls[from + i], rightWalls[from + i], halfWidths[from + i]);
+
+        WearGenerator::processWalls (wearLeft, wearRight, walls, drawnWear + from, n);
+    }
+
+    if (! live)
+        return end;
+
+    auto* surface = drawnSurface + from;
+
+    if (dustActive)
+    {
+        CrackleGenerator::processWalls (crackleLeft, crackleRight, halfWidths + from, radii + from, surface, n);
+        ClickGenerator::processWalls (clicksLeft, clicksRight, dust, n);
+
+        for (int i = 0; i < n; ++i)
+            surface[i] = { surface[i].left + dust[i].left, -(surface[i].right + dust[i].right) };
+
+        dustShaper.process (surface, surface, n);
+
+        for (int i = 0; i < n; ++i)
+            surface[i] = dustGain * surface[i];
+    }
+    else
+    {
+        std::fill (surface, surface + n, StereoFrame {});
+    }
+
+    if (noiseActive)
+    {
+        auto* white = defectScratch[0];
+
+        for (int i = 0; i < n; ++i)
+            white[i] = noiseGain * whiteNoise();
+
+        whiteNoiseShaper.process (white, white, n);
+
+        for (int i = 0; i < n; ++i)
+            surface[i] += white[i];
+    }
+
+    surfaceEq.process (surface, n);
+
+    if (noiseActive && ! deltaOutput)
+    {
+        auto* loops = drawnLoops + from;
+        NoiseLoop::nextWalls (noiseLoopLeft, noiseLoopRight, loops, n);
+        noiseLoopShaper.process (loops, loops, n);
+
+        for (int i = 0; i < n; ++i)
+            loops[i] = noiseGain * loops[i];
+    }
+
+    return end;
+}
+
+PickupModel::Played PickupModel::play (double a, double b, double radius, double halfWidth, bool live, int i) noexcept
+{
+    const auto groove = tracedWalls (a, b, halfWidth);
+    double d = groove.left, e = groove.right;
 
     if (geometryPending)
     {
@@ -551,8 +646,7 @@ PickupModel::Played PickupModel::play (double a, double b, double radius, double
 
     if (wearActive)
     {
-        wear.right = wearRight.process (e);
-        wear.left = wearLeft.process (d);
+        wear = drawnWear[i];
         d += wear.left;
         e += wear.right;
     }
@@ -561,19 +655,7 @@ PickupModel::Played PickupModel::play (double a, double b, double radius, double
 
     if (live)
     {
-        StereoFrame s;
-
-        if (dustActive)
-        {
-            const StereoFrame dust { crackleLeft.process (halfWidth, radius) + clicksLeft.process(),
-                                     -(crackleRight.process (halfWidth, radius) + clicksRight.process()) };
-            s = dustGain * dustShaper.tick (dust);
-        }
-
-        if (noiseActive)
-            s += whiteNoiseShaper.tick (noiseGain * whiteNoise());
-
-        surface = surfaceEq.process (s);
+        surface = drawnSurface[i];
         d += surface.left;
         e += surface.right;
     }
@@ -599,7 +681,7 @@ PickupModel::Played PickupModel::play (double a, double b, double radius, double
 
     if (live && noiseActive && ! deltaOutput)
     {
-        played.loops = noiseGain * noiseLoopShaper.tick ({ noiseLoopLeft.next(), noiseLoopRight.next() });
+        played.loops = drawnLoops[i];
         played.out += played.loops;
     }
 

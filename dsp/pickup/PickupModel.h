@@ -44,6 +44,13 @@ public:
 
     PickupModel();
 
+    /** Random states for the defects: this one and the following ones of the process-wide
+        counter. Two pickups built from the same first state draw the same defects. */
+    explicit PickupModel (uint32_t firstRandomState);
+
+    /** How many consecutive random states a pickup takes. */
+    static constexpr uint32_t randomStates = 9;
+
     /** Room for every rate-dependent buffer up to this lathe rate. Allocates. */
     void reserve (double maxLatheRate);
 
@@ -132,7 +139,13 @@ private:
 
     static constexpr int maxBlockFrames = 33;
 
-    Played play (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
+    /** Frame i of a block; its defects were drawn by drawDefects. */
+    Played play (double leftWall, double rightWall, double radius, double halfWidth, bool live, int i) noexcept;
+
+    /** Draws the wear, the surface and the loops of a block's frames from frame `from` up to a
+        switch instant within the block (whose frame draws nothing and after which the type
+        may differ) or the end. Returns the frame it stopped at. */
+    int drawDefects (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int count, bool live) noexcept;
     void processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
     /** The meters and the cartridge for the heard frames of a block, which land in motions. */
     void finishHeard (const Played* heard, const int* heardFrame, int count, bool live, Motion* motions) noexcept;
@@ -177,4 +190,8 @@ private:
     bool started = false;
     WowDelay wow;
     bool deltaOutput = false;
+
+    // Per block: what drawDefects drew, and room for its stages.
+    StereoFrame drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];
+    StereoFrame defectScratch[2][maxBlockFrames];
 };

@@ -2,8 +2,17 @@
 
 #include <atomic>
 
+namespace
+{
+std::atomic<uint32_t> counter { 0 };
+} // namespace
+
 SerialSeed SerialSeed::next (double value) noexcept
 {
-    static std::atomic<uint32_t> counter { 0 };
-    return { value, counter.fetch_add (1, std::memory_order_relaxed) + 1 };
+    return { value, take (1) };
+}
+
+uint32_t SerialSeed::take (uint32_t count) noexcept
+{
+    return counter.fetch_add (count, std::memory_order_relaxed) + 1;
 }

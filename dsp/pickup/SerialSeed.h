@@ -24,6 +24,9 @@ struct SerialSeed
         Any thread. */
     static SerialSeed next (double value = 1.0) noexcept;
 
+    /** The first of count consecutive numbers of the same counter, taken together. Any thread. */
+    static uint32_t take (uint32_t count) noexcept;
+
     uint32_t draw() noexcept
     {
         state = ansiRandom (state);

@@ -170,13 +170,16 @@ double WearGenerator::process (double wallMetres) noexcept
 
 void WearGenerator::processWalls (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept
 {
-    int done = 0;
-
-    // The first frame after a reset seeds each wall's state.
-    if (numFrames > 0 && (left.first || right.first))
+    // The first frame after a reset seeds each wall's state; a single frame costs less the
+    // plain way.
+    if (numFrames > 0 && (left.first || right.first || numFrames == 1))
     {
         out[0] = { left.process (walls[0].left), right.process (walls[0].right) };
-        done = 1;
+
+        if (numFrames > 1)
+            processWalls (left, right, walls + 1, out + 1, numFrames - 1);
+
+        return;
     }
 
     const __m128d sb0 = _mm_set_pd (right.smoother.b0, left.smoother.b0), sb1 = _mm_set_pd (right.smoother.b1, left.smoother.b1);
@@ -184,7 +187,7 @@ void WearGenerator::processWalls (WearGenerator& left, WearGenerator& right, con
     __m128d sx1 = _mm_set_pd (right.smoother.x1, left.smoother.x1), sy1 = _mm_set_pd (right.smoother.y1, left.smoother.y1);
     BiquadPair bursts[2] { { left.burstFilter[0], right.burstFilter[0] }, { left.burstFilter[1], right.burstFilter[1] } };
 
-    while (done < numFrames)
+    for (int done = 0; done < numFrames;)
     {
         const int n = std::min (numFrames - done, passFrames);
         double x[2][passFrames], u[2][passFrames], burst[2][passFrames];

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -14,9 +15,8 @@ constexpr double excursionScale = 2.2228910213459283e-05; // metres per unit of 
 constexpr int seed = 1234;
 
 /** A pickup of a type prepared at a lathe rate, playing 33 1/3 RPM with every defect off. */
-std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0)
+std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0, std::unique_ptr<PickupModel> pickup = std::make_unique<PickupModel>())
 {
-    auto pickup = std::make_unique<PickupModel>();
     pickup->prepare (rate);
     pickup->setRpm (rpm);
     pickup->setType (type, seed + 5, rate);
@@ -288,19 +288,38 @@ TEST (PickupModel, SameSeedRateAndSpeedGiveIdenticalDesigns)
 // The lathe hands the pickup a block at a time, and the meters and the cartridge then run a
 // stage at a time: the motions and the meters must be those of sample by sample, to the bit,
 // through a type change with its hold and the instant that passes the groove untouched. The
-// defects draw from per-instance seeds, so they stay off here.
+// defects, drawn a block ahead, draw from the same random states in both pickups.
 TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
 {
     constexpr double rate = 192000.0;
     const int blockSizes[] { 32, 1, 33, 7, 0, 20, 64, 5 };
 
-    for (const bool delta : { false, true })
+    struct Case
     {
-        SCOPED_TRACE (delta ? "delta" : "output");
-        auto single = makePickup (PickupType::hifi, rate);
-        auto blocks = makePickup (PickupType::hifi, rate);
-        single->setDeltaOutput (delta);
-        blocks->setDeltaOutput (delta);
+        bool delta, defects;
+    };
+
+    for (const auto& c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
+    {
+        SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.defects ? ", defects" : ""));
+        const auto firstState = SerialSeed::take (PickupModel::randomStates);
+        auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+        auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+
+        for (auto* pickup : { single.get(), blocks.get() })
+        {
+            pickup->setDeltaOutput (c.delta);
+
+            if (c.defects)
+            {
+                pickup->setWear (true, 0.4);
+                pickup->setDust (true, 2.0);
+                pickup->setCrackleAmount (0.5);
+                pickup->setClicksAmount (0.8);
+                pickup->setNoise (true, 1.0);
+            }
+        }
+
         const int frames = 2 * single->getHoldLength() + 5000;
         int n = 0, block = 0;
         bool switched = false;
@@ -328,11 +347,13 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
                 width[i] = halfWidth;
             }
 
-            blocks->process (inner, outer, radius, width, count, true, motions);
+            // Some blocks play while the host is stopped, which draws no surface.
+            const bool live = block % 5 != 3;
+            blocks->process (inner, outer, radius, width, count, live, motions);
 
             for (int i = 0; i < count; ++i)
             {
-                const auto expected = single->process (inner[i], outer[i], radius[i], width[i], true);
+                const auto expected = single->process (inner[i], outer[i], radius[i], width[i], live);
                 ASSERT_EQ (motions[i].mid, expected.mid) << n + i;
                 ASSERT_EQ (motions[i].side, expected.side) << n + i;
             }
