@@ -4,6 +4,7 @@
 #include "dsp/filters/FilterDesign.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace
 /** One pass of the programme through the engine in the processor's 32-frame blocks. */
 void playThrough (LatheEngine& engine, const std::vector<StereoFrame>& programme, uint64_t& position)
 {
+    // As the processor runs it: subnormal results flush to zero.
+    const juce::ScopedNoDenormals noDenormals;
+
     for (size_t start = 0; start < programme.size(); start += 32)
     {
         StereoBlock block;
@@ -175,6 +179,8 @@ void pickupEngineWorstBlock (benchmark::State& state)
 
     std::vector<double> blockSeconds;
     blockSeconds.reserve ((size_t) state.max_iterations);
+
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {

@@ -98,18 +98,19 @@ void DelayLine<Sample>::process (Sample* data, int count) noexcept
 
     auto* slots = ring.data();
 
-    // Runs up to the end of the ring at a time: no wrap test per sample.
-    while (count > 0)
-    {
-        const auto run = (int) std::min ((uint32_t) count, length - writePosition);
-        std::swap_ranges (data, data + run, slots + writePosition);
-        data += run;
-        count -= run;
-        writePosition += (uint32_t) run;
+    // The position in a local: most calls carry one frame or a few, for which a loop per
+    // contiguous run costs more than it saves.
+    auto position = writePosition;
 
-        if (writePosition == length)
-            writePosition = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::swap (data[i], slots[position]);
+
+        if (++position == length)
+            position = 0;
     }
+
+    writePosition = position;
 }
 
 template class DelayLine<double>;
