@@ -16,15 +16,18 @@ void FrameHistory::reset() noexcept
     writeIndex = length;
 }
 
+void FrameHistory::moveNewestToTop() noexcept
+{
+    std::memmove (static_cast<void*> (slot (length)), slot (writeIndex), (std::size_t) length * sizeof (StereoFrame));
+    writeIndex = length;
+}
+
 const StereoFrame* FrameHistory::push (const StereoFrame* frames, int n) noexcept
 {
     // The previous push may have run into the head room; its caller has finished reading, so
     // the newest frames can now move back up to the top.
     if (writeIndex < 0)
-    {
-        std::memmove (static_cast<void*> (slot (length)), slot (writeIndex), (std::size_t) length * sizeof (StereoFrame));
-        writeIndex = length;
-    }
+        moveNewestToTop();
 
     n = std::clamp (n, 0, headRoom);
 

@@ -24,7 +24,18 @@ public:
         the frame k steps older. It stays valid until the next push. */
     const StereoFrame* push (const StereoFrame* frames, int n) noexcept;
 
+    /** As push of one frame; per-frame samplers call it, so it stays inline. */
+    const StereoFrame* push (StereoFrame frame) noexcept
+    {
+        if (writeIndex < 0)
+            moveNewestToTop();
+
+        *slot (--writeIndex) = frame;
+        return slot (writeIndex);
+    }
+
 private:
+    void moveNewestToTop() noexcept;
     StereoFrame* slot (int index) noexcept { return buffer.data() + headRoom + index; }
 
     AlignedBuffer<StereoFrame> buffer;

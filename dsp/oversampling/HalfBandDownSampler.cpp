@@ -13,9 +13,8 @@ HalfBandDownSampler::HalfBandDownSampler (int taps, double gain)
 
 StereoFrame HalfBandDownSampler::process (StereoFrame first, StereoFrame second) noexcept
 {
-    evenPhaseDelay.process (&first, 1);
-    const StereoFrame* newest = history.push (&second, 1);
-    return branch.apply (newest) + first * centre;
+    const StereoFrame* newest = history.push (second);
+    return branch.apply (newest) + evenPhaseDelay.push (first) * centre;
 }
 
 void HalfBandDownSampler::reset() noexcept

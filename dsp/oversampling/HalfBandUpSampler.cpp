@@ -12,7 +12,7 @@ HalfBandUpSampler::HalfBandUpSampler (int taps, double gain)
 
 void HalfBandUpSampler::process (StereoFrame input, StereoFrame& first, StereoFrame& second) noexcept
 {
-    const StereoFrame* newest = history.push (&input, 1);
+    const StereoFrame* newest = history.push (input);
     first = newest[branch.getCount() / 2] * centre;
     second = branch.apply (newest);
 }
