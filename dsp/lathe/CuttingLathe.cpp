@@ -484,10 +484,19 @@ void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noex
     auto& side = *sides[(size_t) activeSide];
     const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
+    const auto blockAt = [&] (int i)
+    { return (int64_t) std::floor ((double) (sidePosition + i) / samplesPerBlock); };
+
+    // Blocks are thousands of frames long: most calls lie inside the current one.
+    if (count > 0 && blockAt (0) == currentBlock && blockAt (count - 1) == currentBlock)
+    {
+        std::fill (inMarker, inMarker + count, currentBlockInMarker);
+        return;
+    }
 
     for (int i = 0; i < count; ++i)
     {
-        const auto block = (int64_t) std::floor ((double) (sidePosition + i) / samplesPerBlock);
+        const auto block = blockAt (i);
 
         if (block != currentBlock)
         {

@@ -118,12 +118,15 @@ StylusCarver::Walls StylusCarver::process (double inner, double outer, double ra
                          * samplesPerRevolution / (twoPi * radius);
         // g reaches the line's length at the widest cut at the smallest radius and speed, and
         // the sample that far back has already left the line.
-        const auto n = (int) std::min (std::floor (g), (double) (length - 1));
+        // g is not negative: truncation is its floor.
+        const int n = g < (double) (length - 1) ? (int) g : (int) length - 1;
 
         // The frames before the write position, then those wrapped round from the end.
         const int recent = std::min (n, (int) writePosition);
         carveCone (inners, outers, (int) writePosition, recent, 1, inner, outer, g);
-        carveCone (inners, outers, (int) length, n - recent, recent + 1, inner, outer, g);
+
+        if (n > recent)
+            carveCone (inners, outers, (int) length, n - recent, recent + 1, inner, outer, g);
     }
 
     if (++writePosition == length)
