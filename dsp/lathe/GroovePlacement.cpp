@@ -130,37 +130,76 @@ void GroovePlacement::startNewCut (const SideCutParameters& cut) noexcept
 
 void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMarker, double* halfWidth, double* radii, int count, const SideCutParameters& cut) noexcept
 {
+    // Stage by stage over the block: every ring is longer than a block, so a frame's look-back
+    // never reaches a value written within the same block.
+    constexpr int chunk = 32;
     const double restHalfWidth = -cut.restWidth * 0.5;
     const double narrowestHalfWidth = -cut.minimumWidth * 0.5;
+    const double depthScale = 1.0 / (double) depthAverage.getLength();
+    const double pitchScale = 1.0 / (double) pitchAverage.getLength();
 
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count; done += chunk)
     {
-        const auto x = excursion[i];
-        const double m = midGain * (x.left + x.right) * 0.5;
-        const double s = sideGain * (x.left - x.right) * 0.5;
+        const int n = std::min (chunk, count - done);
+        auto* x = excursion + done;
+        auto* h = halfWidth + done;
+        StereoFrame walls[chunk];
+        double depth[chunk], spacing[chunk];
 
-        depthMinimum.push (std::min (restHalfWidth, narrowestHalfWidth - s));
-        depthAverage.push (depthMinimum.getExtreme());
-        const double h = depthAverage.getAverage();
+        for (int i = 0; i < n; ++i)
+        {
+            const double m = midGain * (x[i].left + x[i].right) * 0.5;
+            const double s = sideGain * (x[i].left - x[i].right) * 0.5;
+            depth[i] = std::min (restHalfWidth, narrowestHalfWidth - s);
+            walls[i] = { m + s, m - s };
+        }
 
-        excursion[i] = programmeRing.push (x);
-        const auto delayedWalls = wallRing.push ({ m + s, m - s });
+        for (int i = 0; i < n; ++i)
+        {
+            depthMinimum.push (depth[i]);
+            depth[i] = depthMinimum.getExtreme();
+        }
 
-        const double spacing = inMarker[i] ? cut.markerPitch + restHalfWidth
-                                           : (m - s) - innerWallRing.oldest() + cut.land;
-        pitchMaximum.push (spacing);
-        pitchAverage.push (pitchMaximum.getExtreme());
-        pitch = pitchAverage.getAverage() - h;
+        depthAverage.push (depth, h, n);
 
-        radius = std::min (radius, revolutionRing.oldest() - pitch);
-        revolutionRing.push (radius);
-        innerWallRing.push (delayedWalls.left + h);
+        for (int i = 0; i < n; ++i)
+            h[i] = h[i] * depthScale;
+
+        programmeRing.process (x, n);
+
+        // The walls of this block now, their inner wall half a revolution on.
+        for (int i = 0; i < n; ++i)
+            spacing[i] = walls[i].right;
+
+        wallRing.process (walls, n);
+
+        double innerWalls[chunk];
+
+        for (int i = 0; i < n; ++i)
+            innerWalls[i] = walls[i].left + h[i];
+
+        innerWallRing.process (innerWalls, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            spacing[i] = inMarker[done + i] ? cut.markerPitch + restHalfWidth
+                                            : spacing[i] - innerWalls[i] + cut.land;
+            pitchMaximum.push (spacing[i]);
+            spacing[i] = pitchMaximum.getExtreme();
+        }
+
+        pitchAverage.push (spacing, spacing, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            pitch = spacing[i] * pitchScale - h[i];
+            radius = std::min (radius, revolutionRing.oldest() - pitch);
+            revolutionRing.push (radius);
+            radii[done + i] = radius;
+        }
 
         if (lookAheadCount < halfRevolution)
-            ++lookAheadCount;
-
-        halfWidth[i] = h;
-        radii[i] = radius;
+            lookAheadCount = std::min (lookAheadCount + (uint32_t) n, halfRevolution);
     }
 }
 
