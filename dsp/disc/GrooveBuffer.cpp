@@ -253,32 +253,37 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
         restartHistory();
     }
 
+    if (count <= 0)
+        return;
+
+    // Within a block the indices follow one another: only its first can break the history.
+    if (firstSampleIndex != c.lastSampleIndex + 1)
+    {
+        c.validCount = 0;
+        c.writeIndex = 0;
+        ++c.generation;
+    }
+
+    auto index = c.writeIndex;
+
     for (int i = 0; i < count; ++i)
     {
-        const auto sampleIndex = firstSampleIndex + i;
-
-        if (sampleIndex != c.lastSampleIndex + 1)
-        {
-            c.validCount = 0;
-            c.writeIndex = 0;
-            ++c.generation;
-        }
-
         const auto& frame = frames[i];
-        auto& slot = slots[c.writeIndex];
+        auto& slot = slots[index];
         slot.innerWall.store (frame.innerWall, std::memory_order_relaxed);
         slot.outerWall.store (frame.outerWall, std::memory_order_relaxed);
         slot.baseRadius.store (frame.baseRadius, std::memory_order_relaxed);
         slot.lateral.store ((float) frame.lateral, std::memory_order_relaxed);
         slot.vertical.store ((float) frame.vertical, std::memory_order_relaxed);
 
-        if (++c.writeIndex == c.capacity)
-            c.writeIndex = 0;
-
-        c.validCount = std::min<uint64_t> (c.validCount + 1, c.capacity);
-        c.lastSampleIndex = sampleIndex;
-        ++c.written;
+        if (++index == c.capacity)
+            index = 0;
     }
+
+    c.writeIndex = index;
+    c.validCount = std::min<uint64_t> (c.validCount + (uint64_t) count, c.capacity);
+    c.lastSampleIndex = firstSampleIndex + count - 1;
+    c.written += (uint64_t) count;
 }
 
 void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, double revolutionLength, const std::function<void (uint64_t)>& onChunkCopied) const noexcept
