@@ -53,6 +53,10 @@ public:
         oldest, getLength() - 1 the newest. The length must be above 0. */
     const Sample& fromOldest (uint32_t offset) const noexcept { return ring[(writePosition + offset) % length]; }
 
+    /** Slot i of the ring, i below the length: slot getWritePosition() holds the oldest sample.
+        For readers that step through neighbouring slots without a modulo each. */
+    const Sample& atSlot (uint32_t slot) const noexcept { return ring[slot]; }
+
     uint32_t getLength() const noexcept { return length; }
     uint32_t getWritePosition() const noexcept { return writePosition; }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -33,6 +35,33 @@ const WowProfile profiles[] {
 };
 
 int entriesFor (double rate, double rpm) noexcept { return std::max (1, (int) std::floor (60.0 / rpm * rate / samplesPerEntry + 0.5)); }
+
+// std::floor and std::ceil, to the bit and the sign of a zero, without a library call where the
+// value fits an int: the truncated value, moved by one where it lies on the wrong side.
+constexpr double intLimit = 2147483647.0;
+
+double floorOf (double v) noexcept
+{
+    if (! (std::abs (v) < intLimit))
+        return std::floor (v);
+
+    const double t = (double) (int) v;
+    const double r = t > v ? t - 1.0 : t;
+    return r == 0.0 ? std::copysign (0.0, v) : r;
+}
+
+double ceilOf (double v) noexcept
+{
+    if (! (std::abs (v) < intLimit))
+        return std::ceil (v);
+
+    const double t = (double) (int) v;
+    const double r = t < v ? t + 1.0 : t;
+    return r == 0.0 ? std::copysign (0.0, v) : r;
+}
+
+// The slot after one.
+uint32_t nextSlot (uint32_t slot, uint32_t length) noexcept { return slot + 1 == length ? 0 : slot + 1; }
 } // namespace
 
 int WowDelay::baseDelayFor (double rate) noexcept
@@ -107,7 +136,10 @@ StereoFrame WowDelay::process (StereoFrame walls) noexcept
         return walls;
 
     ring.push (walls);
-    return ring.fromOldest ((uint32_t) baseDelay);
+
+    // baseDelay slots after the write position, in a ring of 2 baseDelay + 1.
+    const auto slot = ring.getWritePosition() + (uint32_t) baseDelay;
+    return ring.atSlot (slot >= ring.getLength() ? slot - ring.getLength() : slot);
 }
 
 StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
@@ -130,27 +162,67 @@ StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
 
 StereoFrame WowDelay::quantise (StereoFrame walls) noexcept
 {
-    return { quantise (walls.left, lastLeft), quantise (walls.right, lastRight) };
+    // Both walls at once and without branches, whose direction a noisy wall would make a coin
+    // toss: floor and ceil of each from its truncation, the one that moves towards the last
+    // value chosen, a zero given the sign of the steps as std::floor and std::ceil give it.
+    // The walls arrive in two registers: joined there, not through memory.
+    const __m128d values = _mm_unpacklo_pd (_mm_set_sd (walls.left), _mm_set_sd (walls.right));
+    const __m128d steps = _mm_div_pd (values, _mm_set1_pd (quantisationStep));
+    const __m128d signBit = _mm_set1_pd (-0.0);
+
+    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, steps), _mm_set1_pd (intLimit))) != 3)
+        return { quantise (walls.left, lastLeft), quantise (walls.right, lastRight) };
+
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d truncated = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (steps));
+    const __m128d down = _mm_sub_pd (truncated, _mm_and_pd (_mm_cmpgt_pd (truncated, steps), one));
+    const __m128d up = _mm_add_pd (truncated, _mm_and_pd (_mm_cmplt_pd (truncated, steps), one));
+    // The last values load as they were stored, one lane at a time, so that each load takes
+    // its store's value straight from the store buffer.
+    const __m128d last = _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight);
+    const __m128d rising = _mm_cmpgt_pd (values, last);
+    __m128d rounded = _mm_or_pd (_mm_and_pd (rising, down), _mm_andnot_pd (rising, up));
+    const __m128d isZero = _mm_cmpeq_pd (rounded, _mm_setzero_pd());
+    rounded = _mm_or_pd (_mm_andnot_pd (isZero, rounded), _mm_and_pd (isZero, _mm_and_pd (signBit, steps)));
+
+    const __m128d quantised = _mm_mul_pd (rounded, _mm_set1_pd (quantisationStep));
+    _mm_store_sd (&lastLeft, quantised);
+    _mm_storeh_pd (&lastRight, quantised);
+    return { lastLeft, lastRight };
 }
 
 double WowDelay::quantise (double value, double& last) noexcept
 {
     const double steps = value / quantisationStep;
-    last = (value > last ? std::floor (steps) : std::ceil (steps)) * quantisationStep;
+    last = (value > last ? floorOf (steps) : ceilOf (steps)) * quantisationStep;
     return last;
 }
 
 StereoFrame WowDelay::readCubic (double delay) const noexcept
 {
-    const double whole = std::floor (delay);
+    const double whole = floorOf (delay);
     const double x = delay - whole;
     const auto length = ring.getLength();
-    const auto base = (uint32_t) ((int64_t) whole % length + length);
 
-    const StereoFrame p0 = ring.fromOldest (base - 1);
-    const StereoFrame p1 = ring.fromOldest (base);
-    const StereoFrame p2 = ring.fromOldest (base + 1);
-    const StereoFrame p3 = ring.fromOldest (base + 2);
+    // The slot of p0, write position + whole - 1 modulo the length; a delay within the ring, the
+    // usual case, needs no division for it.
+    uint32_t slot;
+
+    if (whole >= 0.0 && whole < (double) length)
+    {
+        slot = ring.getWritePosition() + (uint32_t) whole + length - 1;
+        slot = slot >= length ? slot - length : slot;
+        slot = slot >= length ? slot - length : slot;
+    }
+    else
+    {
+        slot = (ring.getWritePosition() + (uint32_t) ((int64_t) whole % length + length) - 1) % length;
+    }
+
+    const StereoFrame p0 = ring.atSlot (slot);
+    const StereoFrame p1 = ring.atSlot (slot = nextSlot (slot, length));
+    const StereoFrame p2 = ring.atSlot (slot = nextSlot (slot, length));
+    const StereoFrame p3 = ring.atSlot (nextSlot (slot, length));
     const StereoFrame m1 = 0.5 * (p2 - p0);
     const StereoFrame m2 = 0.5 * (p3 - p1);
 

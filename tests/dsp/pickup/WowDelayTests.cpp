@@ -1,10 +1,72 @@
 #include "dsp/pickup/WowDelay.h"
 
+#include "dsp/filters/FilterDesign.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+namespace
+{
+// The modulated read as plainly as it can be written: floor and ceil from the library and each
+// slot of the ring by its own modulo. It takes the tables and the base delay from a wow that
+// was rebuilt and reset.
+class PlainWow
+{
+public:
+    explicit PlainWow (const WowDelay& wowToFollow)
+        : wow (wowToFollow)
+        , ring ((size_t) (2 * wow.getBaseDelay() + 1))
+        , smoother (besselLowPass2 (16.0 / (60.0 / wow.getRpm()) / wow.getRate()))
+    {
+        smoother.x1 = smoother.x2 = smoother.y1 = smoother.y2 = wow.getBaseDelay();
+    }
+
+    StereoFrame quantise (StereoFrame walls) { return { quantise (walls.left, lastLeft), quantise (walls.right, lastRight) }; }
+
+    StereoFrame processModulated (StereoFrame walls)
+    {
+        ring[write] = quantise (walls);
+        write = (write + 1) % ring.size();
+
+        if (++count > 999)
+        {
+            tableIndex = (tableIndex + 1) % wow.getTableLength();
+            count = 0;
+        }
+
+        const double delay = smoother.tick (wow.getBaseDelay() + wow.getTableEntry (tableIndex));
+        const double whole = std::floor (delay);
+        const double x = delay - whole;
+        const auto length = (int64_t) ring.size();
+        const auto base = (size_t) ((int64_t) whole % length + length);
+        const auto at = [&] (size_t offset)
+        { return ring[(write + offset) % ring.size()]; };
+        const StereoFrame p0 = at (base - 1), p1 = at (base), p2 = at (base + 1), p3 = at (base + 2);
+        const StereoFrame m1 = 0.5 * (p2 - p0);
+        const StereoFrame m2 = 0.5 * (p3 - p1);
+        return ((2.0 * p1 - 2.0 * p2 + m1 + m2) * x + (3.0 * p2 - 3.0 * p1 - 2.0 * m1 - m2)) * x * x + m1 * x + p1;
+    }
+
+private:
+    static double quantise (double value, double& last)
+    {
+        const double steps = value / WowDelay::quantisationStep;
+        last = (value > last ? std::floor (steps) : std::ceil (steps)) * WowDelay::quantisationStep;
+        return last;
+    }
+
+    const WowDelay& wow;
+    std::vector<StereoFrame> ring;
+    size_t write = 0;
+    int count = 0, tableIndex = 0;
+    MonoBiquad smoother;
+    double lastLeft = 0.0, lastRight = 0.0;
+};
+} // namespace
 
 TEST (WowDelay, PlainReadIsExactlyTheBaseDelayOld)
 {
@@ -107,5 +169,38 @@ TEST (WowDelay, QuantisesTowardsTheLastValue)
         const auto q = wow.quantise ({ c.in, -c.in });
         EXPECT_NEAR (q.left, c.out, 1.0e-22) << c.in;
         EXPECT_NEAR (std::remainder (q.right, WowDelay::quantisationStep), 0.0, 1.0e-22);
+    }
+}
+
+// The read steps through neighbouring slots and rounds without the library: the same frames and
+// quantised walls, to the bit and the sign of a zero, as the plain read.
+TEST (WowDelay, ModulatedReadMatchesThePlainRead)
+{
+    struct Case
+    {
+        double rate, rpm, amplitude; // walls beyond 0.22 m take the library's rounding
+    };
+
+    for (const auto& c : { Case { 192000.0, 100.0 / 3.0, 1e-4 }, Case { 44100.0, 45.0, 3e-9 }, Case { 96000.0, 78.0, 0.5 } })
+    {
+        WowDelay wow;
+        wow.rebuild (c.rate, c.rpm);
+        wow.reset();
+        PlainWow plain (wow);
+
+        for (int n = 0; n < (int) c.rate; ++n)
+        {
+            // Whole steps, negative zeros and values between steps, both signs.
+            const double t = n / c.rate;
+            const double tone = c.amplitude * std::sin (2.0 * 3.141592653589793 * 997.0 * t);
+            const StereoFrame walls { n % 7 == 0 ? -0.0 : tone, n % 5 == 0 ? std::round (tone / 1e-10) * 1e-10 : -tone };
+            const bool quantiseOnly = n % 3 == 0;
+            const auto a = quantiseOnly ? wow.quantise (walls) : wow.processModulated (walls);
+            const auto e = quantiseOnly ? plain.quantise (walls) : plain.processModulated (walls);
+            ASSERT_EQ (a.left, e.left) << n;
+            ASSERT_EQ (a.right, e.right) << n;
+            ASSERT_EQ (std::signbit (a.left), std::signbit (e.left)) << n;
+            ASSERT_EQ (std::signbit (a.right), std::signbit (e.right)) << n;
+        }
     }
 }
