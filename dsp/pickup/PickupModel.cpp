@@ -453,15 +453,21 @@ void PickupModel::updateFilters() noexcept
     cartridge.design (currentType, seedBase + 7, rate, o);
 }
 
-StereoFrame PickupModel::whiteNoise() noexcept
+void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
 {
+    double draws[6 * maxBlockFrames];
+    whiteNoiseSeed.signedUniforms (draws, 6 * count);
     const double scale = whiteNoiseSeed.value;
-    double s[6];
 
-    for (auto& v : s)
-        v = whiteNoiseSeed.signedUniform() * scale;
+    for (int i = 0; i < count; ++i)
+    {
+        double s[6];
 
-    return { (s[3] + s[4] + s[5]) / 3.0, (s[0] + s[1] + s[2]) / 3.0 };
+        for (int k = 0; k < 6; ++k)
+            s[k] = draws[6 * i + k] * scale;
+
+        out[i] = { (s[3] + s[4] + s[5]) / 3.0, (s[0] + s[1] + s[2]) / 3.0 };
+    }
 }
 
 PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
@@ -583,8 +589,10 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     {
         auto* white = defectScratch[0];
 
+        whiteNoise (white, n);
+
         for (int i = 0; i < n; ++i)
-            white[i] = noiseGain * whiteNoise();
+            white[i] = noiseGain * white[i];
 
         whiteNoiseShaper.process (white, white, n);
 

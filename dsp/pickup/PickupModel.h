@@ -129,7 +129,8 @@ public:
 private:
     void updateStylusGeometry() noexcept;
     void updateFilters() noexcept;
-    StereoFrame whiteNoise() noexcept;
+    /** The white-noise pairs of count frames, six draws each. */
+    void whiteNoise (StereoFrame* out, int count) noexcept;
     /** One sample up to the meters and the cartridge (mid, side), with what the meters read. */
     struct Played
     {
