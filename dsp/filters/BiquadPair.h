@@ -25,6 +25,20 @@ struct BiquadPair
     {
     }
 
+    /** Both channels of a stereo section, which share its coefficients. */
+    explicit BiquadPair (const StereoBiquad& stereo) noexcept
+        : b0 (_mm_set1_pd (stereo.b0))
+        , b1 (_mm_set1_pd (stereo.b1))
+        , b2 (_mm_set1_pd (stereo.b2))
+        , a1 (_mm_set1_pd (stereo.A1))
+        , a2 (_mm_set1_pd (stereo.A2))
+        , x1 (_mm_load_pd (&stereo.x1.left))
+        , x2 (_mm_load_pd (&stereo.x2.left))
+        , y1 (_mm_load_pd (&stereo.y1.left))
+        , y2 (_mm_load_pd (&stereo.y2.left))
+    {
+    }
+
     __m128d tick (__m128d x) noexcept
     {
         const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)), _mm_mul_pd (b2, x2)), _mm_mul_pd (a1, y1)), _mm_mul_pd (a2, y2));
@@ -41,6 +55,14 @@ struct BiquadPair
         storeLanes (x2, left.x2, right.x2);
         storeLanes (y1, left.y1, right.y1);
         storeLanes (y2, left.y2, right.y2);
+    }
+
+    void store (StereoBiquad& stereo) const noexcept
+    {
+        _mm_store_pd (&stereo.x1.left, x1);
+        _mm_store_pd (&stereo.x2.left, x2);
+        _mm_store_pd (&stereo.y1.left, y1);
+        _mm_store_pd (&stereo.y2.left, y2);
     }
 
     static void storeLanes (__m128d lanes, double& left, double& right) noexcept

@@ -1,6 +1,7 @@
 #include "dsp/pickup/PickupModel.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
 #include "dsp/pickup/NoiseLoopTables.h"
@@ -552,7 +553,6 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
         return from;
 
     auto* walls = defectScratch[0];
-    auto* dust = defectScratch[1];
 
     if (wearActive)
     {
@@ -566,41 +566,35 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
         return end;
 
     auto* surface = drawnSurface + from;
+    StereoFrame* dust = nullptr;
+    StereoFrame* white = nullptr;
 
     if (dustActive)
     {
-        CrackleGenerator::processWalls (crackleLeft, crackleRight, halfWidths + from, radii + from, surface, n);
-        ClickGenerator::processWalls (clicksLeft, clicksRight, dust, n);
+        dust = defectScratch[1];
+        CrackleGenerator::processWalls (crackleLeft, crackleRight, halfWidths + from, radii + from, dust, n);
+        ClickGenerator::processWalls (clicksLeft, clicksRight, surface, n);
 
         for (int i = 0; i < n; ++i)
-            surface[i] = { surface[i].left + dust[i].left, -(surface[i].right + dust[i].right) };
-
-        dustShaper.process (surface, surface, n);
-
-        for (int i = 0; i < n; ++i)
-            surface[i] = dustGain * surface[i];
-    }
-    else
-    {
-        std::fill (surface, surface + n, StereoFrame {});
+            dust[i] = { dust[i].left + surface[i].left, -(dust[i].right + surface[i].right) };
     }
 
     if (noiseActive)
     {
-        auto* white = defectScratch[0];
-
+        white = defectScratch[0];
         whiteNoise (white, n);
 
         for (int i = 0; i < n; ++i)
             white[i] = noiseGain * white[i];
-
-        whiteNoiseShaper.process (white, white, n);
-
-        for (int i = 0; i < n; ++i)
-            surface[i] += white[i];
     }
 
-    surfaceEq.process (surface, n);
+    // The types' equalisers have three or four sections; a single frame takes the plain way.
+    if (n > 1 && surfaceEq.getCount() == 3)
+        shapeSurface<3> (dust, white, surface, n);
+    else if (n > 1 && surfaceEq.getCount() == 4)
+        shapeSurface<4> (dust, white, surface, n);
+    else
+        shapeSurface (dust, white, surface, n);
 
     if (noiseActive && ! deltaOutput)
     {
@@ -613,6 +607,67 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     }
 
     return end;
+}
+
+template <size_t eqSections>
+void PickupModel::shapeSurface (const StereoFrame* dust, const StereoFrame* white, StereoFrame* surface, int count) noexcept
+{
+    // Every section runs frame by frame next to the others, so none waits on its own last
+    // result; each does the arithmetic of StereoBiquad::tick.
+    BiquadPair dustPair (dustShaper), whitePair (whiteNoiseShaper);
+    BiquadPair eq[eqSections];
+
+    for (size_t j = 0; j < eqSections; ++j)
+        eq[j] = BiquadPair (surfaceEq[(int) j]);
+
+    const __m128d gain = _mm_set1_pd (dustGain);
+
+    for (int i = 0; i < count; ++i)
+    {
+        __m128d s = _mm_setzero_pd();
+
+        if (dust != nullptr)
+            s = _mm_mul_pd (gain, dustPair.tick (_mm_load_pd (&dust[i].left)));
+
+        if (white != nullptr)
+            s = _mm_add_pd (s, whitePair.tick (_mm_load_pd (&white[i].left)));
+
+        for (auto& section : eq)
+            s = section.tick (s);
+
+        _mm_store_pd (&surface[i].left, s);
+    }
+
+    dustPair.store (dustShaper);
+    whitePair.store (whiteNoiseShaper);
+
+    for (size_t j = 0; j < eqSections; ++j)
+        eq[j].store (surfaceEq[(int) j]);
+}
+
+void PickupModel::shapeSurface (const StereoFrame* dust, StereoFrame* white, StereoFrame* surface, int count) noexcept
+{
+    if (dust != nullptr)
+    {
+        dustShaper.process (dust, surface, count);
+
+        for (int i = 0; i < count; ++i)
+            surface[i] = dustGain * surface[i];
+    }
+    else
+    {
+        std::fill (surface, surface + count, StereoFrame {});
+    }
+
+    if (white != nullptr)
+    {
+        whiteNoiseShaper.process (white, white, count);
+
+        for (int i = 0; i < count; ++i)
+            surface[i] += white[i];
+    }
+
+    surfaceEq.process (surface, count);
 }
 
 PickupModel::Played PickupModel::play (double a, double b, double radius, double halfWidth, bool live, int i) noexcept

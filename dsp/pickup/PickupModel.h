@@ -16,6 +16,7 @@
 #include "dsp/pickup/WowDelay.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 /** Plays the cut groove back through a record-player pickup: "Hifi" (type 2), "Club" (3) or
@@ -129,6 +130,14 @@ public:
 private:
     void updateStylusGeometry() noexcept;
     void updateFilters() noexcept;
+    /** The surface of count frames: the dust (if any) through its shaper and times its gain,
+        plus the white noise (if any) through its shaper, through the surface equaliser. The
+        first form runs all sections side by side and takes an equaliser of eqSections
+        sections; the second runs them one after the other. */
+    template <size_t eqSections>
+    void shapeSurface (const StereoFrame* dust, const StereoFrame* white, StereoFrame* surface, int count) noexcept;
+    void shapeSurface (const StereoFrame* dust, StereoFrame* white, StereoFrame* surface, int count) noexcept;
+
     /** The white-noise pairs of count frames, six draws each. */
     void whiteNoise (StereoFrame* out, int count) noexcept;
     /** One sample up to the meters and the cartridge (mid, side), with what the meters read. */
