@@ -1,6 +1,7 @@
 #include "dsp/filters/BiquadPair.h"
 
 #include <algorithm>
+#include <limits>
 
 void ringOut (MonoBiquad& left, MonoBiquad& right, StereoFrame* out, int count) noexcept
 {
@@ -23,10 +24,18 @@ void ringOut (MonoBiquad& left, MonoBiquad& right, StereoFrame* out, int count) 
 
     constexpr int silenceCheck = 64;
 
+    // Below the smallest normal double a decaying pair is silence, as flush-to-zero makes it:
+    // without it the tail would ring on in subnormal values, slowly, for ever.
+    const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d smallestNormal = _mm_set1_pd (std::numeric_limits<double>::min());
+    auto isSilent = [&] (__m128d v)
+    { return _mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (v, magnitudeMask), smallestNormal)) == 3; };
+
     while (i < count)
     {
-        if (isZero (pair.y1) && isZero (pair.y2))
+        if (isSilent (pair.y1) && isSilent (pair.y2))
         {
+            pair.y1 = pair.y2 = zero;
             std::fill (out + i, out + count, StereoFrame {});
             break;
         }

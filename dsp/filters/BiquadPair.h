@@ -84,6 +84,6 @@ struct BiquadPair
 
 /** Two mono sections fed silence for count frames: the same as ticking each with 0, left into
     out[i].left and right into out[i].right, side by side. Once the last inputs have left the
-    state only the feedback terms are computed (the others are exact zeros), and a silent pair
-    writes zeros. */
+    state only the feedback terms are computed (the others are exact zeros), and a pair that has
+    decayed below the smallest normal double writes zeros, as it would under flush-to-zero. */
 void ringOut (MonoBiquad& left, MonoBiquad& right, StereoFrame* out, int count) noexcept;
