@@ -139,8 +139,7 @@ void EllipticalHighPass::reset() noexcept
 
 void EllipticalHighPass::process (MonoBlock& side) noexcept
 {
-    for (int i = 0; i < side.count; ++i)
-        side.samples[i] = sections.process (side.samples[i]);
+    sections.process (side.samples, side.count);
 
     compensation.process (side);
 }

@@ -53,8 +53,7 @@ void ExcursionHighPass::reset() noexcept
 
 void ExcursionHighPass::process (StereoBlock& block) noexcept
 {
-    for (int i = 0; i < block.count; ++i)
-        block.frames[i] = sections.process (block.frames[i]);
+    sections.process (block.frames, block.count);
 }
 
 std::complex<double> ExcursionHighPass::getAnalogueResponse (double radiansPerSecond) const
