@@ -311,6 +311,14 @@ StereoFrame DiscSide::filterFrame (double left, double right) noexcept
     return sideFilter.tick ({ (left + right) * 0.5, (left - right) * 0.5 });
 }
 
+void DiscSide::filterFrames (const StereoFrame* frames, StereoFrame* filtered, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        filtered[i] = { (frames[i].left + frames[i].right) * 0.5, (frames[i].left - frames[i].right) * 0.5 };
+
+    sideFilter.process (filtered, filtered, count);
+}
+
 void DiscSide::filterAndCollect (double left, double right, int64_t sampleIndex) noexcept
 {
     const auto filtered = filterFrame (left, right);

@@ -101,6 +101,9 @@ public:
     /** Audio thread: the side filter on (mid, side) of a frame. */
     StereoFrame filterFrame (double left, double right) noexcept;
 
+    /** Audio thread: as filterFrame for each of count frames, with the filter's state in locals. */
+    void filterFrames (const StereoFrame* frames, StereoFrame* filtered, int count) noexcept;
+
     /** Audio thread: filters a frame and collects it when it lies at or after the start. */
     void filterAndCollect (double left, double right, int64_t sampleIndex) noexcept;
 

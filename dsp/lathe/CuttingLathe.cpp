@@ -456,26 +456,23 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
 {
     auto& side = *sides[(size_t) activeSide];
     const auto settled = statisticsLeadFrames + statisticsSettleFrames;
+    int i = 0;
 
-    for (int i = 0; i < block.count; ++i)
+    // The samplers' delay after a seek holds what came before it: nothing of it counts.
+    for (; i < block.count && statisticsCount < statisticsLeadFrames; ++i)
+        ++statisticsCount;
+
+    // Then the side filter settles before anything is collected; a frame before the side's
+    // start is filtered and left out.
+    StereoFrame filtered[StereoBlock::maxFrames];
+    side.filterFrames (block.frames + i, filtered, block.count - i);
+
+    for (int j = 0; i < block.count; ++i, ++j)
     {
-        const auto& frame = block.frames[i];
-
-        // The samplers' delay after a seek holds what came before it: nothing of it counts.
-        // Then the side filter settles before anything is collected.
-        if (statisticsCount < statisticsLeadFrames)
-        {
+        if (statisticsCount < settled)
             ++statisticsCount;
-        }
-        else if (statisticsCount < settled)
-        {
-            side.filterFrame (frame.left, frame.right);
-            ++statisticsCount;
-        }
         else
-        {
-            side.filterAndCollect (frame.left, frame.right, position + i);
-        }
+            side.collectFrame (filtered[j], position + i);
     }
 }
 

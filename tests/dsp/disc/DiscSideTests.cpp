@@ -114,6 +114,47 @@ TEST (DiscSide, CollectsWholeBlocksWithoutGaps)
     EXPECT_TRUE (s.hasData (194));
 }
 
+// The lathe filters a block of frames at once and collects them one by one; the statistics
+// must be those of filtering and collecting frame by frame, to the bit, from before the side's
+// start on.
+TEST (DiscSide, BlockFilteringCollectsWhatFrameFilteringCollects)
+{
+    auto byFrame = std::make_unique<DiscSide>(), byBlock = std::make_unique<DiscSide>();
+
+    for (auto* side : { byFrame.get(), byBlock.get() })
+    {
+        side->configure (3000, (int64_t) (2.0 * rate), 100.0 / 3.0, 0.5, rate);
+        side->setCutParameters (metricTwelveInch());
+    }
+
+    const int counts[] { 32, 7, 1, 33, 32, 19 };
+    int64_t position = 0;
+
+    for (int step = 0; position < (int64_t) (1.9 * rate); ++step)
+    {
+        const int count = counts[step % 6];
+        StereoFrame frames[33], filtered[33];
+
+        for (int i = 0; i < count; ++i)
+        {
+            const double t = (double) (position + i) / rate;
+            frames[i] = { 0.3 * std::sin (2.0 * M_PI * 440.0 * t), 0.2 * std::sin (2.0 * M_PI * 97.0 * t) };
+            byFrame->filterAndCollect (frames[i].left, frames[i].right, position + i);
+        }
+
+        byBlock->filterFrames (frames, filtered, count);
+
+        for (int i = 0; i < count; ++i)
+            byBlock->collectFrame (filtered[i], position + i);
+
+        position += count;
+    }
+
+    ASSERT_GT (byFrame->getBlockCount(), 0);
+    EXPECT_TRUE (statisticsOf (*byFrame).hasData (20));
+    EXPECT_EQ (byBlock->saveStatistics(), byFrame->saveStatistics());
+}
+
 TEST (DiscSide, MarkersCoverTheirLengthInBlocks)
 {
     auto side = makeSide (60.0);
