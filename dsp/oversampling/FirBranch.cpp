@@ -1,5 +1,7 @@
 #include "dsp/oversampling/FirBranch.h"
 
+#include "dsp/core/WideVectors.h"
+
 #include <algorithm>
 
 #if defined(__x86_64__)
@@ -14,16 +16,6 @@
 
 namespace
 {
-bool processorHasWideVectors() noexcept
-{
-#if QVN_FIR_WIDE
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return has;
-#else
-    return false;
-#endif
-}
-
 #if QVN_FIR_WIDE
 // Built for AVX2 and FMA alone and called only where the processor has both, so the rest of
 // the binary still runs on any x86-64.
