@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/AlignedBuffer.h"
+#include "dsp/core/WideVectors.h"
 
 #include <cstdint>
 
@@ -42,6 +43,12 @@ public:
 
     uint32_t getLength() const noexcept { return length; }
 
+    /** Whether the cone runs four frames to a vector (AVX) rather than two (SSE2). */
+    bool usesWideVectors() const noexcept { return wide; }
+
+    /** Two frames to a vector even where the processor has wider ones, for comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
 private:
     // One array per line: the cone runs over consecutive frames of the two wall lines, several
     // frames to a vector.
@@ -49,4 +56,5 @@ private:
     uint32_t length = 0, writePosition = 0;
     double samplesPerRevolution = 0.0;
     bool refillPending = true;
+    bool wide = processorHasWideVectors();
 };

@@ -159,9 +159,10 @@ struct PlainCarver
 };
 } // namespace
 
-// The cone runs several frames to a vector; every wall must come out as the one-frame form
-// leaves it, to the bit: across the wrap of the lines, narrow and widest cuts, negative widths,
-// stopped cuts, and at the rates and speeds that make the cone longest and shortest.
+// The cone runs several frames to a vector, four where the processor has AVX2 and two on SSE2;
+// every wall must come out as the one-frame form leaves it, to the bit: across the wrap of the
+// lines, narrow and widest cuts, negative widths, stopped cuts, and at the rates and speeds
+// that make the cone longest and shortest.
 TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
 {
     const struct
@@ -170,31 +171,37 @@ TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
     } cases[] = { { 192000.0, 33.333333333333336, 0.1 }, { 88200.0, 16.666666666666668, 0.048 }, { 384000.0, 45.0, 0.14 }, { 96000.0, 78.0, 0.06 } };
 
     for (const auto& c : cases)
-    {
-        StylusCarver carver;
-        carver.prepare (c.rate);
-        carver.setRevolutionLength (c.rpm, c.rate);
-        PlainCarver plain (carver.getLength(), 60.0 / std::max (c.rpm, 16.666666666666668) * c.rate);
-
-        std::mt19937 random (7);
-        std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
-
-        for (int i = 0; i < 20000; ++i)
+        for (const bool narrow : { false, true })
         {
-            const double middle = wall (random), w = width (random);
-            const double radius = c.radius * (1.0 + 0.2 * unit (random)) - 0.01;
-            const bool carve = unit (random) > 0.05;
-            const auto a = carver.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
-            const auto b = plain.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
-            ASSERT_EQ (a.inner, b.inner) << c.rate << " frame " << i;
-            ASSERT_EQ (a.outer, b.outer) << c.rate << " frame " << i;
-            ASSERT_EQ (a.radius, b.radius) << c.rate << " frame " << i;
+            StylusCarver carver;
+            EXPECT_EQ (carver.usesWideVectors(), processorHasWideVectors());
 
-            if (i == 9000)
+            if (narrow)
+                carver.useNarrowVectors();
+
+            carver.prepare (c.rate);
+            carver.setRevolutionLength (c.rpm, c.rate);
+            PlainCarver plain (carver.getLength(), 60.0 / std::max (c.rpm, 16.666666666666668) * c.rate);
+
+            std::mt19937 random (7);
+            std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
+
+            for (int i = 0; i < 20000; ++i)
             {
-                carver.requestRefill();
-                plain.refill = true;
+                const double middle = wall (random), w = width (random);
+                const double radius = c.radius * (1.0 + 0.2 * unit (random)) - 0.01;
+                const bool carve = unit (random) > 0.05;
+                const auto a = carver.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
+                const auto b = plain.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
+                ASSERT_EQ (a.inner, b.inner) << c.rate << (narrow ? " narrow" : " wide") << " frame " << i;
+                ASSERT_EQ (a.outer, b.outer) << c.rate << " frame " << i;
+                ASSERT_EQ (a.radius, b.radius) << c.rate << " frame " << i;
+
+                if (i == 9000)
+                {
+                    carver.requestRefill();
+                    plain.refill = true;
+                }
             }
         }
-    }
 }
