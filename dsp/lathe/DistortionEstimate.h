@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/FirstOrderSection.h"
@@ -28,6 +29,13 @@ public:
     void process (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept;
     void publish() noexcept { published.store (smoother.y1, std::memory_order_relaxed); }
 
+    /** Whether the block form runs the two chains side by side on four-lane vectors (AVX). */
+    bool usesWideVectors() const noexcept { return wide; }
+
+    /** The block form on stereo pairs even where the processor has wider vectors, for
+        comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
     /** The smoothed ratio of error power to cut power. */
     double getRatio() const noexcept { return published.load (std::memory_order_relaxed); }
 
@@ -37,4 +45,5 @@ private:
     StereoBiquad errorPower, cutPower;
     MonoFirstOrderSection smoother;
     std::atomic<double> published { 0.0 };
+    bool wide = processorHasWideVectors();
 };
