@@ -306,11 +306,22 @@ void tracer (benchmark::State& state)
     grooveTracer.setQuality (static_cast<Quality> (state.range (0)));
     grooveTracer.reset();
 
-    const auto excursion = excursionAt (rate);
+    auto walls = excursionAt (rate);
+
+    for (auto& x : walls)
+        x = { x.left - restHalfWidth, x.right + restHalfWidth };
+
+    const std::vector<double> radii (blockFrames, 0.1);
 
     for (auto _ : state)
-        for (const auto& x : excursion)
-            benchmark::DoNotOptimize (grooveTracer.trace (x.left - restHalfWidth, x.right + restHalfWidth, 0.1));
+    {
+        for (size_t start = 0; start + blockFrames <= walls.size(); start += blockFrames)
+        {
+            StereoFrame traced[blockFrames];
+            grooveTracer.trace (walls.data() + start, radii.data(), traced, blockFrames);
+            benchmark::DoNotOptimize (traced[0]);
+        }
+    }
 
     setRealtimeFactor (state);
 }

@@ -9,14 +9,36 @@ class ThirdOrderSection
 public:
     StereoFrame tick (StereoFrame x) noexcept
     {
-        const StereoFrame y = b0 * x + b1 * x1 + b2 * x2 + b3 * x3 + A1 * y1 + A2 * y2 + A3 * y3;
-        x3 = x2;
-        x2 = x1;
-        x1 = x;
-        y3 = y2;
-        y2 = y1;
-        y1 = y;
-        return y;
+        process (&x, 1);
+        return x;
+    }
+
+    /** In place; the arithmetic of tick with the state in locals, which stores to data could
+        otherwise alias. */
+    void process (StereoFrame* data, int count) noexcept
+    {
+        const double c0 = b0, c1 = b1, c2 = b2, c3 = b3, d1 = A1, d2 = A2, d3 = A3;
+        StereoFrame u1 = x1, u2 = x2, u3 = x3, v1 = y1, v2 = y2, v3 = y3;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const StereoFrame x = data[i];
+            const StereoFrame y = c0 * x + c1 * u1 + c2 * u2 + c3 * u3 + d1 * v1 + d2 * v2 + d3 * v3;
+            u3 = u2;
+            u2 = u1;
+            u1 = x;
+            v3 = v2;
+            v2 = v1;
+            v1 = y;
+            data[i] = y;
+        }
+
+        x1 = u1;
+        x2 = u2;
+        x3 = u3;
+        y1 = v1;
+        y2 = v2;
+        y3 = v3;
     }
 
     void reset() noexcept { x1 = x2 = x3 = y1 = y2 = y3 = StereoFrame {}; }

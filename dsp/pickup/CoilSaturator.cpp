@@ -38,22 +38,46 @@ double CoilSaturator::restingPoint() const noexcept
     return std::sqrt (vertex * vertex - std::log10 ((outputScale - bias) / (outputScale + bias)) / 12.75) - vertex;
 }
 
+namespace
+{
+struct Coil
+{
+    double scale, bias, servoStep;
+
+    double process (double x, double& operatingPoint) const noexcept
+    {
+        const double y = x * scale;
+        const double o = operatingPoint;
+        const double p = (y * y - o * o) * quadratic + (y - o) * linear;
+
+        double q;
+
+        if (p > knee)
+            q = (p - knee) * slopePastKnee + valueAtKnee;
+        else if (p < -knee)
+            q = (p + knee) * slopePastKnee - valueAtKnee;
+        else
+            q = tanhApprox (p);
+
+        const double g = q * outputScale + bias;
+        operatingPoint = o + g * servoStep;
+        return g / scale;
+    }
+};
+} // namespace
+
 double CoilSaturator::process (double x) noexcept
 {
-    const double y = x * scale;
-    const double o = operatingPoint;
-    const double p = (y * y - o * o) * quadratic + (y - o) * linear;
+    return Coil { scale, bias, servoStep }.process (x, operatingPoint);
+}
 
-    double q;
+void CoilSaturator::process (double* samples, int count, int stride) noexcept
+{
+    const Coil coil { scale, bias, servoStep };
+    double point = operatingPoint;
 
-    if (p > knee)
-        q = (p - knee) * slopePastKnee + valueAtKnee;
-    else if (p < -knee)
-        q = (p + knee) * slopePastKnee - valueAtKnee;
-    else
-        q = tanhApprox (p);
+    for (int i = 0; i < count; ++i)
+        samples[i * stride] = coil.process (samples[i * stride], point);
 
-    const double g = q * outputScale + bias;
-    operatingPoint = o + g * servoStep;
-    return g / scale;
+    operatingPoint = point;
 }

@@ -17,6 +17,10 @@ public:
 
     double process (double x) noexcept;
 
+    /** The same over count samples in place, every stride-th one (one channel of interleaved
+        frames). */
+    void process (double* samples, int count, int stride) noexcept;
+
     double restingPoint() const noexcept;
     double getOperatingPoint() const noexcept { return operatingPoint; }
 

@@ -1,5 +1,7 @@
 #include "dsp/pickup/GrooveTracer.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -39,14 +41,53 @@ StereoFrame GrooveTracer::trace (double leftWall, double rightWall, double radiu
     StereoFrame doubled[2];
     up.process ({ leftWall, rightWall }, doubled[0], doubled[1]);
 
-    StereoFrame traced[2];
+    double l[2], r[2];
 
     for (int i = 0; i < 2; ++i)
     {
-        const double l = left.trace (doubled[i].left, radius);
-        const double r = right.trace (doubled[i].right, radius);
-        traced[i] = { (l + r) / 2.0, (l - r) / 2.0 };
+        l[i] = left.trace (doubled[i].left, radius);
+        r[i] = right.trace (doubled[i].right, radius);
     }
+
+    return decimate (l, r);
+}
+
+void GrooveTracer::trace (const StereoFrame* walls, const double* radii, StereoFrame* midSide, int count) noexcept
+{
+    // The walls' tracers run over the whole chunk: they share nothing, so the order of each
+    // one's samples is the only order that matters.
+    constexpr int chunk = 32;
+    double leftWalls[2 * chunk], rightWalls[2 * chunk], doubledRadii[2 * chunk];
+    double l[2 * chunk], r[2 * chunk];
+
+    for (int done = 0; done < count; done += chunk)
+    {
+        const int n = std::min (chunk, count - done);
+
+        for (int i = 0; i < n; ++i)
+        {
+            StereoFrame doubled[2];
+            up.process (walls[done + i], doubled[0], doubled[1]);
+            leftWalls[2 * i] = doubled[0].left;
+            leftWalls[2 * i + 1] = doubled[1].left;
+            rightWalls[2 * i] = doubled[0].right;
+            rightWalls[2 * i + 1] = doubled[1].right;
+            doubledRadii[2 * i] = doubledRadii[2 * i + 1] = radii[done + i];
+        }
+
+        WallTracer::traceWalls (left, right, leftWalls, rightWalls, doubledRadii, l, r, 2 * n);
+
+        for (int i = 0; i < n; ++i)
+            midSide[done + i] = decimate (l + 2 * i, r + 2 * i);
+    }
+}
+
+StereoFrame GrooveTracer::decimate (const double* l, const double* r) noexcept
+{
+    StereoFrame traced[2];
+
+    for (int i = 0; i < 2; ++i)
+        traced[i] = { (l[i] + r[i]) / 2.0, (l[i] - r[i]) / 2.0 };
 
     if (parity)
     {

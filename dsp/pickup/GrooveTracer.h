@@ -26,6 +26,10 @@ public:
     /** One lathe-rate frame of left and right wall (m) at a radius (m); returns (mid, side). */
     StereoFrame trace (double leftWall, double rightWall, double radius) noexcept;
 
+    /** count frames at once, walls (left, right) in metres and a radius each: the (mid, side)
+        that count single frames give, to the bit. */
+    void trace (const StereoFrame* walls, const double* radii, StereoFrame* midSide, int count) noexcept;
+
     /** Fills the tracers' windows without tracing, so a switch to playback starts warm. */
     void feedIdle (StereoFrame walls) noexcept;
 
@@ -50,6 +54,9 @@ public:
     void setQuality (Quality quality) noexcept;
 
 private:
+    /** The doubled-rate samples of both walls, traced, into one lathe-rate frame. */
+    StereoFrame decimate (const double* left, const double* right) noexcept;
+
     int delaySum() const noexcept { return left.getRingLength() / 2 + down.getBranchLength() + up.getBranchLength(); }
 
     /** An odd sum of doubled-rate delays holds back one more sample, so the total is whole. */

@@ -24,6 +24,27 @@ void ScanningLoss::setup (PickupType pickupType, double newRate, double newRpm) 
     design();
 }
 
+void ScanningLoss::process (StereoFrame* frames, const double* radii, int count) noexcept
+{
+    // Runs of frames between two redesigns go through the section at once.
+    for (int start = 0; start < count;)
+    {
+        if (movedFrom (radii[start]))
+        {
+            lastRadius = radii[start];
+            design();
+        }
+
+        int end = start + 1;
+
+        while (end < count && ! movedFrom (radii[end]))
+            ++end;
+
+        section.process (frames + start, end - start);
+        start = end;
+    }
+}
+
 void ScanningLoss::design() noexcept
 {
     const double speedFactor = rpm / referenceRpm;

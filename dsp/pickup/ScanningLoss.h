@@ -23,7 +23,7 @@ public:
     /** One frame at a radius (m). */
     StereoFrame process (StereoFrame x, double radius) noexcept
     {
-        if (std::abs (radius - lastRadius) >= radiusStep)
+        if (movedFrom (radius))
         {
             lastRadius = radius;
             design();
@@ -32,11 +32,15 @@ public:
         return section.tick (x);
     }
 
+    /** The same over a block in place, each frame at its radius. */
+    void process (StereoFrame* frames, const double* radii, int count) noexcept;
+
     const ThirdOrderSection& getSection() const noexcept { return section; }
 
     static constexpr double radiusStep = 1.0e-4;
 
 private:
+    bool movedFrom (double radius) const noexcept { return std::abs (radius - lastRadius) >= radiusStep; }
     void design() noexcept;
     void designShelf (double b) noexcept;
 

@@ -21,7 +21,16 @@ public:
         right
     };
 
-    explicit WallTracer (Wall wall);
+    /** How the contact is searched: on the widest vectors the processor has, on SSE2 alone, or
+        one point at a time. All three find the same contact; the choice is for comparing them. */
+    enum class Search
+    {
+        widest,
+        sse2,
+        plain
+    };
+
+    explicit WallTracer (Wall wall, Search search = Search::widest);
 
     /** Makes prepare allocation-free up to this (doubled) rate. */
     void reserve (double maxRate);
@@ -35,7 +44,7 @@ public:
     /** Tip radii (m): the minor and major radius of an elliptical tip, or a spherical one. */
     void setStylusRadii (double minor, double major, bool spherical) noexcept;
 
-    void setAccelerationLimit (double metresPerSecondSquared) noexcept { accelerationLimit = metresPerSecondSquared; }
+    void setAccelerationLimit (double metresPerSecondSquared) noexcept;
 
     /** Arm length and overhang in metres, the headshell offset angle in degrees. */
     void setArmGeometry (double armLengthMetres, double overhangMetres, double offsetDegrees) noexcept;
@@ -51,6 +60,11 @@ public:
 
     /** One sample: writes the wall value (m) and returns the stylus position. */
     double trace (double wall, double radius) noexcept;
+
+    /** A left and a right wall's tracers over count samples side by side, each sample at its
+        radius: what count single samples of each give, to the bit, with both walls' state in
+        the lanes of one vector. */
+    static void traceWalls (WallTracer& left, WallTracer& right, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept;
 
     /** Writes the wall value without tracing. */
     void write (double wall) noexcept;
@@ -70,19 +84,45 @@ public:
     static constexpr double innermostRadius = Tonearm::innermostRadius;
 
 private:
-    struct TipPoint
-    {
-        double position, height;
-    };
-
     void reallocate (int capacity);
     void resizeRing (int newLength);
     void updateGeometry (double radius) noexcept;
+    void updateFlightSteps() noexcept;
     double wallAt (int slot) const noexcept { return ring[(size_t) (writeIndex + slot)]; }
+
+    /** The stylus between two samples: its position, the path it flies when it leaves the wall. */
+    struct Flight
+    {
+        double previous = 0.0, secondPrevious = 0.0;
+        double position = 0.0, velocity = 0.0;
+        bool inContact = true;
+    };
 
     /** The stylus position for the low-passed contact position: the contact itself, or the
         free path while the stylus flies. */
     double followWithFlight (double position) noexcept;
+
+    /** The tip's resting height over the contact slot, between samples where the neighbours
+        say so. */
+    inline double restingHeight (int best) const noexcept;
+
+    /** trace after the sample has been written, at a radius no smaller than the innermost. */
+    double traceWritten (double radius) noexcept;
+
+    /** Sets the window and what follows from it for the search. */
+    void setWindow (int newWindow) noexcept;
+
+    const double* windowStart() const noexcept { return ring.data() + writeIndex + windowOffset; }
+
+    /** The contact heights of the window's slots; the slot before the first is readable too. */
+    double* contactSlots() noexcept { return contact.data() + contactGuard; }
+    const double* contactSlots() const noexcept { return contact.data() + contactGuard; }
+    static constexpr int contactGuard = 4;
+
+    /** Fills contact with the tip's height over each of the n wall slots of the window and
+        returns the first slot where the tip touches. */
+    using ContactSearch = int (*) (const double* wall, const double* position, const double* height, double* contact, int n) noexcept;
+    struct Pair;
 
     double scanRadius = 1.8e-5, verticalRadius = 1.8e-5, contactHalfWidth = 1.2727922061357856e-05;
     double rate = 88200.0, rpm = 100.0 / 3.0, samplesPerRevolution = 88200.0 * 1.8;
@@ -90,11 +130,16 @@ private:
     Quality quality = Quality::precise;
 
     // The wall ring is stored twice over, so every window reads contiguous slots from the
-    // write index on.
-    AlignedBuffer<double> ring;
+    // write index on. The tip's offsets and the contact heights run from the window's first
+    // slot; slots past the window's end pad them to whole vectors.
+    AlignedBuffer<double, 32> ring, tipPosition, tipHeight, contact;
     int ringLength = 0, writeIndex = 0;
-    AlignedBuffer<TipPoint> tip;
     int window = 0; // the tip spans the slots centre - window .. centre + window
+    int slots = 1, vectors = 1; // 2 window + 1, and in whole AVX vectors
+    int windowOffset = 0; // centre - window
+    int interiorLimit = 0; // 2 window - 1 where the contact's neighbours refine it, else 0
+    Search search;
+    ContactSearch searchContact;
 
     double lastRadius = 0.0;
     Tonearm arm { 0.22, 0.01, 20.0 };
@@ -102,9 +147,8 @@ private:
     double cosError = 1.0, sinError = 0.0, errorDegrees = 0.0;
     Wall wallSide;
     double accelerationLimit = 1000.0;
+    double flightStep = 0.0, flightStepTerm = 0.0; // per sample: velocity, and position / 2 rate
 
-    double previous = 0.0, secondPrevious = 0.0;
-    double flightPosition = 0.0, flightVelocity = 0.0;
-    bool inContact = true;
+    Flight flight;
     MonoBiquad lowPass;
 };

@@ -76,3 +76,41 @@ TEST (CoilSaturator, SmallSignalsPassNearlyLinearly)
     EXPECT_NEAR (up, -down, 1e-3 * std::abs (up));
     EXPECT_GT (up, 0.0);
 }
+
+// Over a block the operating point rides in a register: the samples, past the knee both ways,
+// and the servo's state must be those of sample by sample, for every coil.
+TEST (CoilSaturator, BlocksSaturateWhatSingleSamplesSaturate)
+{
+    constexpr int samples = 4000, stride = 2;
+
+    for (const auto& c : curves)
+    {
+        CoilSaturator single, blocks;
+
+        for (auto* coil : { &single, &blocks })
+        {
+            coil->setCurve (c.scale, c.bias);
+            coil->prepare (192000.0);
+            coil->rest();
+        }
+
+        double interleaved[stride * samples];
+
+        for (int n = 0; n < samples; ++n)
+        {
+            interleaved[stride * n] = 4e-3 * std::sin (2.0 * pi * n / 500.0); // far past the knee at the peaks
+            interleaved[stride * n + 1] = 1.0;
+        }
+
+        for (int n = 0; n < samples; n += 100)
+            blocks.process (interleaved + stride * n, 100, stride);
+
+        for (int n = 0; n < samples; ++n)
+        {
+            ASSERT_EQ (interleaved[stride * n], single.process (4e-3 * std::sin (2.0 * pi * n / 500.0))) << c.scale << " " << n;
+            ASSERT_EQ (interleaved[stride * n + 1], 1.0);
+        }
+
+        EXPECT_EQ (blocks.getOperatingPoint(), single.getOperatingPoint());
+    }
+}

@@ -198,3 +198,140 @@ TEST (WallTracer, FlatWallComesOutDelayedByHalfTheWindow)
         }
     }
 }
+
+// The vector searches must find the very contact of the plain one, ties and NaNs included, and
+// both walls traced side by side must give what single samples give: the same slot and so the
+// same output, to the bit. The walls are rough, flat, a plateau so far off that many slots tie,
+// and in two cases broken by a NaN that the window carries along; the tips range from one too
+// small for a window to one whose window outgrows 64 slots.
+TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
+{
+    struct Case
+    {
+        const char* name;
+        double minor, major;
+        bool spherical, automatic;
+        double manualDegrees, rate;
+        bool withNaN;
+    };
+
+    const Case cases[] {
+        { "Club, automatic", 1.3e-5, 2.5e-5, false, true, 0.0, 384000.0, false },
+        { "Midfi, unskewed", 8e-6, 1.8e-5, false, false, 0.0, 192000.0, false },
+        { "Hifi, unskewed", 3.8e-6, 3.8e-6, true, false, 0.0, 768000.0, false },
+        { "Club, skewed, NaN", 1.3e-5, 2.5e-5, false, false, -4.0, 176400.0, true },
+        { "Midfi, NaN", 8e-6, 1.8e-5, false, true, 0.0, 352800.0, true },
+        { "Widest tip", 2.4e-5, 2.4e-5, true, true, 0.0, 768000.0, false },
+        { "Tiny tip", 1e-7, 1e-7, true, true, 0.0, 192000.0, false },
+    };
+
+    const auto same = [] (double a, double b)
+    { return a == b || (std::isnan (a) && std::isnan (b)); };
+
+    using Search = WallTracer::Search;
+    const Search searches[] { Search::plain, Search::sse2, Search::widest, Search::sse2, Search::widest };
+    const int blockSizes[] { 1, 7, 64, 3, 200, 32 };
+    constexpr int frames = 30000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<double> walls[2] { std::vector<double> (frames), std::vector<double> (frames) };
+        std::vector<double> radii (frames);
+        uint32_t seed = 7;
+
+        for (size_t n = 0; n < frames; ++n)
+        {
+            const double t = (double) n / c.rate;
+            const size_t phase = n % 10000;
+
+            for (size_t w = 0; w < 2; ++w)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 2e-7;
+                walls[w][n] = 2e-5 * std::sin (2.0 * pi * (700.0 + 300.0 * (double) w) * t) + 4e-6 * std::sin (2.0 * pi * 9100.0 * t) + noise;
+
+                if (phase < 2000)
+                    walls[w][n] = 0.0;
+                else if (phase < 2600) // so far off that the tip's heights round to a few values
+                    walls[w][n] = w == 0 ? 1e10 : -1e10;
+            }
+
+            if (c.withNaN && n == 20000)
+                walls[n % 2][n] = std::nan ("");
+
+            // Inwards across the innermost groove, redrawing the tips on the way.
+            radii[n] = 0.15 - 0.11 * (double) n / frames;
+        }
+
+        std::vector<std::vector<double>> out[2];
+
+        for (size_t i = 0; i < std::size (searches); ++i)
+        {
+            WallTracer tracers[2] { WallTracer (WallTracer::Wall::left, searches[i]), WallTracer (WallTracer::Wall::right, searches[i]) };
+
+            for (auto& tracer : tracers)
+            {
+                tracer.prepare (c.rate);
+                tracer.setRpm (100.0 / 3.0);
+                tracer.setStylusRadii (c.minor, c.major, c.spherical);
+                tracer.setTrackingAngle (c.automatic, c.manualDegrees);
+                tracer.reset();
+            }
+
+            for (size_t w = 0; w < 2; ++w)
+                out[w].emplace_back (frames);
+
+            // The first three trace one sample at a time, the others both walls over blocks.
+            if (i < 3)
+            {
+                for (size_t w = 0; w < 2; ++w)
+                    for (size_t n = 0; n < frames; ++n)
+                        out[w][i][n] = tracers[w].trace (walls[w][n], radii[n]);
+            }
+            else
+            {
+                for (int n = 0, block = 0; n < frames; n += blockSizes[block++ % 6])
+                    WallTracer::traceWalls (tracers[0], tracers[1], walls[0].data() + n, walls[1].data() + n, radii.data() + n, out[0][i].data() + n, out[1][i].data() + n, std::min (blockSizes[block % 6], frames - n));
+            }
+        }
+
+        for (size_t w = 0; w < 2; ++w)
+            for (size_t i = 1; i < std::size (searches); ++i)
+                for (size_t n = 0; n < frames; ++n)
+                    ASSERT_PRED2 (same, out[w][i][n], out[w][0][n]) << "wall " << w << ", tracer " << i << ", sample " << n;
+    }
+}
+
+// The tracer over a block plays what it plays frame by frame: through the half-band pair, both
+// walls and the held sample of an odd delay, with the radius moving inwards.
+TEST (GrooveTracer, BlocksTraceWhatSingleFramesTrace)
+{
+    for (const double rate : { 192000.0, 176400.0 })
+    {
+        GrooveTracer single, blocks;
+        preparedClub (single, rate);
+        preparedClub (blocks, rate);
+        const int blockSizes[] { 5, 1, 33, 100, 32 };
+        constexpr int frames = 20000;
+        std::vector<StereoFrame> walls (frames), expected (frames), traced (frames);
+        std::vector<double> radii (frames);
+
+        for (size_t n = 0; n < frames; ++n)
+        {
+            const double t = (double) n / rate;
+            walls[n] = { 2e-5 * std::sin (2.0 * pi * 900.0 * t) - 3e-5, 1e-5 * std::sin (2.0 * pi * 5100.0 * t) + 3e-5 };
+            radii[n] = 0.07 - 0.03 * (double) n / frames;
+            expected[n] = single.trace (walls[n].left, walls[n].right, radii[n]);
+        }
+
+        for (int n = 0, block = 0; n < frames; n += blockSizes[block++ % 5])
+            blocks.trace (walls.data() + n, radii.data() + n, traced.data() + n, std::min (blockSizes[block % 5], frames - n));
+
+        for (size_t n = 0; n < frames; ++n)
+        {
+            ASSERT_EQ (traced[n].left, expected[n].left) << rate << " " << n;
+            ASSERT_EQ (traced[n].right, expected[n].right) << rate << " " << n;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace
 {
@@ -84,4 +85,40 @@ TEST (ScanningLoss, FollowsTheRadiusInTenthMillimetreSteps)
     EXPECT_EQ (loss.getSection().b0, b0);
     loss.process ({}, 0.1 - 1.0e-4);
     EXPECT_NE (loss.getSection().b0, b0);
+}
+
+// A block runs the frames between two redesigns through the section at once: it must give what
+// the frames give one by one, redesigns included, for the shelf and the Midfi's low pass.
+TEST (ScanningLoss, BlocksLoseWhatSingleFramesLose)
+{
+    constexpr double rate = 192000.0;
+    constexpr int frames = 6000;
+    const int blockSizes[] { 1, 33, 7, 250 };
+
+    for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
+    {
+        ScanningLoss single, blocks;
+        single.setup (type, rate, 45.0);
+        blocks.setup (type, rate, 45.0);
+        std::vector<StereoFrame> x (frames);
+        std::vector<double> radii (frames);
+
+        for (size_t n = 0; n < frames; ++n)
+        {
+            x[n] = { 1e-5 * std::sin (0.3 * (double) n), -2e-5 * std::sin (0.05 * (double) n) };
+            radii[n] = 0.12 - 0.08 * (double) n / frames; // a redesign every 7.5 frames
+        }
+
+        std::vector<StereoFrame> y (x);
+
+        for (int n = 0, block = 0; n < frames; n += blockSizes[block++ % 4])
+            blocks.process (y.data() + n, radii.data() + n, std::min (blockSizes[block % 4], frames - n));
+
+        for (size_t n = 0; n < frames; ++n)
+        {
+            const auto expected = single.process (x[n], radii[n]);
+            ASSERT_EQ (y[n].left, expected.left) << (int) type << " " << n;
+            ASSERT_EQ (y[n].right, expected.right) << (int) type << " " << n;
+        }
+    }
 }
