@@ -473,8 +473,22 @@ void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
 
 PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
 {
-    Motion motion;
-    processBlock (&leftWall, &rightWall, &radius, &halfWidth, 1, live, &motion);
+    // One frame the plain way, a stage after another, which the block form is held to.
+    drawDefects (&leftWall, &rightWall, &radius, &halfWidth, 0, 1, live);
+    const auto played = play (leftWall, rightWall, radius, halfWidth, live, 0);
+    Motion motion { played.out.left, played.out.right };
+
+    if (played.heard)
+    {
+        heard.out[0] = played.out;
+        heard.dry[0] = played.dry;
+        heard.wet[0] = played.wet;
+        heard.wear[0] = played.wear;
+        heard.loops[0] = played.loops;
+        heard.surface[0] = played.surface;
+        finishHeard (0, 1, live, &motion);
+    }
+
     return motion;
 }
 
@@ -489,58 +503,107 @@ void PickupModel::process (const double* leftWalls, const double* rightWalls, co
 
 void PickupModel::processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
 {
-    Played heard[maxBlockFrames];
-    int heardFrame[maxBlockFrames];
-    int heardCount = 0;
-
-    int drawnUpTo = 0;
-
-    for (int i = 0; i < count; ++i)
+    for (int from = 0; from < count;)
     {
-        // A rebuild redesigns the cartridge and restarts the meters: the frames before it
-        // finish with what they started with.
+        // The instant of a switch rebuilds the pickup and passes the groove as it is: the frames
+        // before it have finished with what they started with.
         if (geometryPending && holdPos == 0)
         {
-            finishHeard (heard, heardFrame, heardCount, live, motions);
-            heardCount = 0;
+            const auto played = play (leftWalls[from], rightWalls[from], radii[from], halfWidths[from], live, from);
+            motions[from] = { played.out.left, played.out.right };
+            ++from;
+            continue;
         }
 
-        if (i >= drawnUpTo)
-            drawnUpTo = drawDefects (leftWalls, rightWalls, radii, halfWidths, i, count, live);
-
-        const auto played = play (leftWalls[i], rightWalls[i], radii[i], halfWidths[i], live, i);
-        motions[i] = { played.out.left, played.out.right };
-
-        if (played.heard)
-        {
-            heardFrame[heardCount] = i;
-            heard[heardCount++] = played;
-        }
+        const int end = drawDefects (leftWalls, rightWalls, radii, halfWidths, from, count, live);
+        playStages (leftWalls, rightWalls, radii, halfWidths, from, end, live);
+        finishHeard (from, end - from, live, motions);
+        from = end;
     }
-
-    finishHeard (heard, heardFrame, heardCount, live, motions);
 }
 
-void PickupModel::finishHeard (const Played* heard, const int* heardFrame, int count, bool live, Motion* motions) noexcept
+void PickupModel::playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept
+{
+    // play's steps, each over the frames in turn: no stage feeds back into an earlier one. The
+    // frames hold no instant, so the hold counts the same way through all of them.
+    switchPending = geometryPending;
+    started = true;
+    const int n = end - from;
+
+    for (int i = from; i < end; ++i)
+    {
+        const auto groove = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
+        double d = groove.left, e = groove.right;
+        StereoFrame wear, surface;
+
+        if (wearActive)
+        {
+            wear = drawnWear[i];
+            d += wear.left;
+            e += wear.right;
+        }
+
+        if (live)
+        {
+            surface = drawnSurface[i];
+            d += surface.left;
+            e += surface.right;
+        }
+
+        heard.wear[i] = wear;
+        heard.surface[i] = surface;
+        stageWalls[i] = noiseActive ? wow.processModulated ({ d, e }) : wow.process ({ d, e });
+    }
+
+    scanningLoss.process (stageWalls + from, radii + from, n);
+
+    for (int i = from; i < end; ++i)
+        heard.dry[i] = toMidSide (stageWalls[i]);
+
+    dryDelay.process (heard.dry + from, n);
+    tracer.trace (stageWalls + from, radii + from, stageTraced + from, n);
+
+    // The coils in the walls' room, which the tracer no longer needs.
+    auto* coils = stageWalls;
+
+    for (int i = from; i < end; ++i)
+        coils[i] = toLeftRight (stageTraced[i]);
+
+    saturatorPreEq.process (coils + from, n);
+    saturatorLeft.process (&coils[from].left, n, 2);
+    saturatorRight.process (&coils[from].right, n, 2);
+    saturatorPostEq.process (coils + from, n);
+
+    const bool loops = live && noiseActive && ! deltaOutput;
+
+    for (int i = from; i < end; ++i)
+    {
+        heard.wet[i] = toMidSide (coils[i]);
+        heard.loops[i] = loops ? drawnLoops[i] : StereoFrame {};
+        heard.out[i] = deltaOutput ? stageTraced[i] - heard.dry[i] : heard.wet[i] + heard.loops[i];
+    }
+
+    holdPos = switchPending ? std::max (0, holdPos - n) : std::min (holdLength, holdPos + n);
+}
+
+void PickupModel::finishHeard (int from, int count, bool live, Motion* motions) noexcept
 {
     if (count == 0)
         return;
 
-    StereoFrame signalPower[maxBlockFrames], out[maxBlockFrames];
-    updateDistortionMeter (heard, count, signalPower);
+    updateDistortionMeter (from, count);
 
     if (live)
-        updateNoiseMeter (heard, count, signalPower);
+        updateNoiseMeter (from, count);
 
     primeMeters = false;
 
-    for (int k = 0; k < count; ++k)
-        out[k] = heard[k].out;
-
+    auto* out = reference;
+    std::copy (heard.out + from, heard.out + from + count, out);
     cartridge.process (out, count);
 
     for (int k = 0; k < count; ++k)
-        motions[heardFrame[k]] = { out[k].left, out[k].right };
+        motions[from + k] = { out[k].left, out[k].right };
 }
 
 int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int count, bool live) noexcept
@@ -759,16 +822,16 @@ PickupModel::Played PickupModel::play (double a, double b, double radius, double
     return played;
 }
 
-void PickupModel::updateDistortionMeter (const Played* played, int count, StereoFrame* signalPower) noexcept
+void PickupModel::updateDistortionMeter (int from, int count) noexcept
 {
     // No stage feeds back into an earlier one, so each runs over the block; every frame sees
     // the arithmetic of the frame-by-frame order.
-    StereoFrame reference[maxBlockFrames], wet[maxBlockFrames], errorPower[maxBlockFrames];
+    auto* wet = weighted;
 
     for (int i = 0; i < count; ++i)
     {
-        reference[i] = played[i].dry;
-        wet[i] = played[i].wet;
+        reference[i] = heard.dry[from + i];
+        wet[i] = heard.wet[from + i];
     }
 
     aWeightDry.process (reference, count);
@@ -777,7 +840,7 @@ void PickupModel::updateDistortionMeter (const Played* played, int count, Stereo
     for (int i = 0; i < count; ++i)
     {
         reference[i] = toLeftRight (reference[i]);
-        wet[i] = toLeftRight (wet[i]) + played[i].wear;
+        wet[i] = toLeftRight (wet[i]) + heard.wear[from + i];
     }
 
     dryDecoder.process (reference, reference, count);
@@ -823,12 +886,12 @@ void PickupModel::updateDistortionMeter (const Played* played, int count, Stereo
     distortionRatio.store (smoothed, std::memory_order_relaxed);
 }
 
-void PickupModel::updateNoiseMeter (const Played* played, int count, const StereoFrame* signalPower) noexcept
+void PickupModel::updateNoiseMeter (int from, int count) noexcept
 {
-    StereoFrame noise[maxBlockFrames];
+    auto* noise = noisePower;
 
     for (int i = 0; i < count; ++i)
-        noise[i] = toLeftRight (played[i].loops) + played[i].surface;
+        noise[i] = toLeftRight (heard.loops[from + i]) + heard.surface[from + i];
 
     noiseMeterDecoder.process (noise, noise, count);
 

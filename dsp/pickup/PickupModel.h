@@ -68,8 +68,9 @@ public:
         (negative) half-width in metres; live while the host plays or the lathe runs free. */
     Motion process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept;
 
-    /** As count single samples, one motion each. The meters and the cartridge, which feed
-        nothing back, run a stage at a time over the block. */
+    /** As count single samples, one motion each, to the bit: the play chain, the meters and
+        the cartridge run a stage at a time over the block, since none feeds back into an
+        earlier one. */
     void process (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
 
     /** Keeps the delays and tracers fed while the pickup is not heard. */
@@ -157,10 +158,15 @@ private:
         may differ) or the end. Returns the frame it stopped at. */
     int drawDefects (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int count, bool live) noexcept;
     void processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
-    /** The meters and the cartridge for the heard frames of a block, which land in motions. */
-    void finishHeard (const Played* heard, const int* heardFrame, int count, bool live, Motion* motions) noexcept;
-    void updateDistortionMeter (const Played* played, int count, StereoFrame* signalPower) noexcept;
-    void updateNoiseMeter (const Played* played, int count, const StereoFrame* signalPower) noexcept;
+
+    /** play for the frames from..end of a block, which hold no switch instant, a stage at a
+        time over them; what they play lands in heard. */
+    void playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept;
+
+    /** The meters and the cartridge for count heard frames from `from`, which land in motions. */
+    void finishHeard (int from, int count, bool live, Motion* motions) noexcept;
+    void updateDistortionMeter (int from, int count) noexcept;
+    void updateNoiseMeter (int from, int count) noexcept;
 
     GrooveTracer tracer;
     StereoCascade saturatorPreEq { 2 }, saturatorPostEq { 2 };
@@ -204,4 +210,14 @@ private:
     // Per block: what drawDefects drew, and room for its stages.
     StereoFrame drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];
     StereoFrame defectScratch[2][maxBlockFrames];
+
+    // Per block: what the heard frames played, by frame, and room for the stages, the meters
+    // and the cartridge. Members, so that a call clears nothing it does not use.
+    struct Heard
+    {
+        StereoFrame out[maxBlockFrames], dry[maxBlockFrames], wet[maxBlockFrames], wear[maxBlockFrames], loops[maxBlockFrames], surface[maxBlockFrames];
+    } heard;
+
+    StereoFrame stageWalls[maxBlockFrames], stageTraced[maxBlockFrames];
+    StereoFrame reference[maxBlockFrames], weighted[maxBlockFrames], errorPower[maxBlockFrames], signalPower[maxBlockFrames], noisePower[maxBlockFrames];
 };
