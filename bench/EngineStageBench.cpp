@@ -172,14 +172,20 @@ void cutterAndCarver (benchmark::State& state)
 
     const auto excursion = excursionAt (rate);
 
+    // A block at a time, as the lathe runs them: meter and drive by block, the stylus by frame.
     for (auto _ : state)
     {
-        for (const auto& x : excursion)
+        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
         {
-            const auto measured = meter.process (x);
-            drive.meterCurrents (measured.velocity);
-            drive.update (measured.velocity, measured.heldRmsVelocity);
-            benchmark::DoNotOptimize (carver.process (x.left - restHalfWidth, x.right + restHalfWidth, 0.1, true));
+            VelocityMeter::Frame measured[blockFrames];
+            meter.process (excursion.data() + start, measured, blockFrames);
+            const int stopFrame = drive.process (measured, blockFrames);
+
+            for (int i = 0; i < blockFrames; ++i)
+            {
+                const auto& x = excursion[start + (size_t) i];
+                benchmark::DoNotOptimize (carver.process (x.left - restHalfWidth, x.right + restHalfWidth, 0.1, i < stopFrame));
+            }
         }
     }
 
