@@ -1,3 +1,4 @@
+#include "common/Watchdog.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/parameters/Parameter.h"
 
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -343,30 +345,56 @@ TEST (Parameter, DefaultChangesSetTheirBitOnlyWhenTheyDiffer)
 
 TEST (Parameter, EachConsumerSeesEveryChangeOnceAcrossThreads)
 {
-    // The producer sets all value bits and waits until each of three consumers has cleared its
-    // own; a non-atomic clear would bring back or lose another consumer's bit.
+    // Three consumers each clear their own bit while the producer sets again every bit that a
+    // consumer has cleared, with the other bits set alongside. A non-atomic clear brings back
+    // another consumer's bit (seen twice) or loses a fresh one (seen too few times). The
+    // producer waits for no consumer in particular, so the run needs no lockstep of four
+    // threads and stays short on two loaded cores; only counts decide.
+    const Watchdog watchdog;
     auto p = makePlain (0.0, 1.0, 0.0, 2);
     constexpr int rounds = 20000;
-    const juce::uint32 consumerBits[] = { 0x1, 0x2, 0x4 };
+    constexpr juce::uint32 consumerBits[] = { 0x1, 0x2, 0x4 };
+    constexpr juce::uint32 otherBits = 0xfff8;
     std::atomic<int> seen[3] { { 0 }, { 0 }, { 0 } };
     std::atomic<bool> done { false };
     std::vector<std::thread> consumers;
 
+    // Spinning a little before yielding keeps a round within one time slice when the threads
+    // share a core, and lets them meet when they do not.
+    const auto pause = [] (int& idle)
+    {
+        if (++idle % 64 == 0)
+            std::this_thread::yield();
+    };
+
     for (int c = 0; c < 3; ++c)
         consumers.emplace_back ([&, c]
                                 {
-                                    while (! done.load())
+                                    for (int idle = 0; ! done.load();)
                                         if (p.testAndClearChangeFlags (consumerBits[c]))
                                             seen[c].fetch_add (1);
                                         else
-                                            std::this_thread::yield(); });
+                                            pause (idle); });
 
-    for (int i = 0; i < rounds; ++i)
+    int sets[3] = { 0, 0, 0 };
+
+    for (int idle = 0;;)
     {
-        p.setChangeFlags (0xffff);
+        juce::uint32 due = 0;
 
-        while (p.hasChangeFlags (0x7))
-            std::this_thread::yield();
+        for (int c = 0; c < 3; ++c)
+            if (sets[c] < rounds && ! p.hasChangeFlags (consumerBits[c]))
+            {
+                due |= consumerBits[c];
+                ++sets[c];
+            }
+
+        if (due != 0)
+            p.setChangeFlags (due | otherBits);
+        else if (sets[0] == rounds && sets[1] == rounds && sets[2] == rounds && ! p.hasChangeFlags (0x7))
+            break;
+        else
+            pause (idle);
     }
 
     done = true;
