@@ -21,9 +21,14 @@ function(qvn_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY])
-# A GoogleTest executable whose cases CTest lists one by one.
-# DISPLAY runs it under a virtual X server.
+# Under a sanitizer, starting a process for each test costs more than most tests: with
+# QVN_TEST_SHARDS set, CTest runs each test program as that many cases instead, each running
+# its share of the tests (GoogleTest's sharding) in one process.
+set(QVN_TEST_SHARDS 0 CACHE STRING "CTest cases per test program, each a share of its tests; 0 for one case per test")
+
+# qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY] [TIMEOUT seconds])
+# A GoogleTest executable whose cases CTest lists one by one, or in shards (QVN_TEST_SHARDS).
+# DISPLAY runs it on a virtual X server of its own (tools/display.sh).
 function(qvn_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -32,22 +37,30 @@ function(qvn_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(labels "")
+    set(discovery_timeout 60)
     if(ARG_DISPLAY)
         target_link_libraries(${name} PRIVATE qvn_test_display)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
-            xvfb-run -a -s "-screen 0 1920x1080x24")
+            bash "${PROJECT_SOURCE_DIR}/tools/display.sh")
+        set(labels LABELS display)
         # Listing the tests starts a display server first: on a loaded machine that alone
         # takes longer than the default 5 s of discovery.
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 120
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS display
-            TEST_PREFIX "${name}.")
+        set(discovery_timeout 120)
+    endif()
+    if(QVN_TEST_SHARDS GREATER 0)
+        math(EXPR last "${QVN_TEST_SHARDS} - 1")
+        foreach(shard RANGE ${last})
+            add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
+            set_tests_properties(${name}.shard${shard} PROPERTIES
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${QVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                TIMEOUT 1800 ${labels})
+        endforeach()
     else()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+            DISCOVERY_TIMEOUT ${discovery_timeout}
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${labels}
             TEST_PREFIX "${name}.")
     endif()
 endfunction()
