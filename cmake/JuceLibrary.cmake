@@ -6,6 +6,16 @@ set(QVN_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_processors
     juce_audio_devices juce_audio_utils juce_opengl juce_cryptography)
+set(qvn_juce_hosts_vst3 1)
+
+# Instrumented for ThreadSanitizer, JUCE is compiled for this build alone: with QVN_CORE_ONLY it
+# carries only the modules the framework, DSP and processor tests use, and hosts no plug-ins.
+if(QVN_CORE_ONLY AND QVN_TSAN)
+    set(QVN_JUCE_MODULES
+        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+        juce_gui_extra juce_audio_basics juce_audio_processors)
+    set(qvn_juce_hosts_vst3 0)
+endif()
 
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
@@ -34,7 +44,7 @@ target_compile_definitions(qvn_juce PUBLIC
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_FLAC=0
     JUCE_USE_MP3AUDIOFORMAT=0
-    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST3=${qvn_juce_hosts_vst3}
     JUCE_PLUGINHOST_VST=0
     JUCE_PLUGINHOST_LADSPA=0
     JUCE_PLUGINHOST_LV2=0
@@ -48,4 +58,5 @@ target_compile_definitions(qvn_juce PUBLIC
 target_link_libraries(qvn_juce PUBLIC
     PkgConfig::QVN_JUCE_SYSTEM_LIBS CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_options(qvn_juce PRIVATE -w)
+
 set_target_properties(qvn_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

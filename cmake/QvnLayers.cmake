@@ -58,5 +58,7 @@ add_custom_command(
 add_custom_target(qvn_layer_check ALL DEPENDS "${CMAKE_BINARY_DIR}/layer_check.stamp")
 
 foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell)
-    add_dependencies(${library} qvn_layer_check)
+    if(TARGET ${library})
+        add_dependencies(${library} qvn_layer_check)
+    endif()
 endforeach()

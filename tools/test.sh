@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every gate: the format check; the whole build, warnings as
-# errors, and every test.
+# errors, and every test; then the framework, DSP and processor tests under ThreadSanitizer
+# and under AddressSanitizer with UndefinedBehaviorSanitizer, each in a build folder of its own.
+# QVN_SKIP_SANITIZERS=1 leaves out the sanitizer stage alone, for quick local runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +15,30 @@ bash tools/format.sh --check
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
+
+if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
+    echo "QVN_SKIP_SANITIZERS=1: sanitizer stage skipped"
+    exit 0
+fi
+
+# The sanitizer folders configure only those three suites and what they build on
+# (QVN_CORE_ONLY); each test program runs as a few shards, one process each. The first report
+# ends its process, and so fails the run.
+suppressions="$PWD/tools/sanitizers"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$suppressions/tsan.supp"
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+
+for sanitizer in tsan asan; do
+    case "$sanitizer" in
+        tsan) options=(-DQVN_TSAN=ON) ;;
+        asan) options=(-DQVN_ASAN=ON -DQVN_UBSAN=ON) ;;
+    esac
+
+    cmake -S . -B "build-$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_CORE_ONLY=ON \
+        -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON -DQVN_TEST_SHARDS=4 "${options[@]}"
+    cmake --build "build-$sanitizer" -j "$jobs"
+    ctest --test-dir "build-$sanitizer" --output-on-failure --no-tests=error -j "$jobs" \
+        -R '^(framework|dsp|processor)_tests\.'
+done
