@@ -11,6 +11,9 @@ namespace
 {
 std::mutex& plannerLock()
 {
+    // Our lock covers only this copy of the code; another plug-in, or this code built into a
+    // second binary, plans on the same FFTW library. FFTW's own hooks serialise them all.
+    [[maybe_unused]] static const bool plannerHooked = (fftw_make_planner_thread_safe(), true);
     static std::mutex lock;
     return lock;
 }

@@ -14,9 +14,10 @@ unsigned fftSize (unsigned n);
 /** Real FFT plans of one size for one channel, or two channels interleaved as stereo frames
     and transformed together.
 
-    Plans are made and destroyed under one process-wide lock (the planner is not thread-safe),
-    in prepare and the destructor only. Executing is lock-free and allocation-free; the arrays
-    handed to forward and backward must be 64-byte aligned, like the ones planned with.
+    Plans are made and destroyed in prepare and the destructor only, under FFTW's planner lock,
+    which also covers its other users in the process. Executing is lock-free and
+    allocation-free; the arrays handed to forward and backward must be 64-byte aligned, like
+    the ones planned with.
 */
 class FftSetup
 {

@@ -2,9 +2,15 @@
 #include "dsp/core/StereoBlock.h"
 #include "dsp/fft/FftConvolver.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -123,6 +129,69 @@ TEST (FftConvolver, SetupsCanBeMadeOnSeveralThreadsAtOnce)
 
     for (int f : failures)
         EXPECT_EQ (f, 0);
+}
+
+TEST (FftConvolver, SetupsPlanBesideOtherPlannersInTheProcess)
+{
+    // Another plug-in, or another copy of this code in a second binary, plans on the one FFTW
+    // library in the process without taking our lock.
+    FftSetup first (64);
+    ASSERT_TRUE (first.isValid());
+
+    struct Shared
+    {
+        std::atomic<int> failures { 0 }, running { 2 };
+        std::promise<void> finished;
+    };
+
+    auto shared = std::make_shared<Shared>();
+    auto finished = shared->finished.get_future();
+
+    const auto start = [shared] (std::function<bool (int)> roundTrip, int offset)
+    {
+        std::thread ([shared, roundTrip, offset]
+                     {
+            for (int round = 0; round < 60; ++round)
+                shared->failures += ! roundTrip ((int) fftSize ((unsigned) (40 + 29 * round + offset)) * 2);
+
+            if (--shared->running == 0)
+                shared->finished.set_value(); })
+            .detach();
+    };
+
+    start ([] (int size)
+           {
+               FftSetup setup (size);
+               std::vector<double> x ((std::size_t) size, 0.0), packed ((std::size_t) size), back ((std::size_t) size);
+               x[1] = 1.0;
+               setup.forwardOrdered (x.data(), packed.data());
+               setup.backwardOrdered (packed.data(), back.data());
+               return setup.isValid() && std::abs (back[1] - size) < 1.0e-9; },
+           0);
+
+    start ([] (int size)
+           {
+               std::vector<double> x ((std::size_t) size, 0.0), back ((std::size_t) size);
+               std::vector<fftw_complex> bins ((std::size_t) (size / 2 + 1));
+               x[1] = 1.0;
+               auto* forward = fftw_plan_dft_r2c_1d (size, x.data(), bins.data(), FFTW_ESTIMATE);
+               auto* backward = fftw_plan_dft_c2r_1d (size, bins.data(), back.data(), FFTW_ESTIMATE);
+               const bool planned = forward != nullptr && backward != nullptr;
+
+               if (planned)
+               {
+                   fftw_execute (forward);
+                   fftw_execute (backward);
+               }
+
+               fftw_destroy_plan (forward);
+               fftw_destroy_plan (backward);
+               return planned && std::abs (back[1] - size) < 1.0e-9; },
+           7);
+
+    // A planner broken by the race can loop for ever: the watchdog's bound is generous.
+    ASSERT_EQ (finished.wait_for (std::chrono::minutes (2)), std::future_status::ready) << "the planners never finished";
+    EXPECT_EQ (shared->failures.load(), 0);
 }
 
 TEST (FftConvolver, EqualsDirectConvolution)
