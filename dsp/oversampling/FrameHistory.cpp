@@ -22,7 +22,7 @@ void FrameHistory::moveNewestToTop() noexcept
     writeIndex = length;
 }
 
-const StereoFrame* FrameHistory::push (const StereoFrame* frames, int n) noexcept
+const StereoFrame* FrameHistory::push (const StereoFrame* frames, int n, int stride) noexcept
 {
     // The previous push may have run into the head room; its caller has finished reading, so
     // the newest frames can now move back up to the top.
@@ -32,7 +32,7 @@ const StereoFrame* FrameHistory::push (const StereoFrame* frames, int n) noexcep
     n = std::clamp (n, 0, headRoom);
 
     for (int j = 0; j < n; ++j)
-        *slot (writeIndex - 1 - j) = frames[j];
+        *slot (writeIndex - 1 - j) = frames[j * stride];
 
     writeIndex -= n;
     return slot (writeIndex);

@@ -20,9 +20,10 @@ public:
     /** Silence, write index at the top. */
     void reset() noexcept;
 
-    /** Pushes n <= headRoom frames, oldest first. Returns the newest one's slot: slot[k] is
-        the frame k steps older. It stays valid until the next push. */
-    const StereoFrame* push (const StereoFrame* frames, int n) noexcept;
+    /** Pushes n <= headRoom frames, oldest first, taking every stride-th from frames. Returns
+        the newest one's slot: slot[k] is the frame k steps older, for k below n + getLength().
+        It stays valid until the next push. */
+    const StereoFrame* push (const StereoFrame* frames, int n, int stride = 1) noexcept;
 
     /** As push of one frame; per-frame samplers call it, so it stays inline. */
     const StereoFrame* push (StereoFrame frame) noexcept

@@ -11,11 +11,12 @@ namespace
 constexpr double negligibleTap = 1.0e-10;
 } // namespace
 
-UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window)
+UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window, FirBranch::Vectors vectors)
     : factor (std::max (factorToUse, 1))
     , taps (std::max (tapsToUse, 1))
 {
     const auto h = designWindowedSinc (taps, factor, window);
+    std::vector<std::vector<double>> filtered;
     int longest = 0;
 
     for (int i = 0; i < factor; ++i)
@@ -50,9 +51,13 @@ UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window)
 
         longest = std::max (longest, (int) branch.size());
         branches.emplace_back (branch);
+
+        if (i > 0 || ! branchZeroIsDelay)
+            filtered.push_back (std::move (branch));
     }
 
-    history.setLength (std::max ((taps + factor - 1) / factor, longest));
+    bank = FirBank (filtered, vectors);
+    history.setLength (std::max ({ (taps + factor - 1) / factor, longest, bank.getLength() }));
 }
 
 void UpSampler::process (const StereoFrame* input, StereoFrame* output, int count) noexcept
@@ -66,23 +71,14 @@ void UpSampler::process (const StereoFrame* input, StereoFrame* output, int coun
 
 void UpSampler::processChunk (const StereoFrame* input, StereoFrame* output, int count) noexcept
 {
-    const StereoFrame* newest = history.push (input, count);
+    // Frame j's history starts at oldest - j.
+    const StereoFrame* oldest = history.push (input, count) + (count - 1);
 
-    for (int j = 0; j < count; ++j)
-    {
-        const StereoFrame* current = newest + (count - 1 - j);
-        StereoFrame* out = output + j * factor;
-        int i = 0;
+    if (branchZeroIsDelay)
+        for (int j = 0; j < count; ++j)
+            output[j * factor] = oldest[branchZeroDelay - j] * branchZeroGain;
 
-        if (branchZeroIsDelay)
-        {
-            out[0] = current[branchZeroDelay] * branchZeroGain;
-            i = 1;
-        }
-
-        for (; i < factor; ++i)
-            out[i] = branches[(std::size_t) i].apply (current);
-    }
+    bank.applyEach (oldest, count, output + (branchZeroIsDelay ? 1 : 0), factor);
 }
 
 void UpSampler::reset() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/oversampling/FirBank.h"
 #include "dsp/oversampling/FirBranch.h"
 #include "dsp/oversampling/FrameHistory.h"
 #include "dsp/oversampling/WindowedSinc.h"
@@ -10,13 +11,14 @@
 
     Branch i computes output phase i from the shared input history. When branch 0 reduces to a
     single tap (the long designs, whose factor divides their half length), its phase is a plain
-    delayed copy times that tap. Latency: getTaps() / 2 frames at the oversampled rate. Built
+    delayed copy times that tap. The other branches run together, over a chunk of frames at a
+    time (see FirBank). Latency: getTaps() / 2 frames at the oversampled rate. Built
     once; process never allocates.
 */
 class UpSampler
 {
 public:
-    UpSampler (int factorToUse, int tapsToUse, SincWindow window);
+    UpSampler (int factorToUse, int tapsToUse, SincWindow window, FirBranch::Vectors vectors = FirBranch::Vectors::widest);
 
     /** Writes factor x count frames. Audio thread. */
     void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;
@@ -37,6 +39,7 @@ private:
 
     int factor, taps;
     std::vector<FirBranch> branches;
+    FirBank bank; // every branch but a delayed branch 0
     FrameHistory history;
     bool branchZeroIsDelay = false;
     double branchZeroGain = 0.0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace
@@ -174,5 +175,79 @@ TEST (Oversampling, UpThenDownReturnsBandLimitedSignalDelayedAndIndependentOfBlo
 
         for (int blockSize : { 1, 7, 33, 100 })
             EXPECT_TRUE (roundTrip (p, input, blockSize) == output) << nameOf (p) << " in blocks of " << blockSize;
+    }
+}
+
+// The samplers run their branches several frames at a time, skip the zero taps of the sinc and
+// decimate in polyphase form: against the plain convolution of the whole design (zero-stuffed
+// input for the interpolator), they differ only in the order of the additions and in fused
+// multiply-adds, so they agree to a few ulps of the sum of the terms' magnitudes. Blocks of 7
+// leave remainders after the passes of several frames.
+TEST (Oversampling, SamplersMatchThePlainConvolutionInBothVectorForms)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    constexpr int frames = 160;
+    std::vector<StereoFrame> input (frames);
+
+    for (auto& frame : input)
+        frame = { uniform (random), uniform (random) };
+
+    const auto expectClose = [] (StereoFrame fast, StereoFrame plain, StereoFrame magnitude)
+    {
+        return std::abs (fast.left - plain.left) <= 2.0e-14 * magnitude.left
+               && std::abs (fast.right - plain.right) <= 2.0e-14 * magnitude.right;
+    };
+
+    for (const auto& p : pairs)
+    {
+        const auto h = designWindowedSinc (p.taps, p.factor, blackmanHarris);
+        const int m = p.factor;
+
+        for (const auto vectors : { FirBranch::Vectors::widest, FirBranch::Vectors::sse2 })
+        {
+            for (const int blockSize : { 32, 7 })
+            {
+                SCOPED_TRACE (nameOf (p) + (vectors == FirBranch::Vectors::sse2 ? ", SSE2" : ", widest") + ", blocks of " + std::to_string (blockSize));
+                UpSampler up (m, p.taps, blackmanHarris, vectors);
+                DownSampler down (m, p.taps, blackmanHarris, vectors);
+                std::vector<StereoFrame> oversampled (input.size() * (std::size_t) m), output (input.size());
+
+                for (int start = 0; start < frames; start += blockSize)
+                {
+                    const int n = std::min (blockSize, frames - start);
+                    up.process (input.data() + start, oversampled.data() + start * m, n);
+                    down.process (oversampled.data() + start * m, output.data() + start, n);
+                }
+
+                for (int n = 0; n < frames * m; ++n)
+                {
+                    StereoFrame plain, magnitude;
+
+                    for (int k = n % m; k < p.taps && k <= n; k += m)
+                    {
+                        const auto term = (m * h[(std::size_t) k]) * input[(std::size_t) ((n - k) / m)];
+                        plain += term;
+                        magnitude += abs (term);
+                    }
+
+                    ASSERT_TRUE (expectClose (oversampled[(std::size_t) n], plain, magnitude)) << "up, frame " << n;
+                }
+
+                for (int n = 0; n < frames; ++n)
+                {
+                    StereoFrame plain, magnitude;
+
+                    for (int k = 0; k < p.taps && k <= n * m; ++k)
+                    {
+                        const auto term = h[(std::size_t) k] * oversampled[(std::size_t) (n * m - k)];
+                        plain += term;
+                        magnitude += abs (term);
+                    }
+
+                    ASSERT_TRUE (expectClose (output[(std::size_t) n], plain, magnitude)) << "down, frame " << n;
+                }
+            }
+        }
     }
 }
