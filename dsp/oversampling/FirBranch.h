@@ -29,6 +29,12 @@ public:
         history[0]. Audio thread. */
     StereoFrame apply (const StereoFrame* history) const noexcept;
 
+    /** apply for each of `frames` histories, the oldest first: output[f x stride] is apply
+        (oldest - f), the history one frame newer for each f, as single calls give it to the
+        bit. Short branches keep their coefficients in registers over the frames. Audio
+        thread. */
+    void applyEach (const StereoFrame* oldest, int frames, StereoFrame* output, int stride) const noexcept;
+
     int getCount() const noexcept { return count; }
     double operator[] (int k) const noexcept { return coefficients[(std::size_t) k]; }
     bool usesWideVectors() const noexcept { return wide; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/core/DelayLine.h"
 #include "dsp/oversampling/FirBranch.h"
 #include "dsp/oversampling/FrameHistory.h"
 
@@ -13,6 +12,10 @@ public:
 
     /** A pair of frames in, one out. Audio thread. */
     StereoFrame process (StereoFrame first, StereoFrame second) noexcept;
+
+    /** count pairs of frames in (the first and second of each pair interleaved), count out:
+        what count single calls give, to the bit. Audio thread. */
+    void process (const StereoFrame* pairs, StereoFrame* output, int count) noexcept;
     void reset() noexcept;
 
     int getBranchLength() const noexcept { return branch.getCount(); }
@@ -20,6 +23,6 @@ public:
 private:
     double centre;
     FirBranch branch;
-    FrameHistory history;
-    StereoDelayLine evenPhaseDelay;
+    FrameHistory history, evenPhase; // the second frames of the pairs, and the first
+    int evenPhaseDelay;
 };

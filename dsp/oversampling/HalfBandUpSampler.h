@@ -4,7 +4,8 @@
 #include "dsp/oversampling/FrameHistory.h"
 
 /** A 2x interpolator built from a half-band design: one output phase is the centre tap times a
-    delayed input, the other the branch applied to the newest inputs. Runs per frame. */
+    delayed input, the other the branch applied to the newest inputs. Runs per frame or over a
+    block. */
 class HalfBandUpSampler
 {
 public:
@@ -13,6 +14,10 @@ public:
 
     /** One frame in, two out. Audio thread. */
     void process (StereoFrame input, StereoFrame& first, StereoFrame& second) noexcept;
+
+    /** count frames in, 2 count out (the first and second of each input in turn): what count
+        single calls give, to the bit. Audio thread. */
+    void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;
     void reset() noexcept;
 
     int getBranchLength() const noexcept { return branch.getCount(); }

@@ -52,6 +52,42 @@ TEST (FirBranch, VectorFormsMatchThePlainSumForEveryLengthAndRemainder)
     }
 }
 
+// Over a block each history gets the very sum a single call gives, for the lengths that keep
+// their coefficients in registers and for a longer one, into every other output slot.
+TEST (FirBranch, EachOfABlockIsWhatASingleCallGives)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    AlignedBuffer<StereoFrame> history (100);
+
+    for (std::size_t i = 0; i < 100; ++i)
+        history[i] = { uniform (random), uniform (random) };
+
+    for (const int count : { 1, 2, 3, 8, 9, 11, 12, 16, 17, 40 })
+    {
+        std::vector<double> taps ((std::size_t) count);
+
+        for (auto& t : taps)
+            t = uniform (random);
+
+        for (const auto vectors : { FirBranch::Vectors::widest, FirBranch::Vectors::sse2 })
+        {
+            const FirBranch branch (taps, vectors);
+            constexpr int frames = 37;
+            StereoFrame each[2 * frames];
+            const StereoFrame* oldest = history.data() + frames;
+            branch.applyEach (oldest, frames, each, 2);
+
+            for (int f = 0; f < frames; ++f)
+            {
+                const auto single = branch.apply (oldest - f);
+                ASSERT_EQ (each[2 * f].left, single.left) << count << " taps, frame " << f;
+                ASSERT_EQ (each[2 * f].right, single.right) << count << " taps, frame " << f;
+            }
+        }
+    }
+}
+
 TEST (FirBranch, OnlyTheWidestFormUsesWideVectors)
 {
     const std::vector<double> taps { 0.25, 0.5, 0.25 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -52,5 +53,41 @@ TEST (HalfBand, UpThenDownReturnsADelayedCopyOfABandLimitedSignal)
             worst = std::max ({ worst, std::abs (output[n].left - input[n - delay].left), std::abs (output[n].right - input[n - delay].right) });
 
         EXPECT_LT (worst, 1.0e-5) << taps;
+    }
+}
+
+// The block forms against the single-frame forms they stand for, over blocks that cross the
+// history's head room and end part-way through it.
+TEST (HalfBand, BlocksGiveWhatSingleFramesGive)
+{
+    HalfBandUpSampler singleUp (25, 2.0), blockUp (25, 2.0);
+    HalfBandDownSampler singleDown (25, 1.0), blockDown (25, 1.0);
+    constexpr int frames = 400;
+    std::vector<StereoFrame> input (frames), doubled (2 * frames), expectedDoubled (2 * frames);
+    std::vector<StereoFrame> output (frames), expected (frames);
+
+    for (int n = 0; n < frames; ++n)
+        input[(std::size_t) n] = { std::sin (0.37 * n) + 0.1 * std::cos (2.9 * n), std::cos (1.3 * n) };
+
+    for (std::size_t n = 0; n < frames; ++n)
+    {
+        singleUp.process (input[n], expectedDoubled[2 * n], expectedDoubled[2 * n + 1]);
+        expected[n] = singleDown.process (expectedDoubled[2 * n], expectedDoubled[2 * n + 1]);
+    }
+
+    const int blockSizes[] { 1, 5, 32, 33, 70, 3 };
+
+    for (int n = 0, block = 0; n < frames; n += blockSizes[block++ % 6])
+    {
+        const int count = std::min (blockSizes[block % 6], frames - n);
+        blockUp.process (input.data() + n, doubled.data() + 2 * n, count);
+        blockDown.process (doubled.data() + 2 * n, output.data() + n, count);
+    }
+
+    for (std::size_t n = 0; n < frames; ++n)
+    {
+        ASSERT_EQ (doubled[2 * n], expectedDoubled[2 * n]) << n;
+        ASSERT_EQ (doubled[2 * n + 1], expectedDoubled[2 * n + 1]) << n;
+        ASSERT_EQ (output[n], expected[n]) << n;
     }
 }
