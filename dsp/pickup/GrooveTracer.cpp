@@ -57,29 +57,24 @@ void GrooveTracer::trace (const StereoFrame* walls, const double* radii, StereoF
     // The walls' tracers run over the whole chunk: they share nothing, so the order of each
     // one's samples is the only order that matters.
     constexpr int chunk = 32;
-    StereoFrame doubled[2 * chunk], traced[2 * chunk + 1];
-    double leftWalls[2 * chunk], rightWalls[2 * chunk], doubledRadii[2 * chunk];
-    double l[2 * chunk], r[2 * chunk];
+    StereoFrame doubled[2 * chunk], positions[2 * chunk], traced[2 * chunk + 1];
+    double doubledRadii[2 * chunk];
 
     for (int done = 0; done < count; done += chunk)
     {
         const int n = std::min (chunk, count - done);
         up.process (walls + done, doubled, n);
 
-        for (int i = 0; i < 2 * n; ++i)
-        {
-            leftWalls[i] = doubled[i].left;
-            rightWalls[i] = doubled[i].right;
-            doubledRadii[i] = radii[done + i / 2];
-        }
+        for (int i = 0; i < n; ++i)
+            doubledRadii[2 * i] = doubledRadii[2 * i + 1] = radii[done + i];
 
-        WallTracer::traceWalls (left, right, leftWalls, rightWalls, doubledRadii, l, r, 2 * n);
+        WallTracer::traceWalls (left, right, doubled, doubledRadii, positions, 2 * n);
 
         // An odd delay holds the newest sample back for the next pair.
         traced[0] = held;
 
         for (int i = 0; i < 2 * n; ++i)
-            traced[i + 1] = { (l[i] + r[i]) / 2.0, (l[i] - r[i]) / 2.0 };
+            traced[i + 1] = { (positions[i].left + positions[i].right) / 2.0, (positions[i].left - positions[i].right) / 2.0 };
 
         down.process (parity ? traced : traced + 1, midSide + done, n);
 

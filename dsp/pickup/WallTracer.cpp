@@ -398,7 +398,11 @@ double WallTracer::traceWritten (double radius) noexcept
     if (window == 0)
         return wallAt (centre);
 
-    const double t = restingHeight (searchContact (windowStart(), tipPosition.data(), tipHeight.data(), contactSlots(), slots));
+    return followContact (restingHeight (searchContact (windowStart(), tipPosition.data(), tipHeight.data(), contactSlots(), slots)));
+}
+
+double WallTracer::followContact (double t) noexcept
+{
     const double slow = lowPass.tick (t);
     return t - slow + followWithFlight (slow);
 }
@@ -431,22 +435,38 @@ inline double WallTracer::restingHeight (int best) const noexcept
 }
 
 #if defined(__x86_64__)
-/** Both walls side by side, the left in the low lane and the right in the high lane of one
-    128-bit vector: the low pass and the flight run on both at once, and the flight's decisions
-    are masks, not branches, since they follow the wall's noise, which no branch predictor does.
-    Every lane computes what the single-sample form computes, in its order. */
+/** Both walls over a chunk of samples in two passes. First each wall alone writes its samples
+    and finds their contacts, with the window and its search fixed over each run of samples at
+    one geometry. Then both walls side by side, the left in the low lane and the right in the
+    high lane of one 128-bit vector, round the contacts off, low-pass them and let the stylus
+    fly; the flight's decisions are masks, not branches, since they follow the wall's noise,
+    which no branch predictor does. Every lane computes what the single-sample form computes,
+    in its order. */
 struct WallTracer::Pair
 {
+    static constexpr int chunk = 64;
+
+    /** A chunk's contacts, left and right wall in the lanes: the contact slot's height and its
+        neighbours', which repeat the slot's own where they do not refine it. A wall traced
+        without a window gives its output in best. */
+    struct Contacts
+    {
+        alignas (16) double before[2 * chunk], best[2 * chunk], after[2 * chunk];
+        bool direct[chunk][2];
+        bool anyDirect;
+    };
+
     WallTracer& left;
     WallTracer& right;
 
-    static __m128d pick (__m128d mask, __m128d a, __m128d b) noexcept { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
-    static __m128d lanes (double l, double r) noexcept { return _mm_set_pd (r, l); }
-    static __m128d mask (bool l, bool r) noexcept { return _mm_castsi128_pd (_mm_set_epi64x (r ? -1 : 0, l ? -1 : 0)); }
+    using Mask = decltype (__m128d {} < __m128d {});
 
-    // The state in registers, written back at the end of a block and around what the lanes do
-    // not cover: a wall with no window traces one sample at a time.
-    __m128d x1, x2, y1, y2, previous, secondPrevious, position, velocity, inContact;
+    // The state in registers, written back at the end of a chunk.
+    __m128d x1, x2, y1, y2, previous, secondPrevious, position, velocity;
+    Mask inContact;
+
+    static __m128d lanes (double l, double r) noexcept { return _mm_set_pd (r, l); }
+    static __m128d at (const double* lanes, int i) noexcept { return _mm_load_pd (lanes + 2 * i); }
 
     void load() noexcept
     {
@@ -458,15 +478,15 @@ struct WallTracer::Pair
         secondPrevious = lanes (left.flight.secondPrevious, right.flight.secondPrevious);
         position = lanes (left.flight.position, right.flight.position);
         velocity = lanes (left.flight.velocity, right.flight.velocity);
-        inContact = mask (left.flight.inContact, right.flight.inContact);
+        inContact = Mask { left.flight.inContact ? -1 : 0, right.flight.inContact ? -1 : 0 };
     }
 
     void store() noexcept
     {
         const auto put = [] (__m128d v, double& l, double& r)
         {
-            l = _mm_cvtsd_f64 (v);
-            r = _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+            l = v[0];
+            r = v[1];
         };
 
         put (x1, left.lowPass.x1, right.lowPass.x1);
@@ -477,149 +497,264 @@ struct WallTracer::Pair
         put (secondPrevious, left.flight.secondPrevious, right.flight.secondPrevious);
         put (position, left.flight.position, right.flight.position);
         put (velocity, left.flight.velocity, right.flight.velocity);
-        const int contact = _mm_movemask_pd (inContact);
-        left.flight.inContact = (contact & 1) != 0;
-        right.flight.inContact = (contact & 2) != 0;
+        left.flight.inContact = inContact[0] != 0;
+        right.flight.inContact = inContact[1] != 0;
     }
 
-    /** The searches the kernel inlines: SSE2's loop, or AVX2's unrolled for windows of up to
+    /** One wall's contacts from sample i on, which is written and has its geometry, while the
+        geometry holds: each later sample is written before its search. Returns the first
+        sample that needs new geometry (written already), or count. Lane 0 or 1 of the
+        chunk's contacts. */
+    template <typename Find>
+    static int findContacts (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count, Find find) noexcept
+    {
+        double* const ring = w.ring.data();
+        const int length = w.ringLength, offset = w.windowOffset;
+        const auto interiorLimit = (unsigned) w.interiorLimit;
+        const double lastRadius = w.lastRadius;
+        const double* contact = w.contactSlots();
+        int writeIndex = w.writeIndex;
+        double* const before = c.before + lane;
+        double* const best = c.best + lane;
+        double* const after = c.after + lane;
+        const double* const wall = &walls[0].left + lane;
+
+        for (;;)
+        {
+            const int b = find (ring + writeIndex + offset);
+            const bool interior = (unsigned) (b - 1) < interiorLimit;
+            before[2 * i] = contact[interior ? b - 1 : b];
+            best[2 * i] = contact[b];
+            after[2 * i] = contact[interior ? b + 1 : b];
+
+            if (++i == count)
+                break;
+
+            ring[writeIndex] = ring[writeIndex + length] = wall[2 * i];
+
+            if (++writeIndex == length)
+                writeIndex = 0;
+
+            if (std::abs (std::max (innermostRadius, radii[i]) - lastRadius) >= radiusStep)
+                break;
+        }
+
+        w.writeIndex = writeIndex;
+        return i;
+    }
+
+    /** As findContacts for a wall with no window: the output is the wall at the centre. */
+    static int findCentres (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
+    {
+        const int centre = (w.ringLength - 1) / 2;
+        c.anyDirect = true;
+
+        for (;;)
+        {
+            const double wall = w.wallAt (centre);
+            c.before[2 * i + lane] = c.best[2 * i + lane] = c.after[2 * i + lane] = wall;
+            c.direct[i][lane] = true;
+
+            if (++i == count)
+                break;
+
+            w.write ((&walls[i].left)[lane]);
+
+            if (std::abs (std::max (innermostRadius, radii[i]) - w.lastRadius) >= radiusStep)
+                break;
+        }
+
+        return i;
+    }
+
+    /** One wall's contacts over a chunk: the geometry redrawn where the radius asks, each run
+        at one geometry searched with the search made for its window. */
+    template <typename Search, bool lowest>
+    static void findAll (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int count) noexcept
+    {
+        const int lane = lowest ? 1 : 0;
+        w.write ((&walls[0].left)[lane]);
+
+        for (int i = 0; i < count;)
+        {
+            const double radius = std::max (innermostRadius, radii[i]);
+
+            if (std::abs (radius - w.lastRadius) >= radiusStep || w.geometryDirty)
+                w.updateGeometry (radius);
+
+            i = w.window == 0 ? findCentres (w, walls, radii, c, lane, i, count) : Search::template run<lowest> (w, walls, radii, c, lane, i, count);
+        }
+    }
+
+    /** The searches the contacts inline: SSE2's loop, or AVX2's unrolled for windows of up to
         sixteen vectors. */
     struct Sse2Search
     {
         template <bool lowest>
-        static int find (WallTracer& w) noexcept
+        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
         {
-            return findContactSse2<lowest> (w.windowStart(), w.tipPosition.data(), w.tipHeight.data(), w.contactSlots(), w.slots);
+            const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
+            double* contact = w.contactSlots();
+            const int slots = w.slots;
+            return findContacts (w, walls, radii, c, lane, i, count, [=] (const double* wall)
+                                 { return findContactSse2<lowest> (wall, position, height, contact, slots); });
         }
     };
 
     struct WideSearch
     {
-        template <bool lowest>
-        static int find (WallTracer& w) noexcept
+        template <bool lowest, int vectors = 1>
+        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
         {
-            return findContactWideOf<lowest> (w.windowStart(), w.tipPosition.data(), w.tipHeight.data(), w.contactSlots(), w.slots, w.vectors);
+            if constexpr (vectors > 16)
+            {
+                return Sse2Search::run<lowest> (w, walls, radii, c, lane, i, count);
+            }
+            else if (w.vectors == vectors)
+            {
+                const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
+                double* contact = w.contactSlots();
+                const int slots = w.slots;
+                return findContacts (w, walls, radii, c, lane, i, count, [=] (const double* wall)
+                                     { return findContactWide<lowest, vectors> (wall, position, height, contact, slots); });
+            }
+            else
+            {
+                return run<lowest, vectors + 1> (w, walls, radii, c, lane, i, count);
+            }
         }
     };
 
-    template <typename Search>
-    static void trace (WallTracer& l, WallTracer& r, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept
+    /** restingHeight on both walls: the contact, and the parabola's extreme where its
+        conditions hold. Neighbours that repeat the contact give no curvature. */
+    static __m128d restingHeights (const Contacts& c, int i, __m128d radius) noexcept
     {
-        Pair pair { l, r, {}, {}, {}, {}, {}, {}, {}, {}, {} };
-        pair.load();
+        const __m128d zero {}, one { 1.0, 1.0 };
+        const __m128d best = at (c.best, i), before = at (c.before, i), after = at (c.after, i);
+        const __m128d curvature = (after + before) - 2.0 * best;
+        const __m128d difference = after - before;
+        const __m128d delta = -difference / (2.0 * curvature);
+        const __m128d t = best + radius;
+        return ((curvature != zero) & (delta >= -one) & (delta <= one)) ? t + difference * delta * 0.25 : t;
+    }
 
+    /** Both walls' rounding off, low pass and flight over the chunk's contacts. */
+    void follow (const Contacts& c, StereoFrame* positions, int count) noexcept
+    {
+        const WallTracer &l = left, &r = right;
         const __m128d b0 = lanes (l.lowPass.b0, r.lowPass.b0), b1 = lanes (l.lowPass.b1, r.lowPass.b1), b2 = lanes (l.lowPass.b2, r.lowPass.b2);
         const __m128d a1 = lanes (l.lowPass.A1, r.lowPass.A1), a2 = lanes (l.lowPass.A2, r.lowPass.A2);
         const __m128d rate = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
-        const __m128d isLeft = mask (true, false), signBit = _mm_set1_pd (-0.0);
-        const __m128d one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0), half = _mm_set1_pd (0.5), quarter = _mm_set1_pd (0.25);
+        const __m128d radius = lanes (-l.verticalRadius, r.verticalRadius);
+
+        // The right lane negated, so that one comparison asks each wall's own question.
+        const __m128d flip = lanes (0.0, -0.0);
 
         for (int i = 0; i < count; ++i)
         {
-            l.write (leftWalls[i]);
-            r.write (rightWalls[i]);
-            const double radius = std::max (innermostRadius, radii[i]);
-
-            if (std::abs (radius - l.lastRadius) >= radiusStep || l.geometryDirty)
-                l.updateGeometry (radius);
-
-            if (std::abs (radius - r.lastRadius) >= radiusStep || r.geometryDirty)
-                r.updateGeometry (radius);
-
-            if (l.window == 0 || r.window == 0)
-            {
-                pair.store();
-                leftPositions[i] = l.traceWritten (radius);
-                rightPositions[i] = r.traceWritten (radius);
-                pair.load();
-                continue;
-            }
-
-            const int bestLeft = Search::template find<false> (l);
-            const int bestRight = Search::template find<true> (r);
-
-            // restingHeight: the contact, and the parabola's extreme where its conditions hold.
-            // The neighbours of an edge slot are read but not used.
-            const double* cl = l.contactSlots();
-            const double* cr = r.contactSlots();
-            const __m128d best = lanes (cl[bestLeft], cr[bestRight]);
-            const __m128d before = lanes (cl[bestLeft - 1], cr[bestRight - 1]);
-            const __m128d after = lanes (cl[bestLeft + 1], cr[bestRight + 1]);
-            const __m128d interior = mask ((unsigned) (bestLeft - 1) < (unsigned) l.interiorLimit, (unsigned) (bestRight - 1) < (unsigned) r.interiorLimit);
-            const __m128d curvature = _mm_sub_pd (_mm_add_pd (after, before), _mm_mul_pd (two, best));
-            const __m128d difference = _mm_sub_pd (after, before);
-            const __m128d delta = _mm_div_pd (_mm_xor_pd (difference, signBit), _mm_mul_pd (two, curvature));
-            const __m128d between = _mm_and_pd (_mm_and_pd (interior, _mm_cmpneq_pd (curvature, _mm_setzero_pd())),
-                                                _mm_and_pd (_mm_cmpge_pd (delta, _mm_xor_pd (one, signBit)), _mm_cmple_pd (delta, one)));
-            __m128d t = _mm_add_pd (best, lanes (-l.verticalRadius, r.verticalRadius));
-            t = pick (between, _mm_add_pd (t, _mm_mul_pd (_mm_mul_pd (difference, delta), quarter)), t);
+            const __m128d t = restingHeights (c, i, radius);
 
             // The low pass, as Biquad::tick.
-            const __m128d slow = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, t), _mm_mul_pd (b1, pair.x1)), _mm_mul_pd (b2, pair.x2)), _mm_mul_pd (a1, pair.y1)), _mm_mul_pd (a2, pair.y2));
-            pair.x2 = pair.x1;
-            pair.x1 = t;
-            pair.y2 = pair.y1;
-            pair.y1 = slow;
+            const __m128d slow = b0 * t + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+            x2 = x1;
+            x1 = t;
+            y2 = y1;
+            y1 = slow;
 
             // followWithFlight: the left wall leaves when the contact falls below the free path
             // and lands when it rises above the flight; the right wall the other way round.
-            const __m128d velocityNow = _mm_mul_pd (_mm_mul_pd (_mm_sub_pd (slow, pair.secondPrevious), rate), half);
-            const __m128d freePath = _mm_add_pd (_mm_add_pd (pair.previous, _mm_div_pd (velocityNow, rate)), stepTerm);
-            const __m128d flyingVelocity = _mm_add_pd (pair.velocity, step);
-            const __m128d flyingPosition = _mm_add_pd (pair.position, _mm_add_pd (_mm_div_pd (flyingVelocity, rate), stepTerm));
-            const __m128d leaves = pick (isLeft, _mm_cmplt_pd (slow, freePath), _mm_cmpgt_pd (slow, freePath));
-            const __m128d lands = pick (isLeft, _mm_cmpgt_pd (slow, flyingPosition), _mm_cmplt_pd (slow, flyingPosition));
-            const __m128d touching = pick (pair.inContact, _mm_andnot_pd (leaves, _mm_castsi128_pd (_mm_set1_epi32 (-1))), lands);
-            const __m128d stylus = pick (touching, slow, pick (pair.inContact, freePath, flyingPosition));
+            const __m128d velocityNow = (slow - secondPrevious) * rate * 0.5;
+            const __m128d freePath = previous + velocityNow / rate + stepTerm;
+            const __m128d flyingVelocity = velocity + step;
+            const __m128d flyingPosition = position + (flyingVelocity / rate + stepTerm);
+            const __m128d flippedSlow = _mm_xor_pd (slow, flip);
+            const Mask stays = ~(flippedSlow < _mm_xor_pd (freePath, flip));
+            const Mask lands = _mm_xor_pd (flyingPosition, flip) < flippedSlow;
+            const Mask touching = inContact ? stays : lands;
+            const __m128d stylus = touching ? slow : (inContact ? freePath : flyingPosition);
 
-            pair.position = pick (pair.inContact, pick (leaves, freePath, pair.position), flyingPosition);
-            pair.velocity = pick (pair.inContact, pick (leaves, velocityNow, pair.velocity), flyingVelocity);
-            pair.inContact = touching;
-            pair.secondPrevious = pair.previous;
-            pair.previous = slow;
+            position = inContact ? (stays ? position : freePath) : flyingPosition;
+            velocity = inContact ? (stays ? velocity : velocityNow) : flyingVelocity;
+            inContact = touching;
+            secondPrevious = previous;
+            previous = slow;
 
-            const __m128d out = _mm_add_pd (_mm_sub_pd (t, slow), stylus);
-            leftPositions[i] = _mm_cvtsd_f64 (out);
-            rightPositions[i] = _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
+            _mm_store_pd (&positions[i].left, (t - slow) + stylus);
         }
+    }
 
-        pair.store();
+    /** The chunk one wall at a time where a wall has no window, which leaves its low pass and
+        flight untouched. */
+    static void followEach (WallTracer& l, WallTracer& r, const Contacts& c, StereoFrame* positions, int count) noexcept
+    {
+        const __m128d radius = lanes (-l.verticalRadius, r.verticalRadius);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const __m128d t = restingHeights (c, i, radius);
+            positions[i].left = c.direct[i][0] ? c.best[2 * i] : l.followContact (t[0]);
+            positions[i].right = c.direct[i][1] ? c.best[2 * i + 1] : r.followContact (t[1]);
+        }
+    }
+
+    template <typename Search>
+    static void trace (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
+    {
+        Contacts c;
+
+        for (int done = 0; done < count; done += chunk)
+        {
+            const int n = std::min (chunk, count - done);
+            c.anyDirect = false;
+            std::fill (&c.direct[0][0], &c.direct[0][0] + 2 * n, false);
+            findAll<Search, false> (l, walls + done, radii + done, c, n);
+            findAll<Search, true> (r, walls + done, radii + done, c, n);
+
+            if (c.anyDirect)
+            {
+                followEach (l, r, c, positions + done, n);
+            }
+            else
+            {
+                Pair pair { l, r, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+                pair.load();
+                pair.follow (c, positions + done, n);
+                pair.store();
+            }
+        }
     }
 
     // Each form has the searches inlined, since the walls' state would otherwise leave the
     // registers around every call. The wide one is built for AVX2 alone and called only where
     // the processor has it; the arithmetic in the lanes stays plain adds and multiplies, never
     // fused.
-    __attribute__ ((flatten)) static void traceSse2 (WallTracer& l, WallTracer& r, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept
+    __attribute__ ((flatten)) static void traceSse2 (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
     {
-        trace<Sse2Search> (l, r, leftWalls, rightWalls, radii, leftPositions, rightPositions, count);
+        trace<Sse2Search> (l, r, walls, radii, positions, count);
     }
 
-    __attribute__ ((target ("avx2"), flatten)) static void traceWide (WallTracer& l, WallTracer& r, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept
+    __attribute__ ((target ("avx2"), flatten)) static void traceWide (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
     {
-        trace<WideSearch> (l, r, leftWalls, rightWalls, radii, leftPositions, rightPositions, count);
+        trace<WideSearch> (l, r, walls, radii, positions, count);
     }
 };
 #endif
 
-void WallTracer::traceWalls (WallTracer& left, WallTracer& right, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept
+void WallTracer::traceWalls (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
 {
 #if defined(__x86_64__)
     if (left.wallSide == Wall::left && right.wallSide == Wall::right)
     {
         if (left.search == Search::widest && right.search == Search::widest)
-            return Pair::traceWide (left, right, leftWalls, rightWalls, radii, leftPositions, rightPositions, count);
+            return Pair::traceWide (left, right, walls, radii, positions, count);
 
         if (left.search != Search::plain && right.search != Search::plain)
-            return Pair::traceSse2 (left, right, leftWalls, rightWalls, radii, leftPositions, rightPositions, count);
+            return Pair::traceSse2 (left, right, walls, radii, positions, count);
     }
 #endif
 
     for (int i = 0; i < count; ++i)
-    {
-        leftPositions[i] = left.trace (leftWalls[i], radii[i]);
-        rightPositions[i] = right.trace (rightWalls[i], radii[i]);
-    }
+        positions[i] = { left.trace (walls[i].left, radii[i]), right.trace (walls[i].right, radii[i]) };
 }
 
 double WallTracer::followWithFlight (double position) noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/Quality.h"
+#include "dsp/core/StereoFrame.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/pickup/Tonearm.h"
 
@@ -61,10 +62,10 @@ public:
     /** One sample: writes the wall value (m) and returns the stylus position. */
     double trace (double wall, double radius) noexcept;
 
-    /** A left and a right wall's tracers over count samples side by side, each sample at its
-        radius: what count single samples of each give, to the bit, with both walls' state in
-        the lanes of one vector. */
-    static void traceWalls (WallTracer& left, WallTracer& right, const double* leftWalls, const double* rightWalls, const double* radii, double* leftPositions, double* rightPositions, int count) noexcept;
+    /** A left and a right wall's tracers over count samples side by side, the walls (left,
+        right) in metres, each sample at its radius: the positions (left, right) that count
+        single samples of each give, to the bit. */
+    static void traceWalls (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept;
 
     /** Writes the wall value without tracing. */
     void write (double wall) noexcept;
@@ -108,6 +109,9 @@ private:
 
     /** trace after the sample has been written, at a radius no smaller than the innermost. */
     double traceWritten (double radius) noexcept;
+
+    /** The stylus position for a resting height: low-passed, then followed in flight. */
+    double followContact (double t) noexcept;
 
     /** Sets the window and what follows from it for the search. */
     void setWindow (int newWindow) noexcept;

@@ -291,8 +291,19 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
             }
             else
             {
+                std::vector<StereoFrame> pairs (frames), positions (frames);
+
+                for (size_t n = 0; n < frames; ++n)
+                    pairs[n] = { walls[0][n], walls[1][n] };
+
                 for (int n = 0, block = 0; n < frames; n += blockSizes[block++ % 6])
-                    WallTracer::traceWalls (tracers[0], tracers[1], walls[0].data() + n, walls[1].data() + n, radii.data() + n, out[0][i].data() + n, out[1][i].data() + n, std::min (blockSizes[block % 6], frames - n));
+                    WallTracer::traceWalls (tracers[0], tracers[1], pairs.data() + n, radii.data() + n, positions.data() + n, std::min (blockSizes[block % 6], frames - n));
+
+                for (size_t n = 0; n < frames; ++n)
+                {
+                    out[0][i][n] = positions[n].left;
+                    out[1][i][n] = positions[n].right;
+                }
             }
         }
 
