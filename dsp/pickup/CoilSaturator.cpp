@@ -40,44 +40,63 @@ double CoilSaturator::restingPoint() const noexcept
 
 namespace
 {
+/** One coil's curve, on a double or on a vector of them, lane by lane. */
+template <typename Value>
 struct Coil
 {
-    double scale, bias, servoStep;
+    Value scale, bias, servoStep;
 
-    double process (double x, double& operatingPoint) const noexcept
+    Value process (Value x, Value& operatingPoint) const noexcept
     {
-        const double y = x * scale;
-        const double o = operatingPoint;
-        const double p = (y * y - o * o) * quadratic + (y - o) * linear;
-
-        double q;
-
-        if (p > knee)
-            q = (p - knee) * slopePastKnee + valueAtKnee;
-        else if (p < -knee)
-            q = (p + knee) * slopePastKnee - valueAtKnee;
-        else
-            q = tanhApprox (p);
-
-        const double g = q * outputScale + bias;
+        const Value y = x * scale;
+        const Value o = operatingPoint;
+        const Value p = (y * y - o * o) * quadratic + (y - o) * linear;
+        const Value q = bend (p);
+        const Value g = q * outputScale + bias;
         operatingPoint = o + g * servoStep;
         return g / scale;
     }
+
+    static double bend (double p) noexcept
+    {
+        if (p > knee)
+            return (p - knee) * slopePastKnee + valueAtKnee;
+
+        if (p < -knee)
+            return (p + knee) * slopePastKnee - valueAtKnee;
+
+        return tanhApprox (p);
+    }
+
+    // Both coils' lanes take every branch; each keeps its own.
+    template <typename Vector>
+    static Vector bend (Vector p) noexcept
+    {
+        const Vector above = (p - knee) * slopePastKnee + valueAtKnee;
+        const Vector below = (p + knee) * slopePastKnee - valueAtKnee;
+        return p > knee ? above : (p < -knee ? below : tanhApprox (p));
+    }
 };
+
+using Lanes = double __attribute__ ((vector_size (16)));
 } // namespace
 
 double CoilSaturator::process (double x) noexcept
 {
-    return Coil { scale, bias, servoStep }.process (x, operatingPoint);
+    return Coil<double> { scale, bias, servoStep }.process (x, operatingPoint);
 }
 
-void CoilSaturator::process (double* samples, int count, int stride) noexcept
+void CoilSaturator::process (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept
 {
-    const Coil coil { scale, bias, servoStep };
-    double point = operatingPoint;
+    const Coil<Lanes> coils { { left.scale, right.scale }, { left.bias, right.bias }, { left.servoStep, right.servoStep } };
+    Lanes point { left.operatingPoint, right.operatingPoint };
 
     for (int i = 0; i < count; ++i)
-        samples[i * stride] = coil.process (samples[i * stride], point);
+    {
+        const Lanes out = coils.process (Lanes { frames[i].left, frames[i].right }, point);
+        frames[i] = { out[0], out[1] };
+    }
 
-    operatingPoint = point;
+    left.operatingPoint = point[0];
+    right.operatingPoint = point[1];
 }

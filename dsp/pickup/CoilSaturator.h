@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/StereoFrame.h"
+
 /** The biased saturation of one pickup coil, with a slow servo that keeps its operating point
     where the output has no offset. Input and output in metres. Audio thread.
 */
@@ -17,9 +19,9 @@ public:
 
     double process (double x) noexcept;
 
-    /** The same over count samples in place, every stride-th one (one channel of interleaved
-        frames). */
-    void process (double* samples, int count, int stride) noexcept;
+    /** A left and a right coil side by side over count frames in place, the left coil's
+        samples in .left: what count single samples of each give, to the bit. */
+    static void process (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept;
 
     double restingPoint() const noexcept;
     double getOperatingPoint() const noexcept { return operatingPoint; }

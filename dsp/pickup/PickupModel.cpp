@@ -570,8 +570,7 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
         coils[i] = toLeftRight (stageTraced[i]);
 
     saturatorPreEq.process (coils + from, n);
-    saturatorLeft.process (&coils[from].left, n, 2);
-    saturatorRight.process (&coils[from].right, n, 2);
+    CoilSaturator::process (saturatorLeft, saturatorRight, coils + from, n);
     saturatorPostEq.process (coils + from, n);
 
     const bool loops = live && noiseActive && ! deltaOutput;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -77,40 +79,47 @@ TEST (CoilSaturator, SmallSignalsPassNearlyLinearly)
     EXPECT_GT (up, 0.0);
 }
 
-// Over a block the operating point rides in a register: the samples, past the knee both ways,
-// and the servo's state must be those of sample by sample, for every coil.
-TEST (CoilSaturator, BlocksSaturateWhatSingleSamplesSaturate)
+// Over a block the operating points ride in a register, two coils side by side: the samples,
+// past the knee both ways, and the servos' states must be those of sample by sample, for every
+// coil in either lane.
+TEST (CoilSaturator, PairedBlocksSaturateWhatSingleSamplesSaturate)
 {
-    constexpr int samples = 4000, stride = 2;
+    constexpr int samples = 4000;
+    constexpr size_t coils = std::size (curves);
 
-    for (const auto& c : curves)
+    for (size_t c = 0; c < coils; ++c)
     {
-        CoilSaturator single, blocks;
+        CoilSaturator single[2], paired[2];
 
-        for (auto* coil : { &single, &blocks })
+        for (size_t lane = 0; lane < 2; ++lane)
         {
-            coil->setCurve (c.scale, c.bias);
-            coil->prepare (192000.0);
-            coil->rest();
+            for (auto* coil : { &single[lane], &paired[lane] })
+            {
+                const auto& curve = curves[(c + lane) % coils];
+                coil->setCurve (curve.scale, curve.bias);
+                coil->prepare (192000.0);
+                coil->rest();
+            }
         }
 
-        double interleaved[stride * samples];
+        // Far past the knee at the peaks.
+        const auto input = [] (int n, size_t lane)
+        { return 4e-3 * std::sin (2.0 * pi * n / (500.0 + 130.0 * (double) lane)); };
+        std::vector<StereoFrame> frames (samples);
 
         for (int n = 0; n < samples; ++n)
-        {
-            interleaved[stride * n] = 4e-3 * std::sin (2.0 * pi * n / 500.0); // far past the knee at the peaks
-            interleaved[stride * n + 1] = 1.0;
-        }
+            frames[(size_t) n] = { input (n, 0), input (n, 1) };
 
         for (int n = 0; n < samples; n += 100)
-            blocks.process (interleaved + stride * n, 100, stride);
+            CoilSaturator::process (paired[0], paired[1], frames.data() + n, 100);
 
         for (int n = 0; n < samples; ++n)
         {
-            ASSERT_EQ (interleaved[stride * n], single.process (4e-3 * std::sin (2.0 * pi * n / 500.0))) << c.scale << " " << n;
-            ASSERT_EQ (interleaved[stride * n + 1], 1.0);
+            ASSERT_EQ (frames[(size_t) n].left, single[0].process (input (n, 0))) << c << " " << n;
+            ASSERT_EQ (frames[(size_t) n].right, single[1].process (input (n, 1))) << c << " " << n;
         }
 
-        EXPECT_EQ (blocks.getOperatingPoint(), single.getOperatingPoint());
+        EXPECT_EQ (paired[0].getOperatingPoint(), single[0].getOperatingPoint());
+        EXPECT_EQ (paired[1].getOperatingPoint(), single[1].getOperatingPoint());
     }
 }
