@@ -1,40 +1,47 @@
 #include "dsp/lathe/SlidingExtremum.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace
 {
-constexpr uint32_t fanOut = 8;
-
-uint32_t roundUpToFanOut (uint32_t n) noexcept { return (n + fanOut - 1) / fanOut * fanOut; }
+// Longer blocks make their completion dearer, shorter ones the look over the whole blocks.
+constexpr uint32_t longestBlock = 1024;
 } // namespace
 
 template <bool TracksMaximum>
-uint32_t SlidingExtremum<TracksMaximum>::treeSize (uint32_t windowLength) noexcept
+uint32_t SlidingExtremum<TracksMaximum>::blockLengthFor (uint32_t windowLength) noexcept
 {
-    uint32_t total = 0;
+    uint32_t block = 1;
 
-    for (uint32_t n = std::max (windowLength, 1u); n > 1; n = roundUpToFanOut (n) / fanOut)
-        total += roundUpToFanOut (n);
+    while (block * 2 <= std::min (windowLength, longestBlock))
+        block *= 2;
 
-    return total + 1;
+    return block;
+}
+
+template <bool TracksMaximum>
+uint32_t SlidingExtremum<TracksMaximum>::ringLengthFor (uint32_t windowLength) noexcept
+{
+    // Room for the window, the block being written and a whole oldest block, in whole blocks.
+    const auto block = blockLengthFor (windowLength);
+    return (windowLength + 3 * block - 1) / block * block;
 }
 
 template <bool TracksMaximum>
 void SlidingExtremum<TracksMaximum>::reserve (uint32_t maxLength)
 {
-    const auto size = treeSize (maxLength);
+    // Shorter windows have shorter blocks, never more of them than five or this.
+    const auto size = ringLengthFor (std::max (maxLength, 1u));
+    const auto blocks = std::max (5u, size / blockLengthFor (std::max (maxLength, 1u)) + 1);
 
-    if (size > nodes.getCapacity())
+    if (size > values.getCapacity() || blocks > blockExtremes.getCapacity())
     {
-        nodes.allocateUninitialised (size);
+        values.allocateUninitialised (size);
+        tails.allocateUninitialised (size);
+        blockExtremes.allocateUninitialised (blocks);
 
         if (length > 0)
-        {
-            layOut();
             reset (0.0);
-        }
     }
 }
 
@@ -48,26 +55,7 @@ void SlidingExtremum<TracksMaximum>::setLength (uint32_t newLength)
 
     reserve (newLength);
     length = newLength;
-    layOut();
     reset (0.0);
-}
-
-template <bool TracksMaximum>
-void SlidingExtremum<TracksMaximum>::layOut() noexcept
-{
-    uint32_t start = 0;
-    int level = 0;
-
-    for (uint32_t n = length; n > 1; n = roundUpToFanOut (n) / fanOut, ++level)
-    {
-        levelStart[(size_t) level] = start;
-        levelLength[(size_t) level] = roundUpToFanOut (n);
-        start += roundUpToFanOut (n);
-    }
-
-    levelStart[(size_t) level] = start;
-    levelLength[(size_t) level] = 1;
-    topLevel = level;
 }
 
 template <bool TracksMaximum>
@@ -76,81 +64,68 @@ void SlidingExtremum<TracksMaximum>::reset (double fill) noexcept
     if (length == 0)
         return;
 
-    constexpr double neutral = TracksMaximum ? -std::numeric_limits<double>::max()
-                                             : std::numeric_limits<double>::max();
-    auto* window = nodes.data();
+    const auto block = blockLengthFor (length);
+    blockMask = block - 1;
+    blockShift = 0;
 
-    if (topLevel == 0)
-    {
-        window[0] = fill;
-    }
-    else
-    {
-        std::fill (window, window + length, fill);
-        std::fill (window + length, window + levelLength[0], neutral);
-        rebuildParents (0);
-    }
+    while ((1u << blockShift) < block)
+        ++blockShift;
 
+    ringLength = ringLengthFor (length);
+    std::fill (values.data(), values.data() + ringLength, fill);
+    std::fill (tails.data(), tails.data() + ringLength, fill);
+    std::fill (blockExtremes.data(), blockExtremes.data() + (ringLength >> blockShift), fill);
+
+    // The window holds the last values of the ring; a new block starts at its beginning.
     writePosition = 0;
+    leavingPosition = ringLength - length;
+    newest = neutral;
+    lookOverWholeBlocks();
+    extreme = fill;
 }
 
 template <bool TracksMaximum>
-void SlidingExtremum<TracksMaximum>::rebuildParents (uint32_t fromLevel) noexcept
+void SlidingExtremum<TracksMaximum>::completeBlock() noexcept
 {
-    for (auto level = (size_t) fromLevel; level < (size_t) topLevel; ++level)
+    const auto* v = values.data();
+    auto* t = tails.data();
+    const auto start = writePosition - (blockMask + 1);
+    double best = v[writePosition - 1];
+    t[writePosition - 1] = best;
+
+    for (auto i = writePosition - 1; i-- > start;)
     {
-        const auto* children = nodes.data() + levelStart[level];
-        auto* parents = nodes.data() + levelStart[level + 1];
-
-        for (uint32_t p = 0; p < levelLength[level] / fanOut; ++p)
-        {
-            double best = children[p * fanOut];
-
-            for (uint32_t c = 1; c < fanOut; ++c)
-                if (isBetter (children[p * fanOut + c], best))
-                    best = children[p * fanOut + c];
-
-            parents[p] = best;
-        }
-
-        // Parents beyond the children's count are padding; keep them neutral.
-        std::fill (parents + levelLength[level] / fanOut, parents + levelLength[level + 1], TracksMaximum ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max());
+        best = better (v[i], best);
+        t[i] = best;
     }
+
+    blockExtremes[start >> blockShift] = best;
+    newest = neutral;
+
+    if (writePosition == ringLength)
+        writePosition = 0;
 }
 
 template <bool TracksMaximum>
-double SlidingExtremum<TracksMaximum>::push (double x) noexcept
+void SlidingExtremum<TracksMaximum>::lookOverWholeBlocks() noexcept
 {
-    auto* all = nodes.data();
-    const double leaving = all[writePosition];
-    all[writePosition] = x;
+    // The blocks after the oldest one up to the one being written.
+    const auto blocks = ringLength >> blockShift;
+    const auto last = writePosition >> blockShift;
+    double best = neutral;
 
-    uint32_t index = writePosition;
-
-    for (size_t level = 0; level < (size_t) topLevel; ++level)
+    for (auto k = (leavingPosition >> blockShift) + 1;; ++k)
     {
-        const auto first = index / fanOut * fanOut;
-        const auto* children = all + levelStart[level] + first;
-        double best = children[0];
+        if (k == blocks)
+            k = 0;
 
-        for (uint32_t c = 1; c < fanOut; ++c)
-            if (isBetter (children[c], best))
-                best = children[c];
-
-        index /= fanOut;
-        auto& parent = all[levelStart[level + 1] + index];
-
-        // An unchanged partial extreme leaves every one above it unchanged.
-        if (parent == best)
+        if (k == last)
             break;
 
-        parent = best;
+        best = better (blockExtremes[k], best);
     }
 
-    if (++writePosition == length)
-        writePosition = 0;
-
-    return leaving;
+    wholeBlocks = best;
 }
 
 template class SlidingExtremum<false>;

@@ -2,14 +2,18 @@
 
 #include "dsp/core/AlignedBuffer.h"
 
-#include <array>
 #include <cstdint>
+#include <limits>
 
 /** The minimum (or maximum) of the last N values pushed.
 
-    The window sits under an 8-ary tree of partial extremes, each level padded to a multiple of
-    eight with the neutral value, so a push costs O(log8 N) and the root is the window's extreme.
-    push returns the value that left the window: the object doubles as a delay line of N.
+    The values sit in a ring cut into blocks of B (a power of two, at most N). When a block is
+    complete, the extremes of each of its tails are taken once, from its end backwards; the
+    window is then the tail of its oldest block, whole blocks, and the part of the newest block
+    written so far, whose extreme is kept as it grows. A push costs a few comparisons and no
+    data-dependent branch; the whole blocks between the ends are looked over again only when
+    either end enters a new block. push returns the value that left the window: the object
+    doubles as a delay line of N.
 
     reserve allocates; setLength within the reserved capacity and everything else does not.
 */
@@ -25,25 +29,55 @@ public:
     void setLength (uint32_t newLength);
     uint32_t getLength() const noexcept { return length; }
 
-    /** Fills the window with a value; write position 0. */
+    /** Fills the window with a value. */
     void reset (double fill) noexcept;
 
-    double push (double x) noexcept;
+    double push (double x) noexcept
+    {
+        const double leaving = values[leavingPosition];
+        values[writePosition] = x;
+        newest = better (x, newest);
 
-    double getExtreme() const noexcept { return nodes[levelStart[(size_t) topLevel]]; }
+        bool endsMoved = false;
+
+        if (((++writePosition) & blockMask) == 0)
+        {
+            completeBlock();
+            endsMoved = true;
+        }
+
+        if (++leavingPosition == ringLength)
+            leavingPosition = 0;
+
+        endsMoved |= (leavingPosition & blockMask) == 0;
+
+        if (endsMoved)
+            lookOverWholeBlocks();
+
+        // The oldest value left in the window is the one the next push overwrites.
+        extreme = better (better (tails[leavingPosition], wholeBlocks), newest);
+        return leaving;
+    }
+
+    double getExtreme() const noexcept { return extreme; }
 
 private:
-    static constexpr int maxLevels = 16;
+    static constexpr double neutral = TracksMaximum ? -std::numeric_limits<double>::max()
+                                                    : std::numeric_limits<double>::max();
 
-    static bool isBetter (double a, double b) noexcept { return TracksMaximum ? a > b : a < b; }
-    static uint32_t treeSize (uint32_t windowLength) noexcept;
-    void layOut() noexcept;
-    void rebuildParents (uint32_t fromLevel) noexcept;
+    /** The better of two values, the first one if it is better, else the second. */
+    static double better (double a, double b) noexcept { return (TracksMaximum ? a > b : a < b) ? a : b; }
 
-    AlignedBuffer<double> nodes;
-    std::array<uint32_t, maxLevels> levelStart {}, levelLength {};
-    int topLevel = 0;
-    uint32_t length = 0, writePosition = 0;
+    static uint32_t blockLengthFor (uint32_t windowLength) noexcept;
+    static uint32_t ringLengthFor (uint32_t windowLength) noexcept;
+
+    void completeBlock() noexcept;
+    void lookOverWholeBlocks() noexcept;
+
+    AlignedBuffer<double> values, tails, blockExtremes;
+    uint32_t length = 0, blockMask = 0, blockShift = 0, ringLength = 0;
+    uint32_t writePosition = 0, leavingPosition = 0;
+    double newest = neutral, wholeBlocks = neutral, extreme = 0.0;
 };
 
 using SlidingMinimum = SlidingExtremum<false>;

@@ -9,31 +9,61 @@
 
 namespace
 {
-// Lengths around the tree's fan-out of eight and its padding.
-const uint32_t windowLengths[] = { 1, 2, 7, 8, 9, 63, 64, 65, 513, 4100 };
+// Lengths around the block lengths (powers of two up to 1024, at most the window) and the ring
+// that holds whole blocks.
+const uint32_t windowLengths[] = { 1, 2, 3, 7, 8, 9, 63, 64, 65, 513, 1023, 1024, 1025, 2047, 4100 };
+
+// Noise, and long runs that keep the extreme at the window's oldest end or at its newest.
+enum class Shape
+{
+    noise,
+    rising,
+    falling,
+    steps
+};
+
+double valueAt (Shape shape, int i, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+
+    switch (shape)
+    {
+        case Shape::rising:
+            return 1.0e-3 * i;
+        case Shape::falling:
+            return -1.0e-3 * i;
+        case Shape::steps:
+            return (double) ((i / 37) % 5) - 2.0;
+        case Shape::noise:
+        default:
+            return value (random);
+    }
+}
 
 template <typename Extremum, typename Pick>
 void matchesBruteForce (Pick pick)
 {
     std::mt19937 random (3);
-    std::uniform_real_distribution<double> value (-1.0, 1.0);
 
-    for (const auto length : windowLengths)
+    for (const auto shape : { Shape::noise, Shape::rising, Shape::falling, Shape::steps })
     {
-        Extremum extremum;
-        extremum.setLength (length);
-        extremum.reset (0.25);
-        std::deque<double> window (length, 0.25);
-
-        for (int i = 0; i < 3 * (int) length + 50; ++i)
+        for (const auto length : windowLengths)
         {
-            const double x = value (random);
-            const double expectedLeaving = window.front();
-            window.pop_front();
-            window.push_back (x);
+            Extremum extremum;
+            extremum.setLength (length);
+            extremum.reset (0.25);
+            std::deque<double> window (length, 0.25);
 
-            ASSERT_EQ (extremum.push (x), expectedLeaving) << "length " << length << " push " << i;
-            ASSERT_EQ (extremum.getExtreme(), pick (window)) << "length " << length << " push " << i;
+            for (int i = 0; i < 3 * (int) length + 50; ++i)
+            {
+                const double x = valueAt (shape, i, random);
+                const double expectedLeaving = window.front();
+                window.pop_front();
+                window.push_back (x);
+
+                ASSERT_EQ (extremum.push (x), expectedLeaving) << "length " << length << " push " << i;
+                ASSERT_EQ (extremum.getExtreme(), pick (window)) << "length " << length << " push " << i << " shape " << (int) shape;
+            }
         }
     }
 }
@@ -63,6 +93,12 @@ TEST (SlidingExtremum, ShorterWindowWithinTheReservedRoomStartsFromItsFill)
     EXPECT_EQ (maximum.getExtreme(), -3.0) << "one fill value is still in the window";
     maximum.push (-5.0);
     EXPECT_EQ (maximum.getExtreme(), -5.0);
+
+    // A reset in the middle of a block starts the window over from its fill.
+    maximum.push (4.0);
+    maximum.reset (-1.0);
+    EXPECT_EQ (maximum.getExtreme(), -1.0);
+    EXPECT_EQ (maximum.push (-2.0), -1.0);
 }
 
 TEST (MovingSum, AverageOfTheLastValuesStaysExactOverManyWindows)
