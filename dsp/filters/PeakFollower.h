@@ -34,6 +34,19 @@ public:
     void reset() noexcept { state = previous = StereoFrame {}; }
     StereoFrame getEnvelope() const noexcept { return state; }
 
+    /** The envelope and the last magnitude, for a block loop of the caller's own. */
+    struct State
+    {
+        StereoFrame envelope, previous;
+    };
+    State getState() const noexcept { return { state, previous }; }
+    void setState (const State& s) noexcept
+    {
+        state = s.envelope;
+        previous = s.previous;
+    }
+    const FirstOrderCoefficients& getRelease() const noexcept { return release; }
+
 private:
     double follow (double magnitude, double& y, double& x1) const noexcept { return followWith (release, magnitude, y, x1); }
 

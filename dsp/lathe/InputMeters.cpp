@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QVN_METERS_WIDE 1
+#else
+#define QVN_METERS_WIDE 0
+#endif
+
 namespace
 {
 constexpr double halfPi = 1.5707963267948966192313216916398;
@@ -93,28 +100,138 @@ void InputMeters::process (const StereoFrame* input, int count) noexcept
     {
         const int n = std::min (chunk, count - done);
         const auto* in = input + done;
-        StereoFrame x[chunk], squared[chunk], magnitude[chunk], midSide[chunk];
+        StereoFrame squared[chunk];
         double product[chunk];
 
-        for (int i = 0; i < n; ++i)
+        if (wide)
         {
-            x[i] = in[i] * inputGain;
-            const StereoFrame c { floored (x[i].left), floored (x[i].right) };
-            squared[i] = c * c;
-            product[i] = c.left * c.right;
-            magnitude[i] = abs (x[i]);
-            midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
+            processWide (in, squared, product, n);
+        }
+        else
+        {
+            StereoFrame x[chunk], magnitude[chunk], midSide[chunk];
+
+            for (int i = 0; i < n; ++i)
+            {
+                x[i] = in[i] * inputGain;
+                const StereoFrame c { floored (x[i].left), floored (x[i].right) };
+                squared[i] = c * c;
+                product[i] = c.left * c.right;
+                magnitude[i] = abs (x[i]);
+                midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
+            }
+
+            peakEnvelope.process (x, n);
+            vuFilter.process (magnitude, magnitude, n);
+            widthSmoother.process (midSide, midSide, n);
+            widthFollower.process (midSide, n);
         }
 
-        // The running sums are written over the values; only the last one is read.
-        squares.push (squared, squared, n);
-        products.push (product, product, n);
-        peakEnvelope.process (x, n);
-        vuFilter.process (magnitude, magnitude, n);
-        widthSmoother.process (midSide, midSide, n);
-        widthFollower.process (midSide, n);
+        squares.push (squared, n);
+        products.push (product, n);
     }
 }
+
+#if QVN_METERS_WIDE
+namespace
+{
+__attribute__ ((target ("avx2"))) __m256d lanesOf (const StereoFrame& low, const StereoFrame& high) noexcept
+{
+    return _mm256_set_pd (high.right, high.left, low.right, low.left);
+}
+
+__attribute__ ((target ("avx2"))) __m256d lanesOf (double FirstOrderCoefficients::*c, const FirstOrderCoefficients& low, const FirstOrderCoefficients& high) noexcept
+{
+    return _mm256_set_pd (high.*c, high.*c, low.*c, low.*c);
+}
+
+__attribute__ ((target ("avx2"))) void split (__m256d lanes, StereoFrame& low, StereoFrame& high) noexcept
+{
+    alignas (32) double s[4];
+    _mm256_store_pd (s, lanes);
+    low = { s[0], s[1] };
+    high = { s[2], s[3] };
+}
+} // namespace
+
+/** Lanes (left, right, mid, side): the VU filter and the width smoother as one first-order
+    section, the peak envelope and the width follower as one envelope whose width lanes attack
+    at once. Built for AVX2 without FMA, so every lane sees the one-frame form's
+    arithmetic; called only where the processor has AVX2 and FMA, so the rest of the binary
+    still runs on any x86-64. */
+__attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFrame* input, StereoFrame* squared, double* product, int count) noexcept
+{
+    const __m128d gain = _mm_set1_pd (inputGain), floor = _mm_set1_pd (correlationFloor), negativeFloor = _mm_set1_pd (-correlationFloor);
+    const __m128d zero = _mm_setzero_pd(), half = _mm_set1_pd (0.5);
+    const __m256d magnitudeMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const __m256d widthLanes = _mm256_castsi256_pd (_mm256_set_epi64x (-1, -1, 0, 0));
+
+    const __m256d f0 = lanesOf (&FirstOrderCoefficients::b0, vuFilter, widthSmoother);
+    const __m256d f1 = lanesOf (&FirstOrderCoefficients::b1, vuFilter, widthSmoother);
+    const __m256d g1 = lanesOf (&FirstOrderCoefficients::A1, vuFilter, widthSmoother);
+    __m256d u1 = lanesOf (vuFilter.x1, widthSmoother.x1), v1 = lanesOf (vuFilter.y1, widthSmoother.y1);
+
+    // The width lanes have no attack set: their release stands in for it and is never used.
+    const auto& attack = peakEnvelope.getAttack();
+    const auto& release = peakEnvelope.getRelease();
+    const auto& widthRelease = widthFollower.getRelease();
+    const __m256d a0 = lanesOf (&FirstOrderCoefficients::b0, attack, widthRelease);
+    const __m256d a1 = lanesOf (&FirstOrderCoefficients::b1, attack, widthRelease);
+    const __m256d b1 = lanesOf (&FirstOrderCoefficients::A1, attack, widthRelease);
+    const __m256d r0 = lanesOf (&FirstOrderCoefficients::b0, release, widthRelease);
+    const __m256d r1 = lanesOf (&FirstOrderCoefficients::b1, release, widthRelease);
+    const __m256d s1 = lanesOf (&FirstOrderCoefficients::A1, release, widthRelease);
+    const auto peakState = peakEnvelope.getState();
+    const auto widthState = widthFollower.getState();
+    __m256d envelope = lanesOf (peakState.envelope, widthState.envelope);
+    __m256d previous = lanesOf (peakState.previous, widthState.previous);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const __m128d in = _mm_loadu_pd (&input[i].left);
+        const __m128d x = _mm_mul_pd (in, gain);
+
+        // floored: below the floor in size, the floor with the value's sign (a NaN or -0 takes +).
+        const __m128d size = _mm_and_pd (x, _mm256_castpd256_pd128 (magnitudeMask));
+        const __m128d signedFloor = _mm_blendv_pd (floor, negativeFloor, _mm_cmp_pd (x, zero, _CMP_LT_OQ));
+        const __m128d c = _mm_blendv_pd (signedFloor, x, _mm_cmp_pd (size, floor, _CMP_GE_OQ));
+        _mm_storeu_pd (&squared[i].left, _mm_mul_pd (c, c));
+        _mm_store_sd (product + i, _mm_mul_sd (c, _mm_unpackhi_pd (c, c)));
+
+        const __m128d swapped = _mm_unpackhi_pd (in, in);
+        const __m128d midSide = _mm_mul_pd (_mm_unpacklo_pd (_mm_add_sd (in, swapped), _mm_sub_sd (in, swapped)), half);
+        const __m256d magnitude = _mm256_and_pd (_mm256_insertf128_pd (_mm256_castpd128_pd256 (x), midSide, 1), magnitudeMask);
+
+        __m256d y = _mm256_mul_pd (f0, magnitude);
+        y = _mm256_add_pd (y, _mm256_mul_pd (f1, u1));
+        y = _mm256_add_pd (y, _mm256_mul_pd (g1, v1));
+        u1 = magnitude;
+        v1 = y;
+
+        // The envelopes follow the peak lanes' magnitude and the smoothed width lanes.
+        const __m256d followed = _mm256_blend_pd (magnitude, _mm256_and_pd (y, magnitudeMask), 0xc);
+        const __m256d rising = _mm256_cmp_pd (followed, envelope, _CMP_GT_OQ);
+        __m256d e = _mm256_mul_pd (_mm256_blendv_pd (r0, a0, rising), followed);
+        e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (r1, a1, rising), previous));
+        e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (s1, b1, rising), envelope));
+        envelope = _mm256_blendv_pd (e, followed, _mm256_and_pd (rising, widthLanes));
+        previous = followed;
+    }
+
+    split (u1, vuFilter.x1, widthSmoother.x1);
+    split (v1, vuFilter.y1, widthSmoother.y1);
+    PpmEnvelope::State peakAfter;
+    PeakFollower::State widthAfter;
+    split (envelope, peakAfter.envelope, widthAfter.envelope);
+    split (previous, peakAfter.previous, widthAfter.previous);
+    peakEnvelope.setState (peakAfter);
+    widthFollower.setState (widthAfter);
+}
+#else
+void InputMeters::processWide (const StereoFrame*, StereoFrame*, double*, int) noexcept
+{
+}
+#endif
 
 void InputMeters::publish() noexcept
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/filters/PeakFollower.h"
 #include "dsp/lathe/MovingSum.h"
@@ -33,9 +34,17 @@ public:
     /** Audio thread: one frame of the high-passed input. */
     void process (StereoFrame input) noexcept;
 
-    /** Audio thread: as many frames through the one-frame form, meter by meter. */
+    /** Audio thread: as many frames through the one-frame form; the filters and envelopes of
+        all four lanes (left, right, mid, side) side by side where the processor has AVX2. */
     void process (const StereoFrame* input, int count) noexcept;
     void publish() noexcept;
+
+    /** Whether the block form runs its lanes on four-lane vectors (AVX). */
+    bool usesWideVectors() const noexcept { return wide; }
+
+    /** The block form meter by meter even where the processor has wider vectors, for
+        comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
 
     /** -1 .. 1 from the published means. */
     static double correlationOf (const Correlation& c) noexcept;
@@ -47,6 +56,8 @@ public:
     StereoFrame getWidth() const noexcept { return width.load(); }
 
 private:
+    void processWide (const StereoFrame* input, StereoFrame* squared, double* product, int count) noexcept;
+
     double inputGain = 1.9952623149688795;
     StereoMovingSum squares;
     MovingAverage products;
@@ -57,4 +68,5 @@ private:
 
     PublishedFrame peak, vu, width;
     std::atomic<double> leftSquares { 0.0 }, rightSquares { 0.0 }, productMean { 0.0 };
+    bool wide = processorHasWideVectors();
 };

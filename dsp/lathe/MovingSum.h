@@ -56,14 +56,23 @@ public:
     Sample push (Sample x) noexcept
     {
         const Sample leaving = ring[writePosition];
-        Sample sum;
-        push (&x, &sum, 1);
+        push (&x, 1);
         return leaving;
     }
 
     /** As push for each value, with getSum() after each push written to sums (which may be
         the values' array). The running state stays in locals over the block. */
-    void push (const Sample* values, Sample* sums, int count) noexcept
+    void push (const Sample* values, Sample* sums, int count) noexcept { pushBlock<true> (values, sums, count); }
+
+    /** As push for each value, where only the sum after the block is wanted. */
+    void push (const Sample* values, int count) noexcept { pushBlock<false> (values, nullptr, count); }
+
+    Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }
+    Sample getAverage() const noexcept { return getSum() * (1.0 / (double) length); }
+
+private:
+    template <bool WritesSums>
+    void pushBlock (const Sample* values, Sample* sums, int count) noexcept
     {
         Sample* const slots = ring.data();
         Sample since = sinceRebuild, before = beforeRebuild;
@@ -87,7 +96,8 @@ public:
             if (++position == length)
                 position = 0;
 
-            sums[i] = before + since;
+            if constexpr (WritesSums)
+                sums[i] = before + since;
         }
 
         sinceRebuild = since;
@@ -96,10 +106,6 @@ public:
         writePosition = position;
     }
 
-    Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }
-    Sample getAverage() const noexcept { return getSum() * (1.0 / (double) length); }
-
-private:
     AlignedBuffer<Sample> ring;
     Sample sinceRebuild {}, beforeRebuild {};
     uint32_t length = 0, writePosition = 0, pushesSinceRebuild = 0;

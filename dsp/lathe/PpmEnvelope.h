@@ -41,6 +41,20 @@ public:
     void reset() noexcept { envelope = previous = StereoFrame {}; }
     StereoFrame getEnvelope() const noexcept { return envelope; }
 
+    /** The envelope and the last magnitude, for a block loop of the caller's own. */
+    struct State
+    {
+        StereoFrame envelope, previous;
+    };
+    State getState() const noexcept { return { envelope, previous }; }
+    void setState (const State& s) noexcept
+    {
+        envelope = s.envelope;
+        previous = s.previous;
+    }
+    const FirstOrderCoefficients& getAttack() const noexcept { return attack; }
+    const FirstOrderCoefficients& getRelease() const noexcept { return release; }
+
 private:
     void follow (double magnitude, double& y, double& x1) const noexcept { followWith (attack, release, magnitude, y, x1); }
 

@@ -1,3 +1,4 @@
+#include "dsp/core/WideVectors.h"
 #include "dsp/lathe/CutterDrive.h"
 #include "dsp/lathe/InputMeters.h"
 #include "dsp/lathe/VelocityMeter.h"
@@ -34,38 +35,47 @@ void expectSame (StereoFrame a, StereoFrame b, const char* what, int block)
 
 TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 {
-    InputMeters byFrame, byBlock;
-
-    for (auto* meters : { &byFrame, &byBlock })
+    // The block form runs its four lanes side by side where the processor has AVX2, meter by
+    // meter otherwise; both must read what the frame form reads.
+    for (const bool narrow : { false, true })
     {
-        meters->reserve (rate);
-        meters->prepare (rate);
-    }
+        InputMeters byFrame, byBlock;
+        EXPECT_EQ (byBlock.usesWideVectors(), processorHasWideVectors());
 
-    std::mt19937 random (3);
+        if (narrow)
+            byBlock.useNarrowVectors();
 
-    for (int round = 0; round < 200; ++round)
-    {
-        for (const int count : blockLengths)
+        for (auto* meters : { &byFrame, &byBlock })
         {
-            // Loud and near-silent blocks, so the peak meter attacks and releases and the
-            // correlation floor is met.
-            const auto input = noise (random, count, round % 3 == 2 ? 1.0e-12 : 0.5);
+            meters->reserve (rate);
+            meters->prepare (rate);
+        }
 
-            for (const auto& frame : input)
-                byFrame.process (frame);
+        std::mt19937 random (3);
 
-            byBlock.process (input.data(), count);
-            byFrame.publish();
-            byBlock.publish();
+        for (int round = 0; round < 200; ++round)
+        {
+            for (const int count : blockLengths)
+            {
+                // Loud and near-silent blocks, so the peak meter attacks and releases and the
+                // correlation floor is met.
+                const auto input = noise (random, count, round % 3 == 2 ? 1.0e-12 : 0.5);
 
-            const auto a = byFrame.getCorrelation(), b = byBlock.getCorrelation();
-            ASSERT_EQ (a.leftSquares, b.leftSquares) << count;
-            ASSERT_EQ (a.rightSquares, b.rightSquares) << count;
-            ASSERT_EQ (a.products, b.products) << count;
-            expectSame (byFrame.getPeakLevels(), byBlock.getPeakLevels(), "peak", count);
-            expectSame (byFrame.getVuLevels(), byBlock.getVuLevels(), "VU", count);
-            expectSame (byFrame.getWidth(), byBlock.getWidth(), "width", count);
+                for (const auto& frame : input)
+                    byFrame.process (frame);
+
+                byBlock.process (input.data(), count);
+                byFrame.publish();
+                byBlock.publish();
+
+                const auto a = byFrame.getCorrelation(), b = byBlock.getCorrelation();
+                ASSERT_EQ (a.leftSquares, b.leftSquares) << count << (narrow ? " narrow" : " wide");
+                ASSERT_EQ (a.rightSquares, b.rightSquares) << count;
+                ASSERT_EQ (a.products, b.products) << count;
+                expectSame (byFrame.getPeakLevels(), byBlock.getPeakLevels(), "peak", count);
+                expectSame (byFrame.getVuLevels(), byBlock.getVuLevels(), "VU", count);
+                expectSame (byFrame.getWidth(), byBlock.getWidth(), "width", count);
+            }
         }
     }
 }
