@@ -96,48 +96,83 @@ bool CutterDrive::update (StereoFrame velocity, StereoFrame heldRmsVelocity) noe
 
 int CutterDrive::process (const VelocityMeter::Frame* measured, int count) noexcept
 {
-    int stopFrame = stopsTheCut() ? 0 : count;
+    // The mode holds for the block: one loop for each, the head's state in locals.
+    if (action)
+        return enabled ? processBlock<true, true> (measured, count) : processBlock<true, false> (measured, count);
+
+    return enabled ? processBlock<false, true> (measured, count) : processBlock<false, false> (measured, count);
+}
+
+template <bool Action, bool Enabled>
+int CutterDrive::processBlock (const VelocityMeter::Frame* measured, int count) noexcept
+{
+    Head head { temperature, tripped, overloadSmoother };
+    StereoBiquad meter = currentMeter;
+    const double cooling = coolingPerFrame, heating = heatingPerFrame;
+    int stopFrame = head.tripped && Action ? 0 : count;
 
     for (int i = 0; i < count; ++i)
     {
         const auto current = cutterCurrents (measured[i].velocity);
-        currentMeter.tick (stopsTheCut() ? StereoFrame {} : current);
+        meter.tick (head.tripped && Action ? StereoFrame {} : current);
 
         if (i < stopFrame)
-            heat (current, measured[i].heldRmsVelocity);
+            heat<Action, Enabled> (head, current, measured[i].heldRmsVelocity, cooling, heating);
         else
-            heat ({}, {});
+            heat<Action, Enabled> (head, {}, {}, cooling, heating);
 
-        if (stopFrame == count && stopsTheCut())
+        if (stopFrame == count && head.tripped && Action)
             stopFrame = i + 1;
     }
 
+    temperature = head.temperature;
+    tripped = head.tripped;
+    overloadSmoother = head.overloadSmoother;
+    currentMeter = meter;
     return stopFrame;
 }
 
 bool CutterDrive::heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept
 {
-    if (! action)
+    Head head { temperature, tripped, overloadSmoother };
+
+    if (action && enabled)
+        heat<true, true> (head, current, heldRmsVelocity, coolingPerFrame, heatingPerFrame);
+    else if (action)
+        heat<true, false> (head, current, heldRmsVelocity, coolingPerFrame, heatingPerFrame);
+    else if (enabled)
+        heat<false, true> (head, current, heldRmsVelocity, coolingPerFrame, heatingPerFrame);
+    else
+        heat<false, false> (head, current, heldRmsVelocity, coolingPerFrame, heatingPerFrame);
+
+    temperature = head.temperature;
+    tripped = head.tripped;
+    overloadSmoother = head.overloadSmoother;
+    return tripped;
+}
+
+template <bool Action, bool Enabled>
+void CutterDrive::heat (Head& head, StereoFrame current, StereoFrame heldRmsVelocity, double cooling, double heating) noexcept
+{
+    if (! Action)
     {
         current.left = std::min (current.left, currentLimitAmperes);
         current.right = std::min (current.right, currentLimitAmperes);
     }
 
     const double target = 0.5 * (current.left * current.left + current.right * current.right) * heatingGain;
-    temperature += (ambientCelsius - temperature) * coolingPerFrame + std::max (0.0, target - temperature) * heatingPerFrame;
+    head.temperature += (ambientCelsius - head.temperature) * cooling + std::max (0.0, target - head.temperature) * heating;
 
-    if (! action)
-        temperature = std::min (temperature, temperatureLimitCelsius);
+    if (! Action)
+        head.temperature = std::min (head.temperature, temperatureLimitCelsius);
 
-    if (enabled)
+    if (Enabled)
     {
         const double overload = cutterCurrent (std::max (heldRmsVelocity.left, heldRmsVelocity.right)) > overloadAmperes ? 1.0 : 0.0;
 
-        if (overloadSmoother.tick (overload) > overloadTripLevel || temperature > tripCelsius)
-            tripped = true;
+        if (head.overloadSmoother.tick (overload) > overloadTripLevel || head.temperature > tripCelsius)
+            head.tripped = true;
     }
-
-    return tripped;
 }
 
 void CutterDrive::publish() noexcept

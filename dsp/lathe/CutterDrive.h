@@ -70,6 +70,20 @@ public:
     bool isTripped() const noexcept { return publishedTripped.load (std::memory_order_relaxed); }
 
 private:
+    /** The head's state that a block runs on in locals. */
+    struct Head
+    {
+        double temperature;
+        bool tripped;
+        MonoFirstOrderSection overloadSmoother;
+    };
+
+    template <bool Action, bool Enabled>
+    static void heat (Head& head, StereoFrame current, StereoFrame heldRmsVelocity, double cooling, double heating) noexcept;
+
+    template <bool Action, bool Enabled>
+    int processBlock (const VelocityMeter::Frame* measured, int count) noexcept;
+
     bool heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept;
 
     bool enabled = false, action = false, tripped = false;

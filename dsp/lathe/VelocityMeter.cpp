@@ -19,9 +19,9 @@ constexpr double holdSeconds = 3.0;
 StereoFrame rootOfPositive (StereoFrame x) noexcept
 {
 #if defined(__SSE2__)
-    alignas (16) double root[2];
-    _mm_store_pd (root, _mm_sqrt_pd (_mm_max_pd (_mm_set_pd (x.right, x.left), _mm_setzero_pd())));
-    return { root[0], root[1] };
+    StereoFrame root;
+    _mm_storeu_pd (&root.left, _mm_sqrt_pd (_mm_max_pd (_mm_loadu_pd (&x.left), _mm_setzero_pd())));
+    return root;
 #else
     return { std::sqrt (std::max (0.0, x.left)), std::sqrt (std::max (0.0, x.right)) };
 #endif

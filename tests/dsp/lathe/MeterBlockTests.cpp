@@ -82,62 +82,73 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 
 TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
 {
-    VelocityMeter meterByFrame, meterByBlock;
-    CutterDrive driveByFrame, driveByBlock;
-
-    for (auto* meter : { &meterByFrame, &meterByBlock })
-        meter->prepare (rate);
-
-    for (auto* drive : { &driveByFrame, &driveByBlock })
+    // Each breaker mode runs a loop of its own; "Off" never trips, "Indication" trips without
+    // stopping the cut.
+    const struct
     {
-        drive->prepare (rate);
-        drive->setBreakerMode (CutterDrive::BreakerMode::action);
-    }
+        CutterDrive::BreakerMode mode;
+        bool trips;
+    } cases[] = { { CutterDrive::BreakerMode::action, true }, { CutterDrive::BreakerMode::indication, true }, { CutterDrive::BreakerMode::off, false } };
 
-    std::mt19937 random (11);
-    bool tripped = false;
-
-    // The excursion grows until the head overheats: the breaker trips inside a block and stops
-    // the rest of it.
-    for (int round = 0; round < 400 && ! tripped; ++round)
+    for (const auto& c : cases)
     {
-        for (const int count : blockLengths)
+        VelocityMeter meterByFrame, meterByBlock;
+        CutterDrive driveByFrame, driveByBlock;
+
+        for (auto* meter : { &meterByFrame, &meterByBlock })
+            meter->prepare (rate);
+
+        for (auto* drive : { &driveByFrame, &driveByBlock })
         {
-            const auto excursion = noise (random, count, 1.0e-7 * (1.0 + round));
-            std::vector<VelocityMeter::Frame> measured ((size_t) count);
-            int expectedStop = driveByFrame.stopsTheCut() ? 0 : count;
-
-            for (int i = 0; i < count; ++i)
-            {
-                auto frame = meterByFrame.process (excursion[(size_t) i]);
-                driveByFrame.meterCurrents (frame.velocity);
-
-                if (i >= expectedStop)
-                    frame = {};
-
-                driveByFrame.update (frame.velocity, frame.heldRmsVelocity);
-
-                if (expectedStop == count && driveByFrame.stopsTheCut())
-                    expectedStop = i + 1;
-            }
-
-            meterByBlock.process (excursion.data(), measured.data(), count);
-            ASSERT_EQ (driveByBlock.process (measured.data(), count), expectedStop) << count;
-
-            for (auto* meter : { &meterByFrame, &meterByBlock })
-                meter->publish();
-
-            for (auto* drive : { &driveByFrame, &driveByBlock })
-                drive->publish();
-
-            expectSame (meterByFrame.getHeldRmsVelocity(), meterByBlock.getHeldRmsVelocity(), "held RMS velocity", count);
-            expectSame (meterByFrame.takePeakVelocity(), meterByBlock.takePeakVelocity(), "peak velocity", count);
-            expectSame (driveByFrame.getCurrents(), driveByBlock.getCurrents(), "currents", count);
-            ASSERT_EQ (driveByFrame.getTemperature(), driveByBlock.getTemperature()) << count;
-            ASSERT_EQ (driveByFrame.isTripped(), driveByBlock.isTripped()) << count;
-            tripped = tripped || driveByFrame.isTripped();
+            drive->prepare (rate);
+            drive->setBreakerMode (c.mode);
         }
-    }
 
-    EXPECT_TRUE (tripped) << "the breaker trips inside a block";
+        std::mt19937 random (11);
+        bool tripped = false;
+
+        // The excursion grows until the head overheats: the breaker trips inside a block and stops
+        // the rest of it.
+        for (int round = 0; round < 400 && ! tripped; ++round)
+        {
+            for (const int count : blockLengths)
+            {
+                const auto excursion = noise (random, count, 1.0e-7 * (1.0 + round));
+                std::vector<VelocityMeter::Frame> measured ((size_t) count);
+                int expectedStop = driveByFrame.stopsTheCut() ? 0 : count;
+
+                for (int i = 0; i < count; ++i)
+                {
+                    auto frame = meterByFrame.process (excursion[(size_t) i]);
+                    driveByFrame.meterCurrents (frame.velocity);
+
+                    if (i >= expectedStop)
+                        frame = {};
+
+                    driveByFrame.update (frame.velocity, frame.heldRmsVelocity);
+
+                    if (expectedStop == count && driveByFrame.stopsTheCut())
+                        expectedStop = i + 1;
+                }
+
+                meterByBlock.process (excursion.data(), measured.data(), count);
+                ASSERT_EQ (driveByBlock.process (measured.data(), count), expectedStop) << count;
+
+                for (auto* meter : { &meterByFrame, &meterByBlock })
+                    meter->publish();
+
+                for (auto* drive : { &driveByFrame, &driveByBlock })
+                    drive->publish();
+
+                expectSame (meterByFrame.getHeldRmsVelocity(), meterByBlock.getHeldRmsVelocity(), "held RMS velocity", count);
+                expectSame (meterByFrame.takePeakVelocity(), meterByBlock.takePeakVelocity(), "peak velocity", count);
+                expectSame (driveByFrame.getCurrents(), driveByBlock.getCurrents(), "currents", count);
+                ASSERT_EQ (driveByFrame.getTemperature(), driveByBlock.getTemperature()) << count;
+                ASSERT_EQ (driveByFrame.isTripped(), driveByBlock.isTripped()) << count;
+                tripped = tripped || driveByFrame.isTripped();
+            }
+        }
+
+        EXPECT_EQ (tripped, c.trips) << "the breaker trips inside a block, mode " << (int) c.mode;
+    }
 }
