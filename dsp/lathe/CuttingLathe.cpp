@@ -564,6 +564,7 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
 
     // Walls, carved by the stylus.
     double inner[maxFrames], outer[maxFrames], carvedRadius[maxFrames];
+    StylusCarver::Walls carved[maxFrames];
 
     for (int i = 0; i < n; ++i)
     {
@@ -578,13 +579,18 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
 
         const double mClamped = std::clamp (m, -wallLimitMetres, wallLimitMetres);
         const double oClamped = std::clamp (o, -wallLimitMetres, wallLimitMetres);
-        const auto carved = carver.process (mClamped + oClamped,
-                                            mClamped - oClamped,
-                                            freeRunning ? manualPosition : radius[i],
-                                            i < stopFrame);
-        inner[i] = carved.inner;
-        outer[i] = carved.outer;
-        carvedRadius[i] = carved.radius;
+        inner[i] = mClamped + oClamped;
+        outer[i] = mClamped - oClamped;
+        carvedRadius[i] = freeRunning ? manualPosition : radius[i];
+    }
+
+    carver.process (inner, outer, carvedRadius, stopFrame, carved, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        inner[i] = carved[i].inner;
+        outer[i] = carved[i].outer;
+        carvedRadius[i] = carved[i].radius;
     }
 
     // Everything else follows the carver.

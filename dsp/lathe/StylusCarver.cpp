@@ -157,6 +157,12 @@ void StylusCarver::setRevolutionLength (double rpm, double rate) noexcept
     samplesPerRevolution = 60.0 / std::max (rpm, slowestRpm) * rate;
 }
 
+void StylusCarver::process (const double* inner, const double* outer, const double* radius, int stopFrame, Walls* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = process (inner[i], outer[i], radius[i], i < stopFrame);
+}
+
 StylusCarver::Walls StylusCarver::process (double inner, double outer, double radius, bool carve) noexcept
 {
     radius = std::max (radius, minimumRadiusMetres);
