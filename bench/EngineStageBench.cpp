@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -332,7 +333,8 @@ void tracer (benchmark::State& state)
     setRealtimeFactor (state);
 }
 
-/** The cartridge's resonances and coils, then the playback RIAA of both channels. */
+/** The cartridge's resonances and coils over blocks, as the pickup runs them, then the
+    playback RIAA of both channels. */
 void cartridgeAndRiaa (benchmark::State& state)
 {
     const double rate = latheRateFor (state);
@@ -350,11 +352,17 @@ void cartridgeAndRiaa (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (const auto& x : excursion)
+        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
         {
-            const auto ms = cartridge.process (x);
-            benchmark::DoNotOptimize (left.tick (ms.left + ms.right));
-            benchmark::DoNotOptimize (right.tick (ms.left - ms.right));
+            StereoFrame block[blockFrames];
+            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) (start + blockFrames), block);
+            cartridge.process (block, blockFrames);
+
+            for (const auto& ms : block)
+            {
+                benchmark::DoNotOptimize (left.tick (ms.left + ms.right));
+                benchmark::DoNotOptimize (right.tick (ms.left - ms.right));
+            }
         }
     }
 

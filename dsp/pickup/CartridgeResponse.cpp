@@ -1,6 +1,7 @@
 #include "dsp/pickup/CartridgeResponse.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/ComponentTolerance.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
@@ -85,6 +86,74 @@ MonoBiquad drawSection (const Section& s, ComponentTolerance& draws, double rate
 
     return {};
 }
+/** Section k of both cascades side by side in two lanes (mid, side) for the first `pairs`
+    sections, then the lateral's last `lateralOnly` alone, then the coils' mix; every section
+    frame by frame next to the others, with the arithmetic of the frame-by-frame form. */
+template <int pairs, int lateralOnly>
+[[gnu::always_inline]] inline void processSideBySide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    BiquadLanes<DoubleLanes2> both[(size_t) pairs];
+    MonoBiquad own[lateralOnly > 0 ? (size_t) lateralOnly : 1];
+
+    for (int k = 0; k < pairs; ++k)
+        load (both[k], lateral[k], vertical[k]);
+
+    for (int k = 0; k < lateralOnly; ++k)
+        own[k] = lateral[pairs + k];
+
+    for (int i = 0; i < count; ++i)
+    {
+        DoubleLanes2 x { midSide[i].left, midSide[i].right };
+
+        for (auto& section : both)
+            section.tick (x);
+
+        double mid = x[0];
+
+        for (int k = 0; k < lateralOnly; ++k)
+            mid = own[k].tick (mid);
+
+        const DoubleLanes2 out = fromMid * mid + fromSide * x[1];
+        midSide[i] = { out[0], out[1] };
+    }
+
+    for (int k = 0; k < pairs; ++k)
+        store (both[k], lateral[k], vertical[k]);
+
+    for (int k = 0; k < lateralOnly; ++k)
+        lateral[pairs + k] = own[k];
+}
+
+/** The block form for the cascade lengths the cartridges have; false for any other. */
+[[gnu::always_inline]] inline bool processKnownShape (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    const int l = lateral.getCount(), v = vertical.getCount();
+
+    if (l == 5 && v == 4)
+        processSideBySide<4, 1> (lateral, vertical, fromMid, fromSide, midSide, count);
+    else if (l == 2 && v == 2)
+        processSideBySide<2, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
+    else if (l == 3 && v == 3)
+        processSideBySide<3, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
+    else
+        return false;
+
+    return true;
+}
+
+bool processNarrow (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
+}
+
+#if defined(__x86_64__)
+// Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only where
+// the processor has AVX2 and FMA.
+__attribute__ ((target ("avx"))) bool processWide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
+}
+#endif
 } // namespace
 
 CartridgeResponse::CartridgeResponse()
@@ -127,6 +196,21 @@ void CartridgeResponse::design (PickupType type, int seed, double rate, double s
         last.b1 *= e;
         last.b2 *= e;
     }
+}
+
+void CartridgeResponse::process (StereoFrame* midSide, int count) noexcept
+{
+    const DoubleLanes2 fromMid { midFromMid, sideFromMid }, fromSide { midFromSide, sideFromSide };
+#if defined(__x86_64__)
+    if (wide ? processWide (lateral, vertical, fromMid, fromSide, midSide, count) : processNarrow (lateral, vertical, fromMid, fromSide, midSide, count))
+        return;
+#else
+    if (processNarrow (lateral, vertical, fromMid, fromSide, midSide, count))
+        return;
+#endif
+
+    for (int i = 0; i < count; ++i)
+        midSide[i] = process (midSide[i]);
 }
 
 void CartridgeResponse::reset() noexcept

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dsp/core/StereoFrame.h"
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/BiquadCascade.h"
 #include "dsp/lathe/PickupType.h"
 #include "dsp/pickup/WeightedLoudness.h"
 
-#include <algorithm>
 #include <array>
 #include <complex>
 
@@ -36,29 +36,12 @@ public:
         return { midFromMid * mid + midFromSide * side, sideFromMid * mid + sideFromSide * side };
     }
 
-    /** The same over a block, in place, each cascade over the whole block at once. */
-    void process (StereoFrame* midSide, int count) noexcept
-    {
-        constexpr int chunk = 33;
+    /** The same over a block, in place, to the bit: the two cascades side by side, every
+        section frame by frame next to the others. */
+    void process (StereoFrame* midSide, int count) noexcept;
 
-        for (int done = 0; done < count; done += chunk)
-        {
-            const int n = std::min (chunk, count - done);
-            double mid[chunk], side[chunk];
-
-            for (int i = 0; i < n; ++i)
-            {
-                mid[i] = midSide[done + i].left;
-                side[i] = midSide[done + i].right;
-            }
-
-            lateral.process (mid, n);
-            vertical.process (side, n);
-
-            for (int i = 0; i < n; ++i)
-                midSide[done + i] = { midFromMid * mid[i] + midFromSide * side[i], sideFromMid * mid[i] + sideFromSide * side[i] };
-        }
-    }
+    /** The block form on SSE2 alone even where the processor has wider vectors, for tests. */
+    void useNarrowVectors() noexcept { wide = false; }
 
     const MonoCascade& getLateral() const noexcept { return lateral; }
     const MonoCascade& getVertical() const noexcept { return vertical; }
@@ -80,4 +63,5 @@ private:
     WeightedLoudness loudness;
     std::array<std::complex<double>, WeightedLoudness::count> gridPoints {};
     double gridRate = 0.0;
+    bool wide = processorHasWideVectors();
 };

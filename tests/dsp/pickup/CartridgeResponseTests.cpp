@@ -73,3 +73,41 @@ TEST (CartridgeResponse, AResonanceBeyondTheBandLeavesThePathOpen)
     EXPECT_GT (magnitudeDb (cartridge.getLateral(), 1000.0, 44100.0), -3.0);
     EXPECT_TRUE (cartridge.getLateral()[0].isIdentity());
 }
+
+// The block form runs the two cascades side by side; every cartridge's shape and the plain
+// fallback must give the frame-by-frame results to the bit, on either vector width, over
+// blocks of odd lengths that carry the state across.
+TEST (CartridgeResponse, BlocksGiveWhatFramesGive)
+{
+    constexpr double rate = 192000.0;
+
+    for (const bool narrow : { false, true })
+        for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi, PickupType::latheFeedback })
+        {
+            CartridgeResponse frames, blocks;
+            frames.design (type, seed, rate, 1.0);
+            blocks.design (type, seed, rate, 1.0);
+
+            if (narrow)
+                blocks.useNarrowVectors();
+
+            int n = 0;
+
+            for (const int count : { 33, 1, 7, 32, 0, 20, 33, 33 })
+            {
+                StereoFrame input[33], block[33];
+
+                for (int i = 0; i < count; ++i, ++n)
+                    input[i] = block[i] = { std::sin (0.05 * n) + 0.1 * std::sin (1.3 * n), 0.5 * std::sin (0.21 * n) };
+
+                blocks.process (block, count);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto expected = frames.process (input[i]);
+                    ASSERT_EQ (block[i].left, expected.left) << (int) type << (narrow ? " narrow" : "") << " frame " << n - count + i;
+                    ASSERT_EQ (block[i].right, expected.right) << (int) type << (narrow ? " narrow" : "") << " frame " << n - count + i;
+                }
+            }
+        }
+}
