@@ -1,6 +1,7 @@
 #include "dsp/pickup/PickupModel.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
@@ -480,13 +481,19 @@ PickupModel::Motion PickupModel::process (double leftWall, double rightWall, dou
 
     if (played.heard)
     {
-        heard.out[0] = played.out;
         heard.dry[0] = played.dry;
         heard.wet[0] = played.wet;
         heard.wear[0] = played.wear;
         heard.loops[0] = played.loops;
         heard.surface[0] = played.surface;
-        finishHeard (0, 1, live, &motion);
+        updateDistortionMeter (0, 1);
+
+        if (live)
+            updateNoiseMeter (0, 1);
+
+        primeMeters = false;
+        const auto out = cartridge.process (played.out);
+        motion = { out.left, out.right };
     }
 
     return motion;
@@ -585,20 +592,209 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
     holdPos = switchPending ? std::max (0, holdPos - n) : std::min (holdLength, holdPos + n);
 }
 
+struct PickupModel::Meters
+{
+    // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
+    // right) through the A-weighting, the decoder and the power filters, and the noise in two;
+    // every lane does the arithmetic of the stage-after-stage form, so the meters read the
+    // same to the bit.
+    template <bool live>
+    [[gnu::always_inline]] static void run (PickupModel& p, int from, int count) noexcept
+    {
+        using Quad = DoubleLanes4;
+        using Pair = DoubleLanes2;
+        const LaneIndices4 mids { 0, 0, 2, 2 }, sides { 1, 1, 3, 3 }, wetTwice { 2, 3, 2, 3 }, dryThenZeros { 0, 1, 4, 5 };
+        const Quad sumThenDifference { 1.0, -1.0, 1.0, -1.0 }, zeros {};
+        const double inverseScale = 1.0 / p.displacementScale;
+
+        BiquadLanes<Quad> weighting[3], decoder;
+        BiquadLanes<Pair> noiseDecoder, noiseWeighting[3];
+
+        for (int k = 0; k < 3; ++k)
+            load (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
+
+        load (decoder, p.dryDecoder, p.wetDecoder);
+
+        if constexpr (live)
+        {
+            load (noiseDecoder, p.noiseMeterDecoder);
+
+            for (int k = 0; k < 3; ++k)
+                load (noiseWeighting[k], p.aWeightNoise[k]);
+        }
+
+        // Error power in lanes 0 and 1, signal power in 2 and 3.
+        Quad powers[maxBlockFrames];
+        Pair noisePowers[maxBlockFrames];
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto dry = p.heard.dry[from + i], wet = p.heard.wet[from + i], wear = p.heard.wear[from + i];
+            Quad x { dry.left, dry.right, wet.left, wet.right };
+
+            for (auto& section : weighting)
+                section.tick (x);
+
+            // Both pairs to left and right; -0 adds nothing to the dry lanes, not even a sign.
+            x = __builtin_shuffle (x, mids) + __builtin_shuffle (x, sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
+            decoder.tick (x);
+            x = x * inverseScale;
+            const Quad difference = __builtin_shuffle (x, wetTwice) - __builtin_shuffle (x, zeros, dryThenZeros);
+            powers[i] = difference * difference;
+
+            if constexpr (live)
+            {
+                const auto loops = p.heard.loops[from + i], surface = p.heard.surface[from + i];
+                Pair noise { (loops.left + loops.right) + surface.left, (loops.left - loops.right) + surface.right };
+                noiseDecoder.tick (noise);
+                noise = noise * inverseScale;
+
+                for (auto& section : noiseWeighting)
+                    section.tick (noise);
+
+                noisePowers[i] = noise * noise;
+            }
+        }
+
+        for (int k = 0; k < 3; ++k)
+            store (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
+
+        store (decoder, p.dryDecoder, p.wetDecoder);
+
+        if constexpr (live)
+        {
+            store (noiseDecoder, p.noiseMeterDecoder);
+
+            for (int k = 0; k < 3; ++k)
+                store (noiseWeighting[k], p.aWeightNoise[k]);
+        }
+
+        if (p.primeMeters)
+        {
+            const StereoFrame first { powers[0][2], powers[0][3] };
+
+            if (first.left == 0.0 && first.right == 0.0)
+                p.signalPowerFilter.reset();
+            else
+                settle (p.signalPowerFilter, first);
+        }
+
+        BiquadLanes<Quad> power;
+        BiquadLanes<Pair> noisePower;
+        load (power, p.errorPowerFilter, p.signalPowerFilter);
+
+        if constexpr (live)
+            load (noisePower, p.noisePowerFilter);
+
+        const Pair floor { powerFloor, powerFloor };
+        auto& distortion = p.distortionSmoother;
+        auto& noiseSmoother = p.noiseSmoother;
+        double distortionIn = distortion.x1, distortionOut = distortion.y1;
+        double noiseIn = noiseSmoother.x1, noiseOut = noiseSmoother.y1;
+        const int rampLength = p.meterRampLength;
+        int rampPos = p.meterRampPos;
+        Quad last {};
+
+        for (int i = 0; i < count; ++i)
+        {
+            last = powers[i];
+            power.tick (last);
+            const Pair signal { last[2], last[3] };
+            double ratio = 0.0;
+
+            if (rampPos > 0)
+            {
+                const Pair parts = Pair { last[0], last[1] } / (signal < floor ? floor : signal);
+                ratio = 0.5 * (parts[0] + parts[1]);
+
+                // At full length the factor is exactly one.
+                if (rampPos != rampLength)
+                    ratio *= (double) rampPos / rampLength;
+            }
+
+            rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
+            const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+            distortionIn = ratio;
+            distortionOut = smoothed;
+
+            if constexpr (live)
+            {
+                Pair noise = noisePowers[i];
+                noisePower.tick (noise);
+                const double v = 0.5 * (noise[0] + noise[1]);
+                const double s = 0.5 * (signal[0] + signal[1]);
+                const double w = v < s ? s : v;
+                const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
+                const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                noiseIn = noiseRatio;
+                noiseOut = y;
+            }
+        }
+
+        store (power, p.errorPowerFilter, p.signalPowerFilter);
+        p.lastSignalPower = { last[2], last[3] };
+        p.meterRampPos = rampPos;
+        distortion.x1 = distortionIn;
+        distortion.y1 = distortionOut;
+        p.distortionRatio.store (distortionOut, std::memory_order_relaxed);
+
+        if constexpr (live)
+        {
+            store (noisePower, p.noisePowerFilter);
+            noiseSmoother.x1 = noiseIn;
+            noiseSmoother.y1 = noiseOut;
+            p.noiseRatio.store (noiseOut, std::memory_order_relaxed);
+        }
+    }
+
+    static void runNarrow (PickupModel& p, int from, int count, bool live) noexcept
+    {
+        if (live)
+            run<true> (p, from, count);
+        else
+            run<false> (p, from, count);
+    }
+
+#if defined(__x86_64__)
+    // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
+    // where the processor has AVX2 and FMA.
+    __attribute__ ((target ("avx"))) static void runWide (PickupModel& p, int from, int count, bool live) noexcept
+    {
+        if (live)
+            run<true> (p, from, count);
+        else
+            run<false> (p, from, count);
+    }
+#endif
+};
+
 void PickupModel::finishHeard (int from, int count, bool live, Motion* motions) noexcept
 {
     if (count == 0)
         return;
 
-    updateDistortionMeter (from, count);
+    // The block loop holds the A-weighting's three sections, which prepare designs.
+    if (aWeightDry.getCount() != 3 || aWeightWet.getCount() != 3 || aWeightNoise.getCount() != 3)
+    {
+        updateDistortionMeter (from, count);
 
-    if (live)
-        updateNoiseMeter (from, count);
+        if (live)
+            updateNoiseMeter (from, count);
+    }
+#if defined(__x86_64__)
+    else if (wide)
+    {
+        Meters::runWide (*this, from, count, live);
+    }
+#endif
+    else
+    {
+        Meters::runNarrow (*this, from, count, live);
+    }
 
     primeMeters = false;
 
-    auto* out = reference;
-    std::copy (heard.out + from, heard.out + from + count, out);
+    auto* out = heard.out + from;
     cartridge.process (out, count);
 
     for (int k = 0; k < count; ++k)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/PickupType.h"
@@ -124,6 +125,14 @@ public:
     bool isRebuildPending() const noexcept { return geometryPending; }
     int getHoldLength() const noexcept { return holdLength; }
 
+    /** The block forms on SSE2 alone even where the processor has wider vectors, for tests
+        that hold both to the frame-by-frame form. */
+    void useNarrowVectors() noexcept
+    {
+        wide = false;
+        cartridge.useNarrowVectors();
+    }
+
     const GrooveTracer& getTracer() const noexcept { return tracer; }
     const CartridgeResponse& getCartridge() const noexcept { return cartridge; }
     const StereoCascade& getSaturatorPreEq() const noexcept { return saturatorPreEq; }
@@ -165,8 +174,14 @@ private:
 
     /** The meters and the cartridge for count heard frames from `from`, which land in motions. */
     void finishHeard (int from, int count, bool live, Motion* motions) noexcept;
+
+    /** The meters a stage after another over the heard frames, the form the block loop of
+        Meters is held to. */
     void updateDistortionMeter (int from, int count) noexcept;
     void updateNoiseMeter (int from, int count) noexcept;
+
+    /** Both meters over a block, every section frame by frame next to the others. */
+    struct Meters;
 
     GrooveTracer tracer;
     StereoCascade saturatorPreEq { 2 }, saturatorPostEq { 2 };
@@ -206,6 +221,7 @@ private:
     bool started = false;
     WowDelay wow;
     bool deltaOutput = false;
+    bool wide = processorHasWideVectors();
 
     // Per block: what drawDefects drew, and room for its stages.
     StereoFrame drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];

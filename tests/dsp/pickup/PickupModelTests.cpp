@@ -296,15 +296,18 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
 
     struct Case
     {
-        bool delta, defects;
+        bool delta, defects, narrow;
     };
 
-    for (const auto& c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
+    for (const auto& c : { Case { false, false, false }, Case { true, false, false }, Case { false, true, false }, Case { true, true, false }, Case { false, true, true }, Case { true, true, true } })
     {
-        SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.defects ? ", defects" : ""));
+        SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.defects ? ", defects" : "") + (c.narrow ? ", SSE2 alone" : ""));
         const auto firstState = SerialSeed::take (PickupModel::randomStates);
         auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
         auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+
+        if (c.narrow)
+            blocks->useNarrowVectors();
 
         for (auto* pickup : { single.get(), blocks.get() })
         {
