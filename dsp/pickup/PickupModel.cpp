@@ -2,7 +2,6 @@
 
 #include "dsp/core/Decibels.h"
 #include "dsp/filters/BiquadLanes.h"
-#include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
 #include "dsp/pickup/NoiseLoopTables.h"
@@ -472,134 +471,53 @@ void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
     }
 }
 
-PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
+struct PickupModel::LaneLoops
 {
-    // One frame the plain way, a stage after another, which the block form is held to.
-    drawDefects (&leftWall, &rightWall, &radius, &halfWidth, 0, 1, live);
-    const auto played = play (leftWall, rightWall, radius, halfWidth, live, 0);
-    Motion motion { played.out.left, played.out.right };
-
-    if (played.heard)
+    // The coils' two equaliser sections frame by frame next to each other, with the arithmetic
+    // of the stage-after-stage form: from the traced (mid, side) into the coils (left, right),
+    // and back out of them into (mid, side).
+    static void emphasise (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
     {
-        heard.dry[0] = played.dry;
-        heard.wet[0] = played.wet;
-        heard.wear[0] = played.wear;
-        heard.loops[0] = played.loops;
-        heard.surface[0] = played.surface;
-        updateDistortionMeter (0, 1);
+        BiquadLanes<DoubleLanes2> first, second;
+        load (first, eq[0]);
+        load (second, eq[1]);
 
-        if (live)
-            updateNoiseMeter (0, 1);
-
-        primeMeters = false;
-        const auto out = cartridge.process (played.out);
-        motion = { out.left, out.right };
-    }
-
-    return motion;
-}
-
-void PickupModel::process (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
-{
-    for (int done = 0; done < count; done += maxBlockFrames)
-    {
-        const int n = std::min (maxBlockFrames, count - done);
-        processBlock (leftWalls + done, rightWalls + done, radii + done, halfWidths + done, n, live, motions + done);
-    }
-}
-
-void PickupModel::processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
-{
-    for (int from = 0; from < count;)
-    {
-        // The instant of a switch rebuilds the pickup and passes the groove as it is: the frames
-        // before it have finished with what they started with.
-        if (geometryPending && holdPos == 0)
+        for (int i = 0; i < count; ++i)
         {
-            const auto played = play (leftWalls[from], rightWalls[from], radii[from], halfWidths[from], live, from);
-            motions[from] = { played.out.left, played.out.right };
-            ++from;
-            continue;
+            DoubleLanes2 x { traced[i].left + traced[i].right, traced[i].left - traced[i].right };
+            first.tick (x);
+            second.tick (x);
+            coils[i] = { x[0], x[1] };
         }
 
-        const int end = drawDefects (leftWalls, rightWalls, radii, halfWidths, from, count, live);
-        playStages (leftWalls, rightWalls, radii, halfWidths, from, end, live);
-        finishHeard (from, end - from, live, motions);
-        from = end;
+        store (first, eq[0]);
+        store (second, eq[1]);
     }
-}
 
-void PickupModel::playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept
-{
-    // play's steps, each over the frames in turn: no stage feeds back into an earlier one. The
-    // frames hold no instant, so the hold counts the same way through all of them.
-    switchPending = geometryPending;
-    started = true;
-    const int n = end - from;
-
-    for (int i = from; i < end; ++i)
+    static void deEmphasise (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
     {
-        const auto groove = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
-        double d = groove.left, e = groove.right;
-        StereoFrame wear, surface;
+        BiquadLanes<DoubleLanes2> first, second;
+        load (first, eq[0]);
+        load (second, eq[1]);
 
-        if (wearActive)
+        for (int i = 0; i < count; ++i)
         {
-            wear = drawnWear[i];
-            d += wear.left;
-            e += wear.right;
+            DoubleLanes2 x { coils[i].left, coils[i].right };
+            first.tick (x);
+            second.tick (x);
+            midSide[i] = toMidSide ({ x[0], x[1] });
         }
 
-        if (live)
-        {
-            surface = drawnSurface[i];
-            d += surface.left;
-            e += surface.right;
-        }
-
-        heard.wear[i] = wear;
-        heard.surface[i] = surface;
-        stageWalls[i] = noiseActive ? wow.processModulated ({ d, e }) : wow.process ({ d, e });
+        store (first, eq[0]);
+        store (second, eq[1]);
     }
 
-    scanningLoss.process (stageWalls + from, radii + from, n);
-
-    for (int i = from; i < end; ++i)
-        heard.dry[i] = toMidSide (stageWalls[i]);
-
-    dryDelay.process (heard.dry + from, n);
-    tracer.trace (stageWalls + from, radii + from, stageTraced + from, n);
-
-    // The coils in the walls' room, which the tracer no longer needs.
-    auto* coils = stageWalls;
-
-    for (int i = from; i < end; ++i)
-        coils[i] = toLeftRight (stageTraced[i]);
-
-    saturatorPreEq.process (coils + from, n);
-    CoilSaturator::process (saturatorLeft, saturatorRight, coils + from, n);
-    saturatorPostEq.process (coils + from, n);
-
-    const bool loops = live && noiseActive && ! deltaOutput;
-
-    for (int i = from; i < end; ++i)
-    {
-        heard.wet[i] = toMidSide (coils[i]);
-        heard.loops[i] = loops ? drawnLoops[i] : StereoFrame {};
-        heard.out[i] = deltaOutput ? stageTraced[i] - heard.dry[i] : heard.wet[i] + heard.loops[i];
-    }
-
-    holdPos = switchPending ? std::max (0, holdPos - n) : std::min (holdLength, holdPos + n);
-}
-
-struct PickupModel::Meters
-{
     // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
     // right) through the A-weighting, the decoder and the power filters, and the noise in two;
     // every lane does the arithmetic of the stage-after-stage form, so the meters read the
     // same to the bit.
     template <bool live>
-    [[gnu::always_inline]] static void run (PickupModel& p, int from, int count) noexcept
+    [[gnu::always_inline]] static void runMeters (PickupModel& p, int from, int count) noexcept
     {
         using Quad = DoubleLanes4;
         using Pair = DoubleLanes2;
@@ -747,26 +665,261 @@ struct PickupModel::Meters
         }
     }
 
-    static void runNarrow (PickupModel& p, int from, int count, bool live) noexcept
+    // The surface of a block: the dust and the white noise each through its shaper, summed,
+    // through the surface equaliser; every section frame by frame next to the others, with the
+    // arithmetic of the stage-after-stage form. Where both sources play, their shapers share
+    // four lanes (dust left and right, noise left and right).
+    template <size_t eqSections, bool dust, bool white>
+    [[gnu::always_inline]] static void shapeSurface (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
+    {
+        using Quad = DoubleLanes4;
+        using Pair = DoubleLanes2;
+        BiquadLanes<Quad> shapers;
+        BiquadLanes<Pair> dustShaper, whiteShaper, eq[eqSections];
+
+        if constexpr (dust && white)
+            load (shapers, p.dustShaper, p.whiteNoiseShaper);
+        else if constexpr (dust)
+            load (dustShaper, p.dustShaper);
+        else if constexpr (white)
+            load (whiteShaper, p.whiteNoiseShaper);
+
+        for (size_t k = 0; k < eqSections; ++k)
+            load (eq[k], p.surfaceEq[(int) k]);
+
+        const double dustGain = p.dustGain, noiseGain = p.noiseGain;
+
+        for (int i = 0; i < count; ++i)
+        {
+            Pair s {};
+
+            if constexpr (dust && white)
+            {
+                Quad x { crackle[i].left + clicks[i].left, -(crackle[i].right + clicks[i].right), noiseGain * noise[i].left, noiseGain * noise[i].right };
+                shapers.tick (x);
+                s = Pair { dustGain * x[0], dustGain * x[1] } + Pair { x[2], x[3] };
+            }
+            else if constexpr (dust)
+            {
+                Pair x { crackle[i].left + clicks[i].left, -(crackle[i].right + clicks[i].right) };
+                dustShaper.tick (x);
+                s = dustGain * x;
+            }
+            else if constexpr (white)
+            {
+                Pair x { noiseGain * noise[i].left, noiseGain * noise[i].right };
+                whiteShaper.tick (x);
+                s = s + x;
+            }
+
+            for (auto& section : eq)
+                section.tick (s);
+
+            surface[i] = { s[0], s[1] };
+        }
+
+        if constexpr (dust && white)
+            store (shapers, p.dustShaper, p.whiteNoiseShaper);
+        else if constexpr (dust)
+            store (dustShaper, p.dustShaper);
+        else if constexpr (white)
+            store (whiteShaper, p.whiteNoiseShaper);
+
+        for (size_t k = 0; k < eqSections; ++k)
+            store (eq[k], p.surfaceEq[(int) k]);
+    }
+
+    template <size_t eqSections>
+    [[gnu::always_inline]] static void shapeSurfaceOf (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
+    {
+        if (crackle != nullptr && noise != nullptr)
+            shapeSurface<eqSections, true, true> (p, crackle, clicks, noise, surface, count);
+        else if (crackle != nullptr)
+            shapeSurface<eqSections, true, false> (p, crackle, clicks, noise, surface, count);
+        else if (noise != nullptr)
+            shapeSurface<eqSections, false, true> (p, crackle, clicks, noise, surface, count);
+        else
+            shapeSurface<eqSections, false, false> (p, crackle, clicks, noise, surface, count);
+    }
+
+    /** For an equaliser of three or four sections. */
+    static void shapeSurfaceNarrow (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
+    {
+        if (p.surfaceEq.getCount() == 3)
+            shapeSurfaceOf<3> (p, crackle, clicks, noise, surface, count);
+        else
+            shapeSurfaceOf<4> (p, crackle, clicks, noise, surface, count);
+    }
+
+#if defined(__x86_64__)
+    __attribute__ ((target ("avx"))) static void shapeSurfaceWide (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
+    {
+        if (p.surfaceEq.getCount() == 3)
+            shapeSurfaceOf<3> (p, crackle, clicks, noise, surface, count);
+        else
+            shapeSurfaceOf<4> (p, crackle, clicks, noise, surface, count);
+    }
+#endif
+
+    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept
     {
         if (live)
-            run<true> (p, from, count);
+            runMeters<true> (p, from, count);
         else
-            run<false> (p, from, count);
+            runMeters<false> (p, from, count);
     }
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
     // where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx"))) static void runWide (PickupModel& p, int from, int count, bool live) noexcept
+    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept
     {
         if (live)
-            run<true> (p, from, count);
+            runMeters<true> (p, from, count);
         else
-            run<false> (p, from, count);
+            runMeters<false> (p, from, count);
     }
 #endif
 };
+
+PickupModel::Motion PickupModel::process (double leftWall, double rightWall, double radius, double halfWidth, bool live) noexcept
+{
+    // One frame the plain way, a stage after another, which the block form is held to.
+    drawDefects (&leftWall, &rightWall, &radius, &halfWidth, 0, 1, live);
+    const auto played = play (leftWall, rightWall, radius, halfWidth, live, 0);
+    Motion motion { played.out.left, played.out.right };
+
+    if (played.heard)
+    {
+        heard.dry[0] = played.dry;
+        heard.wet[0] = played.wet;
+        heard.wear[0] = played.wear;
+        heard.loops[0] = played.loops;
+        heard.surface[0] = played.surface;
+        updateDistortionMeter (0, 1);
+
+        if (live)
+            updateNoiseMeter (0, 1);
+
+        primeMeters = false;
+        const auto out = cartridge.process (played.out);
+        motion = { out.left, out.right };
+    }
+
+    return motion;
+}
+
+void PickupModel::process (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
+{
+    for (int done = 0; done < count; done += maxBlockFrames)
+    {
+        const int n = std::min (maxBlockFrames, count - done);
+        processBlock (leftWalls + done, rightWalls + done, radii + done, halfWidths + done, n, live, motions + done);
+    }
+}
+
+void PickupModel::processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept
+{
+    for (int from = 0; from < count;)
+    {
+        // The instant of a switch rebuilds the pickup and passes the groove as it is: the frames
+        // before it have finished with what they started with.
+        if (geometryPending && holdPos == 0)
+        {
+            const auto played = play (leftWalls[from], rightWalls[from], radii[from], halfWidths[from], live, from);
+            motions[from] = { played.out.left, played.out.right };
+            ++from;
+            continue;
+        }
+
+        const int end = drawDefects (leftWalls, rightWalls, radii, halfWidths, from, count, live);
+        playStages (leftWalls, rightWalls, radii, halfWidths, from, end, live);
+        finishHeard (from, end - from, live, motions);
+        from = end;
+    }
+}
+
+void PickupModel::playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept
+{
+    // play's steps, each over the frames in turn: no stage feeds back into an earlier one. The
+    // frames hold no instant, so the hold counts the same way through all of them.
+    switchPending = geometryPending;
+    started = true;
+    const int n = end - from;
+
+    for (int i = from; i < end; ++i)
+    {
+        const auto groove = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
+        double d = groove.left, e = groove.right;
+        StereoFrame wear, surface;
+
+        if (wearActive)
+        {
+            wear = drawnWear[i];
+            d += wear.left;
+            e += wear.right;
+        }
+
+        if (live)
+        {
+            surface = drawnSurface[i];
+            d += surface.left;
+            e += surface.right;
+        }
+
+        heard.wear[i] = wear;
+        heard.surface[i] = surface;
+        stageWalls[i] = noiseActive ? wow.processModulated ({ d, e }) : wow.process ({ d, e });
+    }
+
+    scanningLoss.process (stageWalls + from, radii + from, n);
+
+    for (int i = from; i < end; ++i)
+        heard.dry[i] = toMidSide (stageWalls[i]);
+
+    dryDelay.process (heard.dry + from, n);
+    tracer.trace (stageWalls + from, radii + from, stageTraced + from, n);
+
+    // The coils in the walls' room, which the tracer no longer needs.
+    auto* coils = stageWalls;
+    const bool sideBySide = saturatorPreEq.getCount() == 2 && saturatorPostEq.getCount() == 2;
+
+    if (sideBySide)
+    {
+        LaneLoops::emphasise (saturatorPreEq, stageTraced + from, coils + from, n);
+    }
+    else
+    {
+        for (int i = from; i < end; ++i)
+            coils[i] = toLeftRight (stageTraced[i]);
+
+        saturatorPreEq.process (coils + from, n);
+    }
+
+    CoilSaturator::process (saturatorLeft, saturatorRight, coils + from, n);
+
+    if (sideBySide)
+    {
+        LaneLoops::deEmphasise (saturatorPostEq, coils + from, heard.wet + from, n);
+    }
+    else
+    {
+        saturatorPostEq.process (coils + from, n);
+
+        for (int i = from; i < end; ++i)
+            heard.wet[i] = toMidSide (coils[i]);
+    }
+
+    const bool loops = live && noiseActive && ! deltaOutput;
+
+    for (int i = from; i < end; ++i)
+    {
+        heard.loops[i] = loops ? drawnLoops[i] : StereoFrame {};
+        heard.out[i] = deltaOutput ? stageTraced[i] - heard.dry[i] : heard.wet[i] + heard.loops[i];
+    }
+
+    holdPos = switchPending ? std::max (0, holdPos - n) : std::min (holdLength, holdPos + n);
+}
 
 void PickupModel::finishHeard (int from, int count, bool live, Motion* motions) noexcept
 {
@@ -784,12 +937,12 @@ void PickupModel::finishHeard (int from, int count, bool live, Motion* motions) 
 #if defined(__x86_64__)
     else if (wide)
     {
-        Meters::runWide (*this, from, count, live);
+        LaneLoops::runMetersWide (*this, from, count, live);
     }
 #endif
     else
     {
-        Meters::runNarrow (*this, from, count, live);
+        LaneLoops::runMetersNarrow (*this, from, count, live);
     }
 
     primeMeters = false;
@@ -824,35 +977,35 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
         return end;
 
     auto* surface = drawnSurface + from;
-    StereoFrame* dust = nullptr;
-    StereoFrame* white = nullptr;
+    const StereoFrame* crackle = nullptr;
+    const StereoFrame* clicks = nullptr;
+    StereoFrame* noise = nullptr;
 
     if (dustActive)
     {
-        dust = defectScratch[1];
-        CrackleGenerator::processWalls (crackleLeft, crackleRight, halfWidths + from, radii + from, dust, n);
-        ClickGenerator::processWalls (clicksLeft, clicksRight, surface, n);
-
-        for (int i = 0; i < n; ++i)
-            dust[i] = { dust[i].left + surface[i].left, -(dust[i].right + surface[i].right) };
+        CrackleGenerator::processWalls (crackleLeft, crackleRight, halfWidths + from, radii + from, defectScratch[1], n);
+        ClickGenerator::processWalls (clicksLeft, clicksRight, defectScratch[2], n);
+        crackle = defectScratch[1];
+        clicks = defectScratch[2];
     }
 
     if (noiseActive)
     {
-        white = defectScratch[0];
-        whiteNoise (white, n);
-
-        for (int i = 0; i < n; ++i)
-            white[i] = noiseGain * white[i];
+        noise = defectScratch[0];
+        whiteNoise (noise, n);
     }
 
     // The types' equalisers have three or four sections; a single frame takes the plain way.
-    if (n > 1 && surfaceEq.getCount() == 3)
-        shapeSurface<3> (dust, white, surface, n);
-    else if (n > 1 && surfaceEq.getCount() == 4)
-        shapeSurface<4> (dust, white, surface, n);
+    const int eqSections = surfaceEq.getCount();
+
+    if (n == 1 || eqSections < 3 || eqSections > 4)
+        shapeSurface (crackle, clicks, noise, surface, n);
+#if defined(__x86_64__)
+    else if (wide)
+        LaneLoops::shapeSurfaceWide (*this, crackle, clicks, noise, surface, n);
+#endif
     else
-        shapeSurface (dust, white, surface, n);
+        LaneLoops::shapeSurfaceNarrow (*this, crackle, clicks, noise, surface, n);
 
     if (noiseActive && ! deltaOutput)
     {
@@ -867,47 +1020,14 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     return end;
 }
 
-template <size_t eqSections>
-void PickupModel::shapeSurface (const StereoFrame* dust, const StereoFrame* white, StereoFrame* surface, int count) noexcept
+void PickupModel::shapeSurface (const StereoFrame* crackle, const StereoFrame* clicks, StereoFrame* noise, StereoFrame* surface, int count) noexcept
 {
-    // Every section runs frame by frame next to the others, so none waits on its own last
-    // result; each does the arithmetic of StereoBiquad::tick.
-    BiquadPair dustPair (dustShaper), whitePair (whiteNoiseShaper);
-    BiquadPair eq[eqSections];
-
-    for (size_t j = 0; j < eqSections; ++j)
-        eq[j] = BiquadPair (surfaceEq[(int) j]);
-
-    const __m128d gain = _mm_set1_pd (dustGain);
-
-    for (int i = 0; i < count; ++i)
+    if (crackle != nullptr)
     {
-        __m128d s = _mm_setzero_pd();
+        for (int i = 0; i < count; ++i)
+            surface[i] = { crackle[i].left + clicks[i].left, -(crackle[i].right + clicks[i].right) };
 
-        if (dust != nullptr)
-            s = _mm_mul_pd (gain, dustPair.tick (_mm_load_pd (&dust[i].left)));
-
-        if (white != nullptr)
-            s = _mm_add_pd (s, whitePair.tick (_mm_load_pd (&white[i].left)));
-
-        for (auto& section : eq)
-            s = section.tick (s);
-
-        _mm_store_pd (&surface[i].left, s);
-    }
-
-    dustPair.store (dustShaper);
-    whitePair.store (whiteNoiseShaper);
-
-    for (size_t j = 0; j < eqSections; ++j)
-        eq[j].store (surfaceEq[(int) j]);
-}
-
-void PickupModel::shapeSurface (const StereoFrame* dust, StereoFrame* white, StereoFrame* surface, int count) noexcept
-{
-    if (dust != nullptr)
-    {
-        dustShaper.process (dust, surface, count);
+        dustShaper.process (surface, surface, count);
 
         for (int i = 0; i < count; ++i)
             surface[i] = dustGain * surface[i];
@@ -917,12 +1037,15 @@ void PickupModel::shapeSurface (const StereoFrame* dust, StereoFrame* white, Ste
         std::fill (surface, surface + count, StereoFrame {});
     }
 
-    if (white != nullptr)
+    if (noise != nullptr)
     {
-        whiteNoiseShaper.process (white, white, count);
+        for (int i = 0; i < count; ++i)
+            noise[i] = noiseGain * noise[i];
+
+        whiteNoiseShaper.process (noise, noise, count);
 
         for (int i = 0; i < count; ++i)
-            surface[i] += white[i];
+            surface[i] += noise[i];
     }
 
     surfaceEq.process (surface, count);

@@ -140,13 +140,11 @@ public:
 private:
     void updateStylusGeometry() noexcept;
     void updateFilters() noexcept;
-    /** The surface of count frames: the dust (if any) through its shaper and times its gain,
-        plus the white noise (if any) through its shaper, through the surface equaliser. The
-        first form runs all sections side by side and takes an equaliser of eqSections
-        sections; the second runs them one after the other. */
-    template <size_t eqSections>
-    void shapeSurface (const StereoFrame* dust, const StereoFrame* white, StereoFrame* surface, int count) noexcept;
-    void shapeSurface (const StereoFrame* dust, StereoFrame* white, StereoFrame* surface, int count) noexcept;
+    /** The surface of count frames a stage after another, the form the block loop of
+        LaneLoops is held to: the dust (crackle plus clicks, if any) through its shaper and
+        times its gain, plus the white noise (if any) times the noise gain through its shaper,
+        through the surface equaliser. */
+    void shapeSurface (const StereoFrame* crackle, const StereoFrame* clicks, StereoFrame* noise, StereoFrame* surface, int count) noexcept;
 
     /** The white-noise pairs of count frames, six draws each. */
     void whiteNoise (StereoFrame* out, int count) noexcept;
@@ -176,12 +174,13 @@ private:
     void finishHeard (int from, int count, bool live, Motion* motions) noexcept;
 
     /** The meters a stage after another over the heard frames, the form the block loop of
-        Meters is held to. */
+        LaneLoops is held to. */
     void updateDistortionMeter (int from, int count) noexcept;
     void updateNoiseMeter (int from, int count) noexcept;
 
-    /** Both meters over a block, every section frame by frame next to the others. */
-    struct Meters;
+    /** The block loops that run the meters and the surface with every section frame by frame
+        next to the others, in SSE2 and in AVX builds. */
+    struct LaneLoops;
 
     GrooveTracer tracer;
     StereoCascade saturatorPreEq { 2 }, saturatorPostEq { 2 };
@@ -225,7 +224,7 @@ private:
 
     // Per block: what drawDefects drew, and room for its stages.
     StereoFrame drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];
-    StereoFrame defectScratch[2][maxBlockFrames];
+    StereoFrame defectScratch[3][maxBlockFrames];
 
     // Per block: what the heard frames played, by frame, and room for the stages, the meters
     // and the cartridge. Members, so that a call clears nothing it does not use.

@@ -296,12 +296,20 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
 
     struct Case
     {
-        bool delta, defects, narrow;
+        bool delta, dust, noise, narrow;
     };
 
-    for (const auto& c : { Case { false, false, false }, Case { true, false, false }, Case { false, true, false }, Case { true, true, false }, Case { false, true, true }, Case { true, true, true } })
+    for (const auto& c : { Case { false, false, false, false },
+                           Case { true, false, false, false },
+                           Case { false, true, true, false },
+                           Case { true, true, true, false },
+                           Case { false, true, false, false },
+                           Case { false, false, true, false },
+                           Case { false, true, true, true },
+                           Case { true, true, true, true },
+                           Case { false, false, true, true } })
     {
-        SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.defects ? ", defects" : "") + (c.narrow ? ", SSE2 alone" : ""));
+        SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.dust ? ", wear and dust" : "") + (c.noise ? ", noise" : "") + (c.narrow ? ", SSE2 alone" : ""));
         const auto firstState = SerialSeed::take (PickupModel::randomStates);
         auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
         auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
@@ -313,14 +321,15 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
         {
             pickup->setDeltaOutput (c.delta);
 
-            if (c.defects)
+            if (c.dust)
             {
                 pickup->setWear (true, 0.4);
                 pickup->setDust (true, 2.0);
                 pickup->setCrackleAmount (0.5);
                 pickup->setClicksAmount (0.8);
-                pickup->setNoise (true, 1.0);
             }
+
+            pickup->setNoise (c.noise, 1.0);
         }
 
         const int frames = 2 * single->getHoldLength() + 5000;
