@@ -476,7 +476,7 @@ struct PickupModel::LaneLoops
     // The coils' two equaliser sections frame by frame next to each other, with the arithmetic
     // of the stage-after-stage form: from the traced (mid, side) into the coils (left, right),
     // and back out of them into (mid, side).
-    static void emphasise (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
+    [[gnu::always_inline]] static void emphasise (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
     {
         BiquadLanes<DoubleLanes2> first, second;
         load (first, eq[0]);
@@ -494,7 +494,7 @@ struct PickupModel::LaneLoops
         store (second, eq[1]);
     }
 
-    static void deEmphasise (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
+    [[gnu::always_inline]] static void deEmphasise (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
     {
         BiquadLanes<DoubleLanes2> first, second;
         load (first, eq[0]);
@@ -511,6 +511,16 @@ struct PickupModel::LaneLoops
         store (first, eq[0]);
         store (second, eq[1]);
     }
+
+    static void emphasiseNarrow (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept { emphasise (eq, traced, coils, count); }
+    static void deEmphasiseNarrow (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept { deEmphasise (eq, coils, midSide, count); }
+
+#if defined(__x86_64__)
+    // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
+    // where the processor has AVX2 and FMA.
+    __attribute__ ((target ("avx"))) static void emphasiseWide (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept { emphasise (eq, traced, coils, count); }
+    __attribute__ ((target ("avx"))) static void deEmphasiseWide (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept { deEmphasise (eq, coils, midSide, count); }
+#endif
 
     // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
     // right) through the A-weighting, the decoder and the power filters, and the noise in two;
@@ -886,7 +896,12 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
 
     if (sideBySide)
     {
-        LaneLoops::emphasise (saturatorPreEq, stageTraced + from, coils + from, n);
+#if defined(__x86_64__)
+        if (wide)
+            LaneLoops::emphasiseWide (saturatorPreEq, stageTraced + from, coils + from, n);
+        else
+#endif
+            LaneLoops::emphasiseNarrow (saturatorPreEq, stageTraced + from, coils + from, n);
     }
     else
     {
@@ -900,7 +915,12 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
 
     if (sideBySide)
     {
-        LaneLoops::deEmphasise (saturatorPostEq, coils + from, heard.wet + from, n);
+#if defined(__x86_64__)
+        if (wide)
+            LaneLoops::deEmphasiseWide (saturatorPostEq, coils + from, heard.wet + from, n);
+        else
+#endif
+            LaneLoops::deEmphasiseNarrow (saturatorPostEq, coils + from, heard.wet + from, n);
     }
     else
     {
