@@ -538,18 +538,25 @@ struct PickupModel::LaneLoops
         BiquadLanes<Quad> weighting[3], decoder;
         BiquadLanes<Pair> noiseDecoder, noiseWeighting[3];
 
-        for (int k = 0; k < 3; ++k)
-            load (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
-
-        load (decoder, p.dryDecoder, p.wetDecoder);
-
-        if constexpr (live)
+        // Calls transfer with each set of lanes and the sections they run.
+        auto eachSection = [&] (auto transfer)
         {
-            load (noiseDecoder, p.noiseMeterDecoder);
-
             for (int k = 0; k < 3; ++k)
-                load (noiseWeighting[k], p.aWeightNoise[k]);
-        }
+                transfer (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
+
+            transfer (decoder, p.dryDecoder, p.wetDecoder);
+
+            if constexpr (live)
+            {
+                transfer (noiseDecoder, p.noiseMeterDecoder);
+
+                for (int k = 0; k < 3; ++k)
+                    transfer (noiseWeighting[k], p.aWeightNoise[k]);
+            }
+        };
+
+        eachSection ([] (auto& lanes, auto&... sections)
+                     { load (lanes, sections...); });
 
         // Error power in lanes 0 and 1, signal power in 2 and 3.
         Quad powers[maxBlockFrames];
@@ -584,18 +591,8 @@ struct PickupModel::LaneLoops
             }
         }
 
-        for (int k = 0; k < 3; ++k)
-            store (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
-
-        store (decoder, p.dryDecoder, p.wetDecoder);
-
-        if constexpr (live)
-        {
-            store (noiseDecoder, p.noiseMeterDecoder);
-
-            for (int k = 0; k < 3; ++k)
-                store (noiseWeighting[k], p.aWeightNoise[k]);
-        }
+        eachSection ([] (auto& lanes, auto&... sections)
+                     { store (lanes, sections...); });
 
         if (p.primeMeters)
         {
@@ -687,15 +684,22 @@ struct PickupModel::LaneLoops
         BiquadLanes<Quad> shapers;
         BiquadLanes<Pair> dustShaper, whiteShaper, eq[eqSections];
 
-        if constexpr (dust && white)
-            load (shapers, p.dustShaper, p.whiteNoiseShaper);
-        else if constexpr (dust)
-            load (dustShaper, p.dustShaper);
-        else if constexpr (white)
-            load (whiteShaper, p.whiteNoiseShaper);
+        // Calls transfer with each set of lanes and the sections they run.
+        auto eachSection = [&] (auto transfer)
+        {
+            if constexpr (dust && white)
+                transfer (shapers, p.dustShaper, p.whiteNoiseShaper);
+            else if constexpr (dust)
+                transfer (dustShaper, p.dustShaper);
+            else if constexpr (white)
+                transfer (whiteShaper, p.whiteNoiseShaper);
 
-        for (size_t k = 0; k < eqSections; ++k)
-            load (eq[k], p.surfaceEq[(int) k]);
+            for (size_t k = 0; k < eqSections; ++k)
+                transfer (eq[k], p.surfaceEq[(int) k]);
+        };
+
+        eachSection ([] (auto& lanes, auto&... sections)
+                     { load (lanes, sections...); });
 
         const double dustGain = p.dustGain, noiseGain = p.noiseGain;
 
@@ -728,15 +732,8 @@ struct PickupModel::LaneLoops
             surface[i] = { s[0], s[1] };
         }
 
-        if constexpr (dust && white)
-            store (shapers, p.dustShaper, p.whiteNoiseShaper);
-        else if constexpr (dust)
-            store (dustShaper, p.dustShaper);
-        else if constexpr (white)
-            store (whiteShaper, p.whiteNoiseShaper);
-
-        for (size_t k = 0; k < eqSections; ++k)
-            store (eq[k], p.surfaceEq[(int) k]);
+        eachSection ([] (auto& lanes, auto&... sections)
+                     { store (lanes, sections...); });
     }
 
     template <size_t eqSections>
