@@ -876,8 +876,13 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
 
         heard.wear[i] = wear;
         heard.surface[i] = surface;
-        stageWalls[i] = noiseActive ? wow.processModulated ({ d, e }) : wow.process ({ d, e });
+        stageWalls[i] = { d, e };
     }
+
+    if (noiseActive)
+        wow.processModulated (stageWalls + from, n);
+    else
+        wow.process (stageWalls + from, n);
 
     scanningLoss.process (stageWalls + from, radii + from, n);
 

@@ -1,6 +1,7 @@
 #include "dsp/pickup/WowDelay.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -62,6 +63,48 @@ double ceilOf (double v) noexcept
 
 // The slot after one.
 uint32_t nextSlot (uint32_t slot, uint32_t length) noexcept { return slot + 1 == length ? 0 : slot + 1; }
+
+__m128d select (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
+{
+    return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
+}
+
+/** Both walls in whole steps, rounded down and rounded up, back in metres. */
+struct Rounded
+{
+    __m128d down, up;
+};
+
+__attribute__ ((always_inline)) inline Rounded roundedSteps (__m128d values) noexcept
+{
+    // Without branches, whose direction a noisy wall would make a coin toss: floor and ceil of
+    // each lane from its truncation, which carries the sign of the steps into a zero, and a
+    // step towards the value subtracted, which keeps that zero's sign as std::floor and
+    // std::ceil give it.
+    const __m128d step = _mm_set1_pd (WowDelay::quantisationStep);
+    const __m128d steps = _mm_div_pd (values, step);
+    const __m128d signBit = _mm_set1_pd (-0.0);
+
+    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, steps), _mm_set1_pd (intLimit))) != 3)
+    {
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, steps);
+        return { _mm_mul_pd (_mm_set_pd (floorOf (lanes[1]), floorOf (lanes[0])), step), _mm_mul_pd (_mm_set_pd (ceilOf (lanes[1]), ceilOf (lanes[0])), step) };
+    }
+
+    const __m128d truncated = _mm_or_pd (_mm_cvtepi32_pd (_mm_cvttpd_epi32 (steps)), _mm_and_pd (signBit, steps));
+    const __m128d down = _mm_sub_pd (truncated, _mm_and_pd (_mm_cmpgt_pd (truncated, steps), _mm_set1_pd (1.0)));
+    const __m128d up = _mm_sub_pd (truncated, _mm_and_pd (_mm_cmplt_pd (truncated, steps), _mm_set1_pd (-1.0)));
+    return { _mm_mul_pd (down, step), _mm_mul_pd (up, step) };
+}
+
+/** The walls' quantisation: down while each rises above its last value, up otherwise. Only the
+    comparison waits for the last frame's result. */
+__attribute__ ((always_inline)) inline __m128d quantiseLanes (__m128d values, __m128d last) noexcept
+{
+    const auto rounded = roundedSteps (values);
+    return select (_mm_cmpgt_pd (values, last), rounded.down, rounded.up);
+}
 } // namespace
 
 int WowDelay::baseDelayFor (double rate) noexcept
@@ -142,89 +185,128 @@ StereoFrame WowDelay::process (StereoFrame walls) noexcept
     return ring.atSlot (slot >= ring.getLength() ? slot - ring.getLength() : slot);
 }
 
-StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
+void WowDelay::process (StereoFrame* walls, int numFrames) noexcept
 {
-    if (ring.getLength() == 0)
-        return quantise (walls);
+    for (int i = 0; i < numFrames; ++i)
+        walls[i] = process (walls[i]);
+}
 
-    ring.push (quantise (walls));
+inline __m128d WowDelay::readCubic (double delay) const noexcept
+{
+    const auto length = ring.getLength();
+    double whole;
+    const double* p;
+    __m128d around[4];
 
-    const auto& table = tables[(size_t) tableSelect];
-
-    if (++count > samplesPerEntry - 1)
+    const auto gather = [&] (uint32_t slot)
     {
-        tableIndex = (tableIndex + 1) % (int) table.size();
-        count = 0;
+        for (auto& frame : around)
+        {
+            frame = _mm_load_pd (&ring.atSlot (slot).left);
+            slot = nextSlot (slot, length);
+        }
+
+        p = reinterpret_cast<const double*> (around);
+    };
+
+    // p0 is the slot write position + whole - 1 modulo the length. A delay within the ring, the
+    // usual case, needs no division for it, and its four slots mostly lie in a row.
+    if (delay > 0.0 && delay < (double) length)
+    {
+        whole = (double) (int) delay;
+        auto slot = ring.getWritePosition() + (uint32_t) whole + length - 1;
+        slot = slot >= length ? slot - length : slot;
+        slot = slot >= length ? slot - length : slot;
+        p = &ring.atSlot (slot).left;
+
+        if (slot + 3 >= length)
+            gather (slot);
+    }
+    else
+    {
+        whole = floorOf (delay);
+        gather ((ring.getWritePosition() + (uint32_t) ((int64_t) whole % length + length) - 1) % length);
     }
 
-    return readCubic (smoother.tick (baseDelay + table[(size_t) tableIndex]));
+    const __m128d p0 = _mm_load_pd (p), p1 = _mm_load_pd (p + 2), p2 = _mm_load_pd (p + 4), p3 = _mm_load_pd (p + 6);
+
+    // The Catmull-Rom cubic, each lane with the arithmetic and order of the StereoFrame form
+    // ((2 p1 - 2 p2 + m1 + m2) x + (3 p2 - 3 p1 - 2 m1 - m2)) x x + m1 x + p1.
+    const __m128d half = _mm_set1_pd (0.5), two = _mm_set1_pd (2.0), three = _mm_set1_pd (3.0);
+    const __m128d x = _mm_set1_pd (delay - whole);
+    const __m128d m1 = _mm_mul_pd (half, _mm_sub_pd (p2, p0));
+    const __m128d m2 = _mm_mul_pd (half, _mm_sub_pd (p3, p1));
+    const __m128d a = _mm_add_pd (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (two, p1), _mm_mul_pd (two, p2)), m1), m2);
+    const __m128d b = _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (three, p2), _mm_mul_pd (three, p1)), _mm_mul_pd (two, m1)), m2);
+    const __m128d cubic = _mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a, x), b), x), x);
+    return _mm_add_pd (_mm_add_pd (cubic, _mm_mul_pd (m1, x)), p1);
+}
+
+StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
+{
+    processModulated (&walls, 1);
+    return walls;
+}
+
+void WowDelay::processModulated (StereoFrame* walls, int numFrames) noexcept
+{
+    // The walls' last values and the smoother's state stay in registers over the block.
+    __m128d last = _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight);
+
+    if (ring.getLength() == 0)
+    {
+        for (int i = 0; i < numFrames; ++i)
+            _mm_store_pd (&walls[i].left, last = quantiseLanes (_mm_load_pd (&walls[i].left), last));
+
+        BiquadPair::storeLanes (last, lastLeft, lastRight);
+        return;
+    }
+
+    const auto& table = tables[(size_t) tableSelect];
+    const double b0 = smoother.b0, b1 = smoother.b1, b2 = smoother.b2, a1 = smoother.A1, a2 = smoother.A2;
+    double x1 = smoother.x1, x2 = smoother.x2, y1 = smoother.y1, y2 = smoother.y2;
+    int frames = count, entry = tableIndex;
+    double swing = baseDelay + table[(size_t) entry];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        last = quantiseLanes (_mm_load_pd (&walls[i].left), last);
+        ring.push (BiquadPair::toFrame (last));
+
+        if (++frames > samplesPerEntry - 1)
+        {
+            entry = (entry + 1) % (int) table.size();
+            frames = 0;
+            swing = baseDelay + table[(size_t) entry];
+        }
+
+        // MonoBiquad::tick's arithmetic.
+        const double x = swing;
+        const double delay = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = delay;
+
+        _mm_store_pd (&walls[i].left, readCubic (delay));
+    }
+
+    count = frames;
+    tableIndex = entry;
+    smoother.x1 = x1;
+    smoother.x2 = x2;
+    smoother.y1 = y1;
+    smoother.y2 = y2;
+    BiquadPair::storeLanes (last, lastLeft, lastRight);
 }
 
 StereoFrame WowDelay::quantise (StereoFrame walls) noexcept
 {
-    // Both walls at once and without branches, whose direction a noisy wall would make a coin
-    // toss: floor and ceil of each from its truncation, the one that moves towards the last
-    // value chosen, a zero given the sign of the steps as std::floor and std::ceil give it.
-    // The walls arrive in two registers: joined there, not through memory.
+    // The walls arrive in two registers: joined there, not through memory. The last values
+    // load as they were stored, one lane at a time, so that each load takes its store's value
+    // straight from the store buffer.
     const __m128d values = _mm_unpacklo_pd (_mm_set_sd (walls.left), _mm_set_sd (walls.right));
-    const __m128d steps = _mm_div_pd (values, _mm_set1_pd (quantisationStep));
-    const __m128d signBit = _mm_set1_pd (-0.0);
-
-    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, steps), _mm_set1_pd (intLimit))) != 3)
-        return { quantise (walls.left, lastLeft), quantise (walls.right, lastRight) };
-
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d truncated = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (steps));
-    const __m128d down = _mm_sub_pd (truncated, _mm_and_pd (_mm_cmpgt_pd (truncated, steps), one));
-    const __m128d up = _mm_add_pd (truncated, _mm_and_pd (_mm_cmplt_pd (truncated, steps), one));
-    // The last values load as they were stored, one lane at a time, so that each load takes
-    // its store's value straight from the store buffer.
-    const __m128d last = _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight);
-    const __m128d rising = _mm_cmpgt_pd (values, last);
-    __m128d rounded = _mm_or_pd (_mm_and_pd (rising, down), _mm_andnot_pd (rising, up));
-    const __m128d isZero = _mm_cmpeq_pd (rounded, _mm_setzero_pd());
-    rounded = _mm_or_pd (_mm_andnot_pd (isZero, rounded), _mm_and_pd (isZero, _mm_and_pd (signBit, steps)));
-
-    const __m128d quantised = _mm_mul_pd (rounded, _mm_set1_pd (quantisationStep));
-    _mm_store_sd (&lastLeft, quantised);
-    _mm_storeh_pd (&lastRight, quantised);
+    const __m128d quantised = quantiseLanes (values, _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight));
+    BiquadPair::storeLanes (quantised, lastLeft, lastRight);
     return { lastLeft, lastRight };
-}
-
-double WowDelay::quantise (double value, double& last) noexcept
-{
-    const double steps = value / quantisationStep;
-    last = (value > last ? floorOf (steps) : ceilOf (steps)) * quantisationStep;
-    return last;
-}
-
-StereoFrame WowDelay::readCubic (double delay) const noexcept
-{
-    const double whole = floorOf (delay);
-    const double x = delay - whole;
-    const auto length = ring.getLength();
-
-    // The slot of p0, write position + whole - 1 modulo the length; a delay within the ring, the
-    // usual case, needs no division for it.
-    uint32_t slot;
-
-    if (whole >= 0.0 && whole < (double) length)
-    {
-        slot = ring.getWritePosition() + (uint32_t) whole + length - 1;
-        slot = slot >= length ? slot - length : slot;
-        slot = slot >= length ? slot - length : slot;
-    }
-    else
-    {
-        slot = (ring.getWritePosition() + (uint32_t) ((int64_t) whole % length + length) - 1) % length;
-    }
-
-    const StereoFrame p0 = ring.atSlot (slot);
-    const StereoFrame p1 = ring.atSlot (slot = nextSlot (slot, length));
-    const StereoFrame p2 = ring.atSlot (slot = nextSlot (slot, length));
-    const StereoFrame p3 = ring.atSlot (nextSlot (slot, length));
-    const StereoFrame m1 = 0.5 * (p2 - p0);
-    const StereoFrame m2 = 0.5 * (p3 - p1);
-
-    return ((2.0 * p1 - 2.0 * p2 + m1 + m2) * x + (3.0 * p2 - 3.0 * p1 - 2.0 * m1 - m2)) * x * x + m1 * x + p1;
 }

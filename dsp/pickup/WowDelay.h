@@ -4,6 +4,8 @@
 #include "dsp/core/StereoFrame.h"
 #include "dsp/filters/Biquad.h"
 
+#include <emmintrin.h>
+
 #include <vector>
 
 /** The groove walls delayed by about 0.7 ms, with a delay that swings once per revolution (an
@@ -33,8 +35,14 @@ public:
     /** Quantises and writes the walls, then reads them at the swinging delay. */
     StereoFrame processModulated (StereoFrame walls) noexcept;
 
+    /** processModulated on each frame of a block, in place, with the state in locals. */
+    void processModulated (StereoFrame* walls, int numFrames) noexcept;
+
     /** Writes the walls and reads them exactly getBaseDelay() frames later. */
     StereoFrame process (StereoFrame walls) noexcept;
+
+    /** process on each frame of a block, in place. */
+    void process (StereoFrame* walls, int numFrames) noexcept;
 
     int getBaseDelay() const noexcept { return baseDelay; }
 
@@ -54,8 +62,8 @@ public:
 private:
     static constexpr int numTables = 3;
 
-    StereoFrame readCubic (double delay) const noexcept;
-    static double quantise (double value, double& last) noexcept;
+    /** The walls at a delay, read with a Catmull-Rom cubic, left in the low lane. */
+    __m128d readCubic (double delay) const noexcept;
 
     double rate = 0.0;
     double rpm = 100.0 / 3.0;

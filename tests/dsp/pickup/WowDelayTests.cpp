@@ -172,8 +172,9 @@ TEST (WowDelay, QuantisesTowardsTheLastValue)
     }
 }
 
-// The read steps through neighbouring slots and rounds without the library: the same frames and
-// quantised walls, to the bit and the sign of a zero, as the plain read.
+// The read steps through neighbouring slots and rounds without the library, frame by frame or
+// over a block: the same frames and quantised walls, to the bit and the sign of a zero, as the
+// plain read.
 TEST (WowDelay, ModulatedReadMatchesThePlainRead)
 {
     struct Case
@@ -181,26 +182,55 @@ TEST (WowDelay, ModulatedReadMatchesThePlainRead)
         double rate, rpm, amplitude; // walls beyond 0.22 m take the library's rounding
     };
 
+    // Runs of frames: quantised only, read frame by frame, read as a block.
+    enum class Run
+    {
+        quantise,
+        frames,
+        block
+    };
+
+    constexpr int runLengths[] { 1, 7, 33, 2, 64 };
+
     for (const auto& c : { Case { 192000.0, 100.0 / 3.0, 1e-4 }, Case { 44100.0, 45.0, 3e-9 }, Case { 96000.0, 78.0, 0.5 } })
     {
         WowDelay wow;
         wow.rebuild (c.rate, c.rpm);
         wow.reset();
         PlainWow plain (wow);
+        std::vector<StereoFrame> walls (64), expected (64);
 
-        for (int n = 0; n < (int) c.rate; ++n)
+        for (int n = 0, k = 0; n < (int) c.rate; ++k)
         {
-            // Whole steps, negative zeros and values between steps, both signs.
-            const double t = n / c.rate;
-            const double tone = c.amplitude * std::sin (2.0 * 3.141592653589793 * 997.0 * t);
-            const StereoFrame walls { n % 7 == 0 ? -0.0 : tone, n % 5 == 0 ? std::round (tone / 1e-10) * 1e-10 : -tone };
-            const bool quantiseOnly = n % 3 == 0;
-            const auto a = quantiseOnly ? wow.quantise (walls) : wow.processModulated (walls);
-            const auto e = quantiseOnly ? plain.quantise (walls) : plain.processModulated (walls);
-            ASSERT_EQ (a.left, e.left) << n;
-            ASSERT_EQ (a.right, e.right) << n;
-            ASSERT_EQ (std::signbit (a.left), std::signbit (e.left)) << n;
-            ASSERT_EQ (std::signbit (a.right), std::signbit (e.right)) << n;
+            const int count = std::min (runLengths[(size_t) k % std::size (runLengths)], (int) c.rate - n);
+            const auto run = static_cast<Run> (k % 3);
+
+            for (int i = 0; i < count; ++i)
+            {
+                // Whole steps, negative zeros and values between steps, both signs.
+                const double t = (n + i) / c.rate;
+                const double tone = c.amplitude * std::sin (2.0 * 3.141592653589793 * 997.0 * t);
+                walls[(size_t) i] = { (n + i) % 7 == 0 ? -0.0 : tone, (n + i) % 5 == 0 ? std::round (tone / 1e-10) * 1e-10 : -tone };
+                expected[(size_t) i] = run == Run::quantise ? plain.quantise (walls[(size_t) i]) : plain.processModulated (walls[(size_t) i]);
+            }
+
+            if (run == Run::block)
+                wow.processModulated (walls.data(), count);
+            else
+                for (int i = 0; i < count; ++i)
+                    walls[(size_t) i] = run == Run::quantise ? wow.quantise (walls[(size_t) i]) : wow.processModulated (walls[(size_t) i]);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto& a = walls[(size_t) i];
+                const auto& e = expected[(size_t) i];
+                ASSERT_EQ (a.left, e.left) << n + i;
+                ASSERT_EQ (a.right, e.right) << n + i;
+                ASSERT_EQ (std::signbit (a.left), std::signbit (e.left)) << n + i;
+                ASSERT_EQ (std::signbit (a.right), std::signbit (e.right)) << n + i;
+            }
+
+            n += count;
         }
     }
 }
