@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -32,39 +32,69 @@ double followFactor (double e) noexcept
     const double k = 0.85 + 0.15 * std::abs (e) / (e >= 0.0 ? 80.0 : 110.0);
     return near ? k : 1.0;
 }
+
 __m128d select (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
 {
     return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
 }
 
-// scrapeForce and the follow term u of process, two frames at a time with the same arithmetic
-// and no branches: the acceleration of a noisy wall changes sign too often to predict. Returns
-// the frames done, an even number.
-int forceAndFollow (const double* sums, double perValue, double amount, int count, double* force, double* u) noexcept
+// scrapeForce and the follow term u of process for both walls of a frame, one in each lane,
+// with the same arithmetic and no branches: the acceleration of a noisy wall changes sign too
+// often to predict.
+void forceAndFollow (__m128d e, __m128d amount, __m128d& force, __m128d& u) noexcept
 {
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+    const __m128d outwards = _mm_cmpge_pd (e, zero);
+
+    const __m128d quadratic = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.0020284798571950182), e), e);
+    const __m128d slope = _mm_min_pd (_mm_sub_pd (_mm_set1_pd (-90.0), _mm_mul_pd (_mm_set1_pd (0.6), e)), _mm_set1_pd (1200.0));
+    const __m128d pushing = select (_mm_cmpgt_pd (e, _mm_set1_pd (628.0)), _mm_set1_pd (800.0), quadratic);
+    const __m128d pulling = select (_mm_cmpge_pd (e, _mm_set1_pd (-150.0)), zero, slope);
+    force = select (outwards, pushing, pulling);
+
+    const __m128d near = select (outwards, _mm_cmple_pd (e, _mm_set1_pd (80.0)), _mm_cmpge_pd (e, _mm_set1_pd (-110.0)));
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), e);
+    const __m128d reach = select (outwards, _mm_set1_pd (80.0), _mm_set1_pd (110.0));
+    const __m128d k = _mm_add_pd (_mm_set1_pd (0.85), _mm_div_pd (_mm_mul_pd (_mm_set1_pd (0.15), magnitude), reach));
+    const __m128d follow = select (near, k, one);
+    u = _mm_sub_pd (one, _mm_mul_pd (_mm_sub_pd (one, follow), amount));
+}
+
+__attribute__ ((target ("avx2"))) __m256d select (__m256d mask, __m256d ifSet, __m256d otherwise) noexcept
+{
+    return _mm256_blendv_pd (otherwise, ifSet, mask);
+}
+
+// forceAndFollow over a pass, two frames to a vector where AVX2 is there: left and right of
+// one frame, then of the next, with the same arithmetic.
+__attribute__ ((target ("avx2"))) void forceAndFollowWide (const double* leftSums, const double* rightSums, __m128d perValue, __m128d amount, int count, __m128d* force, __m128d* u) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    const __m256d per = _mm256_set_m128d (perValue, perValue), amounts = _mm256_set_m128d (amount, amount);
     int i = 0;
 
     for (; i + 2 <= count; i += 2)
     {
-        const __m128d e = _mm_mul_pd (_mm_loadu_pd (sums + i), _mm_set1_pd (perValue));
-        const __m128d outwards = _mm_cmpge_pd (e, zero);
+        const __m128d l = _mm_loadu_pd (leftSums + i), r = _mm_loadu_pd (rightSums + i);
+        const __m256d e = _mm256_mul_pd (_mm256_set_m128d (_mm_unpackhi_pd (l, r), _mm_unpacklo_pd (l, r)), per);
+        const __m256d outwards = _mm256_cmp_pd (e, zero, _CMP_GE_OS);
 
-        const __m128d quadratic = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.0020284798571950182), e), e);
-        const __m128d slope = _mm_min_pd (_mm_sub_pd (_mm_set1_pd (-90.0), _mm_mul_pd (_mm_set1_pd (0.6), e)), _mm_set1_pd (1200.0));
-        const __m128d pushing = select (_mm_cmpgt_pd (e, _mm_set1_pd (628.0)), _mm_set1_pd (800.0), quadratic);
-        const __m128d pulling = select (_mm_cmpge_pd (e, _mm_set1_pd (-150.0)), zero, slope);
-        _mm_storeu_pd (force + i, select (outwards, pushing, pulling));
+        const __m256d quadratic = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.0020284798571950182), e), e);
+        const __m256d slope = _mm256_min_pd (_mm256_sub_pd (_mm256_set1_pd (-90.0), _mm256_mul_pd (_mm256_set1_pd (0.6), e)), _mm256_set1_pd (1200.0));
+        const __m256d pushing = select (_mm256_cmp_pd (e, _mm256_set1_pd (628.0), _CMP_GT_OS), _mm256_set1_pd (800.0), quadratic);
+        const __m256d pulling = select (_mm256_cmp_pd (e, _mm256_set1_pd (-150.0), _CMP_GE_OS), zero, slope);
+        _mm256_storeu_pd (reinterpret_cast<double*> (force + i), select (outwards, pushing, pulling));
 
-        const __m128d near = select (outwards, _mm_cmple_pd (e, _mm_set1_pd (80.0)), _mm_cmpge_pd (e, _mm_set1_pd (-110.0)));
-        const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), e);
-        const __m128d reach = select (outwards, _mm_set1_pd (80.0), _mm_set1_pd (110.0));
-        const __m128d k = _mm_add_pd (_mm_set1_pd (0.85), _mm_div_pd (_mm_mul_pd (_mm_set1_pd (0.15), magnitude), reach));
-        const __m128d follow = select (near, k, one);
-        _mm_storeu_pd (u + i, _mm_sub_pd (one, _mm_mul_pd (_mm_sub_pd (one, follow), _mm_set1_pd (amount))));
+        const __m256d near = select (outwards, _mm256_cmp_pd (e, _mm256_set1_pd (80.0), _CMP_LE_OS), _mm256_cmp_pd (e, _mm256_set1_pd (-110.0), _CMP_GE_OS));
+        const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), e);
+        const __m256d reach = select (outwards, _mm256_set1_pd (80.0), _mm256_set1_pd (110.0));
+        const __m256d k = _mm256_add_pd (_mm256_set1_pd (0.85), _mm256_div_pd (_mm256_mul_pd (_mm256_set1_pd (0.15), magnitude), reach));
+        const __m256d follow = select (near, k, one);
+        _mm256_storeu_pd (reinterpret_cast<double*> (u + i), _mm256_sub_pd (one, _mm256_mul_pd (_mm256_sub_pd (one, follow), amounts)));
     }
 
-    return i;
+    for (; i < count; ++i)
+        forceAndFollow (_mm_mul_pd (_mm_set_pd (rightSums[i], leftSums[i]), perValue), amount, force[i], u[i]);
 }
 } // namespace
 
@@ -182,30 +212,111 @@ void WearGenerator::processWalls (WearGenerator& left, WearGenerator& right, con
         return;
     }
 
+    if (left.wide && right.wide)
+        passesWide (left, right, walls, out, numFrames);
+    else
+        passesSse2 (left, right, walls, out, numFrames);
+}
+
+inline void WearGenerator::analyse (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, int numFrames, __m128d* x, __m128d* u, __m128d* burst, bool wideVectors) noexcept
+{
+    // The walls side by side, each wall's moving average over its own ring.
+    const __m128d rate = _mm_set_pd (right.rate, left.rate);
+    __m128d lastX = _mm_set_pd (right.lastX, left.lastX), lastVelocity = _mm_set_pd (right.lastVelocity, left.lastVelocity);
+    double e[2][passFrames];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const __m128d wall = _mm_mul_pd (_mm_load_pd (&walls[i].left), _mm_set1_pd (wallScale));
+        const __m128d velocity = _mm_mul_pd (_mm_sub_pd (wall, lastX), rate);
+        const __m128d acceleration = _mm_mul_pd (_mm_sub_pd (velocity, lastVelocity), rate);
+        x[i] = wall;
+        BiquadPair::storeLanes (acceleration, e[0][i], e[1][i]);
+        lastX = wall;
+        lastVelocity = velocity;
+    }
+
+    BiquadPair::storeLanes (lastX, left.lastX, right.lastX);
+    BiquadPair::storeLanes (lastVelocity, left.lastVelocity, right.lastVelocity);
+
+    left.accelerations.push (e[0], e[0], numFrames);
+    right.accelerations.push (e[1], e[1], numFrames);
+    const __m128d perValue = _mm_set_pd (1.0 / (double) right.accelerations.getLength(), 1.0 / (double) left.accelerations.getLength());
+    const __m128d amount = _mm_set_pd (right.amount, left.amount);
+    __m128d force[passFrames];
+
+    if (wideVectors)
+        forceAndFollowWide (e[0], e[1], perValue, amount, numFrames, force, u);
+    else
+        for (int i = 0; i < numFrames; ++i)
+            forceAndFollow (_mm_mul_pd (_mm_set_pd (e[1][i], e[0][i]), perValue), amount, force[i], u[i]);
+
+    // Between the ends of their intervals both walls only sum the squared force; a frame that
+    // ends either wall's interval takes the plain way for both.
+    __m128d sums = _mm_set_pd (right.burstState.sumOfSquares, left.burstState.sumOfSquares);
+
+    for (int i = 0; i < numFrames;)
+    {
+        const int run = std::min ({ numFrames - i, left.burstState.interval - left.burstState.count, right.burstState.interval - right.burstState.count });
+
+        for (const int end = i + run; i < end; ++i)
+        {
+            sums = _mm_add_pd (sums, _mm_mul_pd (force[i], force[i]));
+            burst[i] = _mm_setzero_pd();
+        }
+
+        left.burstState.count += run;
+        right.burstState.count += run;
+
+        if (i < numFrames)
+        {
+            BiquadPair::storeLanes (sums, left.burstState.sumOfSquares, right.burstState.sumOfSquares);
+            const auto f = BiquadPair::toFrame (force[i]);
+            const double leftBurst = left.nextBurst (left.burstState, f.left);
+            burst[i] = _mm_set_pd (right.nextBurst (right.burstState, f.right), leftBurst);
+            sums = _mm_set_pd (right.burstState.sumOfSquares, left.burstState.sumOfSquares);
+            ++i;
+        }
+    }
+
+    BiquadPair::storeLanes (sums, left.burstState.sumOfSquares, right.burstState.sumOfSquares);
+}
+
+void WearGenerator::passesSse2 (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept
+{
+    passes (left, right, walls, out, numFrames, false);
+}
+
+void WearGenerator::passesWide (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept
+{
+    passes (left, right, walls, out, numFrames, true);
+}
+
+inline void WearGenerator::passes (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames, bool wideVectors) noexcept
+{
     const __m128d sb0 = _mm_set_pd (right.smoother.b0, left.smoother.b0), sb1 = _mm_set_pd (right.smoother.b1, left.smoother.b1);
     const __m128d sa1 = _mm_set_pd (right.smoother.A1, left.smoother.A1);
     __m128d sx1 = _mm_set_pd (right.smoother.x1, left.smoother.x1), sy1 = _mm_set_pd (right.smoother.y1, left.smoother.y1);
     BiquadPair bursts[2] { { left.burstFilter[0], right.burstFilter[0] }, { left.burstFilter[1], right.burstFilter[1] } };
+    const __m128d one = _mm_set1_pd (1.0);
 
     for (int done = 0; done < numFrames;)
     {
         const int n = std::min (numFrames - done, passFrames);
-        double x[2][passFrames], u[2][passFrames], burst[2][passFrames];
-        left.analyse (walls + done, &StereoFrame::left, n, x[0], u[0], burst[0]);
-        right.analyse (walls + done, &StereoFrame::right, n, x[1], u[1], burst[1]);
+        __m128d x[passFrames], u[passFrames], burst[passFrames];
+        analyse (left, right, walls + done, n, x, u, burst, wideVectors);
 
         for (int i = 0; i < n; ++i)
         {
-            const __m128d wall = _mm_set_pd (x[1][i], x[0][i]);
+            const __m128d wall = x[i];
             const __m128d smoothed = _mm_add_pd (_mm_add_pd (_mm_mul_pd (sb0, wall), _mm_mul_pd (sb1, sx1)), _mm_mul_pd (sa1, sy1));
             sx1 = wall;
             sy1 = smoothed;
 
-            const __m128d scraped = bursts[1].tick (bursts[0].tick (_mm_set_pd (burst[1][i], burst[0][i])));
+            const __m128d scraped = bursts[1].tick (bursts[0].tick (burst[i]));
 
             // u < 1 ? (1 - u) (smoothed - wall) : 0, both lanes at once.
-            const __m128d follow = _mm_set_pd (u[1][i], u[0][i]);
-            const __m128d one = _mm_set1_pd (1.0);
+            const __m128d follow = u[i];
             const __m128d smoothing = _mm_and_pd (_mm_cmplt_pd (follow, one), _mm_mul_pd (_mm_sub_pd (one, follow), _mm_sub_pd (smoothed, wall)));
             _mm_store_pd (&out[done + i].left, _mm_add_pd (scraped, smoothing));
         }
@@ -218,42 +329,4 @@ void WearGenerator::processWalls (WearGenerator& left, WearGenerator& right, con
 
     for (int j = 0; j < 2; ++j)
         bursts[j].store (left.burstFilter[j], right.burstFilter[j]);
-}
-
-void WearGenerator::analyse (const StereoFrame* walls, double StereoFrame::*wall, int numFrames, double* x, double* u, double* burst) noexcept
-{
-    double e[passFrames];
-    double lx = lastX, lv = lastVelocity;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        x[i] = walls[i].*wall * wallScale;
-        const double velocity = (x[i] - lx) * rate;
-        e[i] = (velocity - lv) * rate;
-        lx = x[i];
-        lv = velocity;
-    }
-
-    lastX = lx;
-    lastVelocity = lv;
-
-    accelerations.push (e, e, numFrames);
-    const double perValue = 1.0 / (double) accelerations.getLength();
-    double force[passFrames];
-
-    const int paired = forceAndFollow (e, perValue, amount, numFrames, force, u);
-
-    for (int i = paired; i < numFrames; ++i)
-    {
-        const double average = e[i] * perValue;
-        force[i] = scrapeForce (average);
-        u[i] = 1.0 - (1.0 - followFactor (average)) * amount;
-    }
-
-    auto state = burstState;
-
-    for (int i = 0; i < numFrames; ++i)
-        burst[i] = nextBurst (state, force[i]);
-
-    burstState = state;
 }

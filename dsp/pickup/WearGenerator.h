@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/MovingSum.h"
 #include "dsp/pickup/SerialSeed.h"
+
+#include <emmintrin.h>
 
 /** Groove wear on one wall: bursts of scraping where the wall accelerates hard, and a smoothing
     of the wall where the worn stylus no longer follows it.
@@ -33,18 +36,28 @@ public:
     double process (double wallMetres) noexcept;
 
     /** Both walls' generators over a block, the same as process on each per frame (left into
-        out[i].left): each wall's analysis runs in passes over the frames, and the walls' filters
-        side by side. */
+        out[i].left): the walls run side by side, the analysis in passes over the frames. */
     static void processWalls (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept;
+
+    /** The block form on 128-bit vectors even where the processor has wider ones, for comparing
+        the two. */
+    void useNarrowVectors() noexcept { wide = false; }
 
 private:
     static constexpr int passFrames = 64;
 
     static int averageLength (double rate) noexcept;
 
-    /** Up to passFrames frames of one wall up to its filters: the scaled wall x, the follow
-        factor u and the burst that enters the burst filter. */
-    void analyse (const StereoFrame* walls, double StereoFrame::*wall, int numFrames, double* x, double* u, double* burst) noexcept;
+    /** processWalls after the first frame: the walls' analysis, then their filters, in passes
+        of up to passFrames frames. The wide form is built for AVX2 alone and called only where
+        the processor has it; its lanes do the same plain adds and multiplies. */
+    static void passes (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames, bool wideVectors) noexcept;
+    __attribute__ ((flatten)) static void passesSse2 (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept;
+    __attribute__ ((target ("avx2"), flatten)) static void passesWide (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept;
+
+    /** Up to passFrames frames of both walls up to their filters: the scaled walls x, the follow
+        factors u and the bursts that enter the burst filters. */
+    static void analyse (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, int numFrames, __m128d* x, __m128d* u, __m128d* burst, bool wideVectors) noexcept;
 
     bool first = true;
     double lastX = 0.0, lastVelocity = 0.0;
@@ -66,4 +79,5 @@ private:
     Burst burstState;
     MonoFirstOrderSection smoother;
     MonoCascade burstFilter { 2 };
+    bool wide = processorHasWideVectors();
 };

@@ -387,9 +387,10 @@ TEST (DefectGenerators, WearForBothWallsMatchesProcessPerFrame)
     {
         double amount, rate;
         int resetLeftAt; // a reset of one wall restarts its analysis from the next frame
+        bool narrow; // 128-bit vectors where the processor has wider ones
     };
 
-    for (const auto& c : { Case { 0.3, 192000.0, -1 }, Case { 1.0, 44100.0, 20000 }, Case { 0.05, 96000.0, 1 } })
+    for (const auto& c : { Case { 0.3, 192000.0, -1, false }, Case { 1.0, 44100.0, 20000, false }, Case { 0.05, 96000.0, 1, false }, Case { 0.3, 192000.0, 5000, true } })
     {
         const SerialSeed leftState { 1.0, 11u }, rightState { 1.0, 12345u };
         WearGenerator left (leftState), right (rightState), plainLeft (leftState), plainRight (rightState);
@@ -399,6 +400,12 @@ TEST (DefectGenerators, WearForBothWallsMatchesProcessPerFrame)
             wear->reserve (c.rate);
             wear->prepare (c.rate);
             wear->reset();
+        }
+
+        if (c.narrow)
+        {
+            left.useNarrowVectors();
+            right.useNarrowVectors();
         }
 
         left.setAmount (-c.amount);
