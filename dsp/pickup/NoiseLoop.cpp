@@ -10,6 +10,17 @@ namespace
 {
 constexpr int64_t countLimit = 10000000;
 constexpr double rippleDb = 0.05;
+
+struct Coefficients
+{
+    __m128d b0, b1, b2, a1, a2;
+};
+
+// BiquadPair::tick's arithmetic, the section's own output history apart from its input's.
+__m128d tick (const Coefficients& c, __m128d x, __m128d x1, __m128d x2, __m128d y1, __m128d y2) noexcept
+{
+    return _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (c.b0, x), _mm_mul_pd (c.b1, x1)), _mm_mul_pd (c.b2, x2)), _mm_mul_pd (c.a1, y1)), _mm_mul_pd (c.a2, y2));
+}
 } // namespace
 
 NoiseLoop::NoiseLoop()
@@ -89,10 +100,40 @@ void NoiseLoop::nextWalls (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, 
         return;
     }
 
-    BiquadPair pairs[sections];
+    if (left.wide && right.wide)
+        playInStepWide (left, right, out, numFrames);
+    else
+        playInStepSse2 (left, right, out, numFrames);
+}
+
+void NoiseLoop::playInStepSse2 (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept
+{
+    playInStep (left, right, out, numFrames);
+}
+
+void NoiseLoop::playInStepWide (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept
+{
+    playInStep (left, right, out, numFrames);
+}
+
+inline void NoiseLoop::playInStep (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept
+{
+    // Section j's input is section j - 1's output, so the two keep one history between them:
+    // vj and wj, the last two values into section j, v4 and w4 the last two out of the
+    // cascade. The coefficients stay in memory, the histories in registers.
+    static_assert (sections == 4);
+    Coefficients c[sections];
+    auto& l = left.interpolation;
+    auto& r = right.interpolation;
 
     for (int j = 0; j < sections; ++j)
-        pairs[j] = BiquadPair (left.interpolation[j], right.interpolation[j]);
+        c[j] = { _mm_set_pd (r[j].b0, l[j].b0), _mm_set_pd (r[j].b1, l[j].b1), _mm_set_pd (r[j].b2, l[j].b2), _mm_set_pd (r[j].A1, l[j].A1), _mm_set_pd (r[j].A2, l[j].A2) };
+
+    __m128d v0 = _mm_set_pd (r[0].x1, l[0].x1), w0 = _mm_set_pd (r[0].x2, l[0].x2);
+    __m128d v1 = _mm_set_pd (r[0].y1, l[0].y1), w1 = _mm_set_pd (r[0].y2, l[0].y2);
+    __m128d v2 = _mm_set_pd (r[1].y1, l[1].y1), w2 = _mm_set_pd (r[1].y2, l[1].y2);
+    __m128d v3 = _mm_set_pd (r[2].y1, l[2].y1), w3 = _mm_set_pd (r[2].y2, l[2].y2);
+    __m128d v4 = _mm_set_pd (r[3].y1, l[3].y1), w4 = _mm_set_pd (r[3].y2, l[3].y2);
 
     const double step = left.rate / left.tableRate;
     const auto leftSize = (int64_t) left.table.size(), rightSize = (int64_t) right.table.size();
@@ -117,17 +158,33 @@ void NoiseLoop::nextWalls (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, 
             change = left.nextIndexChange (position);
         }
 
-        for (auto& pair : pairs)
-            x = pair.tick (x);
-
-        _mm_store_pd (&out[i].left, x);
+        const __m128d y0 = tick (c[0], x, v0, w0, v1, w1);
+        const __m128d y1 = tick (c[1], y0, v1, w1, v2, w2);
+        const __m128d y2 = tick (c[2], y1, v2, w2, v3, w3);
+        const __m128d y3 = tick (c[3], y2, v3, w3, v4, w4);
+        w0 = v0, v0 = x;
+        w1 = v1, v1 = y0;
+        w2 = v2, v2 = y1;
+        w3 = v3, v3 = y2;
+        w4 = v4, v4 = y3;
+        _mm_store_pd (&out[i].left, y3);
     }
 
     left.count = right.count = position;
     right.lastIndex = left.lastIndex;
 
-    for (int j = 0; j < sections; ++j)
-        pairs[j].store (left.interpolation[j], right.interpolation[j]);
+    const auto store = [&] (int j, __m128d v, __m128d w, __m128d vNext, __m128d wNext)
+    {
+        BiquadPair::storeLanes (v, l[j].x1, r[j].x1);
+        BiquadPair::storeLanes (w, l[j].x2, r[j].x2);
+        BiquadPair::storeLanes (vNext, l[j].y1, r[j].y1);
+        BiquadPair::storeLanes (wNext, l[j].y2, r[j].y2);
+    };
+
+    store (0, v0, w0, v1, w1);
+    store (1, v1, w1, v2, w2);
+    store (2, v2, w2, v3, w3);
+    store (3, v3, w3, v4, w4);
 }
 
 double NoiseLoop::next() noexcept

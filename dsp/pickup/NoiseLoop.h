@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/StereoFrame.h"
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/BiquadCascade.h"
 
 #include <cstdint>
@@ -35,6 +36,10 @@ public:
         the position and run their low passes side by side. */
     static void nextWalls (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
 
+    /** The block form on 128-bit vectors even where the processor has wider ones, for comparing
+        the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
     int getTableSize() const noexcept { return (int) table.size(); }
     double getTableRate() const noexcept { return tableRate; }
 
@@ -46,6 +51,13 @@ private:
     int64_t nextIndexChange (int64_t position) const noexcept;
     bool playsInStepWith (const NoiseLoop& other) const noexcept;
 
+    /** nextWalls for loops in step: their low passes side by side. The wide form is built for
+        AVX2 alone and called only where the processor has it; its lanes do the same plain
+        adds and multiplies. */
+    static void playInStep (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
+    __attribute__ ((flatten)) static void playInStepSse2 (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
+    __attribute__ ((target ("avx2"), flatten)) static void playInStepWide (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
+
     std::vector<double> table;
     double tableRate = 1.0;
     double rate = 44100.0;
@@ -53,4 +65,5 @@ private:
     int64_t lastIndex = -1;
     static constexpr int sections = 4;
     MonoCascade interpolation { sections };
+    bool wide = processorHasWideVectors();
 };

@@ -106,10 +106,11 @@ TEST (NoiseLoop, BothWallsOverABlockMatchNextPerFrame)
     {
         double rate, leftTableRate, rightTableRate;
         int frames; // past the count limit of ten million frames where asked
+        bool narrow; // 128-bit vectors where the processor has wider ones
     };
 
     // Loops at different speeds do not play in step and take the per-frame path.
-    for (const auto& c : { Case { 192000.0, 2000.0, 2000.0, 400000 }, Case { 44100.0, 2700.0, 2700.0, 10000500 }, Case { 96000.0, 2000.0, 2700.0, 50000 } })
+    for (const auto& c : { Case { 192000.0, 2000.0, 2000.0, 400000, false }, Case { 44100.0, 2700.0, 2700.0, 10000500, false }, Case { 96000.0, 2000.0, 2700.0, 50000, false }, Case { 192000.0, 2700.0, 2700.0, 400000, true } })
     {
         NoiseLoop left, right;
 
@@ -121,6 +122,9 @@ TEST (NoiseLoop, BothWallsOverABlockMatchNextPerFrame)
             loop.prepare (c.rate);
             loop.load (table.values, table.count, 1e-9, channel == 0 ? c.leftTableRate : c.rightTableRate);
             loop.reset();
+
+            if (c.narrow)
+                loop.useNarrowVectors();
         }
 
         auto plainLeft = left, plainRight = right;
