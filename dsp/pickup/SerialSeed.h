@@ -39,7 +39,8 @@ struct SerialSeed
     /** In [-1, 1]. */
     double signedUniform() noexcept { return (double) draw() / 1073741823.5 - 1.0; }
 
-    /** count consecutive signedUniform draws. Four states at a time come straight from the
-        first, each by its own jump ahead, so they need not wait for one another. */
-    void signedUniforms (double* out, int count) noexcept;
+    /** count consecutive signedUniform draws. Four states at a time (eight where the processor
+        has AVX2, unless narrowVectors asks for four) come straight from the first, each by its
+        own jump ahead, so they need not wait for one another. */
+    void signedUniforms (double* out, int count, bool narrowVectors = false) noexcept;
 };

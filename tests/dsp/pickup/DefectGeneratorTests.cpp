@@ -119,18 +119,19 @@ TEST (SerialSeed, AnsiGeneratorMasksTo31Bits)
 
 TEST (SerialSeed, DrawsOfABlockAreTheConsecutiveDraws)
 {
-    for (const int count : { 0, 1, 3, 4, 5, 8, 198, 1001 })
-    {
-        SerialSeed block { 1.0, 0x7ffffff0u + (uint32_t) count }, plain = block;
-        std::vector<double> draws ((size_t) count + 1, 7.0);
-        block.signedUniforms (draws.data(), count);
+    for (const bool narrow : { false, true })
+        for (const int count : { 0, 1, 3, 4, 5, 8, 9, 15, 198, 1001 })
+        {
+            SerialSeed block { 1.0, 0x7ffffff0u + (uint32_t) count }, plain = block;
+            std::vector<double> draws ((size_t) count + 1, 7.0);
+            block.signedUniforms (draws.data(), count, narrow);
 
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ (draws[(size_t) i], plain.signedUniform()) << count << " " << i;
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (draws[(size_t) i], plain.signedUniform()) << count << " " << i << (narrow ? " narrow" : "");
 
-        EXPECT_EQ (draws[(size_t) count], 7.0) << "wrote past the block";
-        EXPECT_EQ (block.state, plain.state) << count;
-    }
+            EXPECT_EQ (draws[(size_t) count], 7.0) << "wrote past the block";
+            EXPECT_EQ (block.state, plain.state) << count;
+        }
 }
 
 TEST (SerialSeed, EveryRecordTakesTheNextCounterValue)
