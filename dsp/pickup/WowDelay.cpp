@@ -75,7 +75,7 @@ struct Rounded
     __m128d down, up;
 };
 
-__attribute__ ((always_inline)) inline Rounded roundedSteps (__m128d values) noexcept
+Rounded roundedSteps (__m128d values) noexcept
 {
     // Without branches, whose direction a noisy wall would make a coin toss: floor and ceil of
     // each lane from its truncation, which carries the sign of the steps into a zero, and a
@@ -100,7 +100,7 @@ __attribute__ ((always_inline)) inline Rounded roundedSteps (__m128d values) noe
 
 /** The walls' quantisation: down while each rises above its last value, up otherwise. Only the
     comparison waits for the last frame's result. */
-__attribute__ ((always_inline)) inline __m128d quantiseLanes (__m128d values, __m128d last) noexcept
+__m128d quantiseLanes (__m128d values, __m128d last) noexcept
 {
     const auto rounded = roundedSteps (values);
     return select (_mm_cmpgt_pd (values, last), rounded.down, rounded.up);
@@ -249,6 +249,24 @@ StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
 }
 
 void WowDelay::processModulated (StereoFrame* walls, int numFrames) noexcept
+{
+    if (wide)
+        modulateWide (walls, numFrames);
+    else
+        modulateSse2 (walls, numFrames);
+}
+
+void WowDelay::modulateSse2 (StereoFrame* walls, int numFrames) noexcept
+{
+    modulate (walls, numFrames);
+}
+
+void WowDelay::modulateWide (StereoFrame* walls, int numFrames) noexcept
+{
+    modulate (walls, numFrames);
+}
+
+inline void WowDelay::modulate (StereoFrame* walls, int numFrames) noexcept
 {
     // The walls' last values and the smoother's state stay in registers over the block.
     __m128d last = _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight);

@@ -2,6 +2,7 @@
 
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/StereoFrame.h"
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/Biquad.h"
 
 #include <emmintrin.h>
@@ -59,8 +60,18 @@ public:
 
     static constexpr double quantisationStep = 1.0e-10; // metres
 
+    /** The block form on 128-bit vectors even where the processor has wider ones, for comparing
+        the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
 private:
     static constexpr int numTables = 3;
+
+    /** processModulated over a block. The wide form is built for AVX2 alone and called only
+        where the processor has it; its lanes do the same plain adds and multiplies. */
+    void modulate (StereoFrame* walls, int numFrames) noexcept;
+    __attribute__ ((flatten)) void modulateSse2 (StereoFrame* walls, int numFrames) noexcept;
+    __attribute__ ((target ("avx2"), flatten)) void modulateWide (StereoFrame* walls, int numFrames) noexcept;
 
     /** The walls at a delay, read with a Catmull-Rom cubic, left in the low lane. */
     __m128d readCubic (double delay) const noexcept;
@@ -75,4 +86,5 @@ private:
     std::vector<double> tables[numTables];
     MonoBiquad smoother;
     double lastLeft = 0.0, lastRight = 0.0;
+    bool wide = processorHasWideVectors();
 };

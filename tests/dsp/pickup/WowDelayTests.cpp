@@ -173,13 +173,14 @@ TEST (WowDelay, QuantisesTowardsTheLastValue)
 }
 
 // The read steps through neighbouring slots and rounds without the library, frame by frame or
-// over a block: the same frames and quantised walls, to the bit and the sign of a zero, as the
-// plain read.
+// over a block, on either width of vectors: the same frames and quantised walls, to the bit and
+// the sign of a zero, as the plain read.
 TEST (WowDelay, ModulatedReadMatchesThePlainRead)
 {
     struct Case
     {
         double rate, rpm, amplitude; // walls beyond 0.22 m take the library's rounding
+        bool narrow; // 128-bit vectors where the processor has wider ones
     };
 
     // Runs of frames: quantised only, read frame by frame, read as a block.
@@ -192,11 +193,15 @@ TEST (WowDelay, ModulatedReadMatchesThePlainRead)
 
     constexpr int runLengths[] { 1, 7, 33, 2, 64 };
 
-    for (const auto& c : { Case { 192000.0, 100.0 / 3.0, 1e-4 }, Case { 44100.0, 45.0, 3e-9 }, Case { 96000.0, 78.0, 0.5 } })
+    for (const auto& c : { Case { 192000.0, 100.0 / 3.0, 1e-4, false }, Case { 44100.0, 45.0, 3e-9, false }, Case { 96000.0, 78.0, 0.5, false }, Case { 192000.0, 100.0 / 3.0, 1e-4, true }, Case { 96000.0, 78.0, 0.5, true } })
     {
         WowDelay wow;
         wow.rebuild (c.rate, c.rpm);
         wow.reset();
+
+        if (c.narrow)
+            wow.useNarrowVectors();
+
         PlainWow plain (wow);
         std::vector<StereoFrame> walls (64), expected (64);
 
