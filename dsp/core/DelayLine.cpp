@@ -96,17 +96,27 @@ void DelayLine<Sample>::process (Sample* data, int count) noexcept
     if (length == 0)
         return;
 
-    auto* slots = ring.data();
-
-    // The position in a local: most calls carry one frame or a few, for which a loop per
-    // contiguous run costs more than it saves.
+    // A run at a time up to the ring's end, so that the exchange loop has no wrap test.
     auto position = writePosition;
 
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count;)
     {
-        std::swap (data[i], slots[position]);
+        const auto run = (int) std::min ((uint32_t) (count - done), length - position);
+        Sample* slots = ring.data() + position;
+        Sample* samples = data + done;
 
-        if (++position == length)
+#pragma GCC unroll 4
+        for (int i = 0; i < run; ++i)
+        {
+            const Sample leaving = slots[i];
+            slots[i] = samples[i];
+            samples[i] = leaving;
+        }
+
+        done += run;
+        position += (uint32_t) run;
+
+        if (position == length)
             position = 0;
     }
 
