@@ -599,9 +599,33 @@ void LatheEngine::processLatheStage (StereoBlock& block, int64_t position, bool 
         latheFade.process (unprocessed, block);
     }
 
+    applyGainCompensation (block);
+}
+
+void LatheEngine::applyGainCompensation (StereoBlock& block) noexcept
+{
+    const int n = block.count;
+
+    if (gainCompensation != newestCompensation)
+    {
+        newestCompensation = gainCompensation;
+        framesAtNewestCompensation = 0;
+    }
+
+    // A delay full of one value gives that value: it need not run, and a gain of 1 changes
+    // nothing.
+    if (framesAtNewestCompensation >= gainCompensationDelay.getLength())
+    {
+        if (gainCompensation != 1.0)
+            block.applyGain (gainCompensation);
+
+        return;
+    }
+
     double compensation[maxEngineFrames + 1];
     std::fill (compensation, compensation + n, gainCompensation);
     gainCompensationDelay.process (compensation, n);
+    framesAtNewestCompensation += (uint32_t) n;
 
     for (int i = 0; i < n; ++i)
     {

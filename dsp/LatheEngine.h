@@ -134,6 +134,7 @@ private:
 
     void processPreprocessors (StereoBlock& block) noexcept;
     void processLatheStage (StereoBlock& block, int64_t position, bool playing, bool offline) noexcept;
+    void applyGainCompensation (StereoBlock& block) noexcept;
     void applyPeakHold (const StereoBlock& block) noexcept;
     void designExcursionHighPass();
     void designEllipticalHighPass();
@@ -150,6 +151,9 @@ private:
     double widthFactor = 1.0;
     double gainCompensation = 1.0;
     MonoDelayLine gainCompensationDelay;
+    // Frames the delay has taken of its newest value: from its length on, every slot holds it.
+    double newestCompensation = 1.0;
+    uint32_t framesAtNewestCompensation = 0;
     Crossfade startFade { constructedFadeLength, 0, true };
     Crossfade preprocessorFade { constructedFadeLength, 0, true };
     StereoDelayLine preprocessorDryDelay;

@@ -231,6 +231,39 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndRates,
                                            NullCase { highest, 96000.0, true }));
 
 //==============================================================================
+// The gain before the lathe stage is undone after it by a compensation delayed as long as the
+// wet path, also across changes shorter and longer than that delay. Factor 1 keeps the samplers
+// out and the gains are powers of two, so the output is the input exactly.
+TEST (LatheEngineGain, CompensationFollowsItsGainThroughTheWetDelay)
+{
+    auto engine = makeNullEngine (96000.0, eco);
+    ASSERT_EQ (engine->getOversamplingFactor(), 1u);
+    const auto latency = (size_t) engine->getLatencySamples();
+    ASSERT_GT (latency, 64u);
+
+    struct Segment
+    {
+        double gain;
+        size_t frames;
+    };
+
+    const Segment segments[] = { { 2.0, 3 * latency }, { 0.5, latency / 2 }, { 4.0, 32 }, { 0.25, 2 * latency }, { 1.0, 2 * latency } };
+    std::vector<StereoFrame> input, output;
+
+    for (const auto& segment : segments)
+    {
+        const auto part = makeNoise (segment.frames / 32 * 32 + 32, (int) input.size(), false);
+        engine->setGainAndWidth (segment.gain, 1.0, ExcursionScale {});
+        const auto out = runEngine (*engine, part, input.size());
+        input.insert (input.end(), part.begin(), part.end());
+        output.insert (output.end(), out.begin(), out.end());
+    }
+
+    for (size_t i = latency + 100; i < output.size(); ++i)
+        ASSERT_EQ (output[i], input[i - latency]) << i;
+}
+
+//==============================================================================
 // Factor 1 (Eco at 96 kHz) keeps the samplers out, so the ramp is exact.
 TEST (LatheEngineFades, StartFadeRisesLinearlyAfterReset)
 {
