@@ -2,6 +2,7 @@
 
 #include "dsp/filters/RiaaDesign.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -365,6 +366,34 @@ void DiscSide::collectFrame (StereoFrame filtered, int64_t sampleIndex) noexcept
         collectFirst = (int64_t) std::ceil (f * c);
         collectEnd = (int64_t) std::ceil ((f + 1.0) * c);
         collectedCount = 0;
+    }
+}
+
+void DiscSide::collectFrames (const StereoFrame* filtered, int64_t firstSampleIndex, int count) noexcept
+{
+    for (int i = 0; i < count;)
+    {
+        const int64_t sampleIndex = firstSampleIndex + i;
+        const int64_t a = sampleIndex - startSample;
+
+        // A run lies inside the range and continues the block being collected: collectFrame
+        // would append each frame and could complete the block at the run's last one alone.
+        if (a >= collectFirst && a < collectEnd && a - collectFirst == collectedCount && sampleIndex < endSample && a >= 0 && samplesPerBlock > 0.0)
+        {
+            const auto room = (int64_t) collected.size() - collectedCount;
+            const auto run = (int) std::min ({ (int64_t) (count - i), collectEnd - a, endSample - sampleIndex, room });
+
+            if (run > 1)
+            {
+                std::copy (filtered + i, filtered + i + run - 1, collected.begin() + collectedCount);
+                collectedCount += run - 1;
+                i += run - 1;
+                continue;
+            }
+        }
+
+        collectFrame (filtered[i], sampleIndex);
+        ++i;
     }
 }
 

@@ -111,6 +111,10 @@ public:
         being collected; frames must arrive without a gap, a jump waits for the next block. */
     void collectFrame (StereoFrame filtered, int64_t sampleIndex) noexcept;
 
+    /** Audio thread: as collectFrame for count frames at consecutive positions from the
+        first, copying runs that lie inside the block being collected. */
+    void collectFrames (const StereoFrame* filtered, int64_t firstSampleIndex, int count) noexcept;
+
     /** Audio thread: reduces the collected frames and commits them as a block. */
     void accumulateBlock (int64_t blockIndex) noexcept;
 

@@ -467,13 +467,12 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
     StereoFrame filtered[StereoBlock::maxFrames];
     side.filterFrames (block.frames + i, filtered, block.count - i);
 
-    for (int j = 0; i < block.count; ++i, ++j)
-    {
-        if (statisticsCount < settled)
-            ++statisticsCount;
-        else
-            side.collectFrame (filtered[j], position + i);
-    }
+    int j = 0;
+
+    for (; i < block.count && statisticsCount < settled; ++i, ++j)
+        ++statisticsCount;
+
+    side.collectFrames (filtered + j, position + i, block.count - i);
 }
 
 void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept

@@ -114,9 +114,9 @@ TEST (DiscSide, CollectsWholeBlocksWithoutGaps)
     EXPECT_TRUE (s.hasData (194));
 }
 
-// The lathe filters a block of frames at once and collects them one by one; the statistics
-// must be those of filtering and collecting frame by frame, to the bit, from before the side's
-// start on.
+// The lathe filters a block of frames at once and collects them a run at a time; the
+// statistics must be those of filtering and collecting frame by frame, to the bit, from before
+// the side's start to past its end and across seeks.
 TEST (DiscSide, BlockFilteringCollectsWhatFrameFilteringCollects)
 {
     auto byFrame = std::make_unique<DiscSide>(), byBlock = std::make_unique<DiscSide>();
@@ -130,7 +130,7 @@ TEST (DiscSide, BlockFilteringCollectsWhatFrameFilteringCollects)
     const int counts[] { 32, 7, 1, 33, 32, 19 };
     int64_t position = 0;
 
-    for (int step = 0; position < (int64_t) (1.9 * rate); ++step)
+    for (int step = 0; position < (int64_t) (2.05 * rate); ++step)
     {
         const int count = counts[step % 6];
         StereoFrame frames[33], filtered[33];
@@ -143,11 +143,12 @@ TEST (DiscSide, BlockFilteringCollectsWhatFrameFilteringCollects)
         }
 
         byBlock->filterFrames (frames, filtered, count);
-
-        for (int i = 0; i < count; ++i)
-            byBlock->collectFrame (filtered[i], position + i);
-
+        byBlock->collectFrames (filtered, position, count);
         position += count;
+
+        // Seeks forward and back: a jump collects from the next block that starts.
+        if (step == 300 || step == 700)
+            position += step == 300 ? 12345 : -20000;
     }
 
     ASSERT_GT (byFrame->getBlockCount(), 0);
