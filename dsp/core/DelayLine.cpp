@@ -96,9 +96,27 @@ void DelayLine<Sample>::process (Sample* data, int count) noexcept
     if (length == 0)
         return;
 
-    // A run at a time up to the ring's end, so that the exchange loop has no wrap test.
     auto position = writePosition;
 
+    // A ring shorter than the block wraps within it many times: a wrap test per sample costs
+    // less than a run per pass.
+    if (length < (uint32_t) count)
+    {
+        auto* slots = ring.data();
+
+        for (int i = 0; i < count; ++i)
+        {
+            std::swap (data[i], slots[position]);
+
+            if (++position == length)
+                position = 0;
+        }
+
+        writePosition = position;
+        return;
+    }
+
+    // Otherwise a run at a time up to the ring's end, so that the exchange loop has no wrap test.
     for (int done = 0; done < count;)
     {
         const auto run = (int) std::min ((uint32_t) (count - done), length - position);
