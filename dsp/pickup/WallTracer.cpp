@@ -361,6 +361,15 @@ void WallTracer::updateGeometry (double radius) noexcept
         tipHeight[(size_t) j] = never;
     }
 
+    if (slots <= acrossSlots)
+    {
+        for (size_t k = 0; k < (size_t) slots; ++k)
+        {
+            std::fill_n (tipWide.begin() + (long) (8 * k), 4, tipPosition[k]);
+            std::fill_n (tipWide.begin() + (long) (8 * k + 4), 4, tipHeight[k]);
+        }
+    }
+
     lastRadius = radius;
 }
 
@@ -436,22 +445,21 @@ inline double WallTracer::restingHeight (int best) const noexcept
 
 #if defined(__x86_64__)
 /** Both walls over a chunk of samples in two passes. First each wall alone writes its samples
-    and finds their contacts, with the window and its search fixed over each run of samples at
-    one geometry. Then both walls side by side, the left in the low lane and the right in the
-    high lane of one 128-bit vector, round the contacts off, low-pass them and let the stylus
-    fly; the flight's decisions are masks, not branches, since they follow the wall's noise,
-    which no branch predictor does. Every lane computes what the single-sample form computes,
-    in its order. */
+    and finds their resting heights, with the window and its search fixed over each run of
+    samples at one geometry. Then both walls side by side, the left in the low lane and the
+    right in the high lane of one 128-bit vector, low-pass the heights and let the stylus fly;
+    the flight's decisions are masks, not branches, since they follow the wall's noise, which no
+    branch predictor does. Every lane computes what the single-sample form computes, in its
+    order. */
 struct WallTracer::Pair
 {
     static constexpr int chunk = 64;
 
-    /** A chunk's contacts, left and right wall in the lanes: the contact slot's height and its
-        neighbours', which repeat the slot's own where they do not refine it. A wall traced
-        without a window gives its output in best. */
-    struct Contacts
+    /** A chunk's resting heights, left and right wall in the lanes. A wall traced without a
+        window gives its output instead. */
+    struct Heights
     {
-        alignas (16) double before[2 * chunk], best[2 * chunk], after[2 * chunk];
+        alignas (16) double t[2 * chunk];
         bool direct[chunk][2];
         bool anyDirect;
     };
@@ -466,7 +474,6 @@ struct WallTracer::Pair
     Mask inContact;
 
     static __m128d lanes (double l, double r) noexcept { return _mm_set_pd (r, l); }
-    static __m128d at (const double* lanes, int i) noexcept { return _mm_load_pd (lanes + 2 * i); }
 
     void load() noexcept
     {
@@ -501,41 +508,108 @@ struct WallTracer::Pair
         right.flight.inContact = inContact[1] != 0;
     }
 
-    /** One wall's contacts from sample i on, which is written and has its geometry, while the
-        geometry holds: each later sample is written before its search. Returns the first
-        sample that needs new geometry (written already), or count. Lane 0 or 1 of the
-        chunk's contacts. */
-    template <typename Find>
-    static int findContacts (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count, Find find) noexcept
+    /** restingHeight from the contact and its neighbours, on a double or on vectors of them
+        (by reference, which keeps the AVX form out of the calling convention): neighbours that
+        repeat the contact give no curvature, so the contact stands. */
+    template <typename Value>
+    static void restFrom (const Value& before, const Value& best, const Value& after, const Value& radius, Value& rest) noexcept
+    {
+        const Value zero {}, one = zero + 1.0;
+        const Value curvature = (after + before) - 2.0 * best;
+        const Value difference = after - before;
+        const Value delta = -difference / (2.0 * curvature);
+        const Value t = best + radius;
+        rest = ((curvature != zero) & (delta >= -one) & (delta <= one)) ? t + difference * delta * 0.25 : t;
+    }
+
+    /** Four samples' resting heights at once, one to a lane of an AVX vector, for a window of
+        few slots: each lane keeps the running extreme as the plain search does, the slot
+        before it and the slot after it. base is the first slot's wall for the first sample;
+        the heights go to every other double from t. */
+    template <bool lowest>
+    __attribute__ ((target ("avx2"))) static void restFour (const WallTracer& w, const double* base, double* t) noexcept
+    {
+        const double* tip = w.tipWide.data();
+        const __m256d one = _mm256_set1_pd (1.0);
+        __m256d c = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (base), _mm256_load_pd (tip)), _mm256_load_pd (tip + 4));
+        __m256d best = c, before = c, after = c, previous = c, index = _mm256_setzero_pd(), slot = index;
+        __m256d updated = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+
+        for (int k = 1; k < w.slots; ++k)
+        {
+            slot = _mm256_add_pd (slot, one);
+            c = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (base + k), _mm256_load_pd (tip + 8 * k)), _mm256_load_pd (tip + 8 * k + 4));
+            after = _mm256_blendv_pd (after, c, updated);
+            updated = _mm256_cmp_pd (c, best, lowest ? _CMP_LT_OQ : _CMP_GT_OQ);
+            before = _mm256_blendv_pd (before, previous, updated);
+            best = _mm256_blendv_pd (best, c, updated);
+            index = _mm256_blendv_pd (index, slot, updated);
+            previous = c;
+        }
+
+        const __m256d interior = _mm256_and_pd (_mm256_cmp_pd (index, one, _CMP_GE_OQ), _mm256_cmp_pd (index, _mm256_set1_pd ((double) w.interiorLimit), _CMP_LE_OQ));
+        before = _mm256_blendv_pd (best, before, interior);
+        after = _mm256_blendv_pd (best, after, interior);
+        const __m256d radius = _mm256_set1_pd (lowest ? w.verticalRadius : -w.verticalRadius);
+        __m256d rest;
+        restFrom (before, best, after, radius, rest);
+        const __m128d low = _mm256_castpd256_pd128 (rest), high = _mm256_extractf128_pd (rest, 1);
+        _mm_storel_pd (t, low);
+        _mm_storeh_pd (t + 2, low);
+        _mm_storel_pd (t + 4, high);
+        _mm_storeh_pd (t + 6, high);
+    }
+
+    /** One wall's resting heights from sample i on, which has its geometry, while the geometry
+        holds: each sample is written before its search. Returns the first sample that needs
+        new geometry, or count. The heights go to lane 0 or 1. Four samples at a time go
+        through restFour where the window is narrow and starts three slots or more into the
+        ring, so that writing them ahead overwrites none of the slots the first one reads. */
+    template <bool lowest, bool four, typename Find>
+    static int rest (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count, Find find) noexcept
     {
         double* const ring = w.ring.data();
         const int length = w.ringLength, offset = w.windowOffset;
         const auto interiorLimit = (unsigned) w.interiorLimit;
-        const double lastRadius = w.lastRadius;
+        const double lastRadius = w.lastRadius, radius = lowest ? w.verticalRadius : -w.verticalRadius;
         const double* contact = w.contactSlots();
+        const bool byFour = four && offset >= 3 && w.slots <= acrossSlots;
         int writeIndex = w.writeIndex;
-        double* const before = c.before + lane;
-        double* const best = c.best + lane;
-        double* const after = c.after + lane;
         const double* const wall = &walls[0].left + lane;
+        double* const t = h.t + lane;
+
+        const auto fits = [&] (int j)
+        { return std::abs (std::max (innermostRadius, radii[j]) - lastRadius) < radiusStep; };
 
         for (;;)
         {
-            const int b = find (ring + writeIndex + offset);
-            const bool interior = (unsigned) (b - 1) < interiorLimit;
-            before[2 * i] = contact[interior ? b - 1 : b];
-            best[2 * i] = contact[b];
-            after[2 * i] = contact[interior ? b + 1 : b];
+            if (byFour && i + 4 <= count && writeIndex + 4 <= length && fits (i + 1) && fits (i + 2) && fits (i + 3))
+            {
+                for (int j = 0; j < 4; ++j)
+                    ring[writeIndex + j] = ring[writeIndex + j + length] = wall[2 * (i + j)];
 
-            if (++i == count)
-                break;
+                if constexpr (four)
+                    restFour<lowest> (w, ring + writeIndex + 1 + offset, t + 2 * i);
 
-            ring[writeIndex] = ring[writeIndex + length] = wall[2 * i];
+                i += 4;
 
-            if (++writeIndex == length)
-                writeIndex = 0;
+                if ((writeIndex += 4) == length)
+                    writeIndex = 0;
+            }
+            else
+            {
+                ring[writeIndex] = ring[writeIndex + length] = wall[2 * i];
 
-            if (std::abs (std::max (innermostRadius, radii[i]) - lastRadius) >= radiusStep)
+                if (++writeIndex == length)
+                    writeIndex = 0;
+
+                const int b = find (ring + writeIndex + offset);
+                const bool interior = (unsigned) (b - 1) < interiorLimit;
+                restFrom (contact[interior ? b - 1 : b], contact[b], contact[interior ? b + 1 : b], radius, t[2 * i]);
+                ++i;
+            }
+
+            if (i == count || ! fits (i))
                 break;
         }
 
@@ -543,37 +617,31 @@ struct WallTracer::Pair
         return i;
     }
 
-    /** As findContacts for a wall with no window: the output is the wall at the centre. */
-    static int findCentres (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
+    /** As rest for a wall with no window: the output is the wall at the centre. */
+    static int restCentres (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count) noexcept
     {
         const int centre = (w.ringLength - 1) / 2;
-        c.anyDirect = true;
+        h.anyDirect = true;
 
         for (;;)
         {
-            const double wall = w.wallAt (centre);
-            c.before[2 * i + lane] = c.best[2 * i + lane] = c.after[2 * i + lane] = wall;
-            c.direct[i][lane] = true;
-
-            if (++i == count)
-                break;
-
             w.write ((&walls[i].left)[lane]);
+            h.t[2 * i + lane] = w.wallAt (centre);
+            h.direct[i][lane] = true;
 
-            if (std::abs (std::max (innermostRadius, radii[i]) - w.lastRadius) >= radiusStep)
+            if (++i == count || std::abs (std::max (innermostRadius, radii[i]) - w.lastRadius) >= radiusStep)
                 break;
         }
 
         return i;
     }
 
-    /** One wall's contacts over a chunk: the geometry redrawn where the radius asks, each run
-        at one geometry searched with the search made for its window. */
+    /** One wall's resting heights over a chunk: the geometry redrawn where the radius asks,
+        each run at one geometry searched with the search made for its window. */
     template <typename Search, bool lowest>
-    static void findAll (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int count) noexcept
+    static void restAll (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int count) noexcept
     {
         const int lane = lowest ? 1 : 0;
-        w.write ((&walls[0].left)[lane]);
 
         for (int i = 0; i < count;)
         {
@@ -582,77 +650,63 @@ struct WallTracer::Pair
             if (std::abs (radius - w.lastRadius) >= radiusStep || w.geometryDirty)
                 w.updateGeometry (radius);
 
-            i = w.window == 0 ? findCentres (w, walls, radii, c, lane, i, count) : Search::template run<lowest> (w, walls, radii, c, lane, i, count);
+            i = w.window == 0 ? restCentres (w, walls, radii, h, lane, i, count) : Search::template run<lowest> (w, walls, radii, h, lane, i, count);
         }
     }
 
-    /** The searches the contacts inline: SSE2's loop, or AVX2's unrolled for windows of up to
-        sixteen vectors. */
+    /** The searches the heights inline: SSE2's loop, or AVX2's, four samples at a time for
+        narrow windows and one at a time unrolled for windows of up to sixteen vectors. */
     struct Sse2Search
     {
         template <bool lowest>
-        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
+        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count) noexcept
         {
             const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
             double* contact = w.contactSlots();
             const int slots = w.slots;
-            return findContacts (w, walls, radii, c, lane, i, count, [=] (const double* wall)
-                                 { return findContactSse2<lowest> (wall, position, height, contact, slots); });
+            return rest<lowest, false> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
+                                        { return findContactSse2<lowest> (wall, position, height, contact, slots); });
         }
     };
 
     struct WideSearch
     {
         template <bool lowest, int vectors = 1>
-        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Contacts& c, int lane, int i, int count) noexcept
+        static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count) noexcept
         {
             if constexpr (vectors > 16)
             {
-                return Sse2Search::run<lowest> (w, walls, radii, c, lane, i, count);
+                return Sse2Search::run<lowest> (w, walls, radii, h, lane, i, count);
             }
             else if (w.vectors == vectors)
             {
                 const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
                 double* contact = w.contactSlots();
                 const int slots = w.slots;
-                return findContacts (w, walls, radii, c, lane, i, count, [=] (const double* wall)
-                                     { return findContactWide<lowest, vectors> (wall, position, height, contact, slots); });
+                return rest<lowest, (vectors - 1) * 4 < acrossSlots> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
+                                                                      { return findContactWide<lowest, vectors> (wall, position, height, contact, slots); });
             }
             else
             {
-                return run<lowest, vectors + 1> (w, walls, radii, c, lane, i, count);
+                return run<lowest, vectors + 1> (w, walls, radii, h, lane, i, count);
             }
         }
     };
 
-    /** restingHeight on both walls: the contact, and the parabola's extreme where its
-        conditions hold. Neighbours that repeat the contact give no curvature. */
-    static __m128d restingHeights (const Contacts& c, int i, __m128d radius) noexcept
-    {
-        const __m128d zero {}, one { 1.0, 1.0 };
-        const __m128d best = at (c.best, i), before = at (c.before, i), after = at (c.after, i);
-        const __m128d curvature = (after + before) - 2.0 * best;
-        const __m128d difference = after - before;
-        const __m128d delta = -difference / (2.0 * curvature);
-        const __m128d t = best + radius;
-        return ((curvature != zero) & (delta >= -one) & (delta <= one)) ? t + difference * delta * 0.25 : t;
-    }
-
-    /** Both walls' rounding off, low pass and flight over the chunk's contacts. */
-    void follow (const Contacts& c, StereoFrame* positions, int count) noexcept
+    /** Both walls' low pass and flight over the chunk's resting heights. */
+    void follow (const Heights& h, StereoFrame* positions, int count) noexcept
     {
         const WallTracer &l = left, &r = right;
         const __m128d b0 = lanes (l.lowPass.b0, r.lowPass.b0), b1 = lanes (l.lowPass.b1, r.lowPass.b1), b2 = lanes (l.lowPass.b2, r.lowPass.b2);
         const __m128d a1 = lanes (l.lowPass.A1, r.lowPass.A1), a2 = lanes (l.lowPass.A2, r.lowPass.A2);
         const __m128d rate = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
-        const __m128d radius = lanes (-l.verticalRadius, r.verticalRadius);
 
         // The right lane negated, so that one comparison asks each wall's own question.
         const __m128d flip = lanes (0.0, -0.0);
 
         for (int i = 0; i < count; ++i)
         {
-            const __m128d t = restingHeights (c, i, radius);
+            const __m128d t = _mm_load_pd (h.t + 2 * i);
 
             // The low pass, as Biquad::tick.
             const __m128d slow = b0 * t + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
@@ -685,40 +739,37 @@ struct WallTracer::Pair
 
     /** The chunk one wall at a time where a wall has no window, which leaves its low pass and
         flight untouched. */
-    static void followEach (WallTracer& l, WallTracer& r, const Contacts& c, StereoFrame* positions, int count) noexcept
+    static void followEach (WallTracer& l, WallTracer& r, const Heights& h, StereoFrame* positions, int count) noexcept
     {
-        const __m128d radius = lanes (-l.verticalRadius, r.verticalRadius);
-
         for (int i = 0; i < count; ++i)
         {
-            const __m128d t = restingHeights (c, i, radius);
-            positions[i].left = c.direct[i][0] ? c.best[2 * i] : l.followContact (t[0]);
-            positions[i].right = c.direct[i][1] ? c.best[2 * i + 1] : r.followContact (t[1]);
+            positions[i].left = h.direct[i][0] ? h.t[2 * i] : l.followContact (h.t[2 * i]);
+            positions[i].right = h.direct[i][1] ? h.t[2 * i + 1] : r.followContact (h.t[2 * i + 1]);
         }
     }
 
     template <typename Search>
     static void trace (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
     {
-        Contacts c;
+        Heights h;
 
         for (int done = 0; done < count; done += chunk)
         {
             const int n = std::min (chunk, count - done);
-            c.anyDirect = false;
-            std::fill (&c.direct[0][0], &c.direct[0][0] + 2 * n, false);
-            findAll<Search, false> (l, walls + done, radii + done, c, n);
-            findAll<Search, true> (r, walls + done, radii + done, c, n);
+            h.anyDirect = false;
+            std::fill (&h.direct[0][0], &h.direct[0][0] + 2 * n, false);
+            restAll<Search, false> (l, walls + done, radii + done, h, n);
+            restAll<Search, true> (r, walls + done, radii + done, h, n);
 
-            if (c.anyDirect)
+            if (h.anyDirect)
             {
-                followEach (l, r, c, positions + done, n);
+                followEach (l, r, h, positions + done, n);
             }
             else
             {
                 Pair pair { l, r, {}, {}, {}, {}, {}, {}, {}, {}, {} };
                 pair.load();
-                pair.follow (c, positions + done, n);
+                pair.follow (h, positions + done, n);
                 pair.store();
             }
         }

@@ -6,6 +6,8 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/pickup/Tonearm.h"
 
+#include <array>
+
 /** One playback stylus riding one groove wall.
 
     The tip is an ellipse laid over a short window of the wall, skewed by the tonearm's tracking
@@ -137,6 +139,11 @@ private:
     // write index on. The tip's offsets and the contact heights run from the window's first
     // slot; slots past the window's end pad them to whole vectors.
     AlignedBuffer<double, 32> ring, tipPosition, tipHeight, contact;
+
+    // For windows of up to acrossSlots slots, each slot's tip offset and height four times over,
+    // so that four samples are searched at once, one to a lane.
+    static constexpr int acrossSlots = 24;
+    alignas (32) std::array<double, 8 * acrossSlots> tipWide {};
     int ringLength = 0, writeIndex = 0;
     int window = 0; // the tip spans the slots centre - window .. centre + window
     int slots = 1, vectors = 1; // 2 window + 1, and in whole AVX vectors
