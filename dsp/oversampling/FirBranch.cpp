@@ -18,30 +18,43 @@ namespace
 {
 #if QVN_FIR_WIDE
 // Built for AVX2 and FMA alone and called only where the processor has both, so the rest of
-// the binary still runs on any x86-64.
-__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d sumWide (const double* paired, int count, const double* h) noexcept
+// the binary still runs on any x86-64. pairs[v] holds taps 2v and 2v + 1, each twice (one per
+// channel); last holds the final tap's pair where count is odd. Callers that keep the pairs in
+// registers and callers that read them from the branch share this one summation order.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d sumWide (const __m256d* pairs, __m128d last, int count, const double* h) noexcept
 {
     __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
     int k = 0;
 
     for (; k + 8 <= count; k += 8)
     {
-        s0 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k), _mm256_loadu_pd (h + 2 * k), s0);
-        s1 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 4), _mm256_loadu_pd (h + 2 * k + 4), s1);
-        s2 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 8), _mm256_loadu_pd (h + 2 * k + 8), s2);
-        s3 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k + 12), _mm256_loadu_pd (h + 2 * k + 12), s3);
+        s0 = _mm256_fmadd_pd (pairs[k / 2], _mm256_loadu_pd (h + 2 * k), s0);
+        s1 = _mm256_fmadd_pd (pairs[k / 2 + 1], _mm256_loadu_pd (h + 2 * k + 4), s1);
+        s2 = _mm256_fmadd_pd (pairs[k / 2 + 2], _mm256_loadu_pd (h + 2 * k + 8), s2);
+        s3 = _mm256_fmadd_pd (pairs[k / 2 + 3], _mm256_loadu_pd (h + 2 * k + 12), s3);
     }
 
     for (; k + 2 <= count; k += 2)
-        s0 = _mm256_fmadd_pd (_mm256_load_pd (paired + 2 * k), _mm256_loadu_pd (h + 2 * k), s0);
+        s0 = _mm256_fmadd_pd (pairs[k / 2], _mm256_loadu_pd (h + 2 * k), s0);
 
     const __m256d s = _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3));
     __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1));
 
     if (k < count)
-        sum = _mm_fmadd_pd (_mm_load_pd (paired + 2 * k), _mm_loadu_pd (h + 2 * k), sum);
+        sum = _mm_fmadd_pd (last, _mm_loadu_pd (h + 2 * k), sum);
 
     return sum;
+}
+
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d lastPair (const double* paired, int count) noexcept
+{
+    return count % 2 != 0 ? _mm_load_pd (paired + 2 * (count - 1)) : _mm_setzero_pd();
+}
+
+// The paired copy is 32-byte aligned, and vector types may alias doubles.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d sumWide (const double* paired, int count, const double* h) noexcept
+{
+    return sumWide (reinterpret_cast<const __m256d*> (paired), lastPair (paired, count), count, h);
 }
 
 __attribute__ ((target ("avx2,fma"))) StereoFrame applyWide (const double* paired, int count, const double* h) noexcept
@@ -62,33 +75,10 @@ __attribute__ ((target ("avx2,fma"))) void applyEachWide (const double* paired, 
     for (int v = 0; v < vectors; ++v)
         c[v] = _mm256_load_pd (paired + 4 * v);
 
-    const __m128d last = count % 2 != 0 ? _mm_load_pd (paired + 2 * (count - 1)) : _mm_setzero_pd();
+    const __m128d last = lastPair (paired, count);
 
     for (int f = 0; f < frames; ++f)
-    {
-        const double* h = &oldest[-f].left;
-        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
-        int k = 0;
-
-        for (; k + 8 <= count; k += 8)
-        {
-            s0 = _mm256_fmadd_pd (c[k / 2], _mm256_loadu_pd (h + 2 * k), s0);
-            s1 = _mm256_fmadd_pd (c[k / 2 + 1], _mm256_loadu_pd (h + 2 * k + 4), s1);
-            s2 = _mm256_fmadd_pd (c[k / 2 + 2], _mm256_loadu_pd (h + 2 * k + 8), s2);
-            s3 = _mm256_fmadd_pd (c[k / 2 + 3], _mm256_loadu_pd (h + 2 * k + 12), s3);
-        }
-
-        for (; k + 2 <= count; k += 2)
-            s0 = _mm256_fmadd_pd (c[k / 2], _mm256_loadu_pd (h + 2 * k), s0);
-
-        const __m256d s = _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3));
-        __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (s), _mm256_extractf128_pd (s, 1));
-
-        if (k < count)
-            sum = _mm_fmadd_pd (last, _mm_loadu_pd (h + 2 * k), sum);
-
-        _mm_store_pd (&output[f * stride].left, sum);
-    }
+        _mm_store_pd (&output[f * stride].left, sumWide (c, last, count, &oldest[-f].left));
 }
 
 /** The kernel for branches of up to sixteen taps; longer ones take applyWide frame by frame. */
