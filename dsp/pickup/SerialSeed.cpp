@@ -77,9 +77,9 @@ __attribute__ ((target ("avx2"))) int signedUniformsWide (uint32_t& state, doubl
 }
 } // namespace
 
-void SerialSeed::signedUniforms (double* out, int count, bool narrowVectors) noexcept
+void SerialSeed::signedUniforms (double* out, int count) noexcept
 {
-    int i = ! narrowVectors && processorHasWideVectors() ? signedUniformsWide (state, out, count) : 0;
+    int i = wide && processorHasWideVectors() ? signedUniformsWide (state, out, count) : 0;
     const __m128d scale = _mm_set1_pd (1073741823.5), one = _mm_set1_pd (1.0);
 
     for (; i + 4 <= count; i += 4)

@@ -40,7 +40,12 @@ struct SerialSeed
     double signedUniform() noexcept { return (double) draw() / 1073741823.5 - 1.0; }
 
     /** count consecutive signedUniform draws. Four states at a time (eight where the processor
-        has AVX2, unless narrowVectors asks for four) come straight from the first, each by its
-        own jump ahead, so they need not wait for one another. */
-    void signedUniforms (double* out, int count, bool narrowVectors = false) noexcept;
+        has AVX2) come straight from the first, each by its own jump ahead, so they need not wait
+        for one another. */
+    void signedUniforms (double* out, int count) noexcept;
+
+    /** Keeps signedUniforms to four states at a time, for comparing it with the wide form. */
+    void useNarrowVectors() noexcept { wide = false; }
+
+    bool wide = true;
 };

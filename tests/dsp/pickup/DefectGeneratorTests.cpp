@@ -124,7 +124,11 @@ TEST (SerialSeed, DrawsOfABlockAreTheConsecutiveDraws)
         {
             SerialSeed block { 1.0, 0x7ffffff0u + (uint32_t) count }, plain = block;
             std::vector<double> draws ((size_t) count + 1, 7.0);
-            block.signedUniforms (draws.data(), count, narrow);
+
+            if (narrow)
+                block.useNarrowVectors();
+
+            block.signedUniforms (draws.data(), count);
 
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ (draws[(size_t) i], plain.signedUniform()) << count << " " << i << (narrow ? " narrow" : "");
