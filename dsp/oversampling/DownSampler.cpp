@@ -18,11 +18,11 @@ std::vector<double> decimationFilter (int taps, int factor, SincWindow window)
 }
 } // namespace
 
-DownSampler::DownSampler (int factorToUse, int taps, SincWindow window, FirBranch::Vectors vectors)
+DownSampler::DownSampler (int factorToUse, int taps, SincWindow window)
     : factor (std::clamp (factorToUse, 1, FrameHistory::headRoom))
 {
     const auto h = decimationFilter (std::max (taps, 1), factor, window);
-    filter = FirBranch (h, FirBranch::Vectors::sse2);
+    filter = FirBranch (h);
 
     // Output k sums h[m] x[factor k - m]. With m = factor q + r, branch r reads input phase
     // (factor - r) mod factor, q frames back from group k, or q + 1 for r above 0.
@@ -59,7 +59,7 @@ DownSampler::DownSampler (int factorToUse, int taps, SincWindow window, FirBranc
         }
     }
 
-    bank = FirBank (branches, vectors);
+    bank = FirBank (branches);
     phases.resize ((std::size_t) factor);
 
     for (auto& phase : phases)

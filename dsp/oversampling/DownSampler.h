@@ -18,7 +18,7 @@
 class DownSampler
 {
 public:
-    DownSampler (int factorToUse, int taps, SincWindow window, FirBranch::Vectors vectors = FirBranch::Vectors::widest);
+    DownSampler (int factorToUse, int taps, SincWindow window);
 
     /** Reads factor x count frames, writes count. Audio thread. */
     void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;
@@ -27,6 +27,9 @@ public:
     void reset() noexcept;
 
     int getFactor() const noexcept { return factor; }
+    /** SSE2 alone even where the processor has wider vectors, for comparing the two. */
+    void useNarrowVectors() noexcept { bank.useNarrowVectors(); }
+
     int getTaps() const noexcept { return filter.getCount(); }
     int getLatency() const noexcept { return filter.getCount() / 2; }
 

@@ -166,9 +166,9 @@ constexpr decltype (&applyEachFrames<1>) passesFor[maxBranchesPerPass] {
 };
 } // namespace
 
-FirBank::FirBank (const std::vector<std::vector<double>>& branches, FirBranch::Vectors vectors)
+FirBank::FirBank (const std::vector<std::vector<double>>& branches)
     : branchCount ((int) branches.size())
-    , wide (vectors == FirBranch::Vectors::widest && processorHasWideVectors())
+    , wide (processorHasWideVectors())
 {
     std::size_t longest = 0;
 

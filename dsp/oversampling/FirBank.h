@@ -19,7 +19,7 @@ class FirBank
 {
 public:
     FirBank() = default;
-    explicit FirBank (const std::vector<std::vector<double>>& branches, FirBranch::Vectors vectors = FirBranch::Vectors::widest);
+    explicit FirBank (const std::vector<std::vector<double>>& branches);
 
     /** For each of `frames` frames f and each branch b: output[f x stride + b] is branch b
         applied to the history at oldest - f (the frame f steps newer). Audio thread. */
@@ -32,6 +32,9 @@ public:
     int getBranchCount() const noexcept { return branchCount; }
     int getLength() const noexcept { return length; }
     bool usesWideVectors() const noexcept { return wide; }
+
+    /** SSE2 alone even where the processor has wider vectors, for comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
 
 private:
     AlignedBuffer<double, 32> paired; // branch after branch, c0 c0 c1 c1 ...

@@ -98,10 +98,10 @@ __attribute__ ((target ("avx2,fma"))) void applyEachWideOf (int taps, const doub
 #endif
 } // namespace
 
-FirBranch::FirBranch (const std::vector<double>& taps, Vectors vectors)
+FirBranch::FirBranch (const std::vector<double>& taps)
     : coefficients (taps.size())
     , count ((int) taps.size())
-    , wide (vectors == Vectors::widest && processorHasWideVectors())
+    , wide (processorHasWideVectors())
 {
     std::copy (taps.begin(), taps.end(), coefficients.data());
 

@@ -15,15 +15,8 @@
 class FirBranch
 {
 public:
-    /** The widest form the processor has, or SSE2 alone (for comparing the two). */
-    enum class Vectors
-    {
-        widest,
-        sse2
-    };
-
     FirBranch() = default;
-    explicit FirBranch (const std::vector<double>& taps, Vectors vectors = Vectors::widest);
+    explicit FirBranch (const std::vector<double>& taps);
 
     /** Sum of coefficient k times history[k], where history[k] is the frame k steps older than
         history[0]. Audio thread. */
@@ -38,6 +31,9 @@ public:
     int getCount() const noexcept { return count; }
     double operator[] (int k) const noexcept { return coefficients[(std::size_t) k]; }
     bool usesWideVectors() const noexcept { return wide; }
+
+    /** SSE2 alone even where the processor has wider vectors, for comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
 
 private:
     AlignedBuffer<double> coefficients;

@@ -11,7 +11,7 @@ namespace
 constexpr double negligibleTap = 1.0e-10;
 } // namespace
 
-UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window, FirBranch::Vectors vectors)
+UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window)
     : factor (std::max (factorToUse, 1))
     , taps (std::max (tapsToUse, 1))
 {
@@ -56,7 +56,7 @@ UpSampler::UpSampler (int factorToUse, int tapsToUse, SincWindow window, FirBran
             filtered.push_back (std::move (branch));
     }
 
-    bank = FirBank (filtered, vectors);
+    bank = FirBank (filtered);
     history.setLength (std::max ({ (taps + factor - 1) / factor, longest, bank.getLength() }));
 }
 

@@ -18,7 +18,7 @@
 class UpSampler
 {
 public:
-    UpSampler (int factorToUse, int tapsToUse, SincWindow window, FirBranch::Vectors vectors = FirBranch::Vectors::widest);
+    UpSampler (int factorToUse, int tapsToUse, SincWindow window);
 
     /** Writes factor x count frames. Audio thread. */
     void process (const StereoFrame* input, StereoFrame* output, int count) noexcept;
@@ -27,6 +27,9 @@ public:
     void reset() noexcept;
 
     int getFactor() const noexcept { return factor; }
+    /** SSE2 alone even where the processor has wider vectors, for comparing the two. */
+    void useNarrowVectors() noexcept { bank.useNarrowVectors(); }
+
     int getTaps() const noexcept { return taps; }
     int getLatency() const noexcept { return taps / 2; }
 

@@ -28,9 +28,12 @@ TEST (FirBranch, VectorFormsMatchThePlainSumForEveryLengthAndRemainder)
         for (auto& t : taps)
             t = uniform (random);
 
-        for (const auto vectors : { FirBranch::Vectors::widest, FirBranch::Vectors::sse2 })
+        for (const bool narrow : { false, true })
         {
-            const FirBranch branch (taps, vectors);
+            FirBranch branch (taps);
+
+            if (narrow)
+                branch.useNarrowVectors();
 
             // Odd start frames put the history off a 32-byte boundary.
             for (const std::size_t start : { (std::size_t) 0, (std::size_t) 1, (std::size_t) 3 })
@@ -70,9 +73,12 @@ TEST (FirBranch, EachOfABlockIsWhatASingleCallGives)
         for (auto& t : taps)
             t = uniform (random);
 
-        for (const auto vectors : { FirBranch::Vectors::widest, FirBranch::Vectors::sse2 })
+        for (const bool narrow : { false, true })
         {
-            const FirBranch branch (taps, vectors);
+            FirBranch branch (taps);
+
+            if (narrow)
+                branch.useNarrowVectors();
             constexpr int frames = 37;
             StereoFrame each[2 * frames];
             const StereoFrame* oldest = history.data() + frames;
@@ -91,7 +97,9 @@ TEST (FirBranch, EachOfABlockIsWhatASingleCallGives)
 TEST (FirBranch, OnlyTheWidestFormUsesWideVectors)
 {
     const std::vector<double> taps { 0.25, 0.5, 0.25 };
-    EXPECT_FALSE (FirBranch (taps, FirBranch::Vectors::sse2).usesWideVectors());
+    FirBranch narrow (taps);
+    narrow.useNarrowVectors();
+    EXPECT_FALSE (narrow.usesWideVectors());
 
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
     {

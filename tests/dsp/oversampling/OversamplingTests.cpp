@@ -204,13 +204,19 @@ TEST (Oversampling, SamplersMatchThePlainConvolutionInBothVectorForms)
         const auto h = designWindowedSinc (p.taps, p.factor, blackmanHarris);
         const int m = p.factor;
 
-        for (const auto vectors : { FirBranch::Vectors::widest, FirBranch::Vectors::sse2 })
+        for (const bool narrow : { false, true })
         {
             for (const int blockSize : { 32, 7 })
             {
-                SCOPED_TRACE (nameOf (p) + (vectors == FirBranch::Vectors::sse2 ? ", SSE2" : ", widest") + ", blocks of " + std::to_string (blockSize));
-                UpSampler up (m, p.taps, blackmanHarris, vectors);
-                DownSampler down (m, p.taps, blackmanHarris, vectors);
+                SCOPED_TRACE (nameOf (p) + (narrow ? ", SSE2" : ", widest") + ", blocks of " + std::to_string (blockSize));
+                UpSampler up (m, p.taps, blackmanHarris);
+                DownSampler down (m, p.taps, blackmanHarris);
+
+                if (narrow)
+                {
+                    up.useNarrowVectors();
+                    down.useNarrowVectors();
+                }
                 std::vector<StereoFrame> oversampled (input.size() * (std::size_t) m), output (input.size());
 
                 for (int start = 0; start < frames; start += blockSize)
