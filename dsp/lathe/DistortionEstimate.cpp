@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #if defined(__x86_64__)
+#include "dsp/filters/BiquadLanes.h"
+
 #include <immintrin.h>
 #define QVN_DISTORTION_WIDE 1
 #else
@@ -20,53 +22,6 @@ constexpr double powerQ = 0.5;
 constexpr double smoothingSeconds = 0.3;
 // Below this cut power the ratio is taken against the floor, so silence reads as no distortion.
 constexpr double cutPowerFloor = 2.5e-13;
-#if QVN_DISTORTION_WIDE
-/** Two stereo sections side by side in one four-lane section, in place over a block of
-    (first left, first right, second left, second right) lanes. Built for AVX alone, without
-    FMA, so every lane sees tick's arithmetic; called only where the processor has AVX2 and
-    FMA, so the rest of the binary still runs on any x86-64. */
-__attribute__ ((target ("avx"))) void processPair (StereoBiquad& first, StereoBiquad& second, double (*lanes)[4], int count) noexcept
-{
-    const __m256d c0 = _mm256_set_pd (second.b0, second.b0, first.b0, first.b0);
-    const __m256d c1 = _mm256_set_pd (second.b1, second.b1, first.b1, first.b1);
-    const __m256d c2 = _mm256_set_pd (second.b2, second.b2, first.b2, first.b2);
-    const __m256d d1 = _mm256_set_pd (second.A1, second.A1, first.A1, first.A1);
-    const __m256d d2 = _mm256_set_pd (second.A2, second.A2, first.A2, first.A2);
-    __m256d u1 = _mm256_set_pd (second.x1.right, second.x1.left, first.x1.right, first.x1.left);
-    __m256d u2 = _mm256_set_pd (second.x2.right, second.x2.left, first.x2.right, first.x2.left);
-    __m256d v1 = _mm256_set_pd (second.y1.right, second.y1.left, first.y1.right, first.y1.left);
-    __m256d v2 = _mm256_set_pd (second.y2.right, second.y2.left, first.y2.right, first.y2.left);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const __m256d x = _mm256_load_pd (lanes[i]);
-        __m256d y = _mm256_mul_pd (c0, x);
-        y = _mm256_add_pd (y, _mm256_mul_pd (c1, u1));
-        y = _mm256_add_pd (y, _mm256_mul_pd (c2, u2));
-        y = _mm256_add_pd (y, _mm256_mul_pd (d1, v1));
-        y = _mm256_add_pd (y, _mm256_mul_pd (d2, v2));
-        u2 = u1;
-        u1 = x;
-        v2 = v1;
-        v1 = y;
-        _mm256_store_pd (lanes[i], y);
-    }
-
-    alignas (32) double s[4][4];
-    _mm256_store_pd (s[0], u1);
-    _mm256_store_pd (s[1], u2);
-    _mm256_store_pd (s[2], v1);
-    _mm256_store_pd (s[3], v2);
-    first.x1 = { s[0][0], s[0][1] };
-    second.x1 = { s[0][2], s[0][3] };
-    first.x2 = { s[1][0], s[1][1] };
-    second.x2 = { s[1][2], s[1][3] };
-    first.y1 = { s[2][0], s[2][1] };
-    second.y1 = { s[2][2], s[2][3] };
-    first.y2 = { s[3][0], s[3][1] };
-    second.y2 = { s[3][2], s[3][3] };
-}
-#endif
 } // namespace
 
 DistortionEstimate::DistortionEstimate()
@@ -113,54 +68,17 @@ void DistortionEstimate::process (StereoFrame target, StereoFrame cut, double un
 
 void DistortionEstimate::process (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept
 {
-    // Nothing feeds back between the stages, so each runs over the block with its state in
-    // registers; every frame sees the arithmetic of the per-frame form.
-    constexpr int chunk = 32;
-
 #if QVN_DISTORTION_WIDE
     if (wide)
     {
-        // The target's and the cut's chains run side by side, four lanes to a section.
-        for (int done = 0; done < count; done += chunk)
-        {
-            const int n = std::min (chunk, count - done);
-            alignas (32) double lanes[chunk][4];
-
-            for (int i = 0; i < n; ++i)
-            {
-                lanes[i][0] = target[done + i].left;
-                lanes[i][1] = target[done + i].right;
-                lanes[i][2] = cut[done + i].left;
-                lanes[i][3] = cut[done + i].right;
-            }
-
-            for (int k = 0; k < 3; ++k)
-                processPair (targetWeighting[k], cutWeighting[k], lanes, n);
-
-            processPair (targetPlaybackSection, cutPlaybackSection, lanes, n);
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto heardTarget = StereoFrame { lanes[i][0], lanes[i][1] } * unitsPerMetre;
-                const auto heardCut = StereoFrame { lanes[i][2], lanes[i][3] } * unitsPerMetre;
-                const auto error = heardCut - heardTarget;
-                const auto errorLevel = error * error;
-                const auto cutLevel = heardCut * heardCut;
-                lanes[i][0] = errorLevel.left;
-                lanes[i][1] = errorLevel.right;
-                lanes[i][2] = cutLevel.left;
-                lanes[i][3] = cutLevel.right;
-            }
-
-            processPair (errorPower, cutPower, lanes, n);
-
-            for (int i = 0; i < n; ++i)
-                smoother.tick (0.5 * (lanes[i][0] / std::max (lanes[i][2], cutPowerFloor) + lanes[i][1] / std::max (lanes[i][3], cutPowerFloor)));
-        }
-
+        processWide (target, cut, count, unitsPerMetre);
         return;
     }
 #endif
+
+    // Nothing feeds back between the stages, so each runs over the block with its state in
+    // registers; every frame sees the arithmetic of the per-frame form.
+    constexpr int chunk = 32;
 
     for (int done = 0; done < count; done += chunk)
     {
@@ -190,3 +108,83 @@ void DistortionEstimate::process (const StereoFrame* target, const StereoFrame* 
             smoother.tick (0.5 * (errorLevel[i].left / std::max (cutLevel[i].left, cutPowerFloor) + errorLevel[i].right / std::max (cutLevel[i].right, cutPowerFloor)));
     }
 }
+
+#if QVN_DISTORTION_WIDE
+/** Lanes (target left, target right, cut left, cut right), one frame at a time through every
+    stage with the whole state in registers. In a cascade a section's input history is the
+    output history of the section before it, so each keeps its outputs alone. Built for AVX
+    without FMA, so every lane sees tick's arithmetic; called only where the processor has AVX2
+    and FMA, so the rest of the binary still runs on any x86-64. */
+__attribute__ ((target ("avx"))) void DistortionEstimate::processWide (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept
+{
+    constexpr int sections = 4;
+    StereoBiquad* const targetChain[sections] = { &targetWeighting[0], &targetWeighting[1], &targetWeighting[2], &targetPlaybackSection };
+    StereoBiquad* const cutChain[sections] = { &cutWeighting[0], &cutWeighting[1], &cutWeighting[2], &cutPlaybackSection };
+
+    // history[0] is the input's, history[k] section k's output's: the last and the one before.
+    BiquadLanes<DoubleLanes4> chain[sections], power;
+    DoubleLanes4 last[sections + 1], beforeLast[sections + 1];
+
+    for (int k = 0; k < sections; ++k)
+    {
+        load (chain[k], *targetChain[k], *cutChain[k]);
+        last[k + 1] = chain[k].y1;
+        beforeLast[k + 1] = chain[k].y2;
+    }
+
+    last[0] = chain[0].x1;
+    beforeLast[0] = chain[0].x2;
+    load (power, errorPower, cutPower);
+
+    const DoubleLanes4 scale { unitsPerMetre, unitsPerMetre, unitsPerMetre, unitsPerMetre };
+    const __m128d floor = _mm_set1_pd (cutPowerFloor);
+    const double s0 = smoother.b0, s1 = smoother.b1, t1 = smoother.A1;
+    double smoothedInput = smoother.x1, smoothed = smoother.y1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        DoubleLanes4 in { target[i].left, target[i].right, cut[i].left, cut[i].right };
+
+        for (int k = 0; k < sections; ++k)
+        {
+            const auto& s = chain[k];
+            const DoubleLanes4 y = s.b0 * in + s.b1 * last[k] + s.b2 * beforeLast[k] + s.a1 * last[k + 1] + s.a2 * beforeLast[k + 1];
+            beforeLast[k] = last[k];
+            last[k] = in;
+            in = y;
+        }
+
+        beforeLast[sections] = last[sections];
+        last[sections] = in;
+
+        // Lanes 0 and 1 the heard target, 2 and 3 the heard cut: the error and the cut, squared.
+        const DoubleLanes4 heard = in * scale;
+        const DoubleLanes2 heardTarget { heard[0], heard[1] }, heardCut { heard[2], heard[3] };
+        const DoubleLanes2 error = heardCut - heardTarget;
+        DoubleLanes4 level { error[0], error[1], heardCut[0], heardCut[1] };
+        level = level * level;
+        power.tick (level);
+
+        // The floor first: a NaN cut power stays NaN, as std::max keeps it.
+        const __m128d errorLevel = _mm_set_pd (level[1], level[0]);
+        const __m128d cutLevel = _mm_set_pd (level[3], level[2]);
+        const __m128d ratios = _mm_div_pd (errorLevel, _mm_max_pd (floor, cutLevel));
+        const double ratio = 0.5 * (_mm_cvtsd_f64 (ratios) + _mm_cvtsd_f64 (_mm_unpackhi_pd (ratios, ratios)));
+        smoothed = s0 * ratio + s1 * smoothedInput + t1 * smoothed;
+        smoothedInput = ratio;
+    }
+
+    for (int k = 0; k < sections; ++k)
+    {
+        chain[k].x1 = last[k];
+        chain[k].x2 = beforeLast[k];
+        chain[k].y1 = last[k + 1];
+        chain[k].y2 = beforeLast[k + 1];
+        store (chain[k], *targetChain[k], *cutChain[k]);
+    }
+
+    store (power, errorPower, cutPower);
+    smoother.x1 = smoothedInput;
+    smoother.y1 = smoothed;
+}
+#endif

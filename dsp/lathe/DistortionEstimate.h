@@ -25,7 +25,8 @@ public:
     /** Per frame: excursions in metres, and one over the excursion scale (metres per unit). */
     void process (StereoFrame target, StereoFrame cut, double unitsPerMetre) noexcept;
 
-    /** As many frames through process, stage by stage over the block. */
+    /** As many frames through process: frame by frame through every stage on four-lane
+        vectors, or stage by stage over the block on stereo pairs. */
     void process (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept;
     void publish() noexcept { published.store (smoother.y1, std::memory_order_relaxed); }
 
@@ -40,6 +41,8 @@ public:
     double getRatio() const noexcept { return published.load (std::memory_order_relaxed); }
 
 private:
+    void processWide (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept;
+
     StereoCascade targetWeighting, cutWeighting;
     StereoBiquad targetPlaybackSection, cutPlaybackSection;
     StereoBiquad errorPower, cutPower;
