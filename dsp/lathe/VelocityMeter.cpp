@@ -68,38 +68,66 @@ VelocityMeter::Frame VelocityMeter::process (StereoFrame excursion) noexcept
 
 void VelocityMeter::process (const StereoFrame* excursion, Frame* measured, int count) noexcept
 {
-    constexpr int chunk = 32;
+#if defined(__SSE2__)
+    // Both channels in one register, every stage per frame with its state in registers; the
+    // envelope's attack is a select, not a branch.
+    const __m128d scale = _mm_set1_pd (rate), zero = _mm_setzero_pd();
+    const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d c0 = _mm_set1_pd (meanSquare.b0), c1 = _mm_set1_pd (meanSquare.b1), c2 = _mm_set1_pd (meanSquare.b2);
+    const __m128d d1 = _mm_set1_pd (meanSquare.A1), d2 = _mm_set1_pd (meanSquare.A2);
+    const auto& release = hold.getRelease();
+    const __m128d r0 = _mm_set1_pd (release.b0), r1 = _mm_set1_pd (release.b1), s1 = _mm_set1_pd (release.A1);
+    const auto held = hold.getState();
 
-    for (int done = 0; done < count; done += chunk)
+    __m128d last = _mm_load_pd (&previous.left), peak = _mm_load_pd (&blockPeak.left);
+    __m128d u1 = _mm_load_pd (&meanSquare.x1.left), u2 = _mm_load_pd (&meanSquare.x2.left);
+    __m128d v1 = _mm_load_pd (&meanSquare.y1.left), v2 = _mm_load_pd (&meanSquare.y2.left);
+    __m128d envelope = _mm_load_pd (&held.envelope.left), magnitude1 = _mm_load_pd (&held.previous.left);
+
+    for (int i = 0; i < count; ++i)
     {
-        const int n = std::min (chunk, count - done);
-        auto* out = measured + done;
-        StereoFrame power[chunk];
-        StereoFrame last = previous, peak = blockPeak;
+        const __m128d x = _mm_load_pd (&excursion[i].left);
+        const __m128d velocity = _mm_mul_pd (_mm_sub_pd (x, last), scale);
+        last = x;
+        // The peak first: a NaN velocity leaves it, as std::max does.
+        peak = _mm_max_pd (_mm_and_pd (velocity, magnitudeMask), peak);
+        _mm_store_pd (&measured[i].velocity.left, velocity);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = excursion[done + i];
-            const auto velocity = (x - last) * rate;
-            last = x;
-            peak.left = std::max (peak.left, std::abs (velocity.left));
-            peak.right = std::max (peak.right, std::abs (velocity.right));
-            out[i].velocity = velocity;
-            power[i] = velocity * velocity;
-        }
+        const __m128d power = _mm_mul_pd (velocity, velocity);
+        __m128d y = _mm_mul_pd (c0, power);
+        y = _mm_add_pd (y, _mm_mul_pd (c1, u1));
+        y = _mm_add_pd (y, _mm_mul_pd (c2, u2));
+        y = _mm_add_pd (y, _mm_mul_pd (d1, v1));
+        y = _mm_add_pd (y, _mm_mul_pd (d2, v2));
+        u2 = u1;
+        u1 = power;
+        v2 = v1;
+        v1 = y;
 
-        previous = last;
-        blockPeak = peak;
-        meanSquare.process (power, power, n);
-
-        for (int i = 0; i < n; ++i)
-            power[i] = rootOfPositive (power[i]);
-
-        hold.process (power, n);
-
-        for (int i = 0; i < n; ++i)
-            out[i].heldRmsVelocity = power[i];
+        const __m128d magnitude = _mm_and_pd (_mm_sqrt_pd (_mm_max_pd (y, zero)), magnitudeMask);
+        __m128d released = _mm_mul_pd (r0, magnitude);
+        released = _mm_add_pd (released, _mm_mul_pd (r1, magnitude1));
+        released = _mm_add_pd (released, _mm_mul_pd (s1, envelope));
+        const __m128d rising = _mm_cmpgt_pd (magnitude, envelope);
+        envelope = _mm_or_pd (_mm_and_pd (rising, magnitude), _mm_andnot_pd (rising, released));
+        magnitude1 = magnitude;
+        _mm_store_pd (&measured[i].heldRmsVelocity.left, envelope);
     }
+
+    _mm_store_pd (&previous.left, last);
+    _mm_store_pd (&blockPeak.left, peak);
+    _mm_store_pd (&meanSquare.x1.left, u1);
+    _mm_store_pd (&meanSquare.x2.left, u2);
+    _mm_store_pd (&meanSquare.y1.left, v1);
+    _mm_store_pd (&meanSquare.y2.left, v2);
+    PeakFollower::State after;
+    _mm_store_pd (&after.envelope.left, envelope);
+    _mm_store_pd (&after.previous.left, magnitude1);
+    hold.setState (after);
+#else
+    for (int i = 0; i < count; ++i)
+        measured[i] = process (excursion[i]);
+#endif
 }
 
 void VelocityMeter::publish() noexcept

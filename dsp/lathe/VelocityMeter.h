@@ -27,7 +27,7 @@ public:
     /** One excursion frame in metres. */
     Frame process (StereoFrame excursion) noexcept;
 
-    /** As many frames through the one-frame form, stage by stage over the block. */
+    /** As many frames through the one-frame form, with the state in registers over the block. */
     void process (const StereoFrame* excursion, Frame* measured, int count) noexcept;
     void publish() noexcept;
 
