@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double halfPi = 1.5707963267948966192313216916398;
@@ -103,34 +107,115 @@ int CutterDrive::process (const VelocityMeter::Frame* measured, int count) noexc
     return enabled ? processBlock<false, true> (measured, count) : processBlock<false, false> (measured, count);
 }
 
+#if defined(__SSE2__)
+namespace
+{
+/** cutterCurrents on a register pair. */
+__m128d currentsOf (__m128d velocity) noexcept
+{
+    const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
+    const __m128d speed = _mm_mul_pd (_mm_and_pd (velocity, magnitudeMask), _mm_set1_pd (100.0));
+    // The peak first: a NaN speed stays NaN, as std::min keeps it.
+    const __m128d u = _mm_min_pd (_mm_set1_pd (peakCentimetresPerSecond), speed);
+    const __m128d linear = _mm_mul_pd (_mm_set1_pd (currentLinear), u);
+    const __m128d quadratic = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (currentQuadratic), u), u);
+    return _mm_mul_pd (_mm_sub_pd (linear, quadratic), _mm_set1_pd (halfPi));
+}
+
+/** std::max (a, b) and std::min (a, b) on the low lanes, without a branch. */
+__m128d maxOf (__m128d a, __m128d b) noexcept { return _mm_max_sd (b, a); }
+__m128d minOf (__m128d a, __m128d b) noexcept { return _mm_min_sd (b, a); }
+} // namespace
+
 template <bool Action, bool Enabled>
 int CutterDrive::processBlock (const VelocityMeter::Frame* measured, int count) noexcept
 {
-    Head head { temperature, tripped, overloadSmoother };
-    StereoBiquad meter = currentMeter;
-    const double cooling = coolingPerFrame, heating = heatingPerFrame;
-    int stopFrame = head.tripped && Action ? 0 : count;
+    // The arithmetic of meterCurrents and heat, both channels in one register and the meter's
+    // state in registers.
+    const __m128d c0 = _mm_set1_pd (currentMeter.b0), c1 = _mm_set1_pd (currentMeter.b1), c2 = _mm_set1_pd (currentMeter.b2);
+    const __m128d d1 = _mm_set1_pd (currentMeter.A1), d2 = _mm_set1_pd (currentMeter.A2);
+    __m128d u1 = _mm_load_pd (&currentMeter.x1.left), u2 = _mm_load_pd (&currentMeter.x2.left);
+    __m128d v1 = _mm_load_pd (&currentMeter.y1.left), v2 = _mm_load_pd (&currentMeter.y2.left);
+
+    const __m128d zero = _mm_setzero_pd(), currentLimit = _mm_set1_pd (currentLimitAmperes);
+    const __m128d ambient = _mm_set_sd (ambientCelsius), temperatureLimit = _mm_set_sd (temperatureLimitCelsius);
+    const __m128d half = _mm_set_sd (0.5), gain = _mm_set_sd (heatingGain);
+    const __m128d cooling = _mm_set_sd (coolingPerFrame), heating = _mm_set_sd (heatingPerFrame);
+    __m128d t = _mm_set_sd (temperature);
+    bool isTripped = tripped;
+    auto smoother = overloadSmoother;
+    int stopFrame = isTripped && Action ? 0 : count;
 
     for (int i = 0; i < count; ++i)
     {
-        const auto current = cutterCurrents (measured[i].velocity);
-        meter.tick (head.tripped && Action ? StereoFrame {} : current);
+        const bool running = i < stopFrame;
+        const __m128d current = currentsOf (_mm_load_pd (&measured[i].velocity.left));
+        const __m128d metered = isTripped && Action ? zero : current;
 
-        if (i < stopFrame)
-            heat<Action, Enabled> (head, current, measured[i].heldRmsVelocity, cooling, heating);
-        else
-            heat<Action, Enabled> (head, {}, {}, cooling, heating);
+        __m128d y = _mm_mul_pd (c0, metered);
+        y = _mm_add_pd (y, _mm_mul_pd (c1, u1));
+        y = _mm_add_pd (y, _mm_mul_pd (c2, u2));
+        y = _mm_add_pd (y, _mm_mul_pd (d1, v1));
+        y = _mm_add_pd (y, _mm_mul_pd (d2, v2));
+        u2 = u1;
+        u1 = metered;
+        v2 = v1;
+        v1 = y;
 
-        if (stopFrame == count && head.tripped && Action)
+        __m128d heatingCurrent = running ? current : zero;
+
+        if (! Action)
+            heatingCurrent = _mm_min_pd (currentLimit, heatingCurrent);
+
+        const __m128d squares = _mm_mul_pd (heatingCurrent, heatingCurrent);
+        const __m128d target = _mm_mul_sd (_mm_mul_sd (half, _mm_add_sd (squares, _mm_unpackhi_pd (squares, squares))), gain);
+        const __m128d cooled = _mm_mul_sd (_mm_sub_sd (ambient, t), cooling);
+        const __m128d heated = _mm_mul_sd (maxOf (zero, _mm_sub_sd (target, t)), heating);
+        t = _mm_add_sd (t, _mm_add_sd (cooled, heated));
+
+        if (! Action)
+            t = minOf (t, temperatureLimit);
+
+        if (Enabled)
+        {
+            const __m128d held = running ? _mm_load_pd (&measured[i].heldRmsVelocity.left) : zero;
+            const double loudest = _mm_cvtsd_f64 (currentsOf (maxOf (held, _mm_unpackhi_pd (held, held))));
+
+            if (smoother.tick (loudest > overloadAmperes ? 1.0 : 0.0) > overloadTripLevel || _mm_cvtsd_f64 (t) > tripCelsius)
+                isTripped = true;
+        }
+
+        if (stopFrame == count && isTripped && Action)
             stopFrame = i + 1;
     }
 
-    temperature = head.temperature;
-    tripped = head.tripped;
-    overloadSmoother = head.overloadSmoother;
-    currentMeter = meter;
+    _mm_store_pd (&currentMeter.x1.left, u1);
+    _mm_store_pd (&currentMeter.x2.left, u2);
+    _mm_store_pd (&currentMeter.y1.left, v1);
+    _mm_store_pd (&currentMeter.y2.left, v2);
+    temperature = _mm_cvtsd_f64 (t);
+    tripped = isTripped;
+    overloadSmoother = smoother;
     return stopFrame;
 }
+#else
+template <bool Action, bool Enabled>
+int CutterDrive::processBlock (const VelocityMeter::Frame* measured, int count) noexcept
+{
+    int stopFrame = stopsTheCut() ? 0 : count;
+
+    for (int i = 0; i < count; ++i)
+    {
+        meterCurrents (measured[i].velocity);
+        update (i < stopFrame ? measured[i].velocity : StereoFrame {}, i < stopFrame ? measured[i].heldRmsVelocity : StereoFrame {});
+
+        if (stopFrame == count && stopsTheCut())
+            stopFrame = i + 1;
+    }
+
+    return stopFrame;
+}
+#endif
 
 bool CutterDrive::heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept
 {

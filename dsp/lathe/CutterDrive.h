@@ -70,7 +70,7 @@ public:
     bool isTripped() const noexcept { return publishedTripped.load (std::memory_order_relaxed); }
 
 private:
-    /** The head's state that a block runs on in locals. */
+    /** The head's state, which one step of heat updates. */
     struct Head
     {
         double temperature;
