@@ -166,17 +166,14 @@ TEST (RealTime, ParameterChangesDispatchedOnTheAudioThreadAllocateNothing)
 
 // The locks other threads hold for long (the engine lock during a restore or the model refresh,
 // the controller lock during preset loads, the settings locks during file writes) never stop a
-// block; only a quality change enters the engine lock.
+// block; only a quality change enters the engine lock. The locks are taken afresh for each
+// parameter, so that the holder's watchdog bounds one parameter's rounds, not the whole sweep
+// (which takes minutes under a sanitizer on a loaded machine).
 TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
 {
     HostedProcessor hosted (48000.0, 512);
     hosted.processRound();
     auto& params = hosted.processor.getParamController();
-
-    const LockHeldElsewhere others ({ &hosted.processor.getEngineLock(),
-                                      &params.getLock(),
-                                      &SettingsStore::getStoreLock(),
-                                      &SettingsStore::getFileLock() });
 
     for (int index = 0; index < parameterCount; ++index)
     {
@@ -184,6 +181,10 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
             continue;
 
         const auto initial = params.getNormalisedValue (index);
+        const LockHeldElsewhere others ({ &hosted.processor.getEngineLock(),
+                                          &params.getLock(),
+                                          &SettingsStore::getStoreLock(),
+                                          &SettingsStore::getFileLock() });
 
         for (const auto fromTheAudioThread : { true, false })
         {
@@ -192,9 +193,10 @@ TEST (RealTime, BlocksAndParameterChangesRunWhileOtherThreadsHoldTheirLocks)
             hosted.change (index, initial, fromTheAudioThread);
             hosted.processRound();
         }
-    }
 
-    EXPECT_TRUE (others.isHeld()) << "a block waited for a lock another thread held";
+        ASSERT_TRUE (others.isHeld()) << "a block waited for a lock another thread held, "
+                                      << params.getParameter (index).getID();
+    }
 }
 
 // The play head crosses into side B while other threads hold the engine and controller locks:
