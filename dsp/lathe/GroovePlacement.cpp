@@ -154,11 +154,7 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
             walls[i] = { m + s, m - s };
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            depthMinimum.push (depth[i]);
-            depth[i] = depthMinimum.getExtreme();
-        }
+        depthMinimum.push (depth, n);
 
         depthAverage.push (depth, h, n);
 
@@ -184,9 +180,9 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
         {
             spacing[i] = inMarker[done + i] ? cut.markerPitch + restHalfWidth
                                             : spacing[i] - innerWalls[i] + cut.land;
-            pitchMaximum.push (spacing[i]);
-            spacing[i] = pitchMaximum.getExtreme();
         }
+
+        pitchMaximum.push (spacing, n);
 
         pitchAverage.push (spacing, spacing, n);
 

@@ -78,26 +78,40 @@ private:
         Sample since = sinceRebuild, before = beforeRebuild;
         uint32_t pushes = pushesSinceRebuild, position = writePosition;
 
-        for (int i = 0; i < count; ++i)
+        // A run ends at the next rebuild or at the ring's end, so the loop over it has no test.
+        for (int i = 0; i < count;)
         {
-            const Sample x = values[i];
-            const Sample leaving = slots[position];
-            slots[position] = x;
-            since = since + x;
-            before = before - leaving;
+            const int run = (int) std::min ({ (uint32_t) (count - i), length - position, length - pushes });
+            Sample* const slot = slots + position;
 
-            if (++pushes == length)
+            for (int j = 0; j < run; ++j)
+            {
+                const Sample x = values[i + j];
+                const Sample leaving = slot[j];
+                slot[j] = x;
+                since = since + x;
+                before = before - leaving;
+
+                if constexpr (WritesSums)
+                    sums[i + j] = before + since;
+            }
+
+            i += run;
+            position += (uint32_t) run;
+            pushes += (uint32_t) run;
+
+            if (pushes == length)
             {
                 before = since;
                 since = Sample {};
                 pushes = 0;
+
+                if constexpr (WritesSums)
+                    sums[i - 1] = before + since;
             }
 
-            if (++position == length)
+            if (position == length)
                 position = 0;
-
-            if constexpr (WritesSums)
-                sums[i] = before + since;
         }
 
         sinceRebuild = since;

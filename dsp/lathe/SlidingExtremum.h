@@ -2,6 +2,7 @@
 
 #include "dsp/core/AlignedBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -57,6 +58,45 @@ public:
         // The oldest value left in the window is the one the next push overwrites.
         extreme = better (better (tails[leavingPosition], wholeBlocks), newest);
         return leaving;
+    }
+
+    /** As push for each value, in place: each becomes the extreme after its push. Between the
+        pushes where either end enters a new block, a run of them is a short loop of its own. */
+    void push (double* data, int count) noexcept
+    {
+        for (int i = 0; i < count;)
+        {
+            const uint32_t block = blockMask + 1;
+            const auto quiet = std::min (block - (writePosition & blockMask), block - (leavingPosition & blockMask)) - 1;
+            const int run = (int) std::min (quiet, (uint32_t) (count - i));
+            double* const v = values.data() + writePosition;
+            const double* const t = tails.data() + leavingPosition + 1;
+            const double whole = wholeBlocks;
+            double best = newest;
+
+            for (int j = 0; j < run; ++j)
+            {
+                const double x = data[i + j];
+                v[j] = x;
+                best = better (x, best);
+                data[i + j] = better (better (t[j], whole), best);
+            }
+
+            if (run > 0)
+            {
+                writePosition += (uint32_t) run;
+                leavingPosition += (uint32_t) run;
+                newest = best;
+                extreme = data[i + run - 1];
+                i += run;
+            }
+
+            if (i < count)
+            {
+                push (data[i]);
+                data[i++] = extreme;
+            }
+        }
     }
 
     double getExtreme() const noexcept { return extreme; }

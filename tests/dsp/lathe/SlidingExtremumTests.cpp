@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -142,4 +143,73 @@ TEST (MovingSum, StereoSumsBothChannels)
 
     sum.push ({ 3.0, 3.0 });
     EXPECT_EQ (sum.getSum(), (StereoFrame { 6.0, 0.0 }));
+}
+
+TEST (SlidingWindows, BlockPushesGiveWhatSinglePushesGive)
+{
+    // Blocks shorter and longer than the extremum's blocks and the windows, so that runs end
+    // at block ends, at the ring's end and at the sum's rebuild in every position.
+    const int blockLengths[] = { 1, 7, 32, 33, 64, 1000, 3 };
+    std::mt19937 random (9);
+
+    for (const auto length : windowLengths)
+    {
+        for (const auto shape : { Shape::noise, Shape::steps })
+        {
+            SlidingMinimum minimumByValue, minimumByBlock;
+            SlidingMaximum maximumByValue, maximumByBlock;
+            MovingAverage averageByValue, averageByBlock;
+            StereoMovingSum stereoByValue, stereoByBlock;
+
+            for (auto* e : { &minimumByValue, &minimumByBlock })
+                e->setLength (length);
+
+            for (auto* e : { &maximumByValue, &maximumByBlock })
+                e->setLength (length);
+
+            for (auto* a : { &averageByValue, &averageByBlock })
+                a->setLength (length);
+
+            for (auto* a : { &stereoByValue, &stereoByBlock })
+                a->setLength (length);
+
+            int i = 0;
+
+            for (int round = 0; i < 3 * (int) length + 2100; ++round)
+            {
+                const int count = blockLengths[(size_t) round % std::size (blockLengths)];
+                std::vector<double> values, minima, maxima, sums;
+                std::vector<StereoFrame> frames, stereoSums;
+
+                for (int k = 0; k < count; ++k, ++i)
+                {
+                    values.push_back (valueAt (shape, i, random));
+                    frames.push_back ({ values.back(), 1.0e6 * values.back() });
+                }
+
+                minima = maxima = sums = values;
+                stereoSums = frames;
+                minimumByBlock.push (minima.data(), count);
+                maximumByBlock.push (maxima.data(), count);
+                averageByBlock.push (values.data(), sums.data(), count);
+                stereoByBlock.push (frames.data(), stereoSums.data(), count);
+
+                for (int k = 0; k < count; ++k)
+                {
+                    minimumByValue.push (values[(size_t) k]);
+                    maximumByValue.push (values[(size_t) k]);
+                    averageByValue.push (values[(size_t) k]);
+                    stereoByValue.push (frames[(size_t) k]);
+                    ASSERT_EQ (minima[(size_t) k], minimumByValue.getExtreme()) << "length " << length << " value " << i;
+                    ASSERT_EQ (maxima[(size_t) k], maximumByValue.getExtreme()) << "length " << length << " value " << i;
+                    ASSERT_EQ (sums[(size_t) k], averageByValue.getSum()) << "length " << length << " value " << i;
+                    ASSERT_EQ (stereoSums[(size_t) k], stereoByValue.getSum()) << "length " << length << " value " << i;
+                }
+
+                ASSERT_EQ (minimumByBlock.getExtreme(), minimumByValue.getExtreme());
+                ASSERT_EQ (maximumByBlock.getExtreme(), maximumByValue.getExtreme());
+                ASSERT_EQ (averageByBlock.getSum(), averageByValue.getSum());
+            }
+        }
+    }
 }
