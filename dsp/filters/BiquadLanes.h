@@ -1,6 +1,9 @@
 #pragma once
 
-#include "dsp/filters/Biquad.h"
+#include "dsp/filters/BiquadCascade.h"
+
+#include <cstddef>
+#include <cstring>
 
 /** Vectors of two and four doubles in GCC's generic vector form: the compiler lowers them to
     whatever the function they are inlined into is built for (two SSE2 registers for four
@@ -104,4 +107,80 @@ struct BiquadLanes
     b.x2 = { s.x2[2], s.x2[3] };
     b.y1 = { s.y1[2], s.y1[3] };
     b.y2 = { s.y2[2], s.y2[3] };
+}
+
+/** The first length sections of cascades run one after another in the same lanes, as the
+    cascades run them. With shared history a section's input history is the output history of
+    the section before it, as it is in a cascade whose state only its own running has set
+    (sharesHistory tells); the lanes then keep it once, which spares registers and moves.
+*/
+template <typename Lanes, size_t length, bool sharedHistory>
+struct CascadeLanes
+{
+    BiquadLanes<Lanes> sections[length];
+
+    /** In place. */
+    [[gnu::always_inline]] void tick (Lanes& x) noexcept
+    {
+        if constexpr (sharedHistory)
+        {
+            Lanes in1 = sections[0].x1, in2 = sections[0].x2;
+            sections[0].x2 = in1;
+            sections[0].x1 = x;
+
+            for (auto& s : sections)
+            {
+                const Lanes y = s.b0 * x + s.b1 * in1 + s.b2 * in2 + s.a1 * s.y1 + s.a2 * s.y2;
+                in1 = s.y1;
+                in2 = s.y2;
+                s.y2 = s.y1;
+                s.y1 = y;
+                x = y;
+            }
+        }
+        else
+        {
+            for (auto& s : sections)
+                s.tick (x);
+        }
+    }
+};
+
+/** Section k of each cascade into sections[k] of the lanes, as load does with single sections. */
+template <typename Lanes, size_t length, bool sharedHistory, typename... Cascades>
+[[gnu::always_inline]] inline void load (CascadeLanes<Lanes, length, sharedHistory>& lanes, const Cascades&... cascades) noexcept
+{
+    for (size_t k = 0; k < length; ++k)
+        load (lanes.sections[k], cascades[(int) k]...);
+}
+
+template <typename Lanes, size_t length, bool sharedHistory, typename... Cascades>
+[[gnu::always_inline]] inline void store (CascadeLanes<Lanes, length, sharedHistory>& lanes, Cascades&... cascades) noexcept
+{
+    for (size_t k = 0; k < length; ++k)
+    {
+        if constexpr (sharedHistory)
+        {
+            if (k > 0)
+            {
+                lanes.sections[k].x1 = lanes.sections[k - 1].y1;
+                lanes.sections[k].x2 = lanes.sections[k - 1].y2;
+            }
+        }
+
+        store (lanes.sections[k], cascades[(int) k]...);
+    }
+}
+
+/** Whether each of the first length sections' input history is, to the bit, the output
+    history of the section before it: true unless something other than running the cascade
+    has set a section's state (a section added by setCount, say). */
+template <typename Sample>
+bool sharesHistory (const BiquadCascade<Sample>& cascade, int length) noexcept
+{
+    for (int k = 1; k < length; ++k)
+        if (std::memcmp (&cascade[k].x1, &cascade[k - 1].y1, sizeof (Sample)) != 0 || std::memcmp (&cascade[k].x2, &cascade[k - 1].y2, sizeof (Sample)) != 0)
+            return false;
+
+    return true;
 }

@@ -525,8 +525,9 @@ struct PickupModel::LaneLoops
     // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
     // right) through the A-weighting, the decoder and the power filters, and the noise in two;
     // every lane does the arithmetic of the stage-after-stage form, so the meters read the
-    // same to the bit.
-    template <bool live>
+    // same to the bit. The two sets of lanes run in loops of their own, each small enough to
+    // keep its state in registers.
+    template <bool live, bool sharedHistory>
     [[gnu::always_inline]] static void runMeters (PickupModel& p, int from, int count) noexcept
     {
         using Quad = DoubleLanes4;
@@ -535,64 +536,54 @@ struct PickupModel::LaneLoops
         const Quad sumThenDifference { 1.0, -1.0, 1.0, -1.0 }, zeros {};
         const double inverseScale = 1.0 / p.displacementScale;
 
-        BiquadLanes<Quad> weighting[3], decoder;
-        BiquadLanes<Pair> noiseDecoder, noiseWeighting[3];
-
-        // Calls transfer with each set of lanes and the sections they run.
-        auto eachSection = [&] (auto transfer)
-        {
-            for (int k = 0; k < 3; ++k)
-                transfer (weighting[k], p.aWeightDry[k], p.aWeightWet[k]);
-
-            transfer (decoder, p.dryDecoder, p.wetDecoder);
-
-            if constexpr (live)
-            {
-                transfer (noiseDecoder, p.noiseMeterDecoder);
-
-                for (int k = 0; k < 3; ++k)
-                    transfer (noiseWeighting[k], p.aWeightNoise[k]);
-            }
-        };
-
-        eachSection ([] (auto& lanes, auto&... sections)
-                     { load (lanes, sections...); });
-
         // Error power in lanes 0 and 1, signal power in 2 and 3.
         Quad powers[maxBlockFrames];
         Pair noisePowers[maxBlockFrames];
 
-        for (int i = 0; i < count; ++i)
         {
-            const auto dry = p.heard.dry[from + i], wet = p.heard.wet[from + i], wear = p.heard.wear[from + i];
-            Quad x { dry.left, dry.right, wet.left, wet.right };
+            CascadeLanes<Quad, 3, sharedHistory> weighting;
+            BiquadLanes<Quad> decoder;
+            load (weighting, p.aWeightDry, p.aWeightWet);
+            load (decoder, p.dryDecoder, p.wetDecoder);
 
-            for (auto& section : weighting)
-                section.tick (x);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto dry = p.heard.dry[from + i], wet = p.heard.wet[from + i], wear = p.heard.wear[from + i];
+                Quad x { dry.left, dry.right, wet.left, wet.right };
+                weighting.tick (x);
 
-            // Both pairs to left and right; -0 adds nothing to the dry lanes, not even a sign.
-            x = __builtin_shuffle (x, mids) + __builtin_shuffle (x, sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
-            decoder.tick (x);
-            x = x * inverseScale;
-            const Quad difference = __builtin_shuffle (x, wetTwice) - __builtin_shuffle (x, zeros, dryThenZeros);
-            powers[i] = difference * difference;
+                // Both pairs to left and right; -0 adds nothing to the dry lanes, not even a sign.
+                x = __builtin_shuffle (x, mids) + __builtin_shuffle (x, sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
+                decoder.tick (x);
+                x = x * inverseScale;
+                const Quad difference = __builtin_shuffle (x, wetTwice) - __builtin_shuffle (x, zeros, dryThenZeros);
+                powers[i] = difference * difference;
+            }
 
-            if constexpr (live)
+            store (weighting, p.aWeightDry, p.aWeightWet);
+            store (decoder, p.dryDecoder, p.wetDecoder);
+        }
+
+        if constexpr (live)
+        {
+            BiquadLanes<Pair> noiseDecoder;
+            CascadeLanes<Pair, 3, sharedHistory> noiseWeighting;
+            load (noiseDecoder, p.noiseMeterDecoder);
+            load (noiseWeighting, p.aWeightNoise);
+
+            for (int i = 0; i < count; ++i)
             {
                 const auto loops = p.heard.loops[from + i], surface = p.heard.surface[from + i];
                 Pair noise { (loops.left + loops.right) + surface.left, (loops.left - loops.right) + surface.right };
                 noiseDecoder.tick (noise);
                 noise = noise * inverseScale;
-
-                for (auto& section : noiseWeighting)
-                    section.tick (noise);
-
+                noiseWeighting.tick (noise);
                 noisePowers[i] = noise * noise;
             }
-        }
 
-        eachSection ([] (auto& lanes, auto&... sections)
-                     { store (lanes, sections...); });
+            store (noiseDecoder, p.noiseMeterDecoder);
+            store (noiseWeighting, p.aWeightNoise);
+        }
 
         if (p.primeMeters)
         {
@@ -768,24 +759,33 @@ struct PickupModel::LaneLoops
     }
 #endif
 
-    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept
+    // The weightings share their sections' history unless something other than running them has
+    // set a section's state.
+    [[gnu::always_inline]] static void runMetersOf (PickupModel& p, int from, int count, bool live) noexcept
     {
-        if (live)
-            runMeters<true> (p, from, count);
+        if (! sharesHistory (p.aWeightDry, 3) || ! sharesHistory (p.aWeightWet, 3) || (live && ! sharesHistory (p.aWeightNoise, 3)))
+        {
+            if (live)
+                runMeters<true, false> (p, from, count);
+            else
+                runMeters<false, false> (p, from, count);
+        }
+        else if (live)
+        {
+            runMeters<true, true> (p, from, count);
+        }
         else
-            runMeters<false> (p, from, count);
+        {
+            runMeters<false, true> (p, from, count);
+        }
     }
+
+    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
     // where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept
-    {
-        if (live)
-            runMeters<true> (p, from, count);
-        else
-            runMeters<false> (p, from, count);
-    }
+    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
 #endif
 };
 
