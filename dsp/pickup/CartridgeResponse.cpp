@@ -88,40 +88,64 @@ MonoBiquad drawSection (const Section& s, ComponentTolerance& draws, double rate
 }
 /** Section k of both cascades side by side in two lanes (mid, side) for the first `pairs`
     sections, then the lateral's last `lateralOnly` alone, then the coils' mix; every section
-    frame by frame next to the others, with the arithmetic of the frame-by-frame form. */
-template <int pairs, int lateralOnly>
+    frame by frame next to the others, with the arithmetic of the frame-by-frame form. With
+    shared history each section's input history is the output history of the one before it. */
+template <int pairs, int lateralOnly, bool sharedHistory>
 [[gnu::always_inline]] inline void processSideBySide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    BiquadLanes<DoubleLanes2> both[(size_t) pairs];
-    MonoBiquad own[lateralOnly > 0 ? (size_t) lateralOnly : 1];
-
-    for (int k = 0; k < pairs; ++k)
-        load (both[k], lateral[k], vertical[k]);
-
-    for (int k = 0; k < lateralOnly; ++k)
-        own[k] = lateral[pairs + k];
+    static_assert (lateralOnly <= 1);
+    CascadeLanes<DoubleLanes2, (size_t) pairs, sharedHistory> both;
+    MonoBiquad own = lateral[lateral.getCount() - 1];
+    load (both, lateral, vertical);
 
     for (int i = 0; i < count; ++i)
     {
         DoubleLanes2 x { midSide[i].left, midSide[i].right };
-
-        for (auto& section : both)
-            section.tick (x);
-
+        const auto& last = both.sections[pairs - 1];
+        const double in1 = last.y1[0], in2 = last.y2[0];
+        both.tick (x);
         double mid = x[0];
 
-        for (int k = 0; k < lateralOnly; ++k)
-            mid = own[k].tick (mid);
+        if constexpr (lateralOnly == 1)
+        {
+            if constexpr (sharedHistory)
+            {
+                const double y = own.b0 * mid + own.b1 * in1 + own.b2 * in2 + own.A1 * own.y1 + own.A2 * own.y2;
+                own.y2 = own.y1;
+                own.y1 = y;
+                mid = y;
+            }
+            else
+            {
+                mid = own.tick (mid);
+            }
+        }
 
         const DoubleLanes2 out = fromMid * mid + fromSide * x[1];
         midSide[i] = { out[0], out[1] };
     }
 
-    for (int k = 0; k < pairs; ++k)
-        store (both[k], lateral[k], vertical[k]);
+    store (both, lateral, vertical);
 
-    for (int k = 0; k < lateralOnly; ++k)
-        lateral[pairs + k] = own[k];
+    if constexpr (lateralOnly == 1)
+    {
+        if constexpr (sharedHistory)
+        {
+            own.x1 = lateral[pairs - 1].y1;
+            own.x2 = lateral[pairs - 1].y2;
+        }
+
+        lateral[pairs] = own;
+    }
+}
+
+template <int pairs, int lateralOnly>
+[[gnu::always_inline]] inline void processSideBySide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    if (sharesHistory (lateral, pairs + lateralOnly) && sharesHistory (vertical, pairs))
+        processSideBySide<pairs, lateralOnly, true> (lateral, vertical, fromMid, fromSide, midSide, count);
+    else
+        processSideBySide<pairs, lateralOnly, false> (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 
 /** The block form for the cascade lengths the cartridges have; false for any other. */

@@ -476,40 +476,52 @@ struct PickupModel::LaneLoops
     // The coils' two equaliser sections frame by frame next to each other, with the arithmetic
     // of the stage-after-stage form: from the traced (mid, side) into the coils (left, right),
     // and back out of them into (mid, side).
+    template <bool sharedHistory>
     [[gnu::always_inline]] static void emphasise (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
     {
-        BiquadLanes<DoubleLanes2> first, second;
-        load (first, eq[0]);
-        load (second, eq[1]);
+        CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
+        load (sections, eq);
 
         for (int i = 0; i < count; ++i)
         {
             DoubleLanes2 x { traced[i].left + traced[i].right, traced[i].left - traced[i].right };
-            first.tick (x);
-            second.tick (x);
+            sections.tick (x);
             coils[i] = { x[0], x[1] };
         }
 
-        store (first, eq[0]);
-        store (second, eq[1]);
+        store (sections, eq);
     }
 
+    template <bool sharedHistory>
     [[gnu::always_inline]] static void deEmphasise (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
     {
-        BiquadLanes<DoubleLanes2> first, second;
-        load (first, eq[0]);
-        load (second, eq[1]);
+        CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
+        load (sections, eq);
 
         for (int i = 0; i < count; ++i)
         {
             DoubleLanes2 x { coils[i].left, coils[i].right };
-            first.tick (x);
-            second.tick (x);
+            sections.tick (x);
             midSide[i] = toMidSide ({ x[0], x[1] });
         }
 
-        store (first, eq[0]);
-        store (second, eq[1]);
+        store (sections, eq);
+    }
+
+    [[gnu::always_inline]] static void emphasise (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
+    {
+        if (sharesHistory (eq, 2))
+            emphasise<true> (eq, traced, coils, count);
+        else
+            emphasise<false> (eq, traced, coils, count);
+    }
+
+    [[gnu::always_inline]] static void deEmphasise (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
+    {
+        if (sharesHistory (eq, 2))
+            deEmphasise<true> (eq, coils, midSide, count);
+        else
+            deEmphasise<false> (eq, coils, midSide, count);
     }
 
     static void emphasiseNarrow (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept { emphasise (eq, traced, coils, count); }
@@ -667,13 +679,14 @@ struct PickupModel::LaneLoops
     // through the surface equaliser; every section frame by frame next to the others, with the
     // arithmetic of the stage-after-stage form. Where both sources play, their shapers share
     // four lanes (dust left and right, noise left and right).
-    template <size_t eqSections, bool dust, bool white>
+    template <size_t eqSections, bool dust, bool white, bool sharedHistory>
     [[gnu::always_inline]] static void shapeSurface (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
     {
         using Quad = DoubleLanes4;
         using Pair = DoubleLanes2;
         BiquadLanes<Quad> shapers;
-        BiquadLanes<Pair> dustShaper, whiteShaper, eq[eqSections];
+        BiquadLanes<Pair> dustShaper, whiteShaper;
+        CascadeLanes<Pair, eqSections, sharedHistory> eq;
 
         // Calls transfer with each set of lanes and the sections they run.
         auto eachSection = [&] (auto transfer)
@@ -685,8 +698,7 @@ struct PickupModel::LaneLoops
             else if constexpr (white)
                 transfer (whiteShaper, p.whiteNoiseShaper);
 
-            for (size_t k = 0; k < eqSections; ++k)
-                transfer (eq[k], p.surfaceEq[(int) k]);
+            transfer (eq, p.surfaceEq);
         };
 
         eachSection ([] (auto& lanes, auto&... sections)
@@ -717,9 +729,7 @@ struct PickupModel::LaneLoops
                 s = s + x;
             }
 
-            for (auto& section : eq)
-                section.tick (s);
-
+            eq.tick (s);
             surface[i] = { s[0], s[1] };
         }
 
@@ -727,17 +737,26 @@ struct PickupModel::LaneLoops
                      { store (lanes, sections...); });
     }
 
-    template <size_t eqSections>
+    template <size_t eqSections, bool sharedHistory>
     [[gnu::always_inline]] static void shapeSurfaceOf (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
     {
         if (crackle != nullptr && noise != nullptr)
-            shapeSurface<eqSections, true, true> (p, crackle, clicks, noise, surface, count);
+            shapeSurface<eqSections, true, true, sharedHistory> (p, crackle, clicks, noise, surface, count);
         else if (crackle != nullptr)
-            shapeSurface<eqSections, true, false> (p, crackle, clicks, noise, surface, count);
+            shapeSurface<eqSections, true, false, sharedHistory> (p, crackle, clicks, noise, surface, count);
         else if (noise != nullptr)
-            shapeSurface<eqSections, false, true> (p, crackle, clicks, noise, surface, count);
+            shapeSurface<eqSections, false, true, sharedHistory> (p, crackle, clicks, noise, surface, count);
         else
-            shapeSurface<eqSections, false, false> (p, crackle, clicks, noise, surface, count);
+            shapeSurface<eqSections, false, false, sharedHistory> (p, crackle, clicks, noise, surface, count);
+    }
+
+    template <size_t eqSections>
+    [[gnu::always_inline]] static void shapeSurfaceOf (PickupModel& p, const StereoFrame* crackle, const StereoFrame* clicks, const StereoFrame* noise, StereoFrame* surface, int count) noexcept
+    {
+        if (sharesHistory (p.surfaceEq, (int) eqSections))
+            shapeSurfaceOf<eqSections, true> (p, crackle, clicks, noise, surface, count);
+        else
+            shapeSurfaceOf<eqSections, false> (p, crackle, clicks, noise, surface, count);
     }
 
     /** For an equaliser of three or four sections. */

@@ -111,3 +111,48 @@ TEST (CartridgeResponse, BlocksGiveWhatFramesGive)
             }
         }
 }
+
+// A redesign for another pickup while the cartridge plays adds sections with cleared state,
+// whose history no longer follows the section before them: the block form must still give
+// what frames give, through the redesign and after it.
+TEST (CartridgeResponse, BlocksFollowFramesThroughARedesignThatAddsSections)
+{
+    constexpr double rate = 192000.0;
+    const PickupType changes[][2] { { PickupType::club, PickupType::hifi }, { PickupType::club, PickupType::midfi }, { PickupType::midfi, PickupType::hifi }, { PickupType::hifi, PickupType::club } };
+
+    for (const bool narrow : { false, true })
+        for (const auto& change : changes)
+        {
+            CartridgeResponse frames, blocks;
+            frames.design (change[0], seed, rate, 1.0);
+            blocks.design (change[0], seed, rate, 1.0);
+
+            if (narrow)
+                blocks.useNarrowVectors();
+
+            int n = 0;
+
+            for (const int count : { 33, 20, 1, 33, 33 })
+            {
+                if (n == 53)
+                {
+                    frames.design (change[1], seed, rate, 1.0);
+                    blocks.design (change[1], seed, rate, 1.0);
+                }
+
+                StereoFrame input[33], block[33];
+
+                for (int i = 0; i < count; ++i, ++n)
+                    input[i] = block[i] = { std::sin (0.05 * n) + 0.1 * std::sin (1.3 * n), 0.5 * std::sin (0.21 * n) };
+
+                blocks.process (block, count);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto expected = frames.process (input[i]);
+                    ASSERT_EQ (block[i].left, expected.left) << (int) change[1] << " frame " << n - count + i;
+                    ASSERT_EQ (block[i].right, expected.right) << (int) change[1] << " frame " << n - count + i;
+                }
+            }
+        }
+}
