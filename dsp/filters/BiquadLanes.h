@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 /** Vectors of two and four doubles in GCC's generic vector form: the compiler lowers them to
     whatever the function they are inlined into is built for (two SSE2 registers for four
@@ -32,6 +33,29 @@ struct BiquadLanes
         y2 = y1;
         y1 = y;
         x = y;
+    }
+
+    /** n frames in turn, in place: n ticks, with the state in locals so that a loop that takes
+        two frames at a time renames it instead of moving it. */
+    template <size_t n>
+    [[gnu::always_inline]] void ticks (Lanes (&x)[n]) noexcept
+    {
+        Lanes h1 = x1, h2 = x2, g1 = y1, g2 = y2;
+
+        for (auto& v : x)
+        {
+            const Lanes y = b0 * v + b1 * h1 + b2 * h2 + a1 * g1 + a2 * g2;
+            h2 = h1;
+            h1 = v;
+            g2 = g1;
+            g1 = y;
+            v = y;
+        }
+
+        x1 = h1;
+        x2 = h2;
+        y1 = g1;
+        y2 = g2;
     }
 };
 
@@ -119,30 +143,51 @@ struct CascadeLanes
 {
     BiquadLanes<Lanes> sections[length];
 
-    /** In place. */
-    [[gnu::always_inline]] void tick (Lanes& x) noexcept
+    /** n frames in turn, in place, as BiquadLanes::ticks. */
+    template <size_t n>
+    [[gnu::always_inline]] void ticks (Lanes (&x)[n]) noexcept
     {
         if constexpr (sharedHistory)
         {
-            Lanes in1 = sections[0].x1, in2 = sections[0].x2;
-            sections[0].x2 = in1;
-            sections[0].x1 = x;
+            // The input history of the section at hand.
+            Lanes h1 = sections[0].x1, h2 = sections[0].x2;
 
             for (auto& s : sections)
             {
-                const Lanes y = s.b0 * x + s.b1 * in1 + s.b2 * in2 + s.a1 * s.y1 + s.a2 * s.y2;
-                in1 = s.y1;
-                in2 = s.y2;
-                s.y2 = s.y1;
-                s.y1 = y;
-                x = y;
+                const Lanes nextH1 = s.y1, nextH2 = s.y2;
+                Lanes g1 = s.y1, g2 = s.y2;
+
+                for (auto& v : x)
+                {
+                    const Lanes y = s.b0 * v + s.b1 * h1 + s.b2 * h2 + s.a1 * g1 + s.a2 * g2;
+                    h2 = h1;
+                    h1 = v;
+                    g2 = g1;
+                    g1 = y;
+                    v = y;
+                }
+
+                s.x1 = h1;
+                s.x2 = h2;
+                s.y1 = g1;
+                s.y2 = g2;
+                h1 = nextH1;
+                h2 = nextH2;
             }
         }
         else
         {
             for (auto& s : sections)
-                s.tick (x);
+                s.ticks (x);
         }
+    }
+
+    /** In place. */
+    [[gnu::always_inline]] void tick (Lanes& x) noexcept
+    {
+        Lanes frame[1] { x };
+        ticks (frame);
+        x = frame[0];
     }
 };
 
@@ -183,4 +228,19 @@ bool sharesHistory (const BiquadCascade<Sample>& cascade, int length) noexcept
             return false;
 
     return true;
+}
+
+/** Calls step (i, frames) over count frames, two at a time from i = 0 and then the odd last
+    one, with frames a std::integral_constant of 2 or 1: for block loops that tick lanes two
+    frames at a time. */
+template <typename Step>
+[[gnu::always_inline]] inline void inTwos (int count, Step&& step) noexcept
+{
+    int i = 0;
+
+    for (; i + 1 < count; i += 2)
+        step (i, std::integral_constant<size_t, 2> {});
+
+    if (i < count)
+        step (i, std::integral_constant<size_t, 1> {});
 }

@@ -98,32 +98,43 @@ template <int pairs, int lateralOnly, bool sharedHistory>
     MonoBiquad own = lateral[lateral.getCount() - 1];
     load (both, lateral, vertical);
 
-    for (int i = 0; i < count; ++i)
-    {
-        DoubleLanes2 x { midSide[i].left, midSide[i].right };
-        const auto& last = both.sections[pairs - 1];
-        const double in1 = last.y1[0], in2 = last.y2[0];
-        both.tick (x);
-        double mid = x[0];
+    inTwos (
+        count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+            constexpr size_t n = frames.value;
+            DoubleLanes2 x[n];
 
-        if constexpr (lateralOnly == 1)
-        {
-            if constexpr (sharedHistory)
-            {
-                const double y = own.b0 * mid + own.b1 * in1 + own.b2 * in2 + own.A1 * own.y1 + own.A2 * own.y2;
-                own.y2 = own.y1;
-                own.y1 = y;
-                mid = y;
-            }
-            else
-            {
-                mid = own.tick (mid);
-            }
-        }
+            for (size_t j = 0; j < n; ++j)
+                x[j] = DoubleLanes2 { midSide[i + (int) j].left, midSide[i + (int) j].right };
 
-        const DoubleLanes2 out = fromMid * mid + fromSide * x[1];
-        midSide[i] = { out[0], out[1] };
-    }
+            // The lateral-only section's input history, the last pair's lateral output history.
+            double h1 = both.sections[pairs - 1].y1[0], h2 = both.sections[pairs - 1].y2[0];
+            both.ticks (x);
+
+            for (size_t j = 0; j < n; ++j)
+            {
+                double mid = x[j][0];
+
+                if constexpr (lateralOnly == 1)
+                {
+                    if constexpr (sharedHistory)
+                    {
+                        const double y = own.b0 * mid + own.b1 * h1 + own.b2 * h2 + own.A1 * own.y1 + own.A2 * own.y2;
+                        h2 = h1;
+                        h1 = mid;
+                        own.y2 = own.y1;
+                        own.y1 = y;
+                        mid = y;
+                    }
+                    else
+                    {
+                        mid = own.tick (mid);
+                    }
+                }
+
+                const DoubleLanes2 out = fromMid * mid + fromSide * x[j][1];
+                midSide[i + (int) j] = { out[0], out[1] };
+            }
+        });
 
     store (both, lateral, vertical);
 

@@ -482,12 +482,18 @@ struct PickupModel::LaneLoops
         CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
         load (sections, eq);
 
-        for (int i = 0; i < count; ++i)
-        {
-            DoubleLanes2 x { traced[i].left + traced[i].right, traced[i].left - traced[i].right };
-            sections.tick (x);
-            coils[i] = { x[0], x[1] };
-        }
+        inTwos (
+            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                DoubleLanes2 x[frames.value];
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    x[j] = DoubleLanes2 { traced[i + (int) j].left + traced[i + (int) j].right, traced[i + (int) j].left - traced[i + (int) j].right };
+
+                sections.ticks (x);
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    coils[i + (int) j] = { x[j][0], x[j][1] };
+            });
 
         store (sections, eq);
     }
@@ -498,12 +504,18 @@ struct PickupModel::LaneLoops
         CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
         load (sections, eq);
 
-        for (int i = 0; i < count; ++i)
-        {
-            DoubleLanes2 x { coils[i].left, coils[i].right };
-            sections.tick (x);
-            midSide[i] = toMidSide ({ x[0], x[1] });
-        }
+        inTwos (
+            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                DoubleLanes2 x[frames.value];
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    x[j] = DoubleLanes2 { coils[i + (int) j].left, coils[i + (int) j].right };
+
+                sections.ticks (x);
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    midSide[i + (int) j] = toMidSide ({ x[j][0], x[j][1] });
+            });
 
         store (sections, eq);
     }
@@ -558,19 +570,35 @@ struct PickupModel::LaneLoops
             load (weighting, p.aWeightDry, p.aWeightWet);
             load (decoder, p.dryDecoder, p.wetDecoder);
 
-            for (int i = 0; i < count; ++i)
-            {
-                const auto dry = p.heard.dry[from + i], wet = p.heard.wet[from + i], wear = p.heard.wear[from + i];
-                Quad x { dry.left, dry.right, wet.left, wet.right };
-                weighting.tick (x);
+            inTwos (
+                count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                    constexpr size_t n = frames.value;
+                    Quad x[n];
 
-                // Both pairs to left and right; -0 adds nothing to the dry lanes, not even a sign.
-                x = __builtin_shuffle (x, mids) + __builtin_shuffle (x, sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
-                decoder.tick (x);
-                x = x * inverseScale;
-                const Quad difference = __builtin_shuffle (x, wetTwice) - __builtin_shuffle (x, zeros, dryThenZeros);
-                powers[i] = difference * difference;
-            }
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const auto dry = p.heard.dry[from + i + (int) j], wet = p.heard.wet[from + i + (int) j];
+                        x[j] = Quad { dry.left, dry.right, wet.left, wet.right };
+                    }
+
+                    weighting.ticks (x);
+
+                    // Both pairs to left and right; -0 adds nothing to the dry lanes, not even a sign.
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const auto wear = p.heard.wear[from + i + (int) j];
+                        x[j] = __builtin_shuffle (x[j], mids) + __builtin_shuffle (x[j], sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
+                    }
+
+                    decoder.ticks (x);
+
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const Quad y = x[j] * inverseScale;
+                        const Quad difference = __builtin_shuffle (y, wetTwice) - __builtin_shuffle (y, zeros, dryThenZeros);
+                        powers[i + (int) j] = difference * difference;
+                    }
+                });
 
             store (weighting, p.aWeightDry, p.aWeightWet);
             store (decoder, p.dryDecoder, p.wetDecoder);
@@ -583,15 +611,27 @@ struct PickupModel::LaneLoops
             load (noiseDecoder, p.noiseMeterDecoder);
             load (noiseWeighting, p.aWeightNoise);
 
-            for (int i = 0; i < count; ++i)
-            {
-                const auto loops = p.heard.loops[from + i], surface = p.heard.surface[from + i];
-                Pair noise { (loops.left + loops.right) + surface.left, (loops.left - loops.right) + surface.right };
-                noiseDecoder.tick (noise);
-                noise = noise * inverseScale;
-                noiseWeighting.tick (noise);
-                noisePowers[i] = noise * noise;
-            }
+            inTwos (
+                count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                    constexpr size_t n = frames.value;
+                    Pair noise[n];
+
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const auto loops = p.heard.loops[from + i + (int) j], surface = p.heard.surface[from + i + (int) j];
+                        noise[j] = Pair { (loops.left + loops.right) + surface.left, (loops.left - loops.right) + surface.right };
+                    }
+
+                    noiseDecoder.ticks (noise);
+
+                    for (auto& v : noise)
+                        v = v * inverseScale;
+
+                    noiseWeighting.ticks (noise);
+
+                    for (size_t j = 0; j < n; ++j)
+                        noisePowers[i + (int) j] = noise[j] * noise[j];
+                });
 
             store (noiseDecoder, p.noiseMeterDecoder);
             store (noiseWeighting, p.aWeightNoise);
@@ -623,41 +663,59 @@ struct PickupModel::LaneLoops
         int rampPos = p.meterRampPos;
         Quad last {};
 
-        for (int i = 0; i < count; ++i)
-        {
-            last = powers[i];
-            power.tick (last);
-            const Pair signal { last[2], last[3] };
-            double ratio = 0.0;
+        inTwos (
+            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                constexpr size_t n = frames.value;
+                Quad power4[n];
+                Pair noise[n];
 
-            if (rampPos > 0)
-            {
-                const Pair parts = Pair { last[0], last[1] } / (signal < floor ? floor : signal);
-                ratio = 0.5 * (parts[0] + parts[1]);
+                for (size_t j = 0; j < n; ++j)
+                    power4[j] = powers[i + (int) j];
 
-                // At full length the factor is exactly one.
-                if (rampPos != rampLength)
-                    ratio *= (double) rampPos / rampLength;
-            }
+                power.ticks (power4);
 
-            rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
-            const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
-            distortionIn = ratio;
-            distortionOut = smoothed;
+                if constexpr (live)
+                {
+                    for (size_t j = 0; j < n; ++j)
+                        noise[j] = noisePowers[i + (int) j];
 
-            if constexpr (live)
-            {
-                Pair noise = noisePowers[i];
-                noisePower.tick (noise);
-                const double v = 0.5 * (noise[0] + noise[1]);
-                const double s = 0.5 * (signal[0] + signal[1]);
-                const double w = v < s ? s : v;
-                const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
-                const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                noiseIn = noiseRatio;
-                noiseOut = y;
-            }
-        }
+                    noisePower.ticks (noise);
+                }
+
+                for (size_t j = 0; j < n; ++j)
+                {
+                    const Pair signal { power4[j][2], power4[j][3] };
+                    double ratio = 0.0;
+
+                    if (rampPos > 0)
+                    {
+                        const Pair parts = Pair { power4[j][0], power4[j][1] } / (signal < floor ? floor : signal);
+                        ratio = 0.5 * (parts[0] + parts[1]);
+
+                        // At full length the factor is exactly one.
+                        if (rampPos != rampLength)
+                            ratio *= (double) rampPos / rampLength;
+                    }
+
+                    rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
+                    const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+                    distortionIn = ratio;
+                    distortionOut = smoothed;
+
+                    if constexpr (live)
+                    {
+                        const double v = 0.5 * (noise[j][0] + noise[j][1]);
+                        const double s = 0.5 * (signal[0] + signal[1]);
+                        const double w = v < s ? s : v;
+                        const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
+                        const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                        noiseIn = noiseRatio;
+                        noiseOut = y;
+                    }
+                }
+
+                last = power4[n - 1];
+            });
 
         store (power, p.errorPowerFilter, p.signalPowerFilter);
         p.lastSignalPower = { last[2], last[3] };
@@ -706,32 +764,62 @@ struct PickupModel::LaneLoops
 
         const double dustGain = p.dustGain, noiseGain = p.noiseGain;
 
-        for (int i = 0; i < count; ++i)
-        {
-            Pair s {};
+        inTwos (
+            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                constexpr size_t n = frames.value;
+                Pair s[n] {};
 
-            if constexpr (dust && white)
-            {
-                Quad x { crackle[i].left + clicks[i].left, -(crackle[i].right + clicks[i].right), noiseGain * noise[i].left, noiseGain * noise[i].right };
-                shapers.tick (x);
-                s = Pair { dustGain * x[0], dustGain * x[1] } + Pair { x[2], x[3] };
-            }
-            else if constexpr (dust)
-            {
-                Pair x { crackle[i].left + clicks[i].left, -(crackle[i].right + clicks[i].right) };
-                dustShaper.tick (x);
-                s = dustGain * x;
-            }
-            else if constexpr (white)
-            {
-                Pair x { noiseGain * noise[i].left, noiseGain * noise[i].right };
-                whiteShaper.tick (x);
-                s = s + x;
-            }
+                if constexpr (dust && white)
+                {
+                    Quad x[n];
 
-            eq.tick (s);
-            surface[i] = { s[0], s[1] };
-        }
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const int k = i + (int) j;
+                        x[j] = Quad { crackle[k].left + clicks[k].left, -(crackle[k].right + clicks[k].right), noiseGain * noise[k].left, noiseGain * noise[k].right };
+                    }
+
+                    shapers.ticks (x);
+
+                    for (size_t j = 0; j < n; ++j)
+                        s[j] = Pair { dustGain * x[j][0], dustGain * x[j][1] } + Pair { x[j][2], x[j][3] };
+                }
+                else if constexpr (dust)
+                {
+                    Pair x[n];
+
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const int k = i + (int) j;
+                        x[j] = Pair { crackle[k].left + clicks[k].left, -(crackle[k].right + clicks[k].right) };
+                    }
+
+                    dustShaper.ticks (x);
+
+                    for (size_t j = 0; j < n; ++j)
+                        s[j] = dustGain * x[j];
+                }
+                else if constexpr (white)
+                {
+                    Pair x[n];
+
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        const int k = i + (int) j;
+                        x[j] = Pair { noiseGain * noise[k].left, noiseGain * noise[k].right };
+                    }
+
+                    whiteShaper.ticks (x);
+
+                    for (size_t j = 0; j < n; ++j)
+                        s[j] = s[j] + x[j];
+                }
+
+                eq.ticks (s);
+
+                for (size_t j = 0; j < n; ++j)
+                    surface[i + (int) j] = { s[j][0], s[j][1] };
+            });
 
         eachSection ([] (auto& lanes, auto&... sections)
                      { store (lanes, sections...); });
