@@ -947,13 +947,13 @@ void PickupModel::processBlock (const double* leftWalls, const double* rightWall
         }
 
         const int end = drawDefects (leftWalls, rightWalls, radii, halfWidths, from, count, live);
-        playStages (leftWalls, rightWalls, radii, halfWidths, from, end, live);
+        playStages (radii, from, end, live);
         finishHeard (from, end - from, live, motions);
         from = end;
     }
 }
 
-void PickupModel::playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept
+void PickupModel::playStages (const double* radii, int from, int end, bool live) noexcept
 {
     // play's steps, each over the frames in turn: no stage feeds back into an earlier one. The
     // frames hold no instant, so the hold counts the same way through all of them.
@@ -963,7 +963,7 @@ void PickupModel::playStages (const double* leftWalls, const double* rightWalls,
 
     for (int i = from; i < end; ++i)
     {
-        const auto groove = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
+        const auto groove = drawnGroove[i];
         double d = groove.left, e = groove.right;
         StereoFrame wear, surface;
 
@@ -1092,15 +1092,11 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     if (n <= 0)
         return from;
 
-    auto* walls = defectScratch[0];
+    for (int i = from; i < end; ++i)
+        drawnGroove[i] = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
 
     if (wearActive)
-    {
-        for (int i = 0; i < n; ++i)
-            walls[i] = tracedWalls (leftWalls[from + i], rightWalls[from + i], halfWidths[from + i]);
-
-        WearGenerator::processWalls (wearLeft, wearRight, walls, drawnWear + from, n);
-    }
+        WearGenerator::processWalls (wearLeft, wearRight, drawnGroove + from, drawnWear + from, n);
 
     if (! live)
         return end;
@@ -1140,10 +1136,26 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     {
         auto* loops = drawnLoops + from;
         NoiseLoop::nextWalls (noiseLoopLeft, noiseLoopRight, loops, n);
-        noiseLoopShaper.process (loops, loops, n);
 
-        for (int i = 0; i < n; ++i)
-            loops[i] = noiseGain * loops[i];
+        // Through the shaper and times the gain in one pass.
+        BiquadLanes<DoubleLanes2> shaper;
+        load (shaper, noiseLoopShaper);
+        const double gain = noiseGain;
+
+        inTwos (
+            n, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                DoubleLanes2 x[frames.value];
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    x[j] = DoubleLanes2 { loops[i + (int) j].left, loops[i + (int) j].right };
+
+                shaper.ticks (x);
+
+                for (size_t j = 0; j < frames.value; ++j)
+                    loops[i + (int) j] = gain * StereoFrame { x[j][0], x[j][1] };
+            });
+
+        store (shaper, noiseLoopShaper);
     }
 
     return end;

@@ -167,8 +167,9 @@ private:
     void processBlock (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int count, bool live, Motion* motions) noexcept;
 
     /** play for the frames from..end of a block, which hold no switch instant, a stage at a
-        time over them; what they play lands in heard. */
-    void playStages (const double* leftWalls, const double* rightWalls, const double* radii, const double* halfWidths, int from, int end, bool live) noexcept;
+        time over them, from the walls and defects that drawDefects drew; what they play lands
+        in heard. */
+    void playStages (const double* radii, int from, int end, bool live) noexcept;
 
     /** The meters and the cartridge for count heard frames from `from`, which land in motions. */
     void finishHeard (int from, int count, bool live, Motion* motions) noexcept;
@@ -222,8 +223,9 @@ private:
     bool deltaOutput = false;
     bool wide = processorHasWideVectors();
 
-    // Per block: what drawDefects drew, and room for its stages.
-    StereoFrame drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];
+    // Per block: what drawDefects drew (and the walls the stylus meets, from which it drew the
+    // wear), and room for its stages.
+    StereoFrame drawnGroove[maxBlockFrames], drawnWear[maxBlockFrames], drawnSurface[maxBlockFrames], drawnLoops[maxBlockFrames];
     StereoFrame defectScratch[3][maxBlockFrames];
 
     // Per block: what the heard frames played, by frame, and room for the stages, the meters
