@@ -10,17 +10,21 @@ void FftConvolver<Sample>::init (int blockSizeToUse, bool centredKernels)
     blockSize = std::max (blockSizeToUse, 1);
     centred = centredKernels;
 
-    const auto samples = (std::size_t) (2 * blockSize * lanes);
-    const auto bins = (std::size_t) ((blockSize + 1) * lanes);
+    const auto samples = (std::size_t) (2 * blockSize);
+    const auto bins = (std::size_t) (blockSize + 1);
 
-    input.allocate (samples);
-    outputs[0].allocate (samples);
-    outputs[1].allocate (samples);
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        input[lane].allocate (samples);
+        outputs[0][lane].allocate (samples);
+        outputs[1][lane].allocate (samples);
+    }
+
     kernel.allocate (samples);
     kernelSpectrum.allocate (bins);
     inputSpectrum.allocate (bins);
     product.allocate (bins);
-    setup.prepare (2 * blockSize, lanes);
+    setup.prepare (2 * blockSize, 1);
 
     position = 0;
     newest = 1;
@@ -44,8 +48,7 @@ void FftConvolver<Sample>::setKernel (const double* taps, int count, double gain
 
     kernel.clear();
     for (int k = 0; k < used; ++k)
-        for (int lane = 0; lane < lanes; ++lane)
-            kernel[(std::size_t) ((offset + k) * lanes + lane)] = taps[k] * scale;
+        kernel[(std::size_t) (offset + k)] = taps[k] * scale;
 
     setup.forward (kernel.data(), kernelSpectrum.data());
     passThrough = false;
@@ -60,19 +63,29 @@ void FftConvolver<Sample>::process (Sample* data, int count) noexcept
     auto* samples = reinterpret_cast<double*> (data);
     const int n = blockSize;
 
-    for (int i = 0; i < count; ++i)
+    // A run of frames up to the end of the block, one channel at a time.
+    for (int done = 0; done < count;)
     {
-        double* frame = samples + i * lanes;
-        const double* recent = outputs[newest].data();
-        const double* older = outputs[1 - newest].data();
+        const int run = std::min (count - done, n - position);
 
         for (int lane = 0; lane < lanes; ++lane)
         {
-            input[(std::size_t) (position * lanes + lane)] = frame[lane];
-            frame[lane] = recent[position * lanes + lane] + older[(position + n) * lanes + lane];
+            double* frames = samples + done * lanes + lane;
+            double* in = input[lane].data() + position;
+            const double* recent = outputs[newest][lane].data() + position;
+            const double* older = outputs[1 - newest][lane].data() + position + n;
+
+            for (int i = 0; i < run; ++i)
+            {
+                in[i] = frames[i * lanes];
+                frames[i * lanes] = recent[i] + older[i];
+            }
         }
 
-        if (++position == n)
+        done += run;
+        position += run;
+
+        if (position == n)
         {
             transformBlock();
             position = 0;
@@ -85,25 +98,27 @@ void FftConvolver<Sample>::transformBlock() noexcept
 {
     // The older result's tail has been played out: its buffer takes the new block's result.
     const int target = 1 - newest;
-    double* out = outputs[target].data();
     const int n = blockSize;
 
-    if (passThrough)
+    for (int lane = 0; lane < lanes; ++lane)
     {
-        const int delay = centred ? n / 2 : 0;
-        outputs[target].clear();
-        std::copy (input.data(), input.data() + n * lanes, out + delay * lanes);
-    }
-    else
-    {
-        setup.forward (input.data(), inputSpectrum.data());
+        double* out = outputs[target][lane].data();
+
+        if (passThrough)
+        {
+            const int delay = centred ? n / 2 : 0;
+            outputs[target][lane].clear();
+            std::copy (input[lane].data(), input[lane].data() + n, out + delay);
+            continue;
+        }
+
+        setup.forward (input[lane].data(), inputSpectrum.data());
 
         const auto* x = reinterpret_cast<const double*> (inputSpectrum.data());
         const auto* h = reinterpret_cast<const double*> (kernelSpectrum.data());
         auto* y = reinterpret_cast<double*> (product.data());
-        const int bins = (n + 1) * lanes;
 
-        for (int b = 0; b < bins; ++b)
+        for (int b = 0; b <= n; ++b)
         {
             const double xr = x[2 * b], xi = x[2 * b + 1], hr = h[2 * b], hi = h[2 * b + 1];
             y[2 * b] = xr * hr - xi * hi;
@@ -119,9 +134,13 @@ void FftConvolver<Sample>::transformBlock() noexcept
 template <typename Sample>
 void FftConvolver<Sample>::reset() noexcept
 {
-    input.clear();
-    outputs[0].clear();
-    outputs[1].clear();
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        input[lane].clear();
+        outputs[0][lane].clear();
+        outputs[1][lane].clear();
+    }
+
     position = 0;
 }
 

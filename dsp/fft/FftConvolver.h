@@ -7,7 +7,11 @@
 #include <complex>
 
 /** Block convolution through the FFT (overlap-add), on doubles or stereo frames; both channels
-    of a frame share the kernel and every transform.
+    of a frame share the kernel and its spectrum.
+
+    Each channel is held apart and transformed on its own with the one-channel plan: FFTW
+    vectorises a single real transform far better than two interleaved ones, and each channel
+    of a stereo frame comes out exactly as the mono runner gives it.
 
     The latency is fixed by the block size N, kernel or not: N samples of block delay plus the
     kernel's own centre, so N + N/2 for centred kernels of N taps and in pass-through. Kernels
@@ -52,9 +56,9 @@ private:
     int position = 0;
     int newest = 0; // index of the output buffer computed last
 
-    AlignedBuffer<double, 64> input, outputs[2], kernel;
+    AlignedBuffer<double, 64> input[(std::size_t) lanes], outputs[2][(std::size_t) lanes], kernel;
     AlignedBuffer<std::complex<double>, 64> kernelSpectrum, inputSpectrum, product;
-    FftSetup setup;
+    FftSetup setup; // one channel
 };
 
 using MonoFftConvolver = FftConvolver<double>;

@@ -231,10 +231,17 @@ TEST (FftConvolver, EqualsDirectConvolution)
         const double tolerance = 1.0e-13 * std::max (c.kernelLength, 16);
 
         double worst = 0.0;
+        int lanesApartFromMono = 0;
         for (std::size_t i = 0; i < left.size(); ++i)
+        {
             worst = std::max ({ worst, std::abs (monoData[i] - expectedLeft[i]), std::abs (frames[i].left - expectedLeft[i]), std::abs (frames[i].right - expectedRight[i]) });
+            lanesApartFromMono += frames[i].left != monoData[i];
+        }
 
         EXPECT_LT (worst, tolerance);
+
+        // Each channel of a frame takes the mono transform: to the bit.
+        EXPECT_EQ (lanesApartFromMono, 0);
     }
 }
 
