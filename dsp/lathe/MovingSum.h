@@ -3,8 +3,11 @@
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/StereoFrame.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 /** The sum (and mean) of the last N values pushed, doubles or stereo frames, in O(1) a push.
 
@@ -66,6 +69,67 @@ public:
 
     /** As push for each value, where only the sum after the block is wanted. */
     void push (const Sample* values, int count) noexcept { pushBlock<false> (values, nullptr, count); }
+
+    /** Whether two sums have one length and stand at the same point of their windows, so that
+        pushSideBySide can run them. */
+    bool isInStepWith (const MovingSum& other) const noexcept
+    {
+        return length == other.length && writePosition == other.writePosition && pushesSinceRebuild == other.pushesSinceRebuild;
+    }
+
+    /** push (values, sums, count) on two sums in step, a's values and sums in the left lanes and
+        b's in the right (sums may be the values' array): each lane with the arithmetic of push,
+        the window's bookkeeping shared. */
+    static void pushSideBySide (MovingSum& a, MovingSum& b, const StereoFrame* values, StereoFrame* sums, int count) noexcept
+    {
+        static_assert (std::is_same_v<Sample, double>);
+        double* const left = a.ring.data();
+        double* const right = b.ring.data();
+        __m128d since = _mm_set_pd (b.sinceRebuild, a.sinceRebuild), before = _mm_set_pd (b.beforeRebuild, a.beforeRebuild);
+        uint32_t pushes = a.pushesSinceRebuild, position = a.writePosition;
+        const uint32_t windowLength = a.length;
+
+        // Runs as in push: each ends at the next rebuild or at the ring's end.
+        for (int i = 0; i < count;)
+        {
+            const int run = (int) std::min ({ (uint32_t) (count - i), windowLength - position, windowLength - pushes });
+            double* const leftSlot = left + position;
+            double* const rightSlot = right + position;
+
+            for (int j = 0; j < run; ++j)
+            {
+                const __m128d x = _mm_load_pd (&values[i + j].left);
+                const __m128d leaving = _mm_loadh_pd (_mm_load_sd (leftSlot + j), rightSlot + j);
+                _mm_storel_pd (leftSlot + j, x);
+                _mm_storeh_pd (rightSlot + j, x);
+                since = _mm_add_pd (since, x);
+                before = _mm_sub_pd (before, leaving);
+                _mm_store_pd (&sums[i + j].left, _mm_add_pd (before, since));
+            }
+
+            i += run;
+            position += (uint32_t) run;
+            pushes += (uint32_t) run;
+
+            if (pushes == windowLength)
+            {
+                before = since;
+                since = _mm_setzero_pd();
+                pushes = 0;
+                _mm_store_pd (&sums[i - 1].left, _mm_add_pd (before, since));
+            }
+
+            if (position == windowLength)
+                position = 0;
+        }
+
+        _mm_storel_pd (&a.sinceRebuild, since);
+        _mm_storeh_pd (&b.sinceRebuild, since);
+        _mm_storel_pd (&a.beforeRebuild, before);
+        _mm_storeh_pd (&b.beforeRebuild, before);
+        a.pushesSinceRebuild = b.pushesSinceRebuild = pushes;
+        a.writePosition = b.writePosition = position;
+    }
 
     Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }
     Sample getAverage() const noexcept { return getSum() * (1.0 / (double) length); }

@@ -60,6 +60,20 @@ void forceAndFollow (__m128d e, __m128d amount, __m128d& force, __m128d& u) noex
     u = _mm_sub_pd (one, _mm_mul_pd (_mm_sub_pd (one, follow), amount));
 }
 
+// BiquadPair::tick on two frames in place, the history passed on by name rather than moved
+// from register to register.
+inline void tickTwice (BiquadPair& s, __m128d& first, __m128d& second) noexcept
+{
+    const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (s.b0, first), _mm_mul_pd (s.b1, s.x1)), _mm_mul_pd (s.b2, s.x2)), _mm_mul_pd (s.a1, s.y1)), _mm_mul_pd (s.a2, s.y2));
+    const __m128d z = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (s.b0, second), _mm_mul_pd (s.b1, first)), _mm_mul_pd (s.b2, s.x1)), _mm_mul_pd (s.a1, y)), _mm_mul_pd (s.a2, s.y1));
+    s.x2 = first;
+    s.x1 = second;
+    s.y2 = y;
+    s.y1 = z;
+    first = y;
+    second = z;
+}
+
 __attribute__ ((target ("avx2"))) __m256d select (__m256d mask, __m256d ifSet, __m256d otherwise) noexcept
 {
     return _mm256_blendv_pd (otherwise, ifSet, mask);
@@ -67,7 +81,7 @@ __attribute__ ((target ("avx2"))) __m256d select (__m256d mask, __m256d ifSet, _
 
 // forceAndFollow over a pass, two frames to a vector where AVX2 is there: left and right of
 // one frame, then of the next, with the same arithmetic.
-__attribute__ ((target ("avx2"))) void forceAndFollowWide (const double* leftSums, const double* rightSums, __m128d perValue, __m128d amount, int count, __m128d* force, __m128d* u) noexcept
+__attribute__ ((target ("avx2"))) void forceAndFollowWide (const StereoFrame* sums, __m128d perValue, __m128d amount, int count, __m128d* force, __m128d* u) noexcept
 {
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
     const __m256d per = _mm256_set_m128d (perValue, perValue), amounts = _mm256_set_m128d (amount, amount);
@@ -75,8 +89,7 @@ __attribute__ ((target ("avx2"))) void forceAndFollowWide (const double* leftSum
 
     for (; i + 2 <= count; i += 2)
     {
-        const __m128d l = _mm_loadu_pd (leftSums + i), r = _mm_loadu_pd (rightSums + i);
-        const __m256d e = _mm256_mul_pd (_mm256_set_m128d (_mm_unpackhi_pd (l, r), _mm_unpacklo_pd (l, r)), per);
+        const __m256d e = _mm256_mul_pd (_mm256_loadu_pd (&sums[i].left), per);
         const __m256d outwards = _mm256_cmp_pd (e, zero, _CMP_GE_OS);
 
         const __m256d quadratic = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.0020284798571950182), e), e);
@@ -94,7 +107,7 @@ __attribute__ ((target ("avx2"))) void forceAndFollowWide (const double* leftSum
     }
 
     for (; i < count; ++i)
-        forceAndFollow (_mm_mul_pd (_mm_set_pd (rightSums[i], leftSums[i]), perValue), amount, force[i], u[i]);
+        forceAndFollow (_mm_mul_pd (_mm_load_pd (&sums[i].left), perValue), amount, force[i], u[i]);
 }
 } // namespace
 
@@ -218,12 +231,36 @@ void WearGenerator::processWalls (WearGenerator& left, WearGenerator& right, con
         passesSse2 (left, right, walls, out, numFrames);
 }
 
+inline void WearGenerator::pushAccelerations (WearGenerator& left, WearGenerator& right, StereoFrame* values, int numFrames) noexcept
+{
+    // Windows in step, as both walls' are from their first frame on, share the bookkeeping.
+    if (left.accelerations.isInStepWith (right.accelerations))
+    {
+        MovingAverage::pushSideBySide (left.accelerations, right.accelerations, values, values, numFrames);
+        return;
+    }
+
+    double walls[2][passFrames];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        walls[0][i] = values[i].left;
+        walls[1][i] = values[i].right;
+    }
+
+    left.accelerations.push (walls[0], walls[0], numFrames);
+    right.accelerations.push (walls[1], walls[1], numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        values[i] = { walls[0][i], walls[1][i] };
+}
+
 inline void WearGenerator::analyse (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, int numFrames, __m128d* x, __m128d* u, __m128d* burst, bool wideVectors) noexcept
 {
     // The walls side by side, each wall's moving average over its own ring.
     const __m128d rate = _mm_set_pd (right.rate, left.rate);
     __m128d lastX = _mm_set_pd (right.lastX, left.lastX), lastVelocity = _mm_set_pd (right.lastVelocity, left.lastVelocity);
-    double e[2][passFrames];
+    StereoFrame* const e = left.sums; // the accelerations, then their sums
 
     for (int i = 0; i < numFrames; ++i)
     {
@@ -231,25 +268,24 @@ inline void WearGenerator::analyse (WearGenerator& left, WearGenerator& right, c
         const __m128d velocity = _mm_mul_pd (_mm_sub_pd (wall, lastX), rate);
         const __m128d acceleration = _mm_mul_pd (_mm_sub_pd (velocity, lastVelocity), rate);
         x[i] = wall;
-        BiquadPair::storeLanes (acceleration, e[0][i], e[1][i]);
+        _mm_store_pd (&e[i].left, acceleration);
         lastX = wall;
         lastVelocity = velocity;
     }
 
     BiquadPair::storeLanes (lastX, left.lastX, right.lastX);
     BiquadPair::storeLanes (lastVelocity, left.lastVelocity, right.lastVelocity);
+    pushAccelerations (left, right, e, numFrames);
 
-    left.accelerations.push (e[0], e[0], numFrames);
-    right.accelerations.push (e[1], e[1], numFrames);
     const __m128d perValue = _mm_set_pd (1.0 / (double) right.accelerations.getLength(), 1.0 / (double) left.accelerations.getLength());
     const __m128d amount = _mm_set_pd (right.amount, left.amount);
     __m128d force[passFrames];
 
     if (wideVectors)
-        forceAndFollowWide (e[0], e[1], perValue, amount, numFrames, force, u);
+        forceAndFollowWide (e, perValue, amount, numFrames, force, u);
     else
         for (int i = 0; i < numFrames; ++i)
-            forceAndFollow (_mm_mul_pd (_mm_set_pd (e[1][i], e[0][i]), perValue), amount, force[i], u[i]);
+            forceAndFollow (_mm_mul_pd (_mm_load_pd (&e[i].left), perValue), amount, force[i], u[i]);
 
     // Between the ends of their intervals both walls only sum the squared force; a frame that
     // ends either wall's interval takes the plain way for both.
@@ -306,20 +342,32 @@ inline void WearGenerator::passes (WearGenerator& left, WearGenerator& right, co
         __m128d x[passFrames], u[passFrames], burst[passFrames];
         analyse (left, right, walls + done, n, x, u, burst, wideVectors);
 
-        for (int i = 0; i < n; ++i)
+        const auto finish = [&] (int i, __m128d scraped) noexcept
         {
             const __m128d wall = x[i];
             const __m128d smoothed = _mm_add_pd (_mm_add_pd (_mm_mul_pd (sb0, wall), _mm_mul_pd (sb1, sx1)), _mm_mul_pd (sa1, sy1));
             sx1 = wall;
             sy1 = smoothed;
 
-            const __m128d scraped = bursts[1].tick (bursts[0].tick (burst[i]));
-
             // u < 1 ? (1 - u) (smoothed - wall) : 0, both lanes at once.
             const __m128d follow = u[i];
             const __m128d smoothing = _mm_and_pd (_mm_cmplt_pd (follow, one), _mm_mul_pd (_mm_sub_pd (one, follow), _mm_sub_pd (smoothed, wall)));
             _mm_store_pd (&out[done + i].left, _mm_add_pd (scraped, smoothing));
+        };
+
+        int i = 0;
+
+        for (; i + 2 <= n; i += 2)
+        {
+            __m128d first = burst[i], second = burst[i + 1];
+            tickTwice (bursts[0], first, second);
+            tickTwice (bursts[1], first, second);
+            finish (i, first);
+            finish (i + 1, second);
         }
+
+        if (i < n)
+            finish (i, bursts[1].tick (bursts[0].tick (burst[i])));
 
         done += n;
     }

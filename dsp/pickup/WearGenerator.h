@@ -55,6 +55,10 @@ private:
     __attribute__ ((flatten)) static void passesSse2 (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept;
     __attribute__ ((target ("avx2"), flatten)) static void passesWide (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, StereoFrame* out, int numFrames) noexcept;
 
+    /** The accelerations of both walls (left in the left lanes) into their moving sums, in
+        place: each value becomes the sum after its push. */
+    static void pushAccelerations (WearGenerator& left, WearGenerator& right, StereoFrame* values, int numFrames) noexcept;
+
     /** Up to passFrames frames of both walls up to their filters: the scaled walls x, the follow
         factors u and the bursts that enter the burst filters. */
     static void analyse (WearGenerator& left, WearGenerator& right, const StereoFrame* walls, int numFrames, __m128d* x, __m128d* u, __m128d* burst, bool wideVectors) noexcept;
@@ -77,6 +81,7 @@ private:
     double nextBurst (Burst& state, double force) noexcept;
 
     Burst burstState;
+    StereoFrame sums[passFrames]; // the left wall's holds both walls' accelerations over a pass
     MonoFirstOrderSection smoother;
     MonoCascade burstFilter { 2 };
     bool wide = processorHasWideVectors();
