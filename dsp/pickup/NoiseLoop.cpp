@@ -135,39 +135,114 @@ inline void NoiseLoop::playInStep (NoiseLoop& left, NoiseLoop& right, StereoFram
     __m128d v3 = _mm_set_pd (r[2].y1, l[2].y1), w3 = _mm_set_pd (r[2].y2, l[2].y2);
     __m128d v4 = _mm_set_pd (r[3].y1, l[3].y1), w4 = _mm_set_pd (r[3].y2, l[3].y2);
 
-    const double step = left.rate / left.tableRate;
-    const auto leftSize = (int64_t) left.table.size(), rightSize = (int64_t) right.table.size();
-    int64_t position = left.count;
-    auto change = left.nextIndexChange (position);
+    // Between the index changes the input is +0. Where the first section's input and its
+    // last two inputs all are, its feed-forward sum is this constant, to the bit.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d quietFeed = _mm_add_pd (_mm_add_pd (_mm_mul_pd (c[0].b0, zero), _mm_mul_pd (c[0].b1, zero)), _mm_mul_pd (c[0].b2, zero));
 
-    for (int i = 0; i < numFrames; ++i)
+    const auto rest = [&] (__m128d y0, int i) noexcept
     {
-        __m128d x = _mm_setzero_pd();
-
-        if (position == change)
-        {
-            const auto k = left.indexAt (position);
-            x = _mm_set_pd (step * right.table[(size_t) (k % rightSize)], step * left.table[(size_t) (k % leftSize)]);
-            left.lastIndex = k;
-            change = left.nextIndexChange (position + 1);
-        }
-
-        if (++position > countLimit)
-        {
-            position = 0;
-            change = left.nextIndexChange (position);
-        }
-
-        const __m128d y0 = tick (c[0], x, v0, w0, v1, w1);
         const __m128d y1 = tick (c[1], y0, v1, w1, v2, w2);
         const __m128d y2 = tick (c[2], y1, v2, w2, v3, w3);
         const __m128d y3 = tick (c[3], y2, v3, w3, v4, w4);
-        w0 = v0, v0 = x;
         w1 = v1, v1 = y0;
         w2 = v2, v2 = y1;
         w3 = v3, v3 = y2;
         w4 = v4, v4 = y3;
         _mm_store_pd (&out[i].left, y3);
+    };
+
+    const auto played = [&] (__m128d x, int i) noexcept
+    {
+        const __m128d y0 = tick (c[0], x, v0, w0, v1, w1);
+        w0 = v0, v0 = x;
+        rest (y0, i);
+    };
+
+    const auto quietFirst = [&] (__m128d y1, __m128d y2) noexcept
+    { return _mm_add_pd (_mm_add_pd (quietFeed, _mm_mul_pd (c[0].a1, y1)), _mm_mul_pd (c[0].a2, y2)); };
+    const auto quiet = [&] (int i) noexcept
+    { rest (quietFirst (v1, w1), i); };
+
+    // Two quiet frames: the histories pass on by name rather than from register to register.
+    const auto quietPair = [&] (int i) noexcept
+    {
+        const __m128d a0 = quietFirst (v1, w1);
+        const __m128d a1 = tick (c[1], a0, v1, w1, v2, w2);
+        const __m128d a2 = tick (c[2], a1, v2, w2, v3, w3);
+        const __m128d a3 = tick (c[3], a2, v3, w3, v4, w4);
+        const __m128d b0 = quietFirst (a0, v1);
+        const __m128d b1 = tick (c[1], b0, a0, v1, a1, v2);
+        const __m128d b2 = tick (c[2], b1, a1, v2, a2, v3);
+        const __m128d b3 = tick (c[3], b2, a2, v3, a3, v4);
+        w1 = a0, v1 = b0;
+        w2 = a1, v2 = b1;
+        w3 = a2, v3 = b2;
+        w4 = a3, v4 = b3;
+        _mm_store_pd (&out[i].left, a3);
+        _mm_store_pd (&out[i + 1].left, b3);
+    };
+
+    const double step = left.rate / left.tableRate;
+    const auto leftSize = (int64_t) left.table.size(), rightSize = (int64_t) right.table.size();
+    int64_t position = left.count;
+    auto change = left.nextIndexChange (position);
+
+    // The first section's history is +0 only once two quiet frames have passed.
+    const auto isPositiveZero = [] (__m128d v) noexcept
+    { return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castpd_si128 (v), _mm_setzero_si128())) == 0xffff; };
+    int loudUntil = isPositiveZero (v0) && isPositiveZero (w0) ? 0 : 2;
+    constexpr int chunk = 64;
+
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min (numFrames - done, chunk);
+
+        // Where the table's values enter, first; then the cascade over the chunk.
+        int events[chunk];
+        __m128d values[chunk];
+        int eventCount = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (position == change)
+            {
+                const auto k = left.indexAt (position);
+                values[eventCount] = _mm_set_pd (step * right.table[(size_t) (k % rightSize)], step * left.table[(size_t) (k % leftSize)]);
+                events[eventCount++] = i;
+                left.lastIndex = k;
+                change = left.nextIndexChange (position + 1);
+            }
+
+            if (++position > countLimit)
+            {
+                position = 0;
+                change = left.nextIndexChange (position);
+            }
+        }
+
+        for (int e = 0, i = 0; e <= eventCount; ++e)
+        {
+            const int next = e < eventCount ? events[e] : n;
+
+            for (const int loud = std::min (next, loudUntil); i < loud; ++i)
+                played (zero, done + i);
+
+            for (; i + 2 <= next; i += 2)
+                quietPair (done + i);
+
+            if (i < next)
+                quiet (done + i++);
+
+            if (e < eventCount)
+            {
+                played (values[e], done + i);
+                loudUntil = ++i + 2;
+            }
+        }
+
+        loudUntil = std::max (loudUntil - n, 0);
+        done += n;
     }
 
     left.count = right.count = position;

@@ -109,7 +109,8 @@ TEST (NoiseLoop, BothWallsOverABlockMatchNextPerFrame)
         bool narrow; // 128-bit vectors where the processor has wider ones
     };
 
-    // Loops at different speeds do not play in step and take the per-frame path.
+    // Loops at different speeds do not play in step and take the per-frame path. Both forms
+    // have the same arithmetic, to the bit.
     for (const auto& c : { Case { 192000.0, 2000.0, 2000.0, 400000, false }, Case { 44100.0, 2700.0, 2700.0, 10000500, false }, Case { 96000.0, 2000.0, 2700.0, 50000, false }, Case { 192000.0, 2700.0, 2700.0, 400000, true } })
     {
         NoiseLoop left, right;
@@ -140,8 +141,8 @@ TEST (NoiseLoop, BothWallsOverABlockMatchNextPerFrame)
             {
                 const double l = plainLeft.next(), r = plainRight.next();
                 peak = std::max ({ peak, std::abs (l), std::abs (r) });
-                ASSERT_NEAR (block[(size_t) i].left, l, 1e-12 * peak) << start + i;
-                ASSERT_NEAR (block[(size_t) i].right, r, 1e-12 * peak) << start + i;
+                ASSERT_EQ (block[(size_t) i].left, l) << start + i;
+                ASSERT_EQ (block[(size_t) i].right, r) << start + i;
             }
         }
 
