@@ -485,14 +485,14 @@ void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playi
     else
     {
         const auto factor = (int) oversamplingFactor;
-        StereoFrame oversampled[8 * (maxEngineFrames + 1)];
+        StereoFrame* const oversampled = scratch.oversampled;
         upSampler->process (block.frames, oversampled, n);
 
         auto position = latheStart * factor - upSampler->getTaps() / 2;
 
         for (int i = 0; i < factor; ++i)
         {
-            StereoBlock part;
+            StereoBlock& part = scratch.lathePart;
             part.count = n;
             std::copy (oversampled + i * n, oversampled + (i + 1) * n, part.frames);
             processLatheStage (part, position, playing, offline);
@@ -529,7 +529,9 @@ void LatheEngine::processPreprocessors (StereoBlock& block) noexcept
     excursionHighPass.process (block);
     excursionFade.process (beforeExcursion, block);
 
-    MonoBlock mid, side, drySide;
+    auto& mid = scratch.mid;
+    auto& side = scratch.side;
+    auto& drySide = scratch.drySide;
     mid.count = side.count = drySide.count = n;
 
     for (int i = 0; i < n; ++i)
@@ -539,7 +541,7 @@ void LatheEngine::processPreprocessors (StereoBlock& block) noexcept
         side.samples[i] = (frame.left - frame.right) * 0.5;
     }
 
-    drySide = side;
+    std::copy (side.samples, side.samples + n, drySide.samples);
     midDelay.process (mid.samples, n);
     sideDryDelay.process (drySide.samples, n);
     ellipticalHighPass.process (side);

@@ -2,7 +2,9 @@
 
 #include "dsp/core/Crossfade.h"
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/MonoBlock.h"
 #include "dsp/core/Quality.h"
+#include "dsp/core/StereoBlock.h"
 #include "dsp/disc/LevelRecorder.h"
 #include "dsp/lathe/CuttingLathe.h"
 #include "dsp/oversampling/DownSampler.h"
@@ -20,7 +22,6 @@
 #include <vector>
 
 class FrequencyGrid;
-struct StereoBlock;
 
 /** The audio engine: pre-processors at the host rate, then the cutting lathe at the
     oversampled lathe rate, back to the host rate, with a dry path that is delayed to match.
@@ -187,6 +188,14 @@ private:
     uint32_t peakHoldCount = 0;
     uint32_t peakHoldLength = 6615;
     std::vector<LevelRecorder> levelRecorders;
+
+    // The audio thread's working blocks: members, so that no call clears them first.
+    struct Scratch
+    {
+        StereoFrame oversampled[8 * StereoBlock::maxFrames];
+        StereoBlock lathePart;
+        MonoBlock mid, side, drySide;
+    } scratch;
 
     // The designs last asked for (cutoff 0 = none yet), so that a new rate redesigns at once.
     template <typename Slope>
