@@ -522,34 +522,62 @@ struct WallTracer::Pair
         rest = ((curvature != zero) & (delta >= -one) & (delta <= one)) ? t + difference * delta * 0.25 : t;
     }
 
-    /** Four samples' resting heights at once, one to a lane of an AVX vector, for a window of
-        few slots: each lane keeps the running extreme as the plain search does, the slot
-        before it and the slot after it. base is the first slot's wall for the first sample;
-        the heights go to every other double from t. */
-    template <bool lowest>
-    __attribute__ ((target ("avx2"))) static void restFour (const WallTracer& w, const double* base, double* t) noexcept
+    /** A slot's contact heights for four samples, one to a lane: the wall from base, the tip's
+        offset and height from tip. */
+    __attribute__ ((target ("avx2"), always_inline)) static inline __m256d contactsAt (const double* base, const double* tip, int k) noexcept
     {
-        const double* tip = w.tipWide.data();
-        const __m256d one = _mm256_set1_pd (1.0);
-        __m256d c = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (base), _mm256_load_pd (tip)), _mm256_load_pd (tip + 4));
-        __m256d best = c, before = c, after = c, previous = c, index = _mm256_setzero_pd(), slot = index;
-        __m256d updated = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        return _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (base + k), _mm256_load_pd (tip + 8 * k)), _mm256_load_pd (tip + 8 * k + 4));
+    }
 
-        for (int k = 1; k < w.slots; ++k)
+    /** Four samples of one wall written into the ring at once, then their resting heights, one
+        to a lane of an AVX vector, for a window of few slots, unrolled: each lane keeps the
+        running extreme as the plain search does, the slot before it and the slot after it. The
+        heights go to every other double from t. */
+    template <bool lowest, int slots>
+    __attribute__ ((target ("avx2"))) static void restFour (const WallTracer& w, const StereoFrame* walls, double* ring, int writeIndex, double* t) noexcept
+    {
+        static_assert (slots % 2 == 1 && slots >= 3 && slots <= acrossSlots);
+
+        // The walls of frames 0 2 1 3 in each half from the unpack, put in order.
+        const __m256d a = _mm256_loadu_pd (&walls[0].left), b = _mm256_loadu_pd (&walls[2].left);
+        const __m256d written = _mm256_permute4x64_pd (lowest ? _mm256_unpackhi_pd (a, b) : _mm256_unpacklo_pd (a, b), 0xd8);
+        _mm256_storeu_pd (ring + writeIndex, written);
+        _mm256_storeu_pd (ring + writeIndex + w.ringLength, written);
+
+        const double* base = ring + writeIndex + 1 + w.windowOffset;
+        const double* tip = w.tipWide.data();
+        const __m256d first = contactsAt (base, tip, 0);
+        __m256d best = first, before = first, after = first, previous = first;
+
+        // Masks from vector comparisons select with no further step.
+        using WideMask = decltype (__m256d {} < __m256d {});
+        WideMask updated = ~WideMask {};
+
+#pragma GCC unroll 24
+        for (int k = 1; k < slots; ++k)
         {
-            slot = _mm256_add_pd (slot, one);
-            c = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (base + k), _mm256_load_pd (tip + 8 * k)), _mm256_load_pd (tip + 8 * k + 4));
-            after = _mm256_blendv_pd (after, c, updated);
-            updated = _mm256_cmp_pd (c, best, lowest ? _CMP_LT_OQ : _CMP_GT_OQ);
-            before = _mm256_blendv_pd (before, previous, updated);
-            best = _mm256_blendv_pd (best, c, updated);
-            index = _mm256_blendv_pd (index, slot, updated);
+            const __m256d c = contactsAt (base, tip, k);
+            after = updated ? c : after;
+            updated = lowest ? c < best : c > best;
+            before = updated ? previous : before;
+            best = lowest ? _mm256_min_pd (c, best) : _mm256_max_pd (c, best); // c where updated
             previous = c;
         }
 
-        const __m256d interior = _mm256_and_pd (_mm256_cmp_pd (index, one, _CMP_GE_OQ), _mm256_cmp_pd (index, _mm256_set1_pd ((double) w.interiorLimit), _CMP_LE_OQ));
-        before = _mm256_blendv_pd (best, before, interior);
-        after = _mm256_blendv_pd (best, after, interior);
+        // Neighbours refine the contact in wider windows where it is neither the first slot
+        // (the extreme moved off it, which a NaN never does) nor the last.
+        if constexpr (slots > 5)
+        {
+            const auto moved = (WideMask) _mm256_cmp_pd (best, first, _CMP_NEQ_OQ);
+            const WideMask interior = moved & ~updated;
+            before = interior ? before : best;
+            after = interior ? after : best;
+        }
+        else
+        {
+            before = after = best;
+        }
+
         const __m256d radius = _mm256_set1_pd (lowest ? w.verticalRadius : -w.verticalRadius);
         __m256d rest;
         restFrom (before, best, after, radius, rest);
@@ -560,36 +588,54 @@ struct WallTracer::Pair
         _mm_storeh_pd (t + 6, high);
     }
 
+    /** Bit j set for each sample j from i to count whose radius keeps the geometry drawn at
+        lastRadius. */
+    static uint64_t fittingFrom (const double* radii, int i, int count, double lastRadius) noexcept
+    {
+        const __m128d innermost = _mm_set1_pd (innermostRadius), last = _mm_set1_pd (lastRadius), step = _mm_set1_pd (radiusStep);
+        const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (std::numeric_limits<int64_t>::max()));
+        uint64_t bits = 0;
+        int j = i;
+
+        for (; j + 2 <= count; j += 2)
+        {
+            const __m128d distance = _mm_and_pd (_mm_sub_pd (_mm_max_pd (_mm_loadu_pd (radii + j), innermost), last), magnitude);
+            bits |= (uint64_t) _mm_movemask_pd (_mm_cmplt_pd (distance, step)) << j;
+        }
+
+        if (j < count && std::abs (std::max (innermostRadius, radii[j]) - lastRadius) < radiusStep)
+            bits |= uint64_t { 1 } << j;
+
+        return bits;
+    }
+
     /** One wall's resting heights from sample i on, which has its geometry, while the geometry
         holds: each sample is written before its search. Returns the first sample that needs
-        new geometry, or count. The heights go to lane 0 or 1. Four samples at a time go
-        through restFour where the window is narrow and starts three slots or more into the
-        ring, so that writing them ahead overwrites none of the slots the first one reads. */
-    template <bool lowest, bool four, typename Find>
+        new geometry, or count. The heights go to lane 0 or 1. Where the window has fourSlots
+        slots, four samples at a time go through restFour if the window starts three slots or
+        more into the ring, so that writing them ahead overwrites none of the slots the first
+        one reads. */
+    template <bool lowest, int fourSlots, typename Find>
     static int rest (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count, Find find) noexcept
     {
+        static_assert (chunk <= 64);
         double* const ring = w.ring.data();
         const int length = w.ringLength, offset = w.windowOffset;
         const auto interiorLimit = (unsigned) w.interiorLimit;
-        const double lastRadius = w.lastRadius, radius = lowest ? w.verticalRadius : -w.verticalRadius;
+        const double radius = lowest ? w.verticalRadius : -w.verticalRadius;
         const double* contact = w.contactSlots();
-        const bool byFour = four && offset >= 3 && w.slots <= acrossSlots;
+        const bool byFour = fourSlots > 0 && offset >= 3;
+        const uint64_t fitting = fittingFrom (radii, i, count, w.lastRadius);
         int writeIndex = w.writeIndex;
         const double* const wall = &walls[0].left + lane;
         double* const t = h.t + lane;
 
-        const auto fits = [&] (int j)
-        { return std::abs (std::max (innermostRadius, radii[j]) - lastRadius) < radiusStep; };
-
         for (;;)
         {
-            if (byFour && i + 4 <= count && writeIndex + 4 <= length && fits (i + 1) && fits (i + 2) && fits (i + 3))
+            if (byFour && i + 4 <= count && writeIndex + 4 <= length && ((fitting >> (i + 1)) & 7) == 7)
             {
-                for (int j = 0; j < 4; ++j)
-                    ring[writeIndex + j] = ring[writeIndex + j + length] = wall[2 * (i + j)];
-
-                if constexpr (four)
-                    restFour<lowest> (w, ring + writeIndex + 1 + offset, t + 2 * i);
+                if constexpr (fourSlots > 0)
+                    restFour<lowest, fourSlots> (w, walls + i, ring, writeIndex, t + 2 * i);
 
                 i += 4;
 
@@ -609,7 +655,7 @@ struct WallTracer::Pair
                 ++i;
             }
 
-            if (i == count || ! fits (i))
+            if (i == count || ((fitting >> i) & 1) == 0)
                 break;
         }
 
@@ -664,13 +710,23 @@ struct WallTracer::Pair
             const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
             double* contact = w.contactSlots();
             const int slots = w.slots;
-            return rest<lowest, false> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
-                                        { return findContactSse2<lowest> (wall, position, height, contact, slots); });
+            return rest<lowest, 0> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
+                                    { return findContactSse2<lowest> (wall, position, height, contact, slots); });
         }
     };
 
     struct WideSearch
     {
+        template <bool lowest, int vectors, int fourSlots>
+        static int runWith (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count) noexcept
+        {
+            const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
+            double* contact = w.contactSlots();
+            const int slots = w.slots;
+            return rest<lowest, fourSlots> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
+                                            { return findContactWide<lowest, vectors> (wall, position, height, contact, slots); });
+        }
+
         template <bool lowest, int vectors = 1>
         static int run (WallTracer& w, const StereoFrame* walls, const double* radii, Heights& h, int lane, int i, int count) noexcept
         {
@@ -680,11 +736,17 @@ struct WallTracer::Pair
             }
             else if (w.vectors == vectors)
             {
-                const double *position = w.tipPosition.data(), *height = w.tipHeight.data();
-                double* contact = w.contactSlots();
-                const int slots = w.slots;
-                return rest<lowest, (vectors - 1) * 4 < acrossSlots> (w, walls, radii, h, lane, i, count, [=] (const double* wall)
-                                                                      { return findContactWide<lowest, vectors> (wall, position, height, contact, slots); });
+                // A narrow window of this many vectors has one of two odd slot counts, each with
+                // its own four-sample search.
+                constexpr int widerSlots = 4 * vectors - 1, narrowerSlots = widerSlots - 2;
+
+                if constexpr (widerSlots > acrossSlots)
+                    return runWith<lowest, vectors, 0> (w, walls, radii, h, lane, i, count);
+                else if constexpr (narrowerSlots < 3)
+                    return runWith<lowest, vectors, widerSlots> (w, walls, radii, h, lane, i, count);
+                else
+                    return w.slots == widerSlots ? runWith<lowest, vectors, widerSlots> (w, walls, radii, h, lane, i, count)
+                                                 : runWith<lowest, vectors, narrowerSlots> (w, walls, radii, h, lane, i, count);
             }
             else
             {

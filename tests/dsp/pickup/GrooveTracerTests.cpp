@@ -203,7 +203,8 @@ TEST (WallTracer, FlatWallComesOutDelayedByHalfTheWindow)
 // both walls traced side by side must give what single samples give: the same slot and so the
 // same output, to the bit. The walls are rough, flat, a plateau so far off that many slots tie,
 // and in two cases broken by a NaN that the window carries along; the tips range from one too
-// small for a window to one whose window outgrows 64 slots.
+// small for a window, through every narrow window that four samples search at once, to one
+// whose window outgrows 64 slots.
 TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
 {
     struct Case
@@ -219,6 +220,7 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
         { "Club, automatic", 1.3e-5, 2.5e-5, false, true, 0.0, 384000.0, false },
         { "Midfi, unskewed", 8e-6, 1.8e-5, false, false, 0.0, 192000.0, false },
         { "Hifi, unskewed", 3.8e-6, 3.8e-6, true, false, 0.0, 768000.0, false },
+        { "Hifi, fewest slots", 3.8e-6, 3.8e-6, true, true, 0.0, 192000.0, false },
         { "Club, skewed, NaN", 1.3e-5, 2.5e-5, false, false, -4.0, 176400.0, true },
         { "Midfi, NaN", 8e-6, 1.8e-5, false, true, 0.0, 352800.0, true },
         { "Widest tip", 2.4e-5, 2.4e-5, true, true, 0.0, 768000.0, false },
