@@ -412,8 +412,9 @@ double WallTracer::traceWritten (double radius) noexcept
 
 double WallTracer::followContact (double t) noexcept
 {
+    const double previous = lowPass.y1, secondPrevious = lowPass.y2;
     const double slow = lowPass.tick (t);
-    return t - slow + followWithFlight (slow);
+    return t - slow + followWithFlight (slow, previous, secondPrevious);
 }
 
 inline double WallTracer::restingHeight (int best) const noexcept
@@ -455,13 +456,51 @@ struct WallTracer::Pair
 {
     static constexpr int chunk = 64;
 
-    /** A chunk's resting heights, left and right wall in the lanes. A wall traced without a
-        window gives its output instead. */
+    /** A chunk's resting heights, left and right wall in the lanes, after the two before the
+        chunk. A wall traced without a window gives its output instead. */
     struct Heights
     {
-        alignas (16) double t[2 * chunk];
+        static constexpr int before = 4;
+        alignas (16) double values[before + 2 * chunk];
         bool direct[chunk][2];
         bool anyDirect;
+
+        // The lowest and highest radius of the chunk, each no smaller than the innermost.
+        double nearest, farthest;
+
+        double* t() noexcept { return values + before; }
+        const double* t() const noexcept { return values + before; }
+
+        /** Finds the chunk's nearest and farthest radius. */
+        void spanRadii (const double* radii, int count) noexcept
+        {
+            const __m128d innermost = _mm_set1_pd (innermostRadius);
+            __m128d low = _mm_set1_pd (std::numeric_limits<double>::infinity()), high = innermost;
+            int j = 0;
+
+            for (; j + 2 <= count; j += 2)
+            {
+                const __m128d r = _mm_max_pd (_mm_loadu_pd (radii + j), innermost);
+                low = _mm_min_pd (low, r);
+                high = _mm_max_pd (high, r);
+            }
+
+            nearest = std::min (low[0], low[1]);
+            farthest = std::max (high[0], high[1]);
+
+            if (j < count)
+            {
+                nearest = std::min (nearest, std::max (innermostRadius, radii[j]));
+                farthest = std::max (farthest, std::max (innermostRadius, radii[j]));
+            }
+        }
+
+        /** Whether every radius of the chunk keeps the geometry drawn at lastRadius: the
+            distance rounds monotonically, so the extremes answer for those between them. */
+        bool fitsAll (double lastRadius) const noexcept
+        {
+            return std::abs (nearest - lastRadius) < radiusStep && std::abs (farthest - lastRadius) < radiusStep;
+        }
     };
 
     WallTracer& left;
@@ -469,26 +508,25 @@ struct WallTracer::Pair
 
     using Mask = decltype (__m128d {} < __m128d {});
 
-    // The state in registers, written back at the end of a chunk.
-    __m128d x1, x2, y1, y2, previous, secondPrevious, position, velocity;
+    // The state in registers, written back at the end of a chunk; the low pass's inputs travel
+    // in the heights before the chunk.
+    __m128d y1, y2, position, velocity;
     Mask inContact;
 
     static __m128d lanes (double l, double r) noexcept { return _mm_set_pd (r, l); }
 
-    void load() noexcept
+    void load (Heights& h) noexcept
     {
-        x1 = lanes (left.lowPass.x1, right.lowPass.x1);
-        x2 = lanes (left.lowPass.x2, right.lowPass.x2);
+        _mm_store_pd (h.t() - 4, lanes (left.lowPass.x2, right.lowPass.x2));
+        _mm_store_pd (h.t() - 2, lanes (left.lowPass.x1, right.lowPass.x1));
         y1 = lanes (left.lowPass.y1, right.lowPass.y1);
         y2 = lanes (left.lowPass.y2, right.lowPass.y2);
-        previous = lanes (left.flight.previous, right.flight.previous);
-        secondPrevious = lanes (left.flight.secondPrevious, right.flight.secondPrevious);
         position = lanes (left.flight.position, right.flight.position);
         velocity = lanes (left.flight.velocity, right.flight.velocity);
         inContact = Mask { left.flight.inContact ? -1 : 0, right.flight.inContact ? -1 : 0 };
     }
 
-    void store() noexcept
+    void store (const Heights& h, int count) noexcept
     {
         const auto put = [] (__m128d v, double& l, double& r)
         {
@@ -496,12 +534,10 @@ struct WallTracer::Pair
             r = v[1];
         };
 
-        put (x1, left.lowPass.x1, right.lowPass.x1);
-        put (x2, left.lowPass.x2, right.lowPass.x2);
+        put (_mm_load_pd (h.t() + 2 * count - 2), left.lowPass.x1, right.lowPass.x1);
+        put (_mm_load_pd (h.t() + 2 * count - 4), left.lowPass.x2, right.lowPass.x2);
         put (y1, left.lowPass.y1, right.lowPass.y1);
         put (y2, left.lowPass.y2, right.lowPass.y2);
-        put (previous, left.flight.previous, right.flight.previous);
-        put (secondPrevious, left.flight.secondPrevious, right.flight.secondPrevious);
         put (position, left.flight.position, right.flight.position);
         put (velocity, left.flight.velocity, right.flight.velocity);
         left.flight.inContact = inContact[0] != 0;
@@ -625,10 +661,10 @@ struct WallTracer::Pair
         const double radius = lowest ? w.verticalRadius : -w.verticalRadius;
         const double* contact = w.contactSlots();
         const bool byFour = fourSlots > 0 && offset >= 3;
-        const uint64_t fitting = fittingFrom (radii, i, count, w.lastRadius);
+        const uint64_t fitting = h.fitsAll (w.lastRadius) ? ~uint64_t { 0 } : fittingFrom (radii, i, count, w.lastRadius);
         int writeIndex = w.writeIndex;
         const double* const wall = &walls[0].left + lane;
-        double* const t = h.t + lane;
+        double* const t = h.t() + lane;
 
         for (;;)
         {
@@ -672,7 +708,7 @@ struct WallTracer::Pair
         for (;;)
         {
             w.write ((&walls[i].left)[lane]);
-            h.t[2 * i + lane] = w.wallAt (centre);
+            h.t()[2 * i + lane] = w.wallAt (centre);
             h.direct[i][lane] = true;
 
             if (++i == count || std::abs (std::max (innermostRadius, radii[i]) - w.lastRadius) >= radiusStep)
@@ -762,38 +798,41 @@ struct WallTracer::Pair
         const __m128d b0 = lanes (l.lowPass.b0, r.lowPass.b0), b1 = lanes (l.lowPass.b1, r.lowPass.b1), b2 = lanes (l.lowPass.b2, r.lowPass.b2);
         const __m128d a1 = lanes (l.lowPass.A1, r.lowPass.A1), a2 = lanes (l.lowPass.A2, r.lowPass.A2);
         const __m128d rate = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
+        const double* const heights = h.t();
 
         // The right lane negated, so that one comparison asks each wall's own question.
         const __m128d flip = lanes (0.0, -0.0);
 
         for (int i = 0; i < count; ++i)
         {
-            const __m128d t = _mm_load_pd (h.t + 2 * i);
+            const __m128d t = _mm_load_pd (heights + 2 * i);
 
-            // The low pass, as Biquad::tick.
-            const __m128d slow = b0 * t + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-            x2 = x1;
-            x1 = t;
-            y2 = y1;
-            y1 = slow;
+            // The low pass, as Biquad::tick; its last two outputs are the stylus's last two
+            // positions on the wall.
+            const __m128d slow = b0 * t + b1 * _mm_load_pd (heights + 2 * i - 2) + b2 * _mm_load_pd (heights + 2 * i - 4) + a1 * y1 + a2 * y2;
 
             // followWithFlight: the left wall leaves when the contact falls below the free path
             // and lands when it rises above the flight; the right wall the other way round.
-            const __m128d velocityNow = (slow - secondPrevious) * rate * 0.5;
-            const __m128d freePath = previous + velocityNow / rate + stepTerm;
+            const __m128d velocityNow = (slow - y2) * rate * 0.5;
+            const __m128d freePath = y1 + velocityNow / rate + stepTerm;
             const __m128d flyingVelocity = velocity + step;
             const __m128d flyingPosition = position + (flyingVelocity / rate + stepTerm);
             const __m128d flippedSlow = _mm_xor_pd (slow, flip);
-            const Mask stays = ~(flippedSlow < _mm_xor_pd (freePath, flip));
-            const Mask lands = _mm_xor_pd (flyingPosition, flip) < flippedSlow;
-            const Mask touching = inContact ? stays : lands;
-            const __m128d stylus = touching ? slow : (inContact ? freePath : flyingPosition);
+            const auto stays = (Mask) _mm_cmpnlt_pd (flippedSlow, _mm_xor_pd (freePath, flip));
+            const auto lands = (Mask) _mm_cmplt_pd (_mm_xor_pd (flyingPosition, flip), flippedSlow);
 
-            position = inContact ? (stays ? position : freePath) : flyingPosition;
-            velocity = inContact ? (stays ? velocity : velocityNow) : flyingVelocity;
+            // Off the wall, or leaving it: the stylus takes the free path.
+            const __m128d air = inContact ? freePath : flyingPosition;
+            const __m128d airVelocity = inContact ? velocityNow : flyingVelocity;
+            const Mask keeps = inContact & stays;
+            const Mask touching = inContact ? stays : lands;
+            const __m128d stylus = touching ? slow : air;
+
+            position = keeps ? position : air;
+            velocity = keeps ? velocity : airVelocity;
             inContact = touching;
-            secondPrevious = previous;
-            previous = slow;
+            y2 = y1;
+            y1 = slow;
 
             _mm_store_pd (&positions[i].left, (t - slow) + stylus);
         }
@@ -805,8 +844,8 @@ struct WallTracer::Pair
     {
         for (int i = 0; i < count; ++i)
         {
-            positions[i].left = h.direct[i][0] ? h.t[2 * i] : l.followContact (h.t[2 * i]);
-            positions[i].right = h.direct[i][1] ? h.t[2 * i + 1] : r.followContact (h.t[2 * i + 1]);
+            positions[i].left = h.direct[i][0] ? h.t()[2 * i] : l.followContact (h.t()[2 * i]);
+            positions[i].right = h.direct[i][1] ? h.t()[2 * i + 1] : r.followContact (h.t()[2 * i + 1]);
         }
     }
 
@@ -819,6 +858,7 @@ struct WallTracer::Pair
         {
             const int n = std::min (chunk, count - done);
             h.anyDirect = false;
+            h.spanRadii (radii + done, n);
             std::fill (&h.direct[0][0], &h.direct[0][0] + 2 * n, false);
             restAll<Search, false> (l, walls + done, radii + done, h, n);
             restAll<Search, true> (r, walls + done, radii + done, h, n);
@@ -829,10 +869,10 @@ struct WallTracer::Pair
             }
             else
             {
-                Pair pair { l, r, {}, {}, {}, {}, {}, {}, {}, {}, {} };
-                pair.load();
+                Pair pair { l, r, {}, {}, {}, {}, {} };
+                pair.load (h);
                 pair.follow (h, positions + done, n);
-                pair.store();
+                pair.store (h, n);
             }
         }
     }
@@ -870,14 +910,14 @@ void WallTracer::traceWalls (WallTracer& left, WallTracer& right, const StereoFr
         positions[i] = { left.trace (walls[i].left, radii[i]), right.trace (walls[i].right, radii[i]) };
 }
 
-double WallTracer::followWithFlight (double position) noexcept
+double WallTracer::followWithFlight (double position, double previous, double secondPrevious) noexcept
 {
     double stylus = position;
 
     if (flight.inContact)
     {
-        const double velocity = (position - flight.secondPrevious) * rate / 2.0;
-        const double freePath = flight.previous + velocity / rate + flightStepTerm;
+        const double velocity = (position - secondPrevious) * rate / 2.0;
+        const double freePath = previous + velocity / rate + flightStepTerm;
         const bool leaves = wallSide == Wall::left ? position < freePath : position > freePath;
 
         if (leaves)
@@ -903,7 +943,5 @@ double WallTracer::followWithFlight (double position) noexcept
         }
     }
 
-    flight.secondPrevious = flight.previous;
-    flight.previous = position;
     return stylus;
 }

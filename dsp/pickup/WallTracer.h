@@ -93,17 +93,17 @@ private:
     void updateFlightSteps() noexcept;
     double wallAt (int slot) const noexcept { return ring[(size_t) (writeIndex + slot)]; }
 
-    /** The stylus between two samples: its position, the path it flies when it leaves the wall. */
+    /** The stylus between two samples: the path it flies when it leaves the wall. Its last two
+        positions on the wall are the low pass's last two outputs. */
     struct Flight
     {
-        double previous = 0.0, secondPrevious = 0.0;
         double position = 0.0, velocity = 0.0;
         bool inContact = true;
     };
 
-    /** The stylus position for the low-passed contact position: the contact itself, or the
-        free path while the stylus flies. */
-    double followWithFlight (double position) noexcept;
+    /** The stylus position for the low-passed contact position, given the two before it: the
+        contact itself, or the free path while the stylus flies. */
+    double followWithFlight (double position, double previous, double secondPrevious) noexcept;
 
     /** The tip's resting height over the contact slot, between samples where the neighbours
         say so. */
