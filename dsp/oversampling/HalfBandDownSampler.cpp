@@ -23,22 +23,12 @@ StereoFrame HalfBandDownSampler::process (StereoFrame first, StereoFrame second)
 
 void HalfBandDownSampler::process (const StereoFrame* pairs, StereoFrame* output, int count) noexcept
 {
-    constexpr int chunk = FrameHistory::headRoom;
-    StereoFrame firsts[chunk], seconds[chunk];
-
     for (int done = 0; done < count;)
     {
-        const int n = std::min (chunk, count - done);
-
-        for (int f = 0; f < n; ++f)
-        {
-            firsts[f] = pairs[2 * (done + f)];
-            seconds[f] = pairs[2 * (done + f) + 1];
-        }
-
-        const StereoFrame* oldestFirst = evenPhase.push (firsts, n) + (n - 1);
+        const int n = std::min (FrameHistory::headRoom, count - done);
+        const StereoFrame* oldestFirst = evenPhase.push (pairs + 2 * done, n, 2) + (n - 1);
         StereoFrame* out = output + done;
-        branch.applyEach (history.push (seconds, n) + (n - 1), n, out, 1);
+        branch.applyEach (history.push (pairs + 2 * done + 1, n, 2) + (n - 1), n, out, 1);
 
         for (int f = 0; f < n; ++f)
             out[f] = out[f] + oldestFirst[evenPhaseDelay - f] * centre;

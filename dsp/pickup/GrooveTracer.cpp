@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -56,31 +60,48 @@ void GrooveTracer::trace (const StereoFrame* walls, const double* radii, StereoF
 {
     // The walls' tracers run over the whole chunk: they share nothing, so the order of each
     // one's samples is the only order that matters.
-    constexpr int chunk = 32;
-    StereoFrame doubled[2 * chunk], positions[2 * chunk], traced[2 * chunk + 1];
-    double doubledRadii[2 * chunk];
-
     for (int done = 0; done < count; done += chunk)
     {
         const int n = std::min (chunk, count - done);
-        up.process (walls + done, doubled, n);
+        up.process (walls + done, chunkWalls, n);
 
         for (int i = 0; i < n; ++i)
-            doubledRadii[2 * i] = doubledRadii[2 * i + 1] = radii[done + i];
+            chunkRadii[2 * i] = chunkRadii[2 * i + 1] = radii[done + i];
 
-        WallTracer::traceWalls (left, right, doubled, doubledRadii, positions, 2 * n);
+        WallTracer::traceWalls (left, right, chunkWalls, chunkRadii, chunkPositions, 2 * n);
 
         // An odd delay holds the newest sample back for the next pair.
-        traced[0] = held;
+        chunkTraced[0] = held;
 
-        for (int i = 0; i < 2 * n; ++i)
-            traced[i + 1] = { (positions[i].left + positions[i].right) / 2.0, (positions[i].left - positions[i].right) / 2.0 };
+        toMidSide (chunkPositions, chunkTraced + 1, 2 * n);
 
-        down.process (parity ? traced : traced + 1, midSide + done, n);
+        down.process (parity ? chunkTraced : chunkTraced + 1, midSide + done, n);
 
         if (parity)
-            held = traced[2 * n];
+            held = chunkTraced[2 * n];
     }
+}
+
+void GrooveTracer::toMidSide (const StereoFrame* walls, StereoFrame* midSide, int count) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE2__)
+    // Two frames at a time: their lefts and their rights side by side.
+    const __m128d half = _mm_set1_pd (0.5);
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128d first = _mm_loadu_pd (&walls[i].left), second = _mm_loadu_pd (&walls[i + 1].left);
+        const __m128d l = _mm_unpacklo_pd (first, second), r = _mm_unpackhi_pd (first, second);
+        const __m128d mid = _mm_mul_pd (_mm_add_pd (l, r), half), side = _mm_mul_pd (_mm_sub_pd (l, r), half);
+        _mm_storeu_pd (&midSide[i].left, _mm_unpacklo_pd (mid, side));
+        _mm_storeu_pd (&midSide[i + 1].left, _mm_unpackhi_pd (mid, side));
+    }
+#endif
+
+    for (; i < count; ++i)
+        midSide[i] = { (walls[i].left + walls[i].right) / 2.0, (walls[i].left - walls[i].right) / 2.0 };
 }
 
 StereoFrame GrooveTracer::decimate (const double* l, const double* r) noexcept

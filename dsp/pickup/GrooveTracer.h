@@ -54,6 +54,9 @@ public:
     void setQuality (Quality quality) noexcept;
 
 private:
+    /** Both walls' positions as (mid, side): half their sum and half their difference. */
+    static void toMidSide (const StereoFrame* walls, StereoFrame* midSide, int count) noexcept;
+
     /** The doubled-rate samples of both walls, traced, into one lathe-rate frame. */
     StereoFrame decimate (const double* left, const double* right) noexcept;
 
@@ -67,4 +70,10 @@ private:
     StereoFrame held;
     bool parity = false;
     WallTracer left { WallTracer::Wall::left }, right { WallTracer::Wall::right };
+
+    // The block form's working space, members so that no call clears it: the doubled walls and
+    // their radii, the traced positions, and the (mid, side) after the held sample.
+    static constexpr int chunk = 32;
+    StereoFrame chunkWalls[2 * chunk], chunkPositions[2 * chunk], chunkTraced[2 * chunk + 1];
+    double chunkRadii[2 * chunk];
 };
