@@ -670,12 +670,20 @@ struct WallTracer::Pair
         {
             if (byFour && i + 4 <= count && writeIndex + 4 <= length && ((fitting >> (i + 1)) & 7) == 7)
             {
-                if constexpr (fourSlots > 0)
-                    restFour<lowest, fourSlots> (w, walls + i, ring, writeIndex, t + 2 * i);
+                // Where the whole chunk fits, every step of four that stays short of the chunk's
+                // end and the ring's.
+                const int steps = fitting == ~uint64_t { 0 } ? std::min (count - i, length - writeIndex) / 4 : 1;
 
-                i += 4;
+                for (int step = 0; step < steps; ++step)
+                {
+                    if constexpr (fourSlots > 0)
+                        restFour<lowest, fourSlots> (w, walls + i, ring, writeIndex, t + 2 * i);
 
-                if ((writeIndex += 4) == length)
+                    i += 4;
+                    writeIndex += 4;
+                }
+
+                if (writeIndex == length)
                     writeIndex = 0;
             }
             else
