@@ -88,6 +88,26 @@ double CoilSaturator::process (double x) noexcept
 
 void CoilSaturator::process (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept
 {
+    if (left.wide)
+        processWide (left, right, frames, count);
+    else
+        processNarrow (left, right, frames, count);
+}
+
+// The same loop twice: AVX2's three-operand forms and blends spare SSE2's register copies, with
+// the same arithmetic (nothing fused) and so the same results.
+void CoilSaturator::processNarrow (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept
+{
+    processPair (left, right, frames, count);
+}
+
+void CoilSaturator::processWide (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept
+{
+    processPair (left, right, frames, count);
+}
+
+inline void CoilSaturator::processPair (CoilSaturator& left, CoilSaturator& right, StereoFrame* frames, int count) noexcept
+{
     const Coil<Lanes> coils { { left.scale, right.scale }, { left.bias, right.bias }, { left.servoStep, right.servoStep } };
     Lanes point { left.operatingPoint, right.operatingPoint };
 

@@ -81,15 +81,18 @@ TEST (CoilSaturator, SmallSignalsPassNearlyLinearly)
 
 // Over a block the operating points ride in a register, two coils side by side: the samples,
 // past the knee both ways, and the servos' states must be those of sample by sample, for every
-// coil in either lane.
+// coil in either lane, on SSE2 and on the widest vectors.
 TEST (CoilSaturator, PairedBlocksSaturateWhatSingleSamplesSaturate)
 {
     constexpr int samples = 4000;
     constexpr size_t coils = std::size (curves);
 
-    for (size_t c = 0; c < coils; ++c)
+    for (size_t c = 0; c < 2 * coils; ++c)
     {
         CoilSaturator single[2], paired[2];
+
+        if (c >= coils)
+            paired[0].useNarrowVectors();
 
         for (size_t lane = 0; lane < 2; ++lane)
         {
