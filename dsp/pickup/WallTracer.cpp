@@ -609,14 +609,17 @@ struct WallTracer::Pair
             before = interior ? before : best;
             after = interior ? after : best;
         }
-        else
-        {
-            before = after = best;
-        }
 
         const __m256d radius = _mm256_set1_pd (lowest ? w.verticalRadius : -w.verticalRadius);
         __m256d rest;
-        restFrom (before, best, after, radius, rest);
+
+        // Neighbours that repeat the contact leave restFrom nothing to add, infinities and NaNs
+        // included.
+        if constexpr (slots > 5)
+            restFrom (before, best, after, radius, rest);
+        else
+            rest = best + radius;
+
         const __m128d low = _mm256_castpd256_pd128 (rest), high = _mm256_extractf128_pd (rest, 1);
         _mm_storel_pd (t, low);
         _mm_storeh_pd (t + 2, low);
