@@ -173,7 +173,7 @@ void cutterAndCarver (benchmark::State& state)
 
     const auto excursion = excursionAt (rate);
 
-    // A block at a time, as the lathe runs them: meter and drive by block, the stylus by frame.
+    // A block at a time, as the lathe runs them.
     for (auto _ : state)
     {
         for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
@@ -181,12 +181,18 @@ void cutterAndCarver (benchmark::State& state)
             VelocityMeter::Frame measured[blockFrames];
             meter.process (excursion.data() + start, measured, blockFrames);
             const int stopFrame = drive.process (measured, blockFrames);
+            double inner[blockFrames], outer[blockFrames], radius[blockFrames];
 
             for (int i = 0; i < blockFrames; ++i)
             {
                 const auto& x = excursion[start + (size_t) i];
-                benchmark::DoNotOptimize (carver.process (x.left - restHalfWidth, x.right + restHalfWidth, 0.1, i < stopFrame));
+                inner[i] = x.left - restHalfWidth;
+                outer[i] = x.right + restHalfWidth;
+                radius[i] = 0.1;
             }
+
+            carver.process (inner, outer, radius, stopFrame, blockFrames);
+            benchmark::DoNotOptimize (inner[0]);
         }
     }
 

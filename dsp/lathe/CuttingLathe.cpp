@@ -563,7 +563,6 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
 
     // Walls, carved by the stylus.
     double inner[maxFrames], outer[maxFrames], carvedRadius[maxFrames];
-    StylusCarver::Walls carved[maxFrames];
 
     for (int i = 0; i < n; ++i)
     {
@@ -583,14 +582,7 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
         carvedRadius[i] = freeRunning ? manualPosition : radius[i];
     }
 
-    carver.process (inner, outer, carvedRadius, stopFrame, carved, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        inner[i] = carved[i].inner;
-        outer[i] = carved[i].outer;
-        carvedRadius[i] = carved[i].radius;
-    }
+    carver.process (inner, outer, carvedRadius, stopFrame, n);
 
     // Everything else follows the carver.
     workAlignment.process (work, n);

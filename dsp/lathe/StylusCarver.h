@@ -41,9 +41,9 @@ public:
         (the breaker has stopped the cut). */
     Walls process (double inner, double outer, double radius, bool carve) noexcept;
 
-    /** Audio thread: process for each frame of a block, carving the frames before stopFrame
-        only; the frames leaving the lines go to out. */
-    void process (const double* inner, const double* outer, const double* radius, int stopFrame, Walls* out, int count) noexcept;
+    /** Audio thread: process for each frame of a block, in place: the frames leaving the lines
+        replace those that went in; the frames before stopFrame carve. */
+    void process (double* inner, double* outer, double* radius, int stopFrame, int count) noexcept;
 
     uint32_t getLength() const noexcept { return length; }
 

@@ -159,10 +159,11 @@ struct PlainCarver
 };
 } // namespace
 
-// The cone runs several frames to a vector, four where the processor has AVX2 and two on SSE2;
-// every wall must come out as the one-frame form leaves it, to the bit: across the wrap of the
-// lines, narrow and widest cuts, negative widths, stopped cuts, and at the rates and speeds
-// that make the cone longest and shortest.
+// The cone runs several frames to a vector, four where the processor has AVX2 and two on SSE2,
+// and the lines take a block of frames at a time; every wall must come out as the one-frame form
+// leaves it, to the bit: across the wrap of the lines, narrow and widest cuts, negative widths,
+// stopped cuts, blocks of every length with the breaker anywhere in them, and at the rates and
+// speeds that make the cone longest and shortest.
 TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
 {
     const struct
@@ -172,36 +173,67 @@ TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
 
     for (const auto& c : cases)
         for (const bool narrow : { false, true })
-        {
-            StylusCarver carver;
-            EXPECT_EQ (carver.usesWideVectors(), processorHasWideVectors());
-
-            if (narrow)
-                carver.useNarrowVectors();
-
-            carver.prepare (c.rate);
-            carver.setRevolutionLength (c.rpm, c.rate);
-            PlainCarver plain (carver.getLength(), 60.0 / std::max (c.rpm, 16.666666666666668) * c.rate);
-
-            std::mt19937 random (7);
-            std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
-
-            for (int i = 0; i < 20000; ++i)
+            for (const bool byBlock : { false, true })
             {
-                const double middle = wall (random), w = width (random);
-                const double radius = c.radius * (1.0 + 0.2 * unit (random)) - 0.01;
-                const bool carve = unit (random) > 0.05;
-                const auto a = carver.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
-                const auto b = plain.process (middle - 0.5 * w, middle + 0.5 * w, radius, carve);
-                ASSERT_EQ (a.inner, b.inner) << c.rate << (narrow ? " narrow" : " wide") << " frame " << i;
-                ASSERT_EQ (a.outer, b.outer) << c.rate << " frame " << i;
-                ASSERT_EQ (a.radius, b.radius) << c.rate << " frame " << i;
+                StylusCarver carver;
+                EXPECT_EQ (carver.usesWideVectors(), processorHasWideVectors());
 
-                if (i == 9000)
+                if (narrow)
+                    carver.useNarrowVectors();
+
+                carver.prepare (c.rate);
+                carver.setRevolutionLength (c.rpm, c.rate);
+                PlainCarver plain (carver.getLength(), 60.0 / std::max (c.rpm, 16.666666666666668) * c.rate);
+
+                std::mt19937 random (7);
+                std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
+                std::uniform_int_distribution<int> blockLength (1, 32);
+                const auto where = [&] (int i)
+                { return ::testing::Message() << c.rate << (narrow ? " narrow" : " wide") << (byBlock ? " by block" : " by frame") << " frame " << i; };
+
+                for (int i = 0; i < 20000;)
                 {
-                    carver.requestRefill();
-                    plain.refill = true;
+                    const int count = byBlock ? blockLength (random) : 1;
+                    const int stopFrame = byBlock ? std::uniform_int_distribution<int> (0, count) (random) : count;
+                    double inner[32], outer[32], radius[32];
+                    StylusCarver::Walls expected[32];
+
+                    for (int j = 0; j < count; ++j)
+                    {
+                        const double middle = wall (random), w = width (random);
+                        radius[j] = c.radius * (1.0 + 0.2 * unit (random)) - 0.01;
+                        const bool carve = unit (random) > 0.05 && j < stopFrame;
+                        inner[j] = middle - 0.5 * w;
+                        outer[j] = middle + 0.5 * w;
+                        expected[j] = plain.process (inner[j], outer[j], radius[j], byBlock ? j < stopFrame : carve);
+
+                        if (! byBlock)
+                        {
+                            const auto a = carver.process (inner[j], outer[j], radius[j], carve);
+                            inner[j] = a.inner;
+                            outer[j] = a.outer;
+                            radius[j] = a.radius;
+                        }
+                    }
+
+                    if (byBlock)
+                        carver.process (inner, outer, radius, stopFrame, count);
+
+                    for (int j = 0; j < count; ++j)
+                    {
+                        ASSERT_EQ (inner[j], expected[j].inner) << where (i + j);
+                        ASSERT_EQ (outer[j], expected[j].outer) << where (i + j);
+                        ASSERT_EQ (radius[j], expected[j].radius) << where (i + j);
+                    }
+
+                    const bool refillNow = i <= 9000 && i + count > 9000;
+                    i += count;
+
+                    if (refillNow)
+                    {
+                        carver.requestRefill();
+                        plain.refill = true;
+                    }
                 }
             }
-        }
 }
