@@ -3,6 +3,7 @@
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/StereoFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 
 /** A ring that delays a stream of samples (doubles or stereo frames) by a whole number of them.
@@ -44,6 +45,33 @@ public:
             writePosition = 0;
 
         return leaving;
+    }
+
+    /** As count pushes (count at most the length, the length above 0) whose samples depend
+        on those leaving: next (i, leaving) returns the sample that takes the slot of the one
+        leaving at the i-th push. A run at a time up to the ring's end, without a wrap test per
+        sample. */
+    template <typename Next>
+    void exchange (int count, Next&& next) noexcept
+    {
+        auto position = writePosition;
+
+        for (int done = 0; done < count;)
+        {
+            const auto run = (int) std::min ((uint32_t) (count - done), length - position);
+            Sample* const slots = ring.data() + position;
+
+            for (int i = 0; i < run; ++i)
+                slots[i] = next (done + i, slots[i]);
+
+            done += run;
+            position += (uint32_t) run;
+
+            if (position == length)
+                position = 0;
+        }
+
+        writePosition = position;
     }
 
     /** The sample that the next push returns; the length must be above 0. */

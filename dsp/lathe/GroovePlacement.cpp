@@ -132,7 +132,7 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
 {
     // Stage by stage over the block: every ring is longer than a block, so a frame's look-back
     // never reaches a value written within the same block.
-    constexpr int chunk = 32;
+    constexpr int chunk = scratchFrames;
     const double restHalfWidth = -cut.restWidth * 0.5;
     const double narrowestHalfWidth = -cut.minimumWidth * 0.5;
     const double depthScale = 1.0 / (double) depthAverage.getLength();
@@ -143,7 +143,7 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
         const int n = std::min (chunk, count - done);
         auto* x = excursion + done;
         auto* h = halfWidth + done;
-        StereoFrame walls[chunk];
+        auto* const walls = wallScratch;
         double depth[chunk], spacing[chunk];
 
         for (int i = 0; i < n; ++i)
@@ -157,10 +157,6 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
         depthMinimum.push (depth, n);
 
         depthAverage.push (depth, h, n);
-
-        for (int i = 0; i < n; ++i)
-            h[i] = h[i] * depthScale;
-
         programmeRing.process (x, n);
 
         // The walls of this block now, their inner wall half a revolution on.
@@ -172,7 +168,10 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
         double innerWalls[chunk];
 
         for (int i = 0; i < n; ++i)
+        {
+            h[i] = h[i] * depthScale;
             innerWalls[i] = walls[i].left + h[i];
+        }
 
         innerWallRing.process (innerWalls, n);
 
@@ -186,13 +185,19 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
 
         pitchAverage.push (spacing, spacing, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            pitch = spacing[i] * pitchScale - h[i];
-            radius = std::min (radius, revolutionRing.oldest() - pitch);
-            revolutionRing.push (radius);
-            radii[done + i] = radius;
-        }
+        // The radius a revolution earlier leaves the ring as this frame's takes its slot.
+        double r = radius, p = pitch;
+        auto* const frameRadii = radii + done;
+
+        revolutionRing.exchange (n, [&] (int i, double revolutionEarlier)
+                                 {
+                                     p = spacing[i] * pitchScale - h[i];
+                                     r = std::min (r, revolutionEarlier - p);
+                                     frameRadii[i] = r;
+                                     return r; });
+
+        radius = r;
+        pitch = p;
 
         if (lookAheadCount < halfRevolution)
             lookAheadCount = std::min (lookAheadCount + (uint32_t) n, halfRevolution);

@@ -93,4 +93,9 @@ private:
 
     double radius = 0.0, pitch = 0.0;
     uint32_t lookAheadCount = 0;
+
+    // The walls of a run of frames; a member, as frames default to zero and a local array of
+    // them is cleared on every call.
+    static constexpr int scratchFrames = 32;
+    StereoFrame wallScratch[scratchFrames];
 };

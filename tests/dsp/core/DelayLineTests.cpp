@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -57,6 +58,41 @@ TEST (DelayLine, BlocksGiveWhatSingleSamplesGive)
 
             byBlock.process (block.data(), count);
             ASSERT_EQ (block, expected) << "length " << length << ", block of " << count;
+        }
+    }
+}
+
+// exchange stores what a function of the leaving sample returns, as a push of it would: a run
+// at a time up to the ring's end and across its wrap.
+TEST (DelayLine, ExchangeGivesWhatPushesOfTheLeavingSamplesGive)
+{
+    for (uint32_t length : { 1u, 3u, 32u, 100u })
+    {
+        MonoDelayLine byExchange, byPush;
+        byExchange.setLength (length);
+        byPush.setLength (length);
+        double running = 0.0, expectedRunning = 0.0;
+
+        for (int count : { 1, 7, 32, 5, 64, 2, 99, 100 })
+        {
+            count = std::min (count, (int) length);
+            std::vector<double> seen ((size_t) count), expected ((size_t) count);
+
+            byExchange.exchange (count, [&] (int i, double leaving)
+                                 {
+                                     seen[(size_t) i] = leaving;
+                                     running = std::min (running, leaving) - 1.0;
+                                     return running; });
+
+            for (auto& x : expected)
+            {
+                x = byPush.oldest();
+                expectedRunning = std::min (expectedRunning, x) - 1.0;
+                byPush.push (expectedRunning);
+            }
+
+            ASSERT_EQ (seen, expected) << "length " << length << ", run of " << count;
+            ASSERT_EQ (byExchange.getWritePosition(), byPush.getWritePosition());
         }
     }
 }
