@@ -1,5 +1,6 @@
 #include "dsp/disc/DiscSide.h"
 
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/RiaaDesign.h"
 
 #include <algorithm>
@@ -314,10 +315,18 @@ StereoFrame DiscSide::filterFrame (double left, double right) noexcept
 
 void DiscSide::filterFrames (const StereoFrame* frames, StereoFrame* filtered, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        filtered[i] = { (frames[i].left + frames[i].right) * 0.5, (frames[i].left - frames[i].right) * 0.5 };
+    // (mid, side) and the filter in one pass, the filter's state in registers.
+    BiquadLanes<DoubleLanes2> filter;
+    load (filter, sideFilter);
 
-    sideFilter.process (filtered, filtered, count);
+    for (int i = 0; i < count; ++i)
+    {
+        DoubleLanes2 x { (frames[i].left + frames[i].right) * 0.5, (frames[i].left - frames[i].right) * 0.5 };
+        filter.tick (x);
+        filtered[i] = { x[0], x[1] };
+    }
+
+    store (filter, sideFilter);
 }
 
 void DiscSide::filterAndCollect (double left, double right, int64_t sampleIndex) noexcept
