@@ -3,6 +3,7 @@
 #include "dsp/core/Decibels.h"
 #include "dsp/core/StereoBlock.h"
 #include "dsp/disc/SideBlockStatistics.h"
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/ComponentTolerance.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
@@ -504,6 +505,60 @@ void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noex
     }
 }
 
+void CuttingLathe::filterInput (const StereoFrame* input, StereoFrame* work, StereoFrame* excursion, int count) noexcept
+{
+    // Both sections in registers over the block, each with the arithmetic of its tick.
+    BiquadLanes<DoubleLanes2> highPass, emphasis;
+    load (highPass, inputHighPass);
+    load (emphasis, cutEmphasis);
+    const double scale = metresPerUnit;
+
+    for (int i = 0; i < count; ++i)
+    {
+        DoubleLanes2 x { input[i].left, input[i].right };
+        highPass.tick (x);
+        work[i] = { x[0], x[1] };
+        emphasis.tick (x);
+        excursion[i] = { x[0] * scale, x[1] * scale };
+    }
+
+    store (highPass, inputHighPass);
+    store (emphasis, cutEmphasis);
+}
+
+void CuttingLathe::placeWalls (const StereoFrame* excursion, const double* halfWidth, double* inner, double* outer, int count) noexcept
+{
+    // The envelope's state and coefficients in locals: the stores to the walls could alias
+    // the members.
+    const double mid = midGain, side = sideGain;
+    const auto attack = widthAttack, release = widthRelease;
+    double envelope = widthEnvelope, previous = widthInput;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = excursion[i];
+        const double m = mid * (x.left + x.right) * 0.5;
+        const double s = side * (x.left - x.right) * 0.5;
+        const double o = s + halfWidth[i];
+
+        const bool widens = o < envelope;
+        const double b0 = widens ? attack.b0 : release.b0;
+        const double b1 = widens ? attack.b1 : release.b1;
+        const double a1 = widens ? attack.A1 : release.A1;
+        envelope = b0 * o + b1 * previous + a1 * envelope;
+        previous = o;
+
+        // std::clamp, without its branches.
+        const double mClamped = std::min (std::max (m, -wallLimitMetres), wallLimitMetres);
+        const double oClamped = std::min (std::max (o, -wallLimitMetres), wallLimitMetres);
+        inner[i] = mClamped + oClamped;
+        outer[i] = mClamped - oClamped;
+    }
+
+    widthEnvelope = envelope;
+    widthInput = previous;
+}
+
 void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) noexcept
 {
     const int n = std::min (block.count, maxFrames);
@@ -537,13 +592,10 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     wasPlaying = playing;
     const auto cut = activeCut();
 
-    StereoFrame work[maxFrames], excursion[maxFrames];
-    inputHighPass.process (block.frames, work, n);
+    auto* const work = scratch.work;
+    auto* const excursion = scratch.excursion;
+    filterInput (block.frames, work, excursion, n);
     inputMeters.process (work, n);
-    cutEmphasis.process (work, excursion, n);
-
-    for (int i = 0; i < n; ++i)
-        excursion[i] = excursion[i] * metresPerUnit;
 
     bool inMarker[maxFrames] {};
     double halfWidth[maxFrames], radius[maxFrames];
@@ -557,30 +609,17 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
         placement.processFixed (! freeRunning ? inMarker : nullptr, halfWidth, radius, n, cut);
 
     // Drive and breaker. A trip inside the block stops the cut from the next frame on.
-    VelocityMeter::Frame measured[maxFrames];
-    velocityMeter.process (excursion, measured, n);
-    const int stopFrame = drive.process (measured, n);
+    velocityMeter.process (excursion, scratch.measured, n);
+    const int stopFrame = drive.process (scratch.measured, n);
 
     // Walls, carved by the stylus.
     double inner[maxFrames], outer[maxFrames], carvedRadius[maxFrames];
+    placeWalls (excursion, halfWidth, inner, outer, n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto x = excursion[i];
-        const double m = midGain * (x.left + x.right) * 0.5;
-        const double s = sideGain * (x.left - x.right) * 0.5;
-        const double o = s + halfWidth[i];
-
-        const auto& c = o < widthEnvelope ? widthAttack : widthRelease;
-        widthEnvelope = c.b0 * o + c.b1 * widthInput + c.A1 * widthEnvelope;
-        widthInput = o;
-
-        const double mClamped = std::clamp (m, -wallLimitMetres, wallLimitMetres);
-        const double oClamped = std::clamp (o, -wallLimitMetres, wallLimitMetres);
-        inner[i] = mClamped + oClamped;
-        outer[i] = mClamped - oClamped;
-        carvedRadius[i] = freeRunning ? manualPosition : radius[i];
-    }
+    if (freeRunning)
+        std::fill (carvedRadius, carvedRadius + n, manualPosition);
+    else
+        std::copy (radius, radius + n, carvedRadius);
 
     carver.process (inner, outer, carvedRadius, stopFrame, n);
 
@@ -595,8 +634,7 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     radiusAlignment.process (radius, n);
 
     const double unitsPerMetre = 1.0 / metresPerUnit;
-
-    StereoFrame carvedExcursion[maxFrames];
+    auto* const carvedExcursion = scratch.carvedExcursion;
 
     for (int i = 0; i < n; ++i)
         carvedExcursion[i] = { inner[i] - halfWidth[i], outer[i] + halfWidth[i] };
@@ -605,21 +643,23 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
 
     captureGroove (inner, outer, radius, excursion, position, n, stopFrame, cut.innerRadius);
 
-    for (int i = 0; i < n; ++i)
+    if (freeRunning)
     {
-        if (freeRunning)
-            carvedRadius[i] = manualPosition;
-        else
+        std::fill (carvedRadius, carvedRadius + n, manualPosition);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
             carvedRadius[i] = std::max (carvedRadius[i], cut.innerRadius);
     }
 
-    StereoBlock output;
+    auto& output = scratch.output;
     output.count = n;
     playBack (output.frames, inner, outer, carvedRadius, halfWidth, n, stopFrame);
 
     if (! monitorFade.restsOnMain())
     {
-        StereoBlock monitor;
+        auto& monitor = scratch.monitor;
         monitor.count = n;
         std::copy (work, work + n, monitor.frames);
 
@@ -654,20 +694,21 @@ void CuttingLathe::captureGroove (const double* inner, const double* outer, cons
 
     // The frames written form one run: the lead-in ends it at the front, the breaker and the
     // end of the programme band at the back.
-    GrooveBuffer::Frame frames[maxFrames];
-    int first = 0, written = 0;
+    int first = 0;
 
-    for (int i = 0; i < count; ++i)
+    if (captureLeadCount < leadTotal)
     {
-        if (captureLeadCount < leadTotal)
-        {
-            ++captureLeadCount;
-            continue;
-        }
+        first = (int) std::min ((uint32_t) count, leadTotal - captureLeadCount);
+        captureLeadCount += (uint32_t) first;
+    }
 
-        if (! captureEnabled || i >= stopFrame)
-            continue;
+    const int end = captureEnabled ? std::max (first, std::min (count, stopFrame)) : first;
+    const double mid = midGain, side = sideGain;
+    GrooveBuffer::Frame frames[maxFrames];
+    int written = 0;
 
+    for (int i = first; i < end; ++i, ++written)
+    {
         const double r = baseRadius[i];
 
         // The groove has run past the programme band.
@@ -675,13 +716,9 @@ void CuttingLathe::captureGroove (const double* inner, const double* outer, cons
             break;
 
         const auto x = excursion[i];
-        const double m = midGain * (x.left + x.right) * 0.5;
-        const double s = sideGain * (x.left - x.right) * 0.5;
-
-        if (written == 0)
-            first = i;
-
-        frames[written++] = { r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale };
+        const double m = mid * (x.left + x.right) * 0.5;
+        const double s = side * (x.left - x.right) * 0.5;
+        frames[written] = { r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale };
     }
 
     if (written > 0)
@@ -700,7 +737,9 @@ void CuttingLathe::playBack (StereoFrame* output, const double* inner, const dou
     pickup.process (inner, outer, radius, halfWidth, heard, live, motions);
 
     for (int i = 0; i < heard; ++i)
-        output[i] = decode ({ (motions[i].mid + motions[i].side) * unitsPerMetre, (motions[i].mid - motions[i].side) * unitsPerMetre });
+        output[i] = { (motions[i].mid + motions[i].side) * unitsPerMetre, (motions[i].mid - motions[i].side) * unitsPerMetre };
+
+    decode (output, heard);
 
     for (int i = heard; i < count; ++i)
     {
@@ -709,17 +748,35 @@ void CuttingLathe::playBack (StereoFrame* output, const double* inner, const dou
     }
 }
 
-StereoFrame CuttingLathe::decode (StereoFrame programme) noexcept
+void CuttingLathe::decode (StereoFrame* programme, int count) noexcept
 {
     switch (decodeMode)
     {
         case DecodeMode::placement:
-            return programme * placementGain;
+            for (int i = 0; i < count; ++i)
+                programme[i] = programme[i] * placementGain;
+
+            return;
         case DecodeMode::velocity:
-            return velocityFilter.tick (programme);
+            velocityFilter.process (programme, programme, count);
+            return;
         case DecodeMode::normal:
         default:
-            return { riaaPlaybackLeft.tick (programme.left), riaaPlaybackRight.tick (programme.right) };
+        {
+            // The two channels' sections side by side, each lane with the arithmetic of its tick.
+            BiquadLanes<DoubleLanes2> riaa;
+            load (riaa, riaaPlaybackLeft, riaaPlaybackRight);
+
+            for (int i = 0; i < count; ++i)
+            {
+                DoubleLanes2 x { programme[i].left, programme[i].right };
+                riaa.tick (x);
+                programme[i] = { x[0], x[1] };
+            }
+
+            store (riaa, riaaPlaybackLeft, riaaPlaybackRight);
+            return;
+        }
     }
 }
 

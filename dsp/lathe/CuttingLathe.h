@@ -3,6 +3,7 @@
 #include "dsp/core/Crossfade.h"
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/Quality.h"
+#include "dsp/core/StereoBlock.h"
 #include "dsp/disc/DiscSide.h"
 #include "dsp/disc/GrooveBuffer.h"
 #include "dsp/filters/Biquad.h"
@@ -22,8 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct StereoBlock;
 
 /** The cutting lathe: turns the pre-processed, oversampled programme into the cut of the active
     disc side and into the sound of that cut.
@@ -160,7 +159,12 @@ private:
     void markBlocks (int64_t position, bool* inMarker, int count) noexcept;
     void captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame, double innerRadius) noexcept;
     void playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept;
-    StereoFrame decode (StereoFrame programme) noexcept;
+    /** In place: the decoder of the decode mode. */
+    void decode (StereoFrame* programme, int count) noexcept;
+    /** The input high-pass into work, the cut emphasis in metres into excursion. */
+    void filterInput (const StereoFrame* input, StereoFrame* work, StereoFrame* excursion, int count) noexcept;
+    /** The walls before carving; follows the width envelope. */
+    void placeWalls (const StereoFrame* excursion, const double* halfWidth, double* inner, double* outer, int count) noexcept;
     void updateFreeRunningEstimates() noexcept;
     void clearFreeRunningEstimates() noexcept;
     void publishMeters() noexcept;
@@ -229,6 +233,15 @@ private:
     // The width envelope follows the widest groove: fast towards wider, one revolution back.
     FirstOrderCoefficients widthAttack, widthRelease;
     double widthInput = 0.0, widthEnvelope = 0.0;
+
+    // The block's working arrays of frames: as members they are not cleared on every call.
+    struct Scratch
+    {
+        StereoFrame work[StereoBlock::maxFrames], excursion[StereoBlock::maxFrames], carvedExcursion[StereoBlock::maxFrames];
+        VelocityMeter::Frame measured[StereoBlock::maxFrames];
+        StereoBlock output, monitor;
+    };
+    Scratch scratch;
 
     std::atomic<double> lookAheadFill { 0.0 }, widthEnvelopePublished { 0.0 }, pitchPublished { 0.0 };
     std::atomic<double> rotationPublished { 0.0 }, consumptionPublished { 0.0 }, capacityPublished { 0.0 }, cutProgressPublished { 0.0 };
