@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -107,11 +107,11 @@ int CutterDrive::process (const VelocityMeter::Frame* measured, int count) noexc
     return enabled ? processBlock<false, true> (measured, count) : processBlock<false, false> (measured, count);
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 namespace
 {
 /** cutterCurrents on a register pair. */
-__m128d currentsOf (__m128d velocity) noexcept
+[[gnu::always_inline]] inline __m128d currentsOf (__m128d velocity) noexcept
 {
     const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
     const __m128d speed = _mm_mul_pd (_mm_and_pd (velocity, magnitudeMask), _mm_set1_pd (100.0));
@@ -123,12 +123,27 @@ __m128d currentsOf (__m128d velocity) noexcept
 }
 
 /** std::max (a, b) and std::min (a, b) on the low lanes, without a branch. */
-__m128d maxOf (__m128d a, __m128d b) noexcept { return _mm_max_sd (b, a); }
-__m128d minOf (__m128d a, __m128d b) noexcept { return _mm_min_sd (b, a); }
+[[gnu::always_inline]] inline __m128d maxOf (__m128d a, __m128d b) noexcept { return _mm_max_sd (b, a); }
+[[gnu::always_inline]] inline __m128d minOf (__m128d a, __m128d b) noexcept { return _mm_min_sd (b, a); }
 } // namespace
 
 template <bool Action, bool Enabled>
 int CutterDrive::processBlock (const VelocityMeter::Frame* measured, int count) noexcept
+{
+    return wide ? processWide<Action, Enabled> (measured, count) : processPairs<Action, Enabled> (measured, count);
+}
+
+/** The same loop in AVX's three-operand forms, which spare the copies that SSE2's two-operand
+    forms need; the same instructions otherwise, so the same results. Called only where the
+    processor has AVX2 and FMA, so the rest of the binary still runs on any x86-64. */
+template <bool Action, bool Enabled>
+__attribute__ ((target ("avx"))) int CutterDrive::processWide (const VelocityMeter::Frame* measured, int count) noexcept
+{
+    return processPairs<Action, Enabled> (measured, count);
+}
+
+template <bool Action, bool Enabled>
+[[gnu::always_inline]] inline int CutterDrive::processPairs (const VelocityMeter::Frame* measured, int count) noexcept
 {
     // The arithmetic of meterCurrents and heat, both channels in one register and the meter's
     // state in registers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/StereoFrame.h"
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/lathe/PublishedFrame.h"
@@ -65,6 +66,12 @@ public:
     /** Ends a block: makes its last values visible to readers on other threads. */
     void publish() noexcept;
 
+    /** Whether the block form runs in AVX's instruction forms. */
+    bool usesWideVectors() const noexcept { return wide; }
+
+    /** The block form in SSE2's forms even where the processor has AVX, for comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
     StereoFrame getCurrents() const noexcept { return publishedCurrents.load(); }
     double getTemperature() const noexcept { return publishedTemperature.load (std::memory_order_relaxed); }
     bool isTripped() const noexcept { return publishedTripped.load (std::memory_order_relaxed); }
@@ -84,6 +91,12 @@ private:
     template <bool Action, bool Enabled>
     int processBlock (const VelocityMeter::Frame* measured, int count) noexcept;
 
+    template <bool Action, bool Enabled>
+    int processWide (const VelocityMeter::Frame* measured, int count) noexcept;
+
+    template <bool Action, bool Enabled>
+    int processPairs (const VelocityMeter::Frame* measured, int count) noexcept;
+
     bool heat (StereoFrame current, StereoFrame heldRmsVelocity) noexcept;
 
     bool enabled = false, action = false, tripped = false;
@@ -94,4 +107,5 @@ private:
     PublishedFrame publishedCurrents;
     std::atomic<double> publishedTemperature { 25.0 };
     std::atomic<bool> publishedTripped { false };
+    bool wide = processorHasWideVectors();
 };

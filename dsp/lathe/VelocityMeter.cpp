@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -18,7 +18,7 @@ constexpr double holdSeconds = 3.0;
 /** sqrt (max (0, x)) per channel, both in one instruction where SSE2 is there; no errno. */
 StereoFrame rootOfPositive (StereoFrame x) noexcept
 {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     StereoFrame root;
     _mm_storeu_pd (&root.left, _mm_sqrt_pd (_mm_max_pd (_mm_loadu_pd (&x.left), _mm_setzero_pd())));
     return root;
@@ -68,7 +68,28 @@ VelocityMeter::Frame VelocityMeter::process (StereoFrame excursion) noexcept
 
 void VelocityMeter::process (const StereoFrame* excursion, Frame* measured, int count) noexcept
 {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    if (wide)
+        processWide (excursion, measured, count);
+    else
+        processPairs (excursion, measured, count);
+#else
+    for (int i = 0; i < count; ++i)
+        measured[i] = process (excursion[i]);
+#endif
+}
+
+#if defined(__x86_64__)
+/** The same loop in AVX's three-operand forms, which spare the copies that SSE2's two-operand
+    forms need; the same instructions otherwise, so the same results. Called only where the
+    processor has AVX2 and FMA, so the rest of the binary still runs on any x86-64. */
+__attribute__ ((target ("avx"))) void VelocityMeter::processWide (const StereoFrame* excursion, Frame* measured, int count) noexcept
+{
+    processPairs (excursion, measured, count);
+}
+
+[[gnu::always_inline]] inline void VelocityMeter::processPairs (const StereoFrame* excursion, Frame* measured, int count) noexcept
+{
     // Both channels in one register, every stage per frame with its state in registers; the
     // envelope's attack is a select, not a branch.
     const __m128d scale = _mm_set1_pd (rate), zero = _mm_setzero_pd();
@@ -124,11 +145,8 @@ void VelocityMeter::process (const StereoFrame* excursion, Frame* measured, int 
     _mm_store_pd (&after.envelope.left, envelope);
     _mm_store_pd (&after.previous.left, magnitude1);
     hold.setState (after);
-#else
-    for (int i = 0; i < count; ++i)
-        measured[i] = process (excursion[i]);
-#endif
 }
+#endif
 
 void VelocityMeter::publish() noexcept
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/WideVectors.h"
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/PeakFollower.h"
 #include "dsp/lathe/PublishedFrame.h"
@@ -35,11 +36,21 @@ public:
     StereoFrame takePeakVelocity() noexcept;
     StereoFrame getHeldRmsVelocity() const noexcept { return publishedRms.load(); }
 
+    /** Whether the block form runs in AVX's instruction forms. */
+    bool usesWideVectors() const noexcept { return wide; }
+
+    /** The block form in SSE2's forms even where the processor has AVX, for comparing the two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
 private:
+    void processPairs (const StereoFrame* excursion, Frame* measured, int count) noexcept;
+    void processWide (const StereoFrame* excursion, Frame* measured, int count) noexcept;
+
     double rate = 44100.0;
     StereoFrame previous, blockPeak;
     StereoBiquad meanSquare;
     PeakFollower hold;
     PublishedFrame publishedRms;
     std::atomic<double> peakLeft { 0.0 }, peakRight { 0.0 };
+    bool wide = processorHasWideVectors();
 };

@@ -83,17 +83,32 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
 {
     // Each breaker mode runs a loop of its own; "Off" never trips, "Indication" trips without
-    // stopping the cut.
+    // stopping the cut. The block forms run in AVX's instruction forms where the processor has
+    // them, in SSE2's otherwise.
     const struct
     {
         CutterDrive::BreakerMode mode;
         bool trips;
-    } cases[] = { { CutterDrive::BreakerMode::action, true }, { CutterDrive::BreakerMode::indication, true }, { CutterDrive::BreakerMode::off, false } };
+        bool narrow;
+    } cases[] = { { CutterDrive::BreakerMode::action, true, false },
+                  { CutterDrive::BreakerMode::indication, true, false },
+                  { CutterDrive::BreakerMode::off, false, false },
+                  { CutterDrive::BreakerMode::action, true, true },
+                  { CutterDrive::BreakerMode::indication, true, true },
+                  { CutterDrive::BreakerMode::off, false, true } };
 
     for (const auto& c : cases)
     {
         VelocityMeter meterByFrame, meterByBlock;
         CutterDrive driveByFrame, driveByBlock;
+        EXPECT_EQ (meterByBlock.usesWideVectors(), processorHasWideVectors());
+        EXPECT_EQ (driveByBlock.usesWideVectors(), processorHasWideVectors());
+
+        if (c.narrow)
+        {
+            meterByBlock.useNarrowVectors();
+            driveByBlock.useNarrowVectors();
+        }
 
         for (auto* meter : { &meterByFrame, &meterByBlock })
             meter->prepare (rate);
@@ -149,6 +164,6 @@ TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
             }
         }
 
-        EXPECT_EQ (tripped, c.trips) << "the breaker trips inside a block, mode " << (int) c.mode;
+        EXPECT_EQ (tripped, c.trips) << "the breaker trips inside a block, mode " << (int) c.mode << (c.narrow ? ", SSE2" : "");
     }
 }
