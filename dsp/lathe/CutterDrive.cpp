@@ -1,5 +1,6 @@
 #include "dsp/lathe/CutterDrive.h"
 
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -147,10 +148,8 @@ template <bool Action, bool Enabled>
 {
     // The arithmetic of meterCurrents and heat, both channels in one register and the meter's
     // state in registers.
-    const __m128d c0 = _mm_set1_pd (currentMeter.b0), c1 = _mm_set1_pd (currentMeter.b1), c2 = _mm_set1_pd (currentMeter.b2);
-    const __m128d d1 = _mm_set1_pd (currentMeter.A1), d2 = _mm_set1_pd (currentMeter.A2);
-    __m128d u1 = _mm_load_pd (&currentMeter.x1.left), u2 = _mm_load_pd (&currentMeter.x2.left);
-    __m128d v1 = _mm_load_pd (&currentMeter.y1.left), v2 = _mm_load_pd (&currentMeter.y2.left);
+    BiquadLanes<DoubleLanes2> meter;
+    load (meter, currentMeter);
 
     const __m128d zero = _mm_setzero_pd(), currentLimit = _mm_set1_pd (currentLimitAmperes);
     const __m128d ambient = _mm_set_sd (ambientCelsius), temperatureLimit = _mm_set_sd (temperatureLimitCelsius);
@@ -165,17 +164,8 @@ template <bool Action, bool Enabled>
     {
         const bool running = i < stopFrame;
         const __m128d current = currentsOf (_mm_load_pd (&measured[i].velocity.left));
-        const __m128d metered = isTripped && Action ? zero : current;
-
-        __m128d y = _mm_mul_pd (c0, metered);
-        y = _mm_add_pd (y, _mm_mul_pd (c1, u1));
-        y = _mm_add_pd (y, _mm_mul_pd (c2, u2));
-        y = _mm_add_pd (y, _mm_mul_pd (d1, v1));
-        y = _mm_add_pd (y, _mm_mul_pd (d2, v2));
-        u2 = u1;
-        u1 = metered;
-        v2 = v1;
-        v1 = y;
+        DoubleLanes2 metered = isTripped && Action ? zero : current;
+        meter.tick (metered);
 
         __m128d heatingCurrent = running ? current : zero;
 
@@ -204,10 +194,7 @@ template <bool Action, bool Enabled>
             stopFrame = i + 1;
     }
 
-    _mm_store_pd (&currentMeter.x1.left, u1);
-    _mm_store_pd (&currentMeter.x2.left, u2);
-    _mm_store_pd (&currentMeter.y1.left, v1);
-    _mm_store_pd (&currentMeter.y2.left, v2);
+    store (meter, currentMeter);
     temperature = _mm_cvtsd_f64 (t);
     tripped = isTripped;
     overloadSmoother = smoother;

@@ -1,5 +1,6 @@
 #include "dsp/lathe/VelocityMeter.h"
 
+#include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -94,15 +95,13 @@ __attribute__ ((target ("avx"))) void VelocityMeter::processWide (const StereoFr
     // envelope's attack is a select, not a branch.
     const __m128d scale = _mm_set1_pd (rate), zero = _mm_setzero_pd();
     const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff));
-    const __m128d c0 = _mm_set1_pd (meanSquare.b0), c1 = _mm_set1_pd (meanSquare.b1), c2 = _mm_set1_pd (meanSquare.b2);
-    const __m128d d1 = _mm_set1_pd (meanSquare.A1), d2 = _mm_set1_pd (meanSquare.A2);
+    BiquadLanes<DoubleLanes2> meanSquares;
+    load (meanSquares, meanSquare);
     const auto& release = hold.getRelease();
     const __m128d r0 = _mm_set1_pd (release.b0), r1 = _mm_set1_pd (release.b1), s1 = _mm_set1_pd (release.A1);
     const auto held = hold.getState();
 
     __m128d last = _mm_load_pd (&previous.left), peak = _mm_load_pd (&blockPeak.left);
-    __m128d u1 = _mm_load_pd (&meanSquare.x1.left), u2 = _mm_load_pd (&meanSquare.x2.left);
-    __m128d v1 = _mm_load_pd (&meanSquare.y1.left), v2 = _mm_load_pd (&meanSquare.y2.left);
     __m128d envelope = _mm_load_pd (&held.envelope.left), magnitude1 = _mm_load_pd (&held.previous.left);
 
     for (int i = 0; i < count; ++i)
@@ -114,16 +113,8 @@ __attribute__ ((target ("avx"))) void VelocityMeter::processWide (const StereoFr
         peak = _mm_max_pd (_mm_and_pd (velocity, magnitudeMask), peak);
         _mm_store_pd (&measured[i].velocity.left, velocity);
 
-        const __m128d power = _mm_mul_pd (velocity, velocity);
-        __m128d y = _mm_mul_pd (c0, power);
-        y = _mm_add_pd (y, _mm_mul_pd (c1, u1));
-        y = _mm_add_pd (y, _mm_mul_pd (c2, u2));
-        y = _mm_add_pd (y, _mm_mul_pd (d1, v1));
-        y = _mm_add_pd (y, _mm_mul_pd (d2, v2));
-        u2 = u1;
-        u1 = power;
-        v2 = v1;
-        v1 = y;
+        DoubleLanes2 y = _mm_mul_pd (velocity, velocity);
+        meanSquares.tick (y);
 
         const __m128d magnitude = _mm_and_pd (_mm_sqrt_pd (_mm_max_pd (y, zero)), magnitudeMask);
         __m128d released = _mm_mul_pd (r0, magnitude);
@@ -137,10 +128,7 @@ __attribute__ ((target ("avx"))) void VelocityMeter::processWide (const StereoFr
 
     _mm_store_pd (&previous.left, last);
     _mm_store_pd (&blockPeak.left, peak);
-    _mm_store_pd (&meanSquare.x1.left, u1);
-    _mm_store_pd (&meanSquare.x2.left, u2);
-    _mm_store_pd (&meanSquare.y1.left, v1);
-    _mm_store_pd (&meanSquare.y2.left, v2);
+    store (meanSquares, meanSquare);
     PeakFollower::State after;
     _mm_store_pd (&after.envelope.left, envelope);
     _mm_store_pd (&after.previous.left, magnitude1);
