@@ -15,6 +15,14 @@ using DoubleLanes2 = double __attribute__ ((vector_size (16)));
 using DoubleLanes4 = double __attribute__ ((vector_size (32)));
 using LaneIndices4 = long long __attribute__ ((vector_size (32)));
 
+/** A stereo frame as two lanes, left in lane 0: one load. */
+[[gnu::always_inline]] inline DoubleLanes2 toLanes (const StereoFrame& frame) noexcept
+{
+    DoubleLanes2 lanes;
+    std::memcpy (&lanes, &frame, sizeof (lanes));
+    return lanes;
+}
+
 /** Second-order sections side by side, one channel per lane, each lane with its own
     coefficients: the arithmetic of Biquad::tick in every lane. For block loops that hold
     sections in locals; load takes the sections' state, store puts it back.
@@ -243,4 +251,22 @@ template <typename Step>
 
     if (i < count)
         step (i, std::integral_constant<size_t, 1> {});
+}
+
+/** Lanes through a section, in place, two frames at a time. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void tickInPlace (BiquadLanes<Lanes>& section, Lanes* frames, int count) noexcept
+{
+    inTwos (
+        count, [&](int i, auto pair) __attribute__ ((always_inline)) {
+            Lanes x[pair.value];
+
+            for (size_t j = 0; j < pair.value; ++j)
+                x[j] = frames[i + (int) j];
+
+            section.ticks (x);
+
+            for (size_t j = 0; j < pair.value; ++j)
+                frames[i + (int) j] = x[j];
+        });
 }

@@ -616,10 +616,15 @@ struct PickupModel::LaneLoops
                     constexpr size_t n = frames.value;
                     Pair noise[n];
 
+                    // Sum and difference of the loops' walls; a difference is the sum with the
+                    // negated value, exactly.
+                    const Pair plusMinus { 1.0, -1.0 };
+
                     for (size_t j = 0; j < n; ++j)
                     {
-                        const auto loops = p.heard.loops[from + i + (int) j], surface = p.heard.surface[from + i + (int) j];
-                        noise[j] = Pair { (loops.left + loops.right) + surface.left, (loops.left - loops.right) + surface.right };
+                        const Pair loops = toLanes (p.heard.loops[from + i + (int) j]);
+                        const Pair lefts { loops[0], loops[0] }, rights { loops[1], loops[1] };
+                        noise[j] = (lefts + rights * plusMinus) + toLanes (p.heard.surface[from + i + (int) j]);
                     }
 
                     noiseDecoder.ticks (noise);
@@ -647,12 +652,22 @@ struct PickupModel::LaneLoops
                 settle (p.signalPowerFilter, first);
         }
 
-        BiquadLanes<Quad> power;
-        BiquadLanes<Pair> noisePower;
-        load (power, p.errorPowerFilter, p.signalPowerFilter);
+        // The power filters over the block first, each in a loop of its own, then the ratios
+        // and their smoothers, which leaves every loop few enough values for the registers.
+        {
+            BiquadLanes<Quad> power;
+            load (power, p.errorPowerFilter, p.signalPowerFilter);
+            tickInPlace (power, powers, count);
+            store (power, p.errorPowerFilter, p.signalPowerFilter);
+        }
 
         if constexpr (live)
+        {
+            BiquadLanes<Pair> noisePower;
             load (noisePower, p.noisePowerFilter);
+            tickInPlace (noisePower, noisePowers, count);
+            store (noisePower, p.noisePowerFilter);
+        }
 
         const Pair floor { powerFloor, powerFloor };
         auto& distortion = p.distortionSmoother;
@@ -661,63 +676,42 @@ struct PickupModel::LaneLoops
         double noiseIn = noiseSmoother.x1, noiseOut = noiseSmoother.y1;
         const int rampLength = p.meterRampLength;
         int rampPos = p.meterRampPos;
-        Quad last {};
 
-        inTwos (
-            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
-                constexpr size_t n = frames.value;
-                Quad power4[n];
-                Pair noise[n];
+        for (int i = 0; i < count; ++i)
+        {
+            const Quad power4 = powers[i];
+            const Pair signal { power4[2], power4[3] };
+            double ratio = 0.0;
 
-                for (size_t j = 0; j < n; ++j)
-                    power4[j] = powers[i + (int) j];
+            if (rampPos > 0)
+            {
+                const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
+                ratio = 0.5 * (parts[0] + parts[1]);
 
-                power.ticks (power4);
+                // At full length the factor is exactly one.
+                if (rampPos != rampLength)
+                    ratio *= (double) rampPos / rampLength;
+            }
 
-                if constexpr (live)
-                {
-                    for (size_t j = 0; j < n; ++j)
-                        noise[j] = noisePowers[i + (int) j];
+            rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
+            const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+            distortionIn = ratio;
+            distortionOut = smoothed;
 
-                    noisePower.ticks (noise);
-                }
+            if constexpr (live)
+            {
+                const Pair noise = noisePowers[i];
+                const double v = 0.5 * (noise[0] + noise[1]);
+                const double s = 0.5 * (signal[0] + signal[1]);
+                const double w = v < s ? s : v;
+                const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
+                const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                noiseIn = noiseRatio;
+                noiseOut = y;
+            }
+        }
 
-                for (size_t j = 0; j < n; ++j)
-                {
-                    const Pair signal { power4[j][2], power4[j][3] };
-                    double ratio = 0.0;
-
-                    if (rampPos > 0)
-                    {
-                        const Pair parts = Pair { power4[j][0], power4[j][1] } / (signal < floor ? floor : signal);
-                        ratio = 0.5 * (parts[0] + parts[1]);
-
-                        // At full length the factor is exactly one.
-                        if (rampPos != rampLength)
-                            ratio *= (double) rampPos / rampLength;
-                    }
-
-                    rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
-                    const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
-                    distortionIn = ratio;
-                    distortionOut = smoothed;
-
-                    if constexpr (live)
-                    {
-                        const double v = 0.5 * (noise[j][0] + noise[j][1]);
-                        const double s = 0.5 * (signal[0] + signal[1]);
-                        const double w = v < s ? s : v;
-                        const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
-                        const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                        noiseIn = noiseRatio;
-                        noiseOut = y;
-                    }
-                }
-
-                last = power4[n - 1];
-            });
-
-        store (power, p.errorPowerFilter, p.signalPowerFilter);
+        const Quad last = powers[count - 1];
         p.lastSignalPower = { last[2], last[3] };
         p.meterRampPos = rampPos;
         distortion.x1 = distortionIn;
@@ -726,7 +720,6 @@ struct PickupModel::LaneLoops
 
         if constexpr (live)
         {
-            store (noisePower, p.noisePowerFilter);
             noiseSmoother.x1 = noiseIn;
             noiseSmoother.y1 = noiseOut;
             p.noiseRatio.store (noiseOut, std::memory_order_relaxed);
@@ -764,6 +757,9 @@ struct PickupModel::LaneLoops
 
         const double dustGain = p.dustGain, noiseGain = p.noiseGain;
 
+        // The dust's right channel is the negated sum; times -1 is that negation exactly.
+        const Pair rightNegated { 1.0, -1.0 };
+
         inTwos (
             count, [&](int i, auto frames) __attribute__ ((always_inline)) {
                 constexpr size_t n = frames.value;
@@ -776,7 +772,8 @@ struct PickupModel::LaneLoops
                     for (size_t j = 0; j < n; ++j)
                     {
                         const int k = i + (int) j;
-                        x[j] = Quad { crackle[k].left + clicks[k].left, -(crackle[k].right + clicks[k].right), noiseGain * noise[k].left, noiseGain * noise[k].right };
+                        const Pair d = (toLanes (crackle[k]) + toLanes (clicks[k])) * rightNegated, w = noiseGain * toLanes (noise[k]);
+                        x[j] = Quad { d[0], d[1], w[0], w[1] };
                     }
 
                     shapers.ticks (x);
@@ -791,7 +788,7 @@ struct PickupModel::LaneLoops
                     for (size_t j = 0; j < n; ++j)
                     {
                         const int k = i + (int) j;
-                        x[j] = Pair { crackle[k].left + clicks[k].left, -(crackle[k].right + clicks[k].right) };
+                        x[j] = (toLanes (crackle[k]) + toLanes (clicks[k])) * rightNegated;
                     }
 
                     dustShaper.ticks (x);
@@ -804,10 +801,7 @@ struct PickupModel::LaneLoops
                     Pair x[n];
 
                     for (size_t j = 0; j < n; ++j)
-                    {
-                        const int k = i + (int) j;
-                        x[j] = Pair { noiseGain * noise[k].left, noiseGain * noise[k].right };
-                    }
+                        x[j] = noiseGain * toLanes (noise[i + (int) j]);
 
                     whiteShaper.ticks (x);
 
@@ -993,8 +987,23 @@ void PickupModel::playStages (const double* radii, int from, int end, bool live)
 
     scanningLoss.process (stageWalls + from, radii + from, n);
 
-    for (int i = from; i < end; ++i)
-        heard.dry[i] = toMidSide (stageWalls[i]);
+    // toMidSide two frames at a time, with both lefts in one pair of lanes and both rights in
+    // another.
+    int k = from;
+
+    for (; k + 1 < end; k += 2)
+    {
+        using Pair = DoubleLanes2;
+        using Indices = long long __attribute__ ((vector_size (16)));
+        const Pair a = toLanes (stageWalls[k]), b = toLanes (stageWalls[k + 1]);
+        const Pair lefts = __builtin_shuffle (a, b, Indices { 0, 2 }), rights = __builtin_shuffle (a, b, Indices { 1, 3 });
+        const Pair mids = 0.5 * (lefts + rights), sides = 0.5 * (lefts - rights);
+        heard.dry[k] = { mids[0], sides[0] };
+        heard.dry[k + 1] = { mids[1], sides[1] };
+    }
+
+    if (k < end)
+        heard.dry[k] = toMidSide (stageWalls[k]);
 
     dryDelay.process (heard.dry + from, n);
     tracer.trace (stageWalls + from, radii + from, stageTraced + from, n);
@@ -1092,8 +1101,24 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
     if (n <= 0)
         return from;
 
-    for (int i = from; i < end; ++i)
-        drawnGroove[i] = tracedWalls (leftWalls[i], rightWalls[i], halfWidths[i]);
+    // tracedWalls two frames at a time, with a select for the crossing.
+    int k = from;
+
+    for (; k + 1 < end; k += 2)
+    {
+        using Pair = DoubleLanes2;
+        Pair a { leftWalls[k], leftWalls[k + 1] }, b { rightWalls[k], rightWalls[k + 1] };
+        const Pair halfWidth { halfWidths[k], halfWidths[k + 1] }, mid = 0.5 * (a + b);
+        const auto crossed = a > b;
+        a = crossed ? mid : a;
+        b = crossed ? mid : b;
+        const Pair inner = a - halfWidth, outer = b + halfWidth;
+        drawnGroove[k] = { inner[0], outer[0] };
+        drawnGroove[k + 1] = { inner[1], outer[1] };
+    }
+
+    if (k < end)
+        drawnGroove[k] = tracedWalls (leftWalls[k], rightWalls[k], halfWidths[k]);
 
     if (wearActive)
         WearGenerator::processWalls (wearLeft, wearRight, drawnGroove + from, drawnWear + from, n);

@@ -379,3 +379,48 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
         EXPECT_GT (blocks->getDistortionRatio(), 0.0);
     }
 }
+
+// Walls that cross are traced as one wall at their mid-point, which the block form decides two
+// frames at a time: blocks of every parity must still play what single samples play.
+TEST (PickupModel, BlocksTraceCrossingWallsAsSingleSamplesDo)
+{
+    constexpr double rate = 192000.0;
+    const auto firstState = SerialSeed::take (PickupModel::randomStates);
+    auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+    auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+
+    for (auto* pickup : { single.get(), blocks.get() })
+        pickup->setWear (true, 0.4);
+
+    int n = 0, crossed = 0;
+
+    for (const int count : { 32, 7, 33, 1, 20, 32, 33, 5, 32, 32 })
+    {
+        double inner[33], outer[33], radius[33], width[33];
+        PickupModel::Motion motions[33];
+
+        for (int i = 0; i < count; ++i)
+        {
+            // A vertical swing larger than the half-width crosses the walls half of the time.
+            const double vertical = 5e-5 * std::sin (2.0 * pi * 2000.0 * (n + i) / rate);
+            inner[i] = halfWidth + vertical;
+            outer[i] = -halfWidth - vertical;
+            radius[i] = 0.1;
+            width[i] = halfWidth;
+            crossed += inner[i] > outer[i] ? 1 : 0;
+        }
+
+        blocks->process (inner, outer, radius, width, count, true, motions);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto expected = single->process (inner[i], outer[i], radius[i], width[i], true);
+            ASSERT_EQ (motions[i].mid, expected.mid) << n + i;
+            ASSERT_EQ (motions[i].side, expected.side) << n + i;
+        }
+
+        n += count;
+    }
+
+    EXPECT_GT (crossed, 0);
+}
