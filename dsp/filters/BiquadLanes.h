@@ -253,7 +253,27 @@ template <typename Step>
         step (i, std::integral_constant<size_t, 1> {});
 }
 
-/** Lanes through a section, in place, two frames at a time. */
+/** count frames through a section or cascade, two at a time: read (f) gives frame f as lanes,
+    write (f, lanes) takes the result back. */
+template <typename Lanes, typename Sections, typename Read, typename Write>
+[[gnu::always_inline]] inline void tickEach (Sections& sections, int count, Read&& read, Write&& write) noexcept
+{
+    inTwos (
+        count, [&](int i, auto pair) __attribute__ ((always_inline)) {
+            Lanes x[pair.value];
+
+            for (size_t j = 0; j < pair.value; ++j)
+                x[j] = read (i + (int) j);
+
+            sections.ticks (x);
+
+            for (size_t j = 0; j < pair.value; ++j)
+                write (i + (int) j, x[j]);
+        });
+}
+
+/** Lanes through a section, in place, two frames at a time. Written out rather than through
+    tickEach, whose read would return four-lane vectors by value outside AVX code. */
 template <typename Lanes>
 [[gnu::always_inline]] inline void tickInPlace (BiquadLanes<Lanes>& section, Lanes* frames, int count) noexcept
 {

@@ -481,20 +481,8 @@ struct PickupModel::LaneLoops
     {
         CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
         load (sections, eq);
-
-        inTwos (
-            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
-                DoubleLanes2 x[frames.value];
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    x[j] = DoubleLanes2 { traced[i + (int) j].left + traced[i + (int) j].right, traced[i + (int) j].left - traced[i + (int) j].right };
-
-                sections.ticks (x);
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    coils[i + (int) j] = { x[j][0], x[j][1] };
-            });
-
+        tickEach<DoubleLanes2> (
+            sections, count, [traced](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { traced[f].left + traced[f].right, traced[f].left - traced[f].right }; }, [coils](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { coils[f] = { y[0], y[1] }; });
         store (sections, eq);
     }
 
@@ -503,20 +491,8 @@ struct PickupModel::LaneLoops
     {
         CascadeLanes<DoubleLanes2, 2, sharedHistory> sections;
         load (sections, eq);
-
-        inTwos (
-            count, [&](int i, auto frames) __attribute__ ((always_inline)) {
-                DoubleLanes2 x[frames.value];
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    x[j] = DoubleLanes2 { coils[i + (int) j].left, coils[i + (int) j].right };
-
-                sections.ticks (x);
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    midSide[i + (int) j] = toMidSide ({ x[j][0], x[j][1] });
-            });
-
+        tickEach<DoubleLanes2> (
+            sections, count, [coils](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { coils[f].left, coils[f].right }; }, [midSide](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { midSide[f] = toMidSide ({ y[0], y[1] }); });
         store (sections, eq);
     }
 
@@ -1167,18 +1143,8 @@ int PickupModel::drawDefects (const double* leftWalls, const double* rightWalls,
         load (shaper, noiseLoopShaper);
         const double gain = noiseGain;
 
-        inTwos (
-            n, [&](int i, auto frames) __attribute__ ((always_inline)) {
-                DoubleLanes2 x[frames.value];
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    x[j] = DoubleLanes2 { loops[i + (int) j].left, loops[i + (int) j].right };
-
-                shaper.ticks (x);
-
-                for (size_t j = 0; j < frames.value; ++j)
-                    loops[i + (int) j] = gain * StereoFrame { x[j][0], x[j][1] };
-            });
+        tickEach<DoubleLanes2> (
+            shaper, n, [loops](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { loops[f].left, loops[f].right }; }, [ loops, gain ](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { loops[f] = gain * StereoFrame { y[0], y[1] }; });
 
         store (shaper, noiseLoopShaper);
     }
