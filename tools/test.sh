@@ -2,12 +2,13 @@
 # Sets up the machine and runs every gate: the format check; the whole build, warnings as
 # errors, and every test; then the framework, DSP and processor tests under ThreadSanitizer
 # and under AddressSanitizer with UndefinedBehaviorSanitizer, each in a build folder of its own.
-# QVN_SKIP_SANITIZERS=1 leaves out the sanitizer stage alone, for quick local runs.
+# QVN_SKIP_SANITIZERS=1 leaves out the sanitizer stage alone, for quick local runs; QVN_JOBS
+# caps the build and test parallelism on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
-jobs=$(nproc)
+jobs=${QVN_JOBS:-$(nproc)}
 
 bash tools/format.sh --check
 
