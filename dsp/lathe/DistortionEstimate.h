@@ -43,10 +43,20 @@ public:
 private:
     void processWide (const StereoFrame* target, const StereoFrame* cut, int count, double unitsPerMetre) noexcept;
 
+    /** A section pair's coefficients as processWide's lanes take them (target, target, cut,
+        cut), packed once by prepare rather than per block. */
+    struct alignas (32) SectionLanes
+    {
+        double b0[4], b1[4], b2[4], a1[4], a2[4];
+    };
+
+    static constexpr int chainLength = 4; // three A-weighting sections and the playback section
+
     StereoCascade targetWeighting, cutWeighting;
     StereoBiquad targetPlaybackSection, cutPlaybackSection;
     StereoBiquad errorPower, cutPower;
     MonoFirstOrderSection smoother;
+    SectionLanes chainLanes[chainLength], powerLanes;
     std::atomic<double> published { 0.0 };
     bool wide = processorHasWideVectors();
 };
