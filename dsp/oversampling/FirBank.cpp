@@ -44,9 +44,15 @@ template <typename V>
     const V s = a + b;
 
     if constexpr (lanes<V> == 4)
-        return { s[0] + s[2], s[1] + s[3] };
+    {
+        // Both halves in one add: (s0 + s2, s1 + s3).
+        const Narrow sum = __builtin_shufflevector (s, s, 0, 1) + __builtin_shufflevector (s, s, 2, 3);
+        return { sum[0], sum[1] };
+    }
     else
+    {
         return { s[0], s[1] };
+    }
 }
 
 // The loops over frames, branches and the two partial sums have constant bounds: the compiler
@@ -55,9 +61,18 @@ template <typename V, int frames, int branches>
 [[gnu::always_inline]] inline void applyEachPass (const double* c, int doubles, const double* h, StereoFrame* out, int stride) noexcept
 {
     constexpr int w = lanes<V>;
-    V sums[(std::size_t) frames][(std::size_t) branches][2] = {};
+    V sums[(std::size_t) frames][(std::size_t) branches][2];
 
-    for (int d = 0; d < doubles; d += 2 * w)
+    for (int f = 0; f < frames; ++f)
+        for (int b = 0; b < branches; ++b)
+            sums[f][b][0] = sums[f][b][1] = V {};
+
+    // The callers leave out empty banks, so the taps come in groups of four at least: a loop
+    // known to run keeps the sums in registers to the end, where one that may not run leaves
+    // them in memory.
+    int d = 0;
+
+    do
     {
         for (int a = 0; a < 2; ++a)
         {
@@ -74,7 +89,9 @@ template <typename V, int frames, int branches>
                     sums[f][b][a] += coefficient * x[f];
             }
         }
-    }
+
+        d += 2 * w;
+    } while (d < doubles);
 
     for (int f = 0; f < frames; ++f)
         for (int b = 0; b < branches; ++b)
@@ -85,14 +102,21 @@ template <typename V, int frames>
 [[gnu::always_inline]] inline void applySumPass (const double* c, int doubles, int branches, const StereoFrame* const* histories, int first, StereoFrame* out) noexcept
 {
     constexpr int w = lanes<V>;
-    V sums[(std::size_t) frames][2] = {};
+    V sums[(std::size_t) frames][2];
 
-    for (int b = 0; b < branches; ++b)
+    for (int f = 0; f < frames; ++f)
+        sums[f][0] = sums[f][1] = V {};
+
+    // As in applyEachPass: loops known to run, over one branch at least.
+    int b = 0;
+
+    do
     {
         const double* cb = c + b * doubles;
         const double* h = &histories[b][-first].left;
+        int d = 0;
 
-        for (int d = 0; d < doubles; d += 2 * w)
+        do
         {
             for (int a = 0; a < 2; ++a)
             {
@@ -105,8 +129,10 @@ template <typename V, int frames>
                     sums[f][a] += coefficient * x;
                 }
             }
-        }
-    }
+
+            d += 2 * w;
+        } while (d < doubles);
+    } while (++b < branches);
 
     for (int f = 0; f < frames; ++f)
         out[f] = sumOfLanes (sums[f][0], sums[f][1]);
@@ -187,6 +213,14 @@ void FirBank::applyEach (const StereoFrame* oldest, int frames, StereoFrame* out
 {
     const int doubles = 2 * length;
 
+    if (length == 0)
+    {
+        for (int f = 0; f < frames; ++f)
+            std::fill (output + f * stride, output + f * stride + branchCount, StereoFrame {});
+
+        return;
+    }
+
     for (int first = 0; first < branchCount; first += maxBranchesPerPass)
     {
         const double* c = paired.data() + first * doubles;
@@ -201,6 +235,13 @@ void FirBank::applySum (const StereoFrame* const* histories, int frames, StereoF
     constexpr int perPass = 4;
     const auto pass = wide ? applySumWide<perPass> : applySumNarrow<perPass>;
     const auto single = wide ? applySumWide<1> : applySumNarrow<1>;
+
+    if (length == 0 || branchCount == 0)
+    {
+        std::fill (output, output + frames, StereoFrame {});
+        return;
+    }
+
     int f = 0;
 
     for (; f + perPass <= frames; f += perPass)

@@ -257,3 +257,54 @@ TEST (Oversampling, SamplersMatchThePlainConvolutionInBothVectorForms)
         }
     }
 }
+
+// Designs shorter than the factor leave some polyphase branches without a tap, and may leave no
+// filtered branch at all: those outputs are exact zeros, the others a plain multiply.
+TEST (Oversampling, DesignsShorterThanTheFactorStillMatchThePlainConvolution)
+{
+    const std::vector<StereoFrame> input { { 0.5, -0.25 }, { -1.0, 0.75 }, { 0.125, 1.0 }, { 0.3, -0.6 }, { -0.7, 0.2 } };
+
+    for (const auto& [factor, taps] : { std::pair { 2, 1 }, std::pair { 4, 1 }, std::pair { 4, 2 } })
+    {
+        for (const bool narrow : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (factor) + "x / " + std::to_string (taps) + (narrow ? ", SSE2" : ", widest"));
+            const auto h = designWindowedSinc (taps, factor, blackmanHarris);
+            UpSampler up (factor, taps, blackmanHarris);
+            DownSampler down (factor, taps, blackmanHarris);
+
+            if (narrow)
+            {
+                up.useNarrowVectors();
+                down.useNarrowVectors();
+            }
+
+            const int frames = (int) input.size();
+            std::vector<StereoFrame> oversampled ((std::size_t) (frames * factor), StereoFrame { 9.0, 9.0 }), output ((std::size_t) frames, StereoFrame { 9.0, 9.0 });
+            up.process (input.data(), oversampled.data(), frames);
+            down.process (oversampled.data(), output.data(), frames);
+
+            for (int n = 0; n < frames * factor; ++n)
+            {
+                StereoFrame plain;
+
+                for (int k = n % factor; k < taps && k <= n; k += factor)
+                    plain += (factor * h[(std::size_t) k]) * input[(std::size_t) ((n - k) / factor)];
+
+                EXPECT_EQ (oversampled[(std::size_t) n].left, plain.left) << "up, frame " << n;
+                EXPECT_EQ (oversampled[(std::size_t) n].right, plain.right) << "up, frame " << n;
+            }
+
+            for (int n = 0; n < frames; ++n)
+            {
+                StereoFrame plain;
+
+                for (int k = 0; k < down.getTaps() && k <= n * factor; ++k)
+                    plain += h[(std::size_t) k] * oversampled[(std::size_t) (n * factor - k)];
+
+                EXPECT_NEAR (output[(std::size_t) n].left, plain.left, 1.0e-15) << "down, frame " << n;
+                EXPECT_NEAR (output[(std::size_t) n].right, plain.right, 1.0e-15) << "down, frame " << n;
+            }
+        }
+    }
+}
