@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -14,96 +15,13 @@ constexpr double widestCarvingMetres = 0.00015;
 constexpr double slowestRpm = 16.666666666666668;
 constexpr double carvingSpanMetres = 7.5e-5;
 
-/** What one new frame cuts: at the frame k frames before it each wall is pulled towards the
-    middle by k/g of the way. */
-struct Cone
-{
-    double newInner, newOuter, innerStep, outerStep, g;
-};
-
-// Carving is idempotent: a wall already pulled to a frame's cut stays there when the same cut
-// is applied again. So a run whose length is not a multiple of the vector ends with one vector
-// that overlaps the frames before it, rather than with a narrower loop. Each vector holds
-// consecutive frames, the oldest (the largest k) in the lowest lane.
-
-/** The cone over the frames first - 1 down to first - count (count at least the lane count),
-    the frame first - 1 being k frames before the new one; every frame sees the arithmetic of
-    the one-frame-at-a-time form. */
-template <typename Lanes>
-[[gnu::always_inline]] inline void carveLanes (double* inner, double* outer, int first, int count, int k, const Cone& c) noexcept
-{
-    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double));
-    Lanes laneOrder, g, innerBase, outerBase, innerSteps, outerSteps;
-
-    for (int lane = 0; lane < lanes; ++lane)
-    {
-        laneOrder[lane] = (double) lane;
-        g[lane] = c.g;
-        innerBase[lane] = c.newInner;
-        outerBase[lane] = c.newOuter;
-        innerSteps[lane] = c.innerStep;
-        outerSteps[lane] = c.outerStep;
-    }
-
-    // Vectors pass by reference only: nothing takes or returns one by value across a call.
-    const auto carveAt = [&] (int oldest, const Lanes& ks)
-    {
-        const Lanes share = ks / g;
-        const Lanes innerCut = innerBase + innerSteps * share;
-        const Lanes outerCut = outerBase + outerSteps * share;
-        Lanes innerWall, outerWall;
-        std::memcpy (&innerWall, inner + oldest, sizeof (Lanes));
-        std::memcpy (&outerWall, outer + oldest, sizeof (Lanes));
-        innerWall = innerCut < innerWall ? innerCut : innerWall;
-        outerWall = outerCut > outerWall ? outerCut : outerWall;
-        std::memcpy (inner + oldest, &innerWall, sizeof (Lanes));
-        std::memcpy (outer + oldest, &outerWall, sizeof (Lanes));
-    };
-
-    // Whole vectors down from first, then one that overlaps the last of them.
-    const int lowest = first - count;
-    int oldest = first - lanes;
-    Lanes ks = (double) (k + lanes - 1) - laneOrder;
-
-    for (; oldest >= lowest; oldest -= lanes)
-    {
-        carveAt (oldest, ks);
-        ks += (double) lanes;
-    }
-
-    if (oldest + lanes > lowest)
-    {
-        const Lanes lowestKs = (double) (k + count - 1) - laneOrder;
-        carveAt (lowest, lowestKs);
-    }
-}
-
-template <typename Lanes>
-[[gnu::always_inline]] inline void carveCone (double* inner, double* outer, int first, int count, int k, const Cone& c) noexcept
-{
-    if constexpr (sizeof (Lanes) > sizeof (DoubleLanes2))
-    {
-        if (count >= 4)
-        {
-            carveLanes<Lanes> (inner, outer, first, count, k, c);
-            return;
-        }
-    }
-
-    if (count >= 2)
-    {
-        carveLanes<DoubleLanes2> (inner, outer, first, count, k, c);
-        return;
-    }
-
-    if (count == 1)
-    {
-        const int j = first - 1;
-        const double share = (double) k / c.g;
-        inner[j] = std::min (inner[j], c.newInner + c.innerStep * share);
-        outer[j] = std::max (outer[j], c.newOuter + c.outerStep * share);
-    }
-}
+// New frames go into the window a pass of at most this many at a time; the room after the
+// line holds many passes, so the line moves back to the front only now and then. The margin
+// before the line takes the lowest lanes of the longest cone's vectors, which reach up to
+// three slots past its oldest frame and leave those slots as they are.
+constexpr int passFrames = 32;
+constexpr uint32_t roomFrames = 1024;
+constexpr uint32_t marginFrames = 4;
 
 /** The lines and where the next frame goes. */
 struct Lines
@@ -111,57 +29,171 @@ struct Lines
     double* inners;
     double* outers;
     double* radii;
-    uint32_t length, writePosition;
+    uint32_t length, end, capacity;
     double samplesPerRevolution;
 };
 
+template <typename Lanes>
+[[gnu::always_inline]] inline void splat (Lanes& lanes, double value) noexcept
+{
+    for (size_t lane = 0; lane < sizeof (Lanes) / sizeof (double); ++lane)
+        lanes[lane] = value;
+}
+
+/** The shape of the cone of a new frame's walls and radius, lane by lane: its length g in
+    frames and each wall's step to the middle, each lane with the arithmetic of the
+    one-frame-at-a-time form (doubles or vectors of them, which pass by reference only). */
+template <typename V>
+[[gnu::always_inline]] inline void shapeCone (const V& newInner, const V& newOuter, const V& r, double samplesPerRevolution, V& g, V& innerStep, V& outerStep) noexcept
+{
+    const V zero {};
+    const V widest = zero + widestCarvingMetres;
+    const V width = newOuter - newInner;
+    const V positive = zero < width ? width : zero;
+    const V clipped = positive < widest ? positive : widest;
+    g = clipped * 0.5 * samplesPerRevolution / (twoPi * r);
+    const V middle = (newInner + newOuter) * 0.5;
+    innerStep = middle - newInner;
+    outerStep = middle - newOuter;
+}
+
+/** The cones of the new frames [first, first + count) of the lines, frame after frame; g,
+    innerSteps and outerSteps hold their shapes. At the frame k frames before a new one each wall
+    is pulled towards the middle by k/g of the way, for k from 1 to the cone's length n. Every
+    frame runs the same number of vectors over the slots just below it, enough for the longest
+    cone of the pass, so that no branch depends on a cone's length; lanes beyond a cone keep
+    their walls. Each vector holds consecutive slots, the oldest (the largest k) in the lowest
+    lane. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void carveCones (double* inners, double* outers, uint32_t first, int count, const double* gs, const double* innerSteps, const double* outerSteps, uint32_t length) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double));
+    const double longestCone = (double) (length - 1);
+    double reaches[passFrames];
+    double longest = 0.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        // g reaches the line's length at the widest cut at the smallest radius and speed,
+        // and the sample that far back has already left the line.
+        // g is not negative: truncation is its floor.
+        reaches[i] = gs[i] < longestCone ? (double) (int) gs[i] : longestCone;
+        longest = std::max (longest, reaches[i]);
+    }
+
+    const int vectors = ((int) longest + lanes - 1) / lanes;
+    Lanes firstKs, infinity;
+
+    for (int lane = 0; lane < lanes; ++lane)
+        firstKs[lane] = (double) (lanes - lane);
+
+    splat (infinity, std::numeric_limits<double>::infinity());
+
+    for (int i = 0; i < count; ++i)
+    {
+        double* innerSlots = inners + first + i - lanes;
+        double* outerSlots = outers + first + i - lanes;
+        Lanes g, innerBase, outerBase, innerStep, outerStep, reach;
+        splat (g, gs[i]);
+        splat (innerBase, innerSlots[lanes]);
+        splat (outerBase, outerSlots[lanes]);
+        splat (innerStep, innerSteps[i]);
+        splat (outerStep, outerSteps[i]);
+        splat (reach, reaches[i]);
+        Lanes ks = firstKs;
+
+        for (int v = 0; v < vectors; ++v)
+        {
+            const Lanes share = ks / g;
+            const auto inCone = ks <= reach;
+            const Lanes innerCut = inCone ? innerBase + innerStep * share : infinity;
+            const Lanes outerCut = inCone ? outerBase + outerStep * share : -infinity;
+            Lanes innerWall, outerWall;
+            std::memcpy (&innerWall, innerSlots, sizeof (Lanes));
+            std::memcpy (&outerWall, outerSlots, sizeof (Lanes));
+            innerWall = innerCut < innerWall ? innerCut : innerWall;
+            outerWall = outerCut > outerWall ? outerCut : outerWall;
+            std::memcpy (innerSlots, &innerWall, sizeof (Lanes));
+            std::memcpy (outerSlots, &outerWall, sizeof (Lanes));
+            ks += (double) lanes;
+            innerSlots -= lanes;
+            outerSlots -= lanes;
+        }
+    }
+}
+
 /** Each frame in turn into the lines, in place: the frame leaving them comes out; the frames
-    before stopFrame carve. */
+    before stopFrame carve. A pass writes its new frames into the window, carves their cones
+    and then reads the frames that left: no cone reaches a frame that has left, so each wall
+    sees the cuts of the one-frame form in the same order. Returns the new end. */
 template <typename Lanes>
 [[gnu::always_inline]] inline uint32_t carveFrames (const Lines& lines, double* inner, double* outer, double* radius, int stopFrame, int count) noexcept
 {
+    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double));
     auto* const inners = lines.inners;
     auto* const outers = lines.outers;
     auto* const radii = lines.radii;
     const auto length = lines.length;
-    auto position = lines.writePosition;
-    const double longestCone = (double) (length - 1);
+    auto end = lines.end;
 
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count; done += passFrames)
     {
-        const double newInner = inner[i], newOuter = outer[i];
-        const double r = std::max (radius[i], minimumRadiusMetres);
-        inner[i] = inners[position];
-        outer[i] = outers[position];
-        radius[i] = radii[position];
-        inners[position] = newInner;
-        outers[position] = newOuter;
-        radii[position] = r;
+        const int frames = std::min (passFrames, count - done);
 
-        if (i < stopFrame)
+        if (end + (uint32_t) frames > lines.capacity)
         {
-            const double g = std::min (widestCarvingMetres, std::max (0.0, newOuter - newInner)) * 0.5
-                             * lines.samplesPerRevolution / (twoPi * r);
-            // g reaches the line's length at the widest cut at the smallest radius and speed,
-            // and the sample that far back has already left the line.
-            // g is not negative: truncation is its floor.
-            const int n = g < longestCone ? (int) g : (int) length - 1;
-            const double middle = (newInner + newOuter) * 0.5;
-            const Cone cone { newInner, newOuter, middle - newInner, middle - newOuter, g };
+            for (auto* line : { inners, outers, radii })
+                std::memmove (line + marginFrames, line + end - length, length * sizeof (double));
 
-            // The frames before the write position, then those wrapped round from the end.
-            const int recent = std::min (n, (int) position);
-            carveCone<Lanes> (inners, outers, (int) position, recent, 1, cone);
-
-            if (n > recent)
-                carveCone<Lanes> (inners, outers, (int) length, n - recent, recent + 1, cone);
+            end = marginFrames + length;
         }
 
-        if (++position == length)
-            position = 0;
+        auto* const newInners = inners + end;
+        auto* const newOuters = outers + end;
+        auto* const newRadii = radii + end;
+
+        for (int i = 0; i < frames; ++i)
+        {
+            newInners[i] = inner[done + i];
+            newOuters[i] = outer[done + i];
+            newRadii[i] = std::max (radius[done + i], minimumRadiusMetres);
+        }
+
+        // Each cone's shape, several frames to a vector, then the rest one at a time.
+        const int carving = std::clamp (stopFrame - done, 0, frames);
+        double gs[passFrames], innerSteps[passFrames], outerSteps[passFrames];
+        int i = 0;
+
+        for (; i + lanes <= carving; i += lanes)
+        {
+            Lanes newInner, newOuter, r, g, innerStep, outerStep;
+            std::memcpy (&newInner, newInners + i, sizeof (Lanes));
+            std::memcpy (&newOuter, newOuters + i, sizeof (Lanes));
+            std::memcpy (&r, newRadii + i, sizeof (Lanes));
+            shapeCone (newInner, newOuter, r, lines.samplesPerRevolution, g, innerStep, outerStep);
+            std::memcpy (gs + i, &g, sizeof (Lanes));
+            std::memcpy (innerSteps + i, &innerStep, sizeof (Lanes));
+            std::memcpy (outerSteps + i, &outerStep, sizeof (Lanes));
+        }
+
+        for (; i < carving; ++i)
+            shapeCone (newInners[i], newOuters[i], newRadii[i], lines.samplesPerRevolution, gs[i], innerSteps[i], outerSteps[i]);
+
+        carveCones<Lanes> (inners, outers, end, carving, gs, innerSteps, outerSteps, length);
+
+        const auto leaving = end - length;
+
+        for (i = 0; i < frames; ++i)
+        {
+            inner[done + i] = inners[leaving + (uint32_t) i];
+            outer[done + i] = outers[leaving + (uint32_t) i];
+            radius[done + i] = radii[leaving + (uint32_t) i];
+        }
+
+        end += (uint32_t) frames;
     }
 
-    return position;
+    return end;
 }
 
 uint32_t carveFramesNarrow (const Lines& lines, double* inner, double* outer, double* radius, int stopFrame, int count) noexcept
@@ -187,7 +219,7 @@ uint32_t StylusCarver::lengthForRate (double rate) noexcept
 
 void StylusCarver::reserve (double maxRate)
 {
-    const auto frames = lengthForRate (maxRate);
+    const auto frames = marginFrames + lengthForRate (maxRate) + roomFrames;
 
     if (frames > innerLine.getCapacity())
     {
@@ -205,10 +237,10 @@ void StylusCarver::prepare (double rate)
 
     reserve (rate);
     length = lengthForRate (rate);
-    std::fill (innerLine.data(), innerLine.data() + length, 0.0);
-    std::fill (outerLine.data(), outerLine.data() + length, 0.0);
-    std::fill (radiusLine.data(), radiusLine.data() + length, minimumRadiusMetres);
-    writePosition = 0;
+    end = marginFrames + length;
+    std::fill (innerLine.data() + marginFrames, innerLine.data() + end, 0.0);
+    std::fill (outerLine.data() + marginFrames, outerLine.data() + end, 0.0);
+    std::fill (radiusLine.data() + marginFrames, radiusLine.data() + end, minimumRadiusMetres);
     refillPending = true;
 }
 
@@ -232,23 +264,24 @@ void StylusCarver::process (double* inner, double* outer, double* radius, int st
 
     if (refillPending)
     {
-        std::fill (innerLine.data(), innerLine.data() + length, inner[0]);
-        std::fill (outerLine.data(), outerLine.data() + length, outer[0]);
-        std::fill (radiusLine.data(), radiusLine.data() + length, std::max (radius[0], minimumRadiusMetres));
+        end = marginFrames + length;
+        std::fill (innerLine.data() + marginFrames, innerLine.data() + end, inner[0]);
+        std::fill (outerLine.data() + marginFrames, outerLine.data() + end, outer[0]);
+        std::fill (radiusLine.data() + marginFrames, radiusLine.data() + end, std::max (radius[0], minimumRadiusMetres));
         refillPending = false;
     }
 
-    const Lines lines { innerLine.data(), outerLine.data(), radiusLine.data(), length, writePosition, samplesPerRevolution };
+    const Lines lines { innerLine.data(), outerLine.data(), radiusLine.data(), length, end, (uint32_t) innerLine.getCapacity(), samplesPerRevolution };
 
 #if defined(__x86_64__)
     if (wide)
     {
-        writePosition = carveFramesWide (lines, inner, outer, radius, stopFrame, count);
+        end = carveFramesWide (lines, inner, outer, radius, stopFrame, count);
         return;
     }
 #endif
 
-    writePosition = carveFramesNarrow (lines, inner, outer, radius, stopFrame, count);
+    end = carveFramesNarrow (lines, inner, outer, radius, stopFrame, count);
 }
 
 StylusCarver::Walls StylusCarver::process (double inner, double outer, double radius, bool carve) noexcept

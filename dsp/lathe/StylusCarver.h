@@ -54,10 +54,12 @@ public:
     void useNarrowVectors() noexcept { wide = false; }
 
 private:
-    // One array per line: the cone runs over consecutive frames of the two wall lines, several
-    // frames to a vector.
-    AlignedBuffer<double> innerLine, outerLine, radiusLine;
-    uint32_t length = 0, writePosition = 0;
+    // One array per line, each a window that runs on through its room: the line's frames lie
+    // in [end - length, end), new frames go in after them, and when the room runs out the
+    // line moves back to the front. So the frames a cone reaches are never split by a wrap,
+    // and the cone runs over them in aligned vectors of several frames.
+    AlignedBuffer<double, 32> innerLine, outerLine, radiusLine;
+    uint32_t length = 0, end = 0;
     double samplesPerRevolution = 0.0;
     bool refillPending = true;
     bool wide = processorHasWideVectors();

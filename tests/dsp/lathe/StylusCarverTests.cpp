@@ -162,8 +162,9 @@ struct PlainCarver
 // The cone runs several frames to a vector, four where the processor has AVX2 and two on SSE2,
 // and the lines take a block of frames at a time; every wall must come out as the one-frame form
 // leaves it, to the bit: across the wrap of the lines, narrow and widest cuts, negative widths,
-// stopped cuts, blocks of every length with the breaker anywhere in them, and at the rates and
-// speeds that make the cone longest and shortest.
+// stopped cuts, blocks of every length (longer ones too than the carver takes in one pass) with
+// the breaker anywhere in them, and at the rates and speeds that make the cone longest and
+// shortest.
 TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
 {
     const struct
@@ -187,7 +188,7 @@ TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
 
                 std::mt19937 random (7);
                 std::uniform_real_distribution<double> wall (-20e-6, 20e-6), width (-10e-6, 180e-6), unit (0.0, 1.0);
-                std::uniform_int_distribution<int> blockLength (1, 32);
+                std::uniform_int_distribution<int> blockLength (1, 80);
                 const auto where = [&] (int i)
                 { return ::testing::Message() << c.rate << (narrow ? " narrow" : " wide") << (byBlock ? " by block" : " by frame") << " frame " << i; };
 
@@ -195,8 +196,8 @@ TEST (StylusCarver, VectorisedConeLeavesTheWallsThePlainFormLeaves)
                 {
                     const int count = byBlock ? blockLength (random) : 1;
                     const int stopFrame = byBlock ? std::uniform_int_distribution<int> (0, count) (random) : count;
-                    double inner[32], outer[32], radius[32];
-                    StylusCarver::Walls expected[32];
+                    double inner[80], outer[80], radius[80];
+                    StylusCarver::Walls expected[80];
 
                     for (int j = 0; j < count; ++j)
                     {
