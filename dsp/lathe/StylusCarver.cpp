@@ -152,17 +152,27 @@ template <typename Lanes>
         auto* const newOuters = outers + end;
         auto* const newRadii = radii + end;
 
-        for (int i = 0; i < frames; ++i)
+        // The new frames in, several to a vector, then the rest one at a time.
+        std::memcpy (newInners, inner + done, (size_t) frames * sizeof (double));
+        std::memcpy (newOuters, outer + done, (size_t) frames * sizeof (double));
+        int i = 0;
+
+        for (; i + lanes <= frames; i += lanes)
         {
-            newInners[i] = inner[done + i];
-            newOuters[i] = outer[done + i];
-            newRadii[i] = std::max (radius[done + i], minimumRadiusMetres);
+            Lanes r, smallest;
+            std::memcpy (&r, radius + done + i, sizeof (Lanes));
+            splat (smallest, minimumRadiusMetres);
+            r = r < smallest ? smallest : r;
+            std::memcpy (newRadii + i, &r, sizeof (Lanes));
         }
+
+        for (; i < frames; ++i)
+            newRadii[i] = std::max (radius[done + i], minimumRadiusMetres);
 
         // Each cone's shape, several frames to a vector, then the rest one at a time.
         const int carving = std::clamp (stopFrame - done, 0, frames);
         double gs[passFrames], innerSteps[passFrames], outerSteps[passFrames];
-        int i = 0;
+        i = 0;
 
         for (; i + lanes <= carving; i += lanes)
         {
@@ -182,13 +192,9 @@ template <typename Lanes>
         carveCones<Lanes> (inners, outers, end, carving, gs, innerSteps, outerSteps, length);
 
         const auto leaving = end - length;
-
-        for (i = 0; i < frames; ++i)
-        {
-            inner[done + i] = inners[leaving + (uint32_t) i];
-            outer[done + i] = outers[leaving + (uint32_t) i];
-            radius[done + i] = radii[leaving + (uint32_t) i];
-        }
+        std::memcpy (inner + done, inners + leaving, (size_t) frames * sizeof (double));
+        std::memcpy (outer + done, outers + leaving, (size_t) frames * sizeof (double));
+        std::memcpy (radius + done, radii + leaving, (size_t) frames * sizeof (double));
 
         end += (uint32_t) frames;
     }
