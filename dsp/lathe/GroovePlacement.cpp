@@ -152,17 +152,14 @@ void GroovePlacement::processVariable (StereoFrame* excursion, const bool* inMar
             const double s = sideGain * (x[i].left - x[i].right) * 0.5;
             depth[i] = std::min (restHalfWidth, narrowestHalfWidth - s);
             walls[i] = { m + s, m - s };
+            // The outer wall of this block now, against the inner wall half a revolution on.
+            spacing[i] = m - s;
         }
 
         depthMinimum.push (depth, n);
 
         depthAverage.push (depth, h, n);
         programmeRing.process (x, n);
-
-        // The walls of this block now, their inner wall half a revolution on.
-        for (int i = 0; i < n; ++i)
-            spacing[i] = walls[i].right;
-
         wallRing.process (walls, n);
 
         double innerWalls[chunk];
