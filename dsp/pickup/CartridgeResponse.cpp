@@ -3,6 +3,7 @@
 #include "dsp/core/Decibels.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/ComponentTolerance.h"
+#include "dsp/filters/SkewedLanes.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
 
@@ -159,17 +160,66 @@ template <int pairs, int lateralOnly>
         processSideBySide<pairs, lateralOnly, false> (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 
-/** The block form for the cascade lengths the cartridges have; false for any other. */
+/** As processSideBySide, with the pairs skewed a frame apart in four lanes. */
+template <int pairs, int lateralOnly>
+[[gnu::always_inline]] inline void processSkewed (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
+{
+    static_assert (lateralOnly <= 1);
+    SkewedLanes<(size_t) pairs> both;
+    load (both, lateral, vertical);
+    auto& own = lateral[lateral.getCount() - 1];
+    const double b0 = own.b0, b1 = own.b1, b2 = own.b2, a1 = own.A1, a2 = own.A2;
+    double x1 = own.x1, x2 = own.x2, y1 = own.y1, y2 = own.y2;
+
+    runSkewed (
+        both, count, [midSide](int f) __attribute__ ((always_inline)) { return toLanes (midSide[f]); }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [&](int f, DoubleLanes2 y) __attribute__ ((always_inline)) {
+            double mid = y[0];
+
+            if constexpr (lateralOnly == 1)
+            {
+                const double out = b0 * mid + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+                x2 = x1;
+                x1 = mid;
+                y2 = y1;
+                y1 = out;
+                mid = out;
+            }
+
+            const DoubleLanes2 out = fromMid * mid + fromSide * y[1];
+            midSide[f] = { out[0], out[1] }; });
+
+    store (both, lateral, vertical);
+
+    if constexpr (lateralOnly == 1)
+    {
+        own.x1 = x1;
+        own.x2 = x2;
+        own.y1 = y1;
+        own.y2 = y2;
+    }
+}
+
+/** The block form for the cascade lengths the cartridges have, skewed where a four-lane vector
+    is one register; false for any other. */
+template <bool skewed>
 [[gnu::always_inline]] inline bool processKnownShape (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
+    auto run = [&](auto pairs, auto lateralOnly) __attribute__ ((always_inline))
+    {
+        if constexpr (skewed)
+            processSkewed<decltype (pairs)::value, decltype (lateralOnly)::value> (lateral, vertical, fromMid, fromSide, midSide, count);
+        else
+            processSideBySide<decltype (pairs)::value, decltype (lateralOnly)::value> (lateral, vertical, fromMid, fromSide, midSide, count);
+    };
+
     const int l = lateral.getCount(), v = vertical.getCount();
 
     if (l == 5 && v == 4)
-        processSideBySide<4, 1> (lateral, vertical, fromMid, fromSide, midSide, count);
+        run (std::integral_constant<int, 4> {}, std::integral_constant<int, 1> {});
     else if (l == 2 && v == 2)
-        processSideBySide<2, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
+        run (std::integral_constant<int, 2> {}, std::integral_constant<int, 0> {});
     else if (l == 3 && v == 3)
-        processSideBySide<3, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
+        run (std::integral_constant<int, 3> {}, std::integral_constant<int, 0> {});
     else
         return false;
 
@@ -178,7 +228,7 @@ template <int pairs, int lateralOnly>
 
 bool processNarrow (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
+    return processKnownShape<false> (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 
 #if defined(__x86_64__)
@@ -186,7 +236,7 @@ bool processNarrow (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fr
 // the processor has AVX2 and FMA.
 __attribute__ ((target ("avx"))) bool processWide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
+    return processKnownShape<true> (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 #endif
 } // namespace
