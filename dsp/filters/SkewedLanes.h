@@ -111,7 +111,7 @@ template <size_t sections, typename Read, typename Feed, typename Write>
     auto inputs = [&](int t, bool reads, Quad (&in)[quadCount]) __attribute__ ((always_inline))
     {
         const DoubleLanes2 x = reads ? read (t) : DoubleLanes2 {};
-        in[0] = __builtin_shufflevector (__builtin_shufflevector (x, x, 0, 1, 0, 1), lanes.quads[0].y1, 0, 1, 4, 5);
+        in[0] = __builtin_shufflevector (__builtin_shufflevector (x, x, 0, 1, -1, -1), lanes.quads[0].y1, 0, 1, 4, 5);
 
         for (size_t j = 1; j < quadCount; ++j)
             in[j] = __builtin_shufflevector (lanes.quads[j - 1].y1, lanes.quads[j].y1, 2, 3, 4, 5);

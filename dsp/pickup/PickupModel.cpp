@@ -4,6 +4,7 @@
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
+#include "dsp/filters/SkewedLanes.h"
 #include "dsp/pickup/NoiseLoopTables.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
@@ -517,9 +518,24 @@ struct PickupModel::LaneLoops
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
-    // where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx"))) static void emphasiseWide (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept { emphasise (eq, traced, coils, count); }
-    __attribute__ ((target ("avx"))) static void deEmphasiseWide (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept { deEmphasise (eq, coils, midSide, count); }
+    // where the processor has AVX2 and FMA. The two sections share a register a frame apart.
+    __attribute__ ((target ("avx"))) static void emphasiseWide (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
+    {
+        SkewedLanes<2> sections;
+        load (sections, eq);
+        runSkewed (
+            sections, count, [traced](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { traced[f].left + traced[f].right, traced[f].left - traced[f].right }; }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [coils](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { coils[f] = { y[0], y[1] }; });
+        store (sections, eq);
+    }
+
+    __attribute__ ((target ("avx"))) static void deEmphasiseWide (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
+    {
+        SkewedLanes<2> sections;
+        load (sections, eq);
+        runSkewed (
+            sections, count, [coils](int f) __attribute__ ((always_inline)) { return toLanes (coils[f]); }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [midSide](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { midSide[f] = toMidSide ({ y[0], y[1] }); });
+        store (sections, eq);
+    }
 #endif
 
     // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
