@@ -543,7 +543,14 @@ struct PickupModel::LaneLoops
     // every lane does the arithmetic of the stage-after-stage form, so the meters read the
     // same to the bit. The two sets of lanes run in loops of their own, each small enough to
     // keep its state in registers.
-    template <bool live, bool sharedHistory>
+    // The noise meter's decoder and weighting as one cascade.
+    struct NoiseSections
+    {
+        PickupModel& p;
+        StereoBiquad& operator[] (int k) const noexcept { return k == 0 ? p.noiseMeterDecoder : p.aWeightNoise[k - 1]; }
+    };
+
+    template <bool live, bool sharedHistory, bool skewed>
     [[gnu::always_inline]] static void runMeters (PickupModel& p, int from, int count) noexcept
     {
         using Quad = DoubleLanes4;
@@ -596,7 +603,30 @@ struct PickupModel::LaneLoops
             store (decoder, p.dryDecoder, p.wetDecoder);
         }
 
-        if constexpr (live)
+        // Sum and difference of the loops' walls plus the surface; a difference is the sum with
+        // the negated value, exactly.
+        auto noiseInput = [&p, from ](int f) __attribute__ ((always_inline))
+        {
+            const Pair plusMinus { 1.0, -1.0 };
+            const Pair loops = toLanes (p.heard.loops[from + f]);
+            const Pair lefts { loops[0], loops[0] }, rights { loops[1], loops[1] };
+            return (lefts + rights * plusMinus) + toLanes (p.heard.surface[from + f]);
+        };
+
+        if constexpr (live && skewed)
+        {
+            // The decoder and the weighting's three sections a frame apart, two to a register;
+            // the decoder's output is scaled on its way into the weighting.
+            SkewedLanes<4> noiseSections;
+            NoiseSections sections { p };
+            load (noiseSections, sections);
+            runSkewed (
+                noiseSections, count, noiseInput, [inverseScale](size_t j, Quad & in) __attribute__ ((always_inline)) {
+                    if (j == 0)
+                        in = __builtin_shufflevector (in, in * inverseScale, 0, 1, 6, 7); }, [&noisePowers](int f, Pair y) __attribute__ ((always_inline)) { noisePowers[f] = y * y; });
+            store (noiseSections, sections);
+        }
+        else if constexpr (live)
         {
             BiquadLanes<Pair> noiseDecoder;
             CascadeLanes<Pair, 3, sharedHistory> noiseWeighting;
@@ -608,16 +638,8 @@ struct PickupModel::LaneLoops
                     constexpr size_t n = frames.value;
                     Pair noise[n];
 
-                    // Sum and difference of the loops' walls; a difference is the sum with the
-                    // negated value, exactly.
-                    const Pair plusMinus { 1.0, -1.0 };
-
                     for (size_t j = 0; j < n; ++j)
-                    {
-                        const Pair loops = toLanes (p.heard.loops[from + i + (int) j]);
-                        const Pair lefts { loops[0], loops[0] }, rights { loops[1], loops[1] };
-                        noise[j] = (lefts + rights * plusMinus) + toLanes (p.heard.surface[from + i + (int) j]);
-                    }
+                        noise[j] = noiseInput (i + (int) j);
 
                     noiseDecoder.ticks (noise);
 
@@ -669,37 +691,103 @@ struct PickupModel::LaneLoops
         const int rampLength = p.meterRampLength;
         int rampPos = p.meterRampPos;
 
-        for (int i = 0; i < count; ++i)
+        if (rampPos > 0 && rampPos == rampLength && ! p.meterRampDown)
         {
-            const Quad power4 = powers[i];
-            const Pair signal { power4[2], power4[3] };
-            double ratio = 0.0;
+            // The ramp stays at full length, where its factor is exactly one: the ratios of two
+            // frames at a time first, then only the smoothers frame by frame.
+            double ratios[maxBlockFrames], noiseRatios[maxBlockFrames];
+            const Quad floor4 = Quad {} + powerFloor;
 
-            if (rampPos > 0)
+            inTwos (
+                count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+                    if constexpr (frames.value == 2)
+                    {
+                        const Quad errors = __builtin_shufflevector (powers[i], powers[i + 1], 0, 1, 4, 5);
+                        const Quad signals = __builtin_shufflevector (powers[i], powers[i + 1], 2, 3, 6, 7);
+                        const Quad parts = errors / (signals < floor4 ? floor4 : signals);
+
+                        // Each frame's pair summed in its lower lane.
+                        const Quad sums = parts + __builtin_shufflevector (parts, parts, 1, 0, 3, 2);
+                        ratios[i] = 0.5 * sums[0];
+                        ratios[i + 1] = 0.5 * sums[2];
+
+                        if constexpr (live)
+                        {
+                            const Quad noise = __builtin_shufflevector (noisePowers[i], noisePowers[i + 1], 0, 1, 2, 3);
+                            const Quad v = 0.5 * (noise + __builtin_shufflevector (noise, noise, 1, 0, 3, 2));
+                            const Quad m = 0.5 * (signals + __builtin_shufflevector (signals, signals, 1, 0, 3, 2));
+                            const Quad w = v < m ? m : v;
+                            const Quad noiseRatio = v / (floor4 < w ? w : floor4);
+                            noiseRatios[i] = noiseRatio[0];
+                            noiseRatios[i + 1] = noiseRatio[2];
+                        }
+                    }
+                    else
+                    {
+                        const Quad power4 = powers[i];
+                        const Pair signal { power4[2], power4[3] };
+                        const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
+                        ratios[i] = 0.5 * (parts[0] + parts[1]);
+
+                        if constexpr (live)
+                        {
+                            const Pair noise = noisePowers[i];
+                            const double v = 0.5 * (noise[0] + noise[1]);
+                            const double m = 0.5 * (signal[0] + signal[1]);
+                            const double w = v < m ? m : v;
+                            noiseRatios[i] = v / (powerFloor < w ? w : powerFloor);
+                        }
+                    }
+                });
+
+            for (int i = 0; i < count; ++i)
             {
-                const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
-                ratio = 0.5 * (parts[0] + parts[1]);
+                const double ratio = ratios[i];
+                distortionOut = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+                distortionIn = ratio;
 
-                // At full length the factor is exactly one.
-                if (rampPos != rampLength)
-                    ratio *= (double) rampPos / rampLength;
+                if constexpr (live)
+                {
+                    const double noiseRatio = noiseRatios[i];
+                    noiseOut = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                    noiseIn = noiseRatio;
+                }
             }
-
-            rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
-            const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
-            distortionIn = ratio;
-            distortionOut = smoothed;
-
-            if constexpr (live)
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
             {
-                const Pair noise = noisePowers[i];
-                const double v = 0.5 * (noise[0] + noise[1]);
-                const double s = 0.5 * (signal[0] + signal[1]);
-                const double w = v < s ? s : v;
-                const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
-                const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                noiseIn = noiseRatio;
-                noiseOut = y;
+                const Quad power4 = powers[i];
+                const Pair signal { power4[2], power4[3] };
+                double ratio = 0.0;
+
+                if (rampPos > 0)
+                {
+                    const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
+                    ratio = 0.5 * (parts[0] + parts[1]);
+
+                    // At full length the factor is exactly one.
+                    if (rampPos != rampLength)
+                        ratio *= (double) rampPos / rampLength;
+                }
+
+                rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
+                const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+                distortionIn = ratio;
+                distortionOut = smoothed;
+
+                if constexpr (live)
+                {
+                    const Pair noise = noisePowers[i];
+                    const double v = 0.5 * (noise[0] + noise[1]);
+                    const double s = 0.5 * (signal[0] + signal[1]);
+                    const double w = v < s ? s : v;
+                    const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
+                    const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                    noiseIn = noiseRatio;
+                    noiseOut = y;
+                }
             }
         }
 
@@ -854,31 +942,32 @@ struct PickupModel::LaneLoops
 
     // The weightings share their sections' history unless something other than running them has
     // set a section's state.
+    template <bool skewed>
     [[gnu::always_inline]] static void runMetersOf (PickupModel& p, int from, int count, bool live) noexcept
     {
-        if (! sharesHistory (p.aWeightDry, 3) || ! sharesHistory (p.aWeightWet, 3) || (live && ! sharesHistory (p.aWeightNoise, 3)))
+        if (! sharesHistory (p.aWeightDry, 3) || ! sharesHistory (p.aWeightWet, 3) || (live && ! skewed && ! sharesHistory (p.aWeightNoise, 3)))
         {
             if (live)
-                runMeters<true, false> (p, from, count);
+                runMeters<true, false, skewed> (p, from, count);
             else
-                runMeters<false, false> (p, from, count);
+                runMeters<false, false, skewed> (p, from, count);
         }
         else if (live)
         {
-            runMeters<true, true> (p, from, count);
+            runMeters<true, true, skewed> (p, from, count);
         }
         else
         {
-            runMeters<false, true> (p, from, count);
+            runMeters<false, true, skewed> (p, from, count);
         }
     }
 
-    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
+    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf<false> (p, from, count, live); }
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
     // where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
+    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf<true> (p, from, count, live); }
 #endif
 };
 

@@ -424,3 +424,62 @@ TEST (PickupModel, BlocksTraceCrossingWallsAsSingleSamplesDo)
 
     EXPECT_GT (crossed, 0);
 }
+
+// Once the meters' one-second ramp has run its length, the block form works the ratios out a
+// pair of frames at a time: the meters must still read what single samples read, on either
+// vector width, over blocks of every parity.
+TEST (PickupModel, MetersAtFullRampReadWhatSingleSamplesRead)
+{
+    constexpr double rate = 48000.0;
+    const int blockSizes[] { 32, 1, 33, 7, 20, 2 };
+
+    for (const bool narrow : { false, true })
+    {
+        SCOPED_TRACE (narrow ? "SSE2 alone" : "widest");
+        const auto firstState = SerialSeed::take (PickupModel::randomStates);
+        auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+        auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+
+        if (narrow)
+            blocks->useNarrowVectors();
+
+        for (auto* pickup : { single.get(), blocks.get() })
+        {
+            pickup->setDust (true, 2.0);
+            pickup->setCrackleAmount (0.5);
+            pickup->setNoise (true, 1.0);
+        }
+
+        const int frames = (int) rate + 4000;
+        int n = 0, block = 0, full = 0;
+
+        while (n < frames)
+        {
+            const int count = std::min (blockSizes[block++ % 6], frames - n);
+            double inner[33], outer[33], radius[33], width[33];
+            PickupModel::Motion motions[33];
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto walls = lateralGroove (3e-6, 1000.0, rate, n + i);
+                inner[i] = walls.left;
+                outer[i] = walls.right;
+                radius[i] = 0.1;
+                width[i] = halfWidth;
+            }
+
+            blocks->process (inner, outer, radius, width, count, true, motions);
+
+            for (int i = 0; i < count; ++i)
+                single->process (inner[i], outer[i], radius[i], width[i], true);
+
+            ASSERT_EQ (blocks->getDistortionRatio(), single->getDistortionRatio()) << n;
+            ASSERT_EQ (blocks->getNoiseRatio(), single->getNoiseRatio()) << n;
+            full += n >= (int) rate ? 1 : 0;
+            n += count;
+        }
+
+        EXPECT_GT (full, 100);
+        EXPECT_GT (blocks->getNoiseRatio(), 0.0);
+    }
+}
