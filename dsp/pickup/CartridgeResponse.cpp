@@ -168,22 +168,14 @@ template <int pairs, int lateralOnly>
     SkewedLanes<(size_t) pairs> both;
     load (both, lateral, vertical);
     auto& own = lateral[lateral.getCount() - 1];
-    const double b0 = own.b0, b1 = own.b1, b2 = own.b2, a1 = own.A1, a2 = own.A2;
-    double x1 = own.x1, x2 = own.x2, y1 = own.y1, y2 = own.y2;
+    BiquadLanes<double> last { own.b0, own.b1, own.b2, own.A1, own.A2, own.x1, own.x2, own.y1, own.y2 };
 
     runSkewed (
         both, count, [midSide](int f) __attribute__ ((always_inline)) { return toLanes (midSide[f]); }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [&](int f, DoubleLanes2 y) __attribute__ ((always_inline)) {
             double mid = y[0];
 
             if constexpr (lateralOnly == 1)
-            {
-                const double out = b0 * mid + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-                x2 = x1;
-                x1 = mid;
-                y2 = y1;
-                y1 = out;
-                mid = out;
-            }
+                last.tick (mid);
 
             const DoubleLanes2 out = fromMid * mid + fromSide * y[1];
             midSide[f] = { out[0], out[1] }; });
@@ -192,10 +184,10 @@ template <int pairs, int lateralOnly>
 
     if constexpr (lateralOnly == 1)
     {
-        own.x1 = x1;
-        own.x2 = x2;
-        own.y1 = y1;
-        own.y2 = y2;
+        own.x1 = last.x1;
+        own.x2 = last.x2;
+        own.y1 = last.y1;
+        own.y2 = last.y2;
     }
 }
 
