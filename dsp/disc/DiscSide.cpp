@@ -315,17 +315,12 @@ StereoFrame DiscSide::filterFrame (double left, double right) noexcept
 
 void DiscSide::filterFrames (const StereoFrame* frames, StereoFrame* filtered, int count) noexcept
 {
-    // (mid, side) and the filter in one pass, the filter's state in registers.
+    // (mid, side) and the filter in one pass, two frames at a time, the filter's state in
+    // registers.
     BiquadLanes<DoubleLanes2> filter;
     load (filter, sideFilter);
-
-    for (int i = 0; i < count; ++i)
-    {
-        DoubleLanes2 x { (frames[i].left + frames[i].right) * 0.5, (frames[i].left - frames[i].right) * 0.5 };
-        filter.tick (x);
-        filtered[i] = { x[0], x[1] };
-    }
-
+    tickEach<DoubleLanes2> (
+        filter, count, [frames](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { (frames[f].left + frames[f].right) * 0.5, (frames[f].left - frames[f].right) * 0.5 }; }, [filtered](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { filtered[f] = { y[0], y[1] }; });
     store (filter, sideFilter);
 }
 

@@ -507,20 +507,33 @@ void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noex
 
 void CuttingLathe::filterInput (const StereoFrame* input, StereoFrame* work, StereoFrame* excursion, int count) noexcept
 {
-    // Both sections in registers over the block, each with the arithmetic of its tick.
+    // Both sections in registers over the block, two frames at a time, each with the
+    // arithmetic of its tick.
     BiquadLanes<DoubleLanes2> highPass, emphasis;
     load (highPass, inputHighPass);
     load (emphasis, cutEmphasis);
     const double scale = metresPerUnit;
 
-    for (int i = 0; i < count; ++i)
-    {
-        DoubleLanes2 x { input[i].left, input[i].right };
-        highPass.tick (x);
-        work[i] = { x[0], x[1] };
-        emphasis.tick (x);
-        excursion[i] = { x[0] * scale, x[1] * scale };
-    }
+    inTwos (
+        count, [&](int i, auto pair) __attribute__ ((always_inline)) {
+            DoubleLanes2 x[pair.value];
+
+            for (size_t j = 0; j < pair.value; ++j)
+                x[j] = toLanes (input[i + (int) j]);
+
+            highPass.ticks (x);
+
+            for (size_t j = 0; j < pair.value; ++j)
+                work[i + (int) j] = { x[j][0], x[j][1] };
+
+            emphasis.ticks (x);
+
+            for (size_t j = 0; j < pair.value; ++j)
+            {
+                const DoubleLanes2 metres = x[j] * scale;
+                excursion[i + (int) j] = { metres[0], metres[1] };
+            }
+        });
 
     store (highPass, inputHighPass);
     store (emphasis, cutEmphasis);
@@ -766,14 +779,8 @@ void CuttingLathe::decode (StereoFrame* programme, int count) noexcept
             // The two channels' sections side by side, each lane with the arithmetic of its tick.
             BiquadLanes<DoubleLanes2> riaa;
             load (riaa, riaaPlaybackLeft, riaaPlaybackRight);
-
-            for (int i = 0; i < count; ++i)
-            {
-                DoubleLanes2 x { programme[i].left, programme[i].right };
-                riaa.tick (x);
-                programme[i] = { x[0], x[1] };
-            }
-
+            tickEach<DoubleLanes2> (
+                riaa, count, [programme](int f) __attribute__ ((always_inline)) { return toLanes (programme[f]); }, [programme](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { programme[f] = { y[0], y[1] }; });
             store (riaa, riaaPlaybackLeft, riaaPlaybackRight);
             return;
         }
