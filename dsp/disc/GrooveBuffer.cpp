@@ -239,13 +239,17 @@ void GrooveBuffer::write (double innerWall, double outerWall, double baseRadius,
 
 void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleIndex, Mode mode) noexcept
 {
-    // One lock for the block: a locked instruction per frame waited each time for the
-    // previous frame's stores, which mostly miss the cache in a ring this large.
-    const std::lock_guard<SpinLock> lock (spinLock);
+    // The frames stored from where they lie, not copied first.
+    writeEach (count, firstSampleIndex, mode, [frames] (int i) -> const Frame&
+               { return frames[i]; });
+}
+
+bool GrooveBuffer::startRun (int count, int64_t firstSampleIndex, Mode mode) noexcept
+{
     auto& c = counters;
 
     if (c.capacity == 0)
-        return;
+        return false;
 
     if (mode != c.mode)
     {
@@ -254,7 +258,7 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
     }
 
     if (count <= 0)
-        return;
+        return false;
 
     // Within a block the indices follow one another: only its first can break the history.
     if (firstSampleIndex != c.lastSampleIndex + 1)
@@ -264,23 +268,13 @@ void GrooveBuffer::write (const Frame* frames, int count, int64_t firstSampleInd
         ++c.generation;
     }
 
-    auto index = c.writeIndex;
+    return true;
+}
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& frame = frames[i];
-        auto& slot = slots[index];
-        slot.innerWall.store (frame.innerWall, std::memory_order_relaxed);
-        slot.outerWall.store (frame.outerWall, std::memory_order_relaxed);
-        slot.baseRadius.store (frame.baseRadius, std::memory_order_relaxed);
-        slot.lateral.store ((float) frame.lateral, std::memory_order_relaxed);
-        slot.vertical.store ((float) frame.vertical, std::memory_order_relaxed);
-
-        if (++index == c.capacity)
-            index = 0;
-    }
-
-    c.writeIndex = index;
+void GrooveBuffer::finishRun (size_t nextWriteIndex, int count, int64_t firstSampleIndex) noexcept
+{
+    auto& c = counters;
+    c.writeIndex = nextWriteIndex;
     c.validCount = std::min<uint64_t> (c.validCount + (uint64_t) count, c.capacity);
     c.lastSampleIndex = firstSampleIndex + count - 1;
     c.written += (uint64_t) count;

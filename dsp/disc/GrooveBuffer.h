@@ -78,6 +78,32 @@ public:
         that many single writes would, under one hold of the lock. */
     void write (const Frame* frames, int count, int64_t firstSampleIndex, Mode mode) noexcept;
 
+    /** Audio thread: as write, with frameAt (i) giving the i-th of the count frames (a frame
+        or a reference to one) as it goes in, so that the writer need not stage them first. */
+    template <typename FrameAt>
+    void writeEach (int count, int64_t firstSampleIndex, Mode mode, FrameAt&& frameAt) noexcept
+    {
+        // One lock for the block: a locked instruction per frame waited each time for the
+        // previous frame's stores, which mostly miss the cache in a ring this large.
+        const std::lock_guard<SpinLock> lock (spinLock);
+
+        if (! startRun (count, firstSampleIndex, mode))
+            return;
+
+        const auto capacity = counters.capacity;
+        auto index = counters.writeIndex;
+
+        for (int i = 0; i < count; ++i)
+        {
+            storeSlot (slots[index], frameAt (i));
+
+            if (++index == capacity)
+                index = 0;
+        }
+
+        finishRun (index, count, firstSampleIndex);
+    }
+
     /** Off the audio thread: a snapshot of the valid records, oldest first. The same object
         comes back on every read unless its last reader still holds it. onChunkCopied, when
         given, runs after each chunk of the copy on the reading thread. */
@@ -143,6 +169,19 @@ private:
 
     void allocateSlots (size_t count);
     void restartHistory() noexcept;
+    static void storeSlot (Slot& slot, const Frame& frame) noexcept
+    {
+        slot.innerWall.store (frame.innerWall, std::memory_order_relaxed);
+        slot.outerWall.store (frame.outerWall, std::memory_order_relaxed);
+        slot.baseRadius.store (frame.baseRadius, std::memory_order_relaxed);
+        slot.lateral.store ((float) frame.lateral, std::memory_order_relaxed);
+        slot.vertical.store ((float) frame.vertical, std::memory_order_relaxed);
+    }
+
+    /** Under the lock: whether a run of count frames is to be written, after a mode change or
+        a break in the indices has started the history again; then the counters after it. */
+    bool startRun (int count, int64_t firstSampleIndex, Mode mode) noexcept;
+    void finishRun (size_t nextWriteIndex, int count, int64_t firstSampleIndex) noexcept;
     void copyInto (Buffer& snapshot, const Counters& at, double revolutionLength, const std::function<void (uint64_t)>& onChunkCopied) const noexcept;
 
     double sampleRate = 44100.0;

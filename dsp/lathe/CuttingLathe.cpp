@@ -465,7 +465,7 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
 
     // Then the side filter settles before anything is collected; a frame before the side's
     // start is filtered and left out.
-    StereoFrame filtered[StereoBlock::maxFrames];
+    auto* const filtered = scratch.sideFiltered;
     side.filterFrames (block.frames + i, filtered, block.count - i);
 
     int j = 0;
@@ -715,27 +715,27 @@ void CuttingLathe::captureGroove (const double* inner, const double* outer, cons
         captureLeadCount += (uint32_t) first;
     }
 
-    const int end = captureEnabled ? std::max (first, std::min (count, stopFrame)) : first;
+    int end = captureEnabled ? std::max (first, std::min (count, stopFrame)) : first;
+
+    // The groove has run past the programme band: nothing from there on is written.
+    if (! freeRunning)
+        end = (int) (std::find_if (baseRadius + first, baseRadius + end, [innerRadius] (double r)
+                                   { return r < innerRadius; })
+                     - baseRadius);
+
+    if (end == first)
+        return;
+
+    // Each record made as it goes into the ring.
     const double mid = midGain, side = sideGain;
-    GrooveBuffer::Frame frames[maxFrames];
-    int written = 0;
-
-    for (int i = first; i < end; ++i, ++written)
-    {
+    grooveBuffer.writeEach (end - first, firstIndex + first, mode, [=] (int j)
+                            {
+        const int i = first + j;
         const double r = baseRadius[i];
-
-        // The groove has run past the programme band.
-        if (! freeRunning && r < innerRadius)
-            break;
-
         const auto x = excursion[i];
         const double m = mid * (x.left + x.right) * 0.5;
         const double s = side * (x.left - x.right) * 0.5;
-        frames[written] = { r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale };
-    }
-
-    if (written > 0)
-        grooveBuffer.write (frames, written, firstIndex + first, mode);
+        return GrooveBuffer::Frame { r + inner[i], r + outer[i], r, m * lateralTraceScale, s * verticalTraceScale }; });
 }
 
 void CuttingLathe::playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept

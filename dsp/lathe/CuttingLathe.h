@@ -238,6 +238,7 @@ private:
     struct Scratch
     {
         StereoFrame work[StereoBlock::maxFrames], excursion[StereoBlock::maxFrames], carvedExcursion[StereoBlock::maxFrames];
+        StereoFrame sideFiltered[StereoBlock::maxFrames];
         VelocityMeter::Frame measured[StereoBlock::maxFrames];
         StereoBlock output, monitor;
     };
