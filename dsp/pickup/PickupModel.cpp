@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -455,13 +456,13 @@ void PickupModel::updateFilters() noexcept
     cartridge.design (currentType, seedBase + 7, rate, o);
 }
 
-void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
+namespace
 {
-    double draws[6 * maxBlockFrames];
-    whiteNoiseSeed.signedUniforms (draws, 6 * count);
-    const double scale = whiteNoiseSeed.value;
-
-    for (int i = 0; i < count; ++i)
+/** Each frame's six draws times scale, the means of the last three (left) and of the first
+    three (right). */
+void meansOfThree (const double* draws, double scale, StereoFrame* out, int from, int count) noexcept
+{
+    for (int i = from; i < count; ++i)
     {
         double s[6];
 
@@ -470,6 +471,58 @@ void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
 
         out[i] = { (s[3] + s[4] + s[5]) / 3.0, (s[0] + s[1] + s[2]) / 3.0 };
     }
+}
+
+#if defined(__x86_64__)
+// The same two frames at a time: twelve draws in three registers, rearranged so that one sum
+// of three vectors gives both frames' left and right in the order they are stored. Built for
+// AVX alone; called only where the processor has AVX2 and FMA.
+__attribute__ ((target ("avx"))) void meansOfThreeWide (const double* draws, double scale, StereoFrame* out, int count) noexcept
+{
+    using Quad = DoubleLanes4;
+    int i = 0;
+
+    for (; i + 1 < count; i += 2)
+    {
+        Quad a, b, c;
+        std::memcpy (&a, draws + 6 * i, sizeof (Quad));
+        std::memcpy (&b, draws + 6 * i + 4, sizeof (Quad));
+        std::memcpy (&c, draws + 6 * i + 8, sizeof (Quad));
+        a = a * scale;
+        b = b * scale;
+        c = c * scale;
+
+        // Per half (frame): x = draws 0 and 1, y = 2 and 3, z = 4 and 5.
+        const Quad x = __builtin_shufflevector (a, b, 0, 1, 6, 7);
+        const Quad y = __builtin_shufflevector (a, c, 2, 3, 4, 5);
+        const Quad z = __builtin_shufflevector (b, c, 0, 1, 6, 7);
+        const Quad first = __builtin_shufflevector (y, x, 1, 4, 3, 6);
+        const Quad second = __builtin_shufflevector (z, x, 0, 5, 2, 7);
+        const Quad third = __builtin_shufflevector (z, y, 1, 4, 3, 6);
+        const Quad means = (first + second + third) / 3.0;
+        std::memcpy (static_cast<void*> (out + i), &means, sizeof (means));
+    }
+
+    meansOfThree (draws, scale, out, i, count);
+}
+#endif
+} // namespace
+
+void PickupModel::whiteNoise (StereoFrame* out, int count) noexcept
+{
+    double draws[6 * maxBlockFrames];
+    whiteNoiseSeed.signedUniforms (draws, 6 * count);
+    const double scale = whiteNoiseSeed.value;
+
+#if defined(__x86_64__)
+    if (wide)
+    {
+        meansOfThreeWide (draws, scale, out, count);
+        return;
+    }
+#endif
+
+    meansOfThree (draws, scale, out, 0, count);
 }
 
 struct PickupModel::LaneLoops
