@@ -3,7 +3,6 @@
 #include "dsp/core/Decibels.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/ComponentTolerance.h"
-#include "dsp/filters/SkewedLanes.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
 
@@ -160,58 +159,17 @@ template <int pairs, int lateralOnly>
         processSideBySide<pairs, lateralOnly, false> (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 
-/** As processSideBySide, with the pairs skewed a frame apart in four lanes. */
-template <int pairs, int lateralOnly>
-[[gnu::always_inline]] inline void processSkewed (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
-{
-    static_assert (lateralOnly <= 1);
-    SkewedLanes<(size_t) pairs> both;
-    load (both, lateral, vertical);
-    auto& own = lateral[lateral.getCount() - 1];
-    BiquadLanes<double> last { own.b0, own.b1, own.b2, own.A1, own.A2, own.x1, own.x2, own.y1, own.y2 };
-
-    runSkewed (
-        both, count, [midSide](int f) __attribute__ ((always_inline)) { return toLanes (midSide[f]); }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [&](int f, DoubleLanes2 y) __attribute__ ((always_inline)) {
-            double mid = y[0];
-
-            if constexpr (lateralOnly == 1)
-                last.tick (mid);
-
-            const DoubleLanes2 out = fromMid * mid + fromSide * y[1];
-            midSide[f] = { out[0], out[1] }; });
-
-    store (both, lateral, vertical);
-
-    if constexpr (lateralOnly == 1)
-    {
-        own.x1 = last.x1;
-        own.x2 = last.x2;
-        own.y1 = last.y1;
-        own.y2 = last.y2;
-    }
-}
-
-/** The block form for the cascade lengths the cartridges have, skewed where a four-lane vector
-    is one register; false for any other. */
-template <bool skewed>
+/** The block form for the cascade lengths the cartridges have; false for any other. */
 [[gnu::always_inline]] inline bool processKnownShape (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    auto run = [&](auto pairs, auto lateralOnly) __attribute__ ((always_inline))
-    {
-        if constexpr (skewed)
-            processSkewed<decltype (pairs)::value, decltype (lateralOnly)::value> (lateral, vertical, fromMid, fromSide, midSide, count);
-        else
-            processSideBySide<decltype (pairs)::value, decltype (lateralOnly)::value> (lateral, vertical, fromMid, fromSide, midSide, count);
-    };
-
     const int l = lateral.getCount(), v = vertical.getCount();
 
     if (l == 5 && v == 4)
-        run (std::integral_constant<int, 4> {}, std::integral_constant<int, 1> {});
+        processSideBySide<4, 1> (lateral, vertical, fromMid, fromSide, midSide, count);
     else if (l == 2 && v == 2)
-        run (std::integral_constant<int, 2> {}, std::integral_constant<int, 0> {});
+        processSideBySide<2, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
     else if (l == 3 && v == 3)
-        run (std::integral_constant<int, 3> {}, std::integral_constant<int, 0> {});
+        processSideBySide<3, 0> (lateral, vertical, fromMid, fromSide, midSide, count);
     else
         return false;
 
@@ -220,7 +178,7 @@ template <bool skewed>
 
 bool processNarrow (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    return processKnownShape<false> (lateral, vertical, fromMid, fromSide, midSide, count);
+    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 
 #if defined(__x86_64__)
@@ -228,7 +186,7 @@ bool processNarrow (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fr
 // the processor has AVX2 and FMA.
 __attribute__ ((target ("avx"))) bool processWide (MonoCascade& lateral, MonoCascade& vertical, DoubleLanes2 fromMid, DoubleLanes2 fromSide, StereoFrame* midSide, int count) noexcept
 {
-    return processKnownShape<true> (lateral, vertical, fromMid, fromSide, midSide, count);
+    return processKnownShape (lateral, vertical, fromMid, fromSide, midSide, count);
 }
 #endif
 } // namespace

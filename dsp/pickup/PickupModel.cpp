@@ -4,7 +4,6 @@
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
-#include "dsp/filters/SkewedLanes.h"
 #include "dsp/pickup/NoiseLoopTables.h"
 #include "dsp/pickup/PeakingSection.h"
 #include "dsp/pickup/PickupTable.h"
@@ -571,24 +570,9 @@ struct PickupModel::LaneLoops
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
-    // where the processor has AVX2 and FMA. The two sections share a register a frame apart.
-    __attribute__ ((target ("avx"))) static void emphasiseWide (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept
-    {
-        SkewedLanes<2> sections;
-        load (sections, eq);
-        runSkewed (
-            sections, count, [traced](int f) __attribute__ ((always_inline)) { return DoubleLanes2 { traced[f].left + traced[f].right, traced[f].left - traced[f].right }; }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [coils](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { coils[f] = { y[0], y[1] }; });
-        store (sections, eq);
-    }
-
-    __attribute__ ((target ("avx"))) static void deEmphasiseWide (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept
-    {
-        SkewedLanes<2> sections;
-        load (sections, eq);
-        runSkewed (
-            sections, count, [coils](int f) __attribute__ ((always_inline)) { return toLanes (coils[f]); }, [](size_t, DoubleLanes4&) __attribute__ ((always_inline)) {}, [midSide](int f, DoubleLanes2 y) __attribute__ ((always_inline)) { midSide[f] = toMidSide ({ y[0], y[1] }); });
-        store (sections, eq);
-    }
+    // where the processor has AVX2 and FMA.
+    __attribute__ ((target ("avx"))) static void emphasiseWide (StereoCascade& eq, const StereoFrame* traced, StereoFrame* coils, int count) noexcept { emphasise (eq, traced, coils, count); }
+    __attribute__ ((target ("avx"))) static void deEmphasiseWide (StereoCascade& eq, const StereoFrame* coils, StereoFrame* midSide, int count) noexcept { deEmphasise (eq, coils, midSide, count); }
 #endif
 
     // The dry and the wet signal side by side in four lanes (dry left and right, wet left and
@@ -596,14 +580,7 @@ struct PickupModel::LaneLoops
     // every lane does the arithmetic of the stage-after-stage form, so the meters read the
     // same to the bit. The two sets of lanes run in loops of their own, each small enough to
     // keep its state in registers.
-    // The noise meter's decoder and weighting as one cascade.
-    struct NoiseSections
-    {
-        PickupModel& p;
-        StereoBiquad& operator[] (int k) const noexcept { return k == 0 ? p.noiseMeterDecoder : p.aWeightNoise[k - 1]; }
-    };
-
-    template <bool live, bool sharedHistory, bool skewed>
+    template <bool live, bool sharedHistory>
     [[gnu::always_inline]] static void runMeters (PickupModel& p, int from, int count) noexcept
     {
         using Quad = DoubleLanes4;
@@ -656,30 +633,7 @@ struct PickupModel::LaneLoops
             store (decoder, p.dryDecoder, p.wetDecoder);
         }
 
-        // Sum and difference of the loops' walls plus the surface; a difference is the sum with
-        // the negated value, exactly.
-        auto noiseInput = [&p, from ](int f) __attribute__ ((always_inline))
-        {
-            const Pair plusMinus { 1.0, -1.0 };
-            const Pair loops = toLanes (p.heard.loops[from + f]);
-            const Pair lefts { loops[0], loops[0] }, rights { loops[1], loops[1] };
-            return (lefts + rights * plusMinus) + toLanes (p.heard.surface[from + f]);
-        };
-
-        if constexpr (live && skewed)
-        {
-            // The decoder and the weighting's three sections a frame apart, two to a register;
-            // the decoder's output is scaled on its way into the weighting.
-            SkewedLanes<4> noiseSections;
-            NoiseSections sections { p };
-            load (noiseSections, sections);
-            runSkewed (
-                noiseSections, count, noiseInput, [inverseScale](size_t j, Quad & in) __attribute__ ((always_inline)) {
-                    if (j == 0)
-                        in = __builtin_shufflevector (in, in * inverseScale, 0, 1, 6, 7); }, [&noisePowers](int f, Pair y) __attribute__ ((always_inline)) { noisePowers[f] = y * y; });
-            store (noiseSections, sections);
-        }
-        else if constexpr (live)
+        if constexpr (live)
         {
             BiquadLanes<Pair> noiseDecoder;
             CascadeLanes<Pair, 3, sharedHistory> noiseWeighting;
@@ -691,8 +645,16 @@ struct PickupModel::LaneLoops
                     constexpr size_t n = frames.value;
                     Pair noise[n];
 
+                    // Sum and difference of the loops' walls; a difference is the sum with the
+                    // negated value, exactly.
+                    const Pair plusMinus { 1.0, -1.0 };
+
                     for (size_t j = 0; j < n; ++j)
-                        noise[j] = noiseInput (i + (int) j);
+                    {
+                        const Pair loops = toLanes (p.heard.loops[from + i + (int) j]);
+                        const Pair lefts { loops[0], loops[0] }, rights { loops[1], loops[1] };
+                        noise[j] = (lefts + rights * plusMinus) + toLanes (p.heard.surface[from + i + (int) j]);
+                    }
 
                     noiseDecoder.ticks (noise);
 
@@ -995,32 +957,31 @@ struct PickupModel::LaneLoops
 
     // The weightings share their sections' history unless something other than running them has
     // set a section's state.
-    template <bool skewed>
     [[gnu::always_inline]] static void runMetersOf (PickupModel& p, int from, int count, bool live) noexcept
     {
-        if (! sharesHistory (p.aWeightDry, 3) || ! sharesHistory (p.aWeightWet, 3) || (live && ! skewed && ! sharesHistory (p.aWeightNoise, 3)))
+        if (! sharesHistory (p.aWeightDry, 3) || ! sharesHistory (p.aWeightWet, 3) || (live && ! sharesHistory (p.aWeightNoise, 3)))
         {
             if (live)
-                runMeters<true, false, skewed> (p, from, count);
+                runMeters<true, false> (p, from, count);
             else
-                runMeters<false, false, skewed> (p, from, count);
+                runMeters<false, false> (p, from, count);
         }
         else if (live)
         {
-            runMeters<true, true, skewed> (p, from, count);
+            runMeters<true, true> (p, from, count);
         }
         else
         {
-            runMeters<false, true, skewed> (p, from, count);
+            runMeters<false, true> (p, from, count);
         }
     }
 
-    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf<false> (p, from, count, live); }
+    static void runMetersNarrow (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
 
 #if defined(__x86_64__)
     // Built for AVX alone, without FMA, so every lane keeps the plain arithmetic; called only
     // where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf<true> (p, from, count, live); }
+    __attribute__ ((target ("avx"))) static void runMetersWide (PickupModel& p, int from, int count, bool live) noexcept { runMetersOf (p, from, count, live); }
 #endif
 };
 

@@ -1,6 +1,5 @@
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
-#include "dsp/filters/SkewedLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +17,6 @@ StereoCascade threeSections()
 }
 
 StereoFrame input (int n) { return { std::sin (0.05 * n) + 0.1 * std::sin (1.3 * n), 0.5 * std::sin (0.21 * n) }; }
-
-StereoCascade sections (int count)
-{
-    StereoCascade cascade (count);
-
-    for (int k = 0; k < count; ++k)
-        cascade[k].setCoefficients (k % 3 == 0 ? lowShelf (0.01 * (k + 1), 0.7, 4.0) : k % 3 == 1 ? peakFilter (0.1, 2.0, 0.3)
-                                                                                                  : highShelf (0.3, 0.5, 2.0));
-
-    return cascade;
-}
-
-template <size_t count>
-void processSkewed (StereoCascade& cascade, StereoFrame* frames, int frameCount)
-{
-    SkewedLanes<count> lanes;
-    load (lanes, cascade);
-    runSkewed (
-        lanes, frameCount, [frames] (int f)
-        { return toLanes (frames[f]); },
-        [] (size_t, DoubleLanes4&) {},
-        [frames] (int f, DoubleLanes2 y)
-        { frames[f] = { y[0], y[1] }; });
-    store (lanes, cascade);
-}
 
 template <bool sharedHistory>
 void processLanes (StereoCascade& cascade, StereoFrame* frames, int count)
@@ -118,42 +92,4 @@ TEST (CascadeLanes, ASectionAddedToARunningCascadeDoesNotShareItsHistory)
     EXPECT_FALSE (sharesHistory (cascade, 3));
     cascade.process (input (11));
     EXPECT_TRUE (sharesHistory (cascade, 3));
-}
-
-// Sections a frame apart in four lanes give the cascade's results to the bit, for every number of
-// sections (odd ones leave lanes idle) and for blocks shorter than the lag between the first
-// section and the last, and leave the state the cascade carries on from.
-TEST (SkewedLanes, GiveWhatTheCascadeGives)
-{
-    using Process = void (*) (StereoCascade&, StereoFrame*, int);
-    const Process processes[] { processSkewed<1>, processSkewed<2>, processSkewed<3>, processSkewed<4>, processSkewed<5> };
-
-    for (int count = 1; count <= 5; ++count)
-    {
-        auto frames = sections (count), blocks = sections (count);
-        int n = 0;
-
-        for (const int length : { 33, 1, 2, 7, 0, 3, 20, 4, 33 })
-        {
-            StereoFrame block[33];
-
-            for (int i = 0; i < length; ++i)
-                block[i] = input (n + i);
-
-            processes[count - 1](blocks, block, length);
-
-            for (int i = 0; i < length; ++i, ++n)
-            {
-                const auto expected = frames.process (input (n));
-                ASSERT_EQ (block[i].left, expected.left) << count << " sections, frame " << n;
-                ASSERT_EQ (block[i].right, expected.right) << count << " sections, frame " << n;
-            }
-        }
-
-        for (int k = 0; k < count; ++k)
-        {
-            EXPECT_EQ (blocks[k].x2.left, frames[k].x2.left) << k;
-            EXPECT_EQ (blocks[k].y2.right, frames[k].y2.right) << k;
-        }
-    }
 }
