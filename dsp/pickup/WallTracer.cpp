@@ -449,9 +449,9 @@ inline double WallTracer::restingHeight (int best) const noexcept
     and finds their resting heights, with the window and its search fixed over each run of
     samples at one geometry. Then both walls side by side, the left in the low lane and the
     right in the high lane of one 128-bit vector, low-pass the heights and let the stylus fly;
-    the flight's decisions are masks, not branches, since they follow the wall's noise, which no
-    branch predictor does. Every lane computes what the single-sample form computes, in its
-    order. */
+    once a stylus is off its wall, the flight's decisions are masks, not branches, since they
+    follow the wall's noise, which no branch predictor does. Every lane computes what the
+    single-sample form computes, in its order. */
 struct WallTracer::Pair
 {
     static constexpr int chunk = 64;
@@ -506,12 +506,9 @@ struct WallTracer::Pair
     WallTracer& left;
     WallTracer& right;
 
-    using Mask = decltype (__m128d {} < __m128d {});
-
     // The state in registers, written back at the end of a chunk; the low pass's inputs travel
     // in the heights before the chunk.
-    __m128d y1, y2, position, velocity;
-    Mask inContact;
+    __m128d y1, y2, position, velocity, inContact;
 
     static __m128d lanes (double l, double r) noexcept { return _mm_set_pd (r, l); }
 
@@ -523,7 +520,7 @@ struct WallTracer::Pair
         y2 = lanes (left.lowPass.y2, right.lowPass.y2);
         position = lanes (left.flight.position, right.flight.position);
         velocity = lanes (left.flight.velocity, right.flight.velocity);
-        inContact = Mask { left.flight.inContact ? -1 : 0, right.flight.inContact ? -1 : 0 };
+        inContact = _mm_castsi128_pd (_mm_set_epi64x (right.flight.inContact ? -1 : 0, left.flight.inContact ? -1 : 0));
     }
 
     void store (const Heights& h, int count) noexcept
@@ -540,8 +537,8 @@ struct WallTracer::Pair
         put (y2, left.lowPass.y2, right.lowPass.y2);
         put (position, left.flight.position, right.flight.position);
         put (velocity, left.flight.velocity, right.flight.velocity);
-        left.flight.inContact = inContact[0] != 0;
-        right.flight.inContact = inContact[1] != 0;
+        left.flight.inContact = (_mm_movemask_pd (inContact) & 1) != 0;
+        right.flight.inContact = (_mm_movemask_pd (inContact) & 2) != 0;
     }
 
     /** restingHeight from the contact and its neighbours, on a double or on vectors of them
@@ -802,7 +799,13 @@ struct WallTracer::Pair
         }
     };
 
-    /** Both walls' low pass and flight over the chunk's resting heights. */
+    /** Lane by lane a where the mask is set, else b. */
+    static __m128d select (__m128d mask, __m128d a, __m128d b) noexcept { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
+
+    /** Both walls' low pass and flight over the chunk's resting heights. While both styli stay
+        on their walls, which is nearly always, the flight's state stands still and only the
+        low pass carries from one sample to the next; the branch that leaves that path is
+        taken where a stylus leaves its wall or flies. */
     void follow (const Heights& h, StereoFrame* positions, int count) noexcept
     {
         const WallTracer &l = left, &r = right;
@@ -810,6 +813,7 @@ struct WallTracer::Pair
         const __m128d a1 = lanes (l.lowPass.A1, r.lowPass.A1), a2 = lanes (l.lowPass.A2, r.lowPass.A2);
         const __m128d rate = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
         const double* const heights = h.t();
+        bool bothOnWalls = _mm_movemask_pd (inContact) == 3;
 
         // The right lane negated, so that one comparison asks each wall's own question.
         const __m128d flip = lanes (0.0, -0.0);
@@ -826,22 +830,27 @@ struct WallTracer::Pair
             // and lands when it rises above the flight; the right wall the other way round.
             const __m128d velocityNow = (slow - y2) * rate * 0.5;
             const __m128d freePath = y1 + velocityNow / rate + stepTerm;
-            const __m128d flyingVelocity = velocity + step;
-            const __m128d flyingPosition = position + (flyingVelocity / rate + stepTerm);
             const __m128d flippedSlow = _mm_xor_pd (slow, flip);
-            const auto stays = (Mask) _mm_cmpnlt_pd (flippedSlow, _mm_xor_pd (freePath, flip));
-            const auto lands = (Mask) _mm_cmplt_pd (_mm_xor_pd (flyingPosition, flip), flippedSlow);
+            const __m128d stays = _mm_cmpnlt_pd (flippedSlow, _mm_xor_pd (freePath, flip));
+            __m128d stylus = slow;
 
-            // Off the wall, or leaving it: the stylus takes the free path.
-            const __m128d air = inContact ? freePath : flyingPosition;
-            const __m128d airVelocity = inContact ? velocityNow : flyingVelocity;
-            const Mask keeps = inContact & stays;
-            const Mask touching = inContact ? stays : lands;
-            const __m128d stylus = touching ? slow : air;
+            if (! bothOnWalls || _mm_movemask_pd (stays) != 3)
+            {
+                const __m128d flyingVelocity = velocity + step;
+                const __m128d flyingPosition = position + (flyingVelocity / rate + stepTerm);
+                const __m128d lands = _mm_cmplt_pd (_mm_xor_pd (flyingPosition, flip), flippedSlow);
 
-            position = keeps ? position : air;
-            velocity = keeps ? velocity : airVelocity;
-            inContact = touching;
+                // Off the wall, or leaving it: the stylus takes the free path.
+                const __m128d air = select (inContact, freePath, flyingPosition);
+                const __m128d airVelocity = select (inContact, velocityNow, flyingVelocity);
+                const __m128d keeps = _mm_and_pd (inContact, stays);
+                inContact = select (inContact, stays, lands);
+                stylus = select (inContact, slow, air);
+                position = select (keeps, position, air);
+                velocity = select (keeps, velocity, airVelocity);
+                bothOnWalls = _mm_movemask_pd (inContact) == 3;
+            }
+
             y2 = y1;
             y1 = slow;
 

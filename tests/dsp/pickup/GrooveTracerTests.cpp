@@ -204,7 +204,9 @@ TEST (WallTracer, FlatWallComesOutDelayedByHalfTheWindow)
 // same output, to the bit. The walls are rough, flat, a plateau so far off that many slots tie,
 // and in two cases broken by a NaN that the window carries along; the tips range from one too
 // small for a window, through every narrow window that four samples search at once, to one
-// whose window outgrows 64 slots.
+// whose window outgrows 64 slots. Far plateaus throw both styli off for good; near staggered
+// ones throw one stylus off while the other stays on, and the rough wall lets each land and
+// leave again.
 TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
 {
     struct Case
@@ -214,6 +216,8 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
         bool spherical, automatic;
         double manualDegrees, rate;
         bool withNaN;
+        double plateau = 1e10;
+        bool staggered = false;
     };
 
     const Case cases[] {
@@ -225,6 +229,8 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
         { "Midfi, NaN", 8e-6, 1.8e-5, false, true, 0.0, 352800.0, true },
         { "Widest tip", 2.4e-5, 2.4e-5, true, true, 0.0, 768000.0, false },
         { "Tiny tip", 1e-7, 1e-7, true, true, 0.0, 192000.0, false },
+        { "Club, near staggered plateaus", 1.3e-5, 2.5e-5, false, true, 0.0, 192000.0, false, 1e-3, true },
+        { "Hifi, near staggered plateaus, NaN", 3.8e-6, 3.8e-6, true, true, 0.0, 384000.0, true, 1e-3, true },
     };
 
     const auto same = [] (double a, double b)
@@ -245,18 +251,18 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
         for (size_t n = 0; n < frames; ++n)
         {
             const double t = (double) n / c.rate;
-            const size_t phase = n % 10000;
 
             for (size_t w = 0; w < 2; ++w)
             {
+                const size_t phase = (n + (c.staggered ? 5000 * w : 0)) % 10000;
                 seed = seed * 1664525u + 1013904223u;
                 const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 2e-7;
                 walls[w][n] = 2e-5 * std::sin (2.0 * pi * (700.0 + 300.0 * (double) w) * t) + 4e-6 * std::sin (2.0 * pi * 9100.0 * t) + noise;
 
                 if (phase < 2000)
                     walls[w][n] = 0.0;
-                else if (phase < 2600) // so far off that the tip's heights round to a few values
-                    walls[w][n] = w == 0 ? 1e10 : -1e10;
+                else if (phase < 2600) // far off, the tip's heights round to a few values
+                    walls[w][n] = w == 0 ? c.plateau : -c.plateau;
             }
 
             if (c.withNaN && n == 20000)
