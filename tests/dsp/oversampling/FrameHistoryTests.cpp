@@ -37,3 +37,41 @@ TEST (FrameHistory, SingleFramePushesLeaveWhatBlockPushesLeave)
         }
     }
 }
+
+// The decimators push every stride-th frame of their input, newest first in the history, with
+// the common strides copied by forms of their own: each must take the frames one at a time
+// takes, over counts that end on and off a group of four.
+TEST (FrameHistory, StridedPushesTakeEveryStrideThFrame)
+{
+    for (const int stride : { 1, 2, 3, 4, 8 })
+    {
+        FrameHistory byFrame, byBlock;
+        byFrame.setLength (24);
+        byBlock.setLength (24);
+        double next = 1.0;
+
+        for (int count : { 32, 5, 32, 1, 6, 31, 32, 3 })
+        {
+            std::vector<StereoFrame> input ((size_t) (count * stride));
+
+            for (auto& frame : input)
+            {
+                frame = { next, -next };
+                next += 1.0;
+            }
+
+            const StereoFrame* a = nullptr;
+
+            for (int j = 0; j < count; ++j)
+                a = byFrame.push (input[(size_t) (j * stride)]);
+
+            const StereoFrame* b = byBlock.push (input.data(), count, stride);
+
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ (b[k], input[(size_t) ((count - 1 - k) * stride)]) << "stride " << stride << ", frame " << k << " back";
+
+            for (int k = 0; k <= 24; ++k)
+                ASSERT_EQ (a[k], b[k]) << "stride " << stride << ", frame " << k << " back";
+        }
+    }
+}
