@@ -26,7 +26,8 @@ void ScanningLoss::setup (PickupType pickupType, double newRate, double newRpm) 
 
 void ScanningLoss::process (StereoFrame* frames, const double* radii, int count) noexcept
 {
-    // Runs of frames between two redesigns go through the section at once.
+    // Runs of frames between two redesigns go through the section at once; the check for the
+    // next redesign rides along with the section's feedback.
     for (int start = 0; start < count;)
     {
         if (movedFrom (radii[start]))
@@ -35,13 +36,10 @@ void ScanningLoss::process (StereoFrame* frames, const double* radii, int count)
             design();
         }
 
-        int end = start + 1;
-
-        while (end < count && ! movedFrom (radii[end]))
-            ++end;
-
-        section.process (frames + start, end - start);
-        start = end;
+        const double* const runRadii = radii + start;
+        const double designedAt = lastRadius;
+        start += section.processUntil (frames + start, count - start, [runRadii, designedAt] (int i)
+                                       { return std::abs (runRadii[i] - designedAt) >= radiusStep; });
     }
 }
 
