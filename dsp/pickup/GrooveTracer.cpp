@@ -64,17 +64,12 @@ void GrooveTracer::trace (const StereoFrame* walls, const double* radii, StereoF
     {
         const int n = std::min (chunk, count - done);
         up.process (walls + done, chunkWalls, n);
-
-        for (int i = 0; i < n; ++i)
-            chunkRadii[2 * i] = chunkRadii[2 * i + 1] = radii[done + i];
-
-        WallTracer::traceWalls (left, right, chunkWalls, chunkRadii, chunkPositions, 2 * n);
+        doubleRadii (radii + done, n);
 
         // An odd delay holds the newest sample back for the next pair.
         chunkTraced[0] = held;
 
-        toMidSide (chunkPositions, chunkTraced + 1, 2 * n);
-
+        WallTracer::traceWallsMidSide (left, right, chunkWalls, chunkRadii, chunkTraced + 1, 2 * n);
         down.process (parity ? chunkTraced : chunkTraced + 1, midSide + done, n);
 
         if (parity)
@@ -82,26 +77,21 @@ void GrooveTracer::trace (const StereoFrame* walls, const double* radii, StereoF
     }
 }
 
-void GrooveTracer::toMidSide (const StereoFrame* walls, StereoFrame* midSide, int count) noexcept
+void GrooveTracer::doubleRadii (const double* radii, int count) noexcept
 {
     int i = 0;
 
 #if defined(__SSE2__)
-    // Two frames at a time: their lefts and their rights side by side.
-    const __m128d half = _mm_set1_pd (0.5);
-
     for (; i + 2 <= count; i += 2)
     {
-        const __m128d first = _mm_loadu_pd (&walls[i].left), second = _mm_loadu_pd (&walls[i + 1].left);
-        const __m128d l = _mm_unpacklo_pd (first, second), r = _mm_unpackhi_pd (first, second);
-        const __m128d mid = _mm_mul_pd (_mm_add_pd (l, r), half), side = _mm_mul_pd (_mm_sub_pd (l, r), half);
-        _mm_storeu_pd (&midSide[i].left, _mm_unpacklo_pd (mid, side));
-        _mm_storeu_pd (&midSide[i + 1].left, _mm_unpackhi_pd (mid, side));
+        const __m128d r = _mm_loadu_pd (radii + i);
+        _mm_storeu_pd (chunkRadii + 2 * i, _mm_unpacklo_pd (r, r));
+        _mm_storeu_pd (chunkRadii + 2 * i + 2, _mm_unpackhi_pd (r, r));
     }
 #endif
 
     for (; i < count; ++i)
-        midSide[i] = { (walls[i].left + walls[i].right) / 2.0, (walls[i].left - walls[i].right) / 2.0 };
+        chunkRadii[2 * i] = chunkRadii[2 * i + 1] = radii[i];
 }
 
 StereoFrame GrooveTracer::decimate (const double* l, const double* r) noexcept

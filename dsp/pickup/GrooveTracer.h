@@ -54,8 +54,8 @@ public:
     void setQuality (Quality quality) noexcept;
 
 private:
-    /** Both walls' positions as (mid, side): half their sum and half their difference. */
-    static void toMidSide (const StereoFrame* walls, StereoFrame* midSide, int count) noexcept;
+    /** Each of count radii twice, for the doubled rate, into chunkRadii. */
+    void doubleRadii (const double* radii, int count) noexcept;
 
     /** The doubled-rate samples of both walls, traced, into one lathe-rate frame. */
     StereoFrame decimate (const double* left, const double* right) noexcept;
@@ -72,8 +72,8 @@ private:
     WallTracer left { WallTracer::Wall::left }, right { WallTracer::Wall::right };
 
     // The block form's working space, members so that no call clears it: the doubled walls and
-    // their radii, the traced positions, and the (mid, side) after the held sample.
+    // their radii, and the traced (mid, side) after the held sample.
     static constexpr int chunk = 32;
-    StereoFrame chunkWalls[2 * chunk], chunkPositions[2 * chunk], chunkTraced[2 * chunk + 1];
+    StereoFrame chunkWalls[2 * chunk], chunkTraced[2 * chunk + 1];
     double chunkRadii[2 * chunk];
 };

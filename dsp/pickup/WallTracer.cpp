@@ -805,7 +805,8 @@ struct WallTracer::Pair
     /** Both walls' low pass and flight over the chunk's resting heights. While both styli stay
         on their walls, which is nearly always, the flight's state stands still and only the
         low pass carries from one sample to the next; the branch that leaves that path is
-        taken where a stylus leaves its wall or flies. */
+        taken where a stylus leaves its wall or flies. Writes (mid, side) where midSide asks. */
+    template <bool midSide>
     void follow (const Heights& h, StereoFrame* positions, int count) noexcept
     {
         const WallTracer &l = left, &r = right;
@@ -854,7 +855,18 @@ struct WallTracer::Pair
             y2 = y1;
             y1 = slow;
 
-            _mm_store_pd (&positions[i].left, (t - slow) + stylus);
+            const __m128d out = (t - slow) + stylus;
+
+            if constexpr (midSide)
+            {
+                // Lane 0 of the sum and of the difference with the lanes swapped.
+                const __m128d swapped = _mm_shuffle_pd (out, out, 1);
+                _mm_store_pd (&positions[i].left, _mm_unpacklo_pd (out + swapped, out - swapped) * 0.5);
+            }
+            else
+            {
+                _mm_store_pd (&positions[i].left, out);
+            }
         }
     }
 
@@ -870,7 +882,7 @@ struct WallTracer::Pair
     }
 
     template <typename Search>
-    static void trace (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
+    static void trace (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count, bool midSide) noexcept
     {
         Heights h;
 
@@ -886,12 +898,20 @@ struct WallTracer::Pair
             if (h.anyDirect)
             {
                 followEach (l, r, h, positions + done, n);
+
+                if (midSide)
+                    toMidSide (positions + done, n);
             }
             else
             {
                 Pair pair { l, r, {}, {}, {}, {}, {} };
                 pair.load (h);
-                pair.follow (h, positions + done, n);
+
+                if (midSide)
+                    pair.follow<true> (h, positions + done, n);
+                else
+                    pair.follow<false> (h, positions + done, n);
+
                 pair.store (h, n);
             }
         }
@@ -901,33 +921,52 @@ struct WallTracer::Pair
     // registers around every call. The wide one is built for AVX2 alone and called only where
     // the processor has it; the arithmetic in the lanes stays plain adds and multiplies, never
     // fused.
-    __attribute__ ((flatten)) static void traceSse2 (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
+    __attribute__ ((flatten)) static void traceSse2 (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count, bool midSide) noexcept
     {
-        trace<Sse2Search> (l, r, walls, radii, positions, count);
+        trace<Sse2Search> (l, r, walls, radii, positions, count, midSide);
     }
 
-    __attribute__ ((target ("avx2"), flatten)) static void traceWide (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
+    __attribute__ ((target ("avx2"), flatten)) static void traceWide (WallTracer& l, WallTracer& r, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count, bool midSide) noexcept
     {
-        trace<WideSearch> (l, r, walls, radii, positions, count);
+        trace<WideSearch> (l, r, walls, radii, positions, count, midSide);
     }
 };
 #endif
 
 void WallTracer::traceWalls (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept
 {
+    tracePair (left, right, walls, radii, positions, count, false);
+}
+
+void WallTracer::traceWallsMidSide (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* midSide, int count) noexcept
+{
+    tracePair (left, right, walls, radii, midSide, count, true);
+}
+
+void WallTracer::tracePair (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* out, int count, bool midSide) noexcept
+{
 #if defined(__x86_64__)
     if (left.wallSide == Wall::left && right.wallSide == Wall::right)
     {
         if (left.search == Search::widest && right.search == Search::widest)
-            return Pair::traceWide (left, right, walls, radii, positions, count);
+            return Pair::traceWide (left, right, walls, radii, out, count, midSide);
 
         if (left.search != Search::plain && right.search != Search::plain)
-            return Pair::traceSse2 (left, right, walls, radii, positions, count);
+            return Pair::traceSse2 (left, right, walls, radii, out, count, midSide);
     }
 #endif
 
     for (int i = 0; i < count; ++i)
-        positions[i] = { left.trace (walls[i].left, radii[i]), right.trace (walls[i].right, radii[i]) };
+        out[i] = { left.trace (walls[i].left, radii[i]), right.trace (walls[i].right, radii[i]) };
+
+    if (midSide)
+        toMidSide (out, count);
+}
+
+void WallTracer::toMidSide (StereoFrame* frames, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        frames[i] = { (frames[i].left + frames[i].right) / 2.0, (frames[i].left - frames[i].right) / 2.0 };
 }
 
 double WallTracer::followWithFlight (double position, double previous, double secondPrevious) noexcept

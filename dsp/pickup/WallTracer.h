@@ -69,6 +69,10 @@ public:
         single samples of each give, to the bit. */
     static void traceWalls (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* positions, int count) noexcept;
 
+    /** As traceWalls, with each pair of positions written as (mid, side): half their sum and
+        half their difference. */
+    static void traceWallsMidSide (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* midSide, int count) noexcept;
+
     /** Writes the wall value without tracing. */
     void write (double wall) noexcept;
 
@@ -129,6 +133,11 @@ private:
         returns the first slot where the tip touches. */
     using ContactSearch = int (*) (const double* wall, const double* position, const double* height, double* contact, int n) noexcept;
     struct Pair;
+
+    static void tracePair (WallTracer& left, WallTracer& right, const StereoFrame* walls, const double* radii, StereoFrame* out, int count, bool midSide) noexcept;
+
+    /** Each (left, right) into (mid, side), in place. */
+    static void toMidSide (StereoFrame* frames, int count) noexcept;
 
     double scanRadius = 1.8e-5, verticalRadius = 1.8e-5, contactHalfWidth = 1.2727922061357856e-05;
     double rate = 88200.0, rpm = 100.0 / 3.0, samplesPerRevolution = 88200.0 * 1.8;

@@ -322,6 +322,58 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
     }
 }
 
+// The groove tracer takes both walls' positions as (mid, side) straight from the tracing: every
+// form must write half the sum and half the difference of the positions it traces, for a tip
+// with a window (the stylus flying now and then) and for one without.
+TEST (WallTracer, MidSideTracingWritesHalfSumAndHalfDifference)
+{
+    using Search = WallTracer::Search;
+    constexpr int frames = 4000;
+    std::vector<StereoFrame> walls (frames);
+    std::vector<double> radii (frames, 0.09);
+
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const double t = (double) n / 192000.0;
+        const double step = n % 1000 < 300 ? 1e-3 : 0.0;
+        walls[n] = { 2e-5 * std::sin (2.0 * pi * 700.0 * t) + step, 1e-5 * std::sin (2.0 * pi * 3100.0 * t) - step };
+    }
+
+    for (const double tip : { 1.3e-5, 1e-7 })
+    {
+        for (const auto search : { Search::plain, Search::sse2, Search::widest })
+        {
+            std::vector<StereoFrame> out[2] { std::vector<StereoFrame> (frames), std::vector<StereoFrame> (frames) };
+
+            for (int form = 0; form < 2; ++form)
+            {
+                WallTracer left (WallTracer::Wall::left, search), right (WallTracer::Wall::right, search);
+
+                for (auto* tracer : { &left, &right })
+                {
+                    tracer->prepare (192000.0);
+                    tracer->setStylusRadii (tip, tip, true);
+                    tracer->reset();
+                }
+
+                for (int n = 0; n < frames; n += 100)
+                {
+                    if (form == 0)
+                        WallTracer::traceWalls (left, right, walls.data() + n, radii.data() + n, out[0].data() + n, 100);
+                    else
+                        WallTracer::traceWallsMidSide (left, right, walls.data() + n, radii.data() + n, out[1].data() + n, 100);
+                }
+            }
+
+            for (size_t n = 0; n < frames; ++n)
+            {
+                ASSERT_EQ (out[1][n].left, (out[0][n].left + out[0][n].right) / 2.0) << tip << " " << (int) search << " " << n;
+                ASSERT_EQ (out[1][n].right, (out[0][n].left - out[0][n].right) / 2.0) << tip << " " << (int) search << " " << n;
+            }
+        }
+    }
+}
+
 // The tracer over a block plays what it plays frame by frame: through the half-band pair, both
 // walls and the held sample of an odd delay, with the radius moving inwards.
 TEST (GrooveTracer, BlocksTraceWhatSingleFramesTrace)
