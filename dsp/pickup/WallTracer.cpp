@@ -565,9 +565,11 @@ struct WallTracer::Pair
     /** Four samples of one wall written into the ring at once, then their resting heights, one
         to a lane of an AVX vector, for a window of few slots, unrolled: each lane keeps the
         running extreme as the plain search does, the slot before it and the slot after it. The
-        heights go to every other double from t. */
+        heights go to every other double from t. The ring's length, the window's offset and the
+        signed tip radius come from the caller, which holds them where stores to the ring do not
+        reach. */
     template <bool lowest, int slots>
-    __attribute__ ((target ("avx2"))) static void restFour (const WallTracer& w, const StereoFrame* walls, double* ring, int writeIndex, double* t) noexcept
+    __attribute__ ((target ("avx2"))) static void restFour (const WallTracer& w, const StereoFrame* walls, double* ring, int writeIndex, int length, int offset, double radiusSigned, double* t) noexcept
     {
         static_assert (slots % 2 == 1 && slots >= 3 && slots <= acrossSlots);
 
@@ -575,9 +577,9 @@ struct WallTracer::Pair
         const __m256d a = _mm256_loadu_pd (&walls[0].left), b = _mm256_loadu_pd (&walls[2].left);
         const __m256d written = _mm256_permute4x64_pd (lowest ? _mm256_unpackhi_pd (a, b) : _mm256_unpacklo_pd (a, b), 0xd8);
         _mm256_storeu_pd (ring + writeIndex, written);
-        _mm256_storeu_pd (ring + writeIndex + w.ringLength, written);
+        _mm256_storeu_pd (ring + writeIndex + length, written);
 
-        const double* base = ring + writeIndex + 1 + w.windowOffset;
+        const double* base = ring + writeIndex + 1 + offset;
         const double* tip = w.tipWide.data();
         const __m256d first = contactsAt (base, tip, 0);
         __m256d best = first, before = first, after = first, previous = first;
@@ -607,7 +609,7 @@ struct WallTracer::Pair
             after = interior ? after : best;
         }
 
-        const __m256d radius = _mm256_set1_pd (lowest ? w.verticalRadius : -w.verticalRadius);
+        const __m256d radius = _mm256_set1_pd (radiusSigned);
         __m256d rest;
 
         // Neighbours that repeat the contact leave restFrom nothing to add, infinities and NaNs
@@ -677,7 +679,7 @@ struct WallTracer::Pair
                 for (int step = 0; step < steps; ++step)
                 {
                     if constexpr (fourSlots > 0)
-                        restFour<lowest, fourSlots> (w, walls + i, ring, writeIndex, t + 2 * i);
+                        restFour<lowest, fourSlots> (w, walls + i, ring, writeIndex, length, offset, radius, t + 2 * i);
 
                     i += 4;
                     writeIndex += 4;
