@@ -29,7 +29,7 @@ void copyDownwards (const StereoFrame* from, StereoFrame* to, int n, int runtime
 void FrameHistory::setLength (int frames)
 {
     length = std::max (frames, 1);
-    buffer.allocate ((std::size_t) (2 * length + headRoom));
+    buffer.allocate ((std::size_t) (2 * length + room));
     writeIndex = length;
 }
 
@@ -47,12 +47,12 @@ void FrameHistory::moveNewestToTop() noexcept
 
 const StereoFrame* FrameHistory::push (const StereoFrame* frames, int n, int stride) noexcept
 {
-    // The previous push may have run into the head room; its caller has finished reading, so
-    // the newest frames can now move back up to the top.
-    if (writeIndex < 0)
-        moveNewestToTop();
-
+    // Where this push would run out of room, the newest frames move back up to the top: the
+    // caller of the previous push has finished reading.
     n = std::clamp (n, 0, headRoom);
+
+    if (writeIndex - n < -room)
+        moveNewestToTop();
 
     StereoFrame* const newest = slot (writeIndex - 1);
 

@@ -5,13 +5,14 @@
 
 /** The input history of an FIR sampler: the newest `length` frames, contiguous, newest first.
 
-    New frames are written downwards, so a smaller index holds a newer frame; 32 frames of head
-    room below index 0 take a whole block before the newest `length` frames are copied back up
-    to the top. Sized in the constructor of its owner; push never allocates.
+    New frames are written downwards, so a smaller index holds a newer frame; the room below
+    index 0 takes four whole blocks of 32 frames before the newest `length` frames are copied
+    back up to the top. Sized in the constructor of its owner; push never allocates.
 */
 class FrameHistory
 {
 public:
+    /** The most frames one push takes. */
     static constexpr int headRoom = 32;
 
     void setLength (int frames);
@@ -28,7 +29,7 @@ public:
     /** As push of one frame; per-frame samplers call it, so it stays inline. */
     const StereoFrame* push (StereoFrame frame) noexcept
     {
-        if (writeIndex < 0)
+        if (writeIndex <= -room)
             moveNewestToTop();
 
         *slot (--writeIndex) = frame;
@@ -36,8 +37,10 @@ public:
     }
 
 private:
+    static constexpr int room = 4 * headRoom;
+
     void moveNewestToTop() noexcept;
-    StereoFrame* slot (int index) noexcept { return buffer.data() + headRoom + index; }
+    StereoFrame* slot (int index) noexcept { return buffer.data() + room + index; }
 
     AlignedBuffer<StereoFrame> buffer;
     int length = 0;

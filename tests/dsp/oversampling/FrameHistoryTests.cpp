@@ -40,7 +40,7 @@ TEST (FrameHistory, SingleFramePushesLeaveWhatBlockPushesLeave)
 
 // The decimators push every stride-th frame of their input, newest first in the history, with
 // the common strides copied by forms of their own: each must take the frames one at a time
-// takes, over counts that end on and off a group of four.
+// takes, over counts that end on and off a group of four and across moves to the top.
 TEST (FrameHistory, StridedPushesTakeEveryStrideThFrame)
 {
     for (const int stride : { 1, 2, 3, 4, 8 })
@@ -50,7 +50,7 @@ TEST (FrameHistory, StridedPushesTakeEveryStrideThFrame)
         byBlock.setLength (24);
         double next = 1.0;
 
-        for (int count : { 32, 5, 32, 1, 6, 31, 32, 3 })
+        for (int count : { 32, 5, 32, 1, 6, 31, 32, 3, 32, 32, 17, 32, 29, 32 })
         {
             std::vector<StereoFrame> input ((size_t) (count * stride));
 
