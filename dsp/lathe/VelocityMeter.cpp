@@ -104,27 +104,43 @@ __attribute__ ((target ("avx"))) void VelocityMeter::processWide (const StereoFr
     __m128d last = _mm_load_pd (&previous.left), peak = _mm_load_pd (&blockPeak.left);
     __m128d envelope = _mm_load_pd (&held.envelope.left), magnitude1 = _mm_load_pd (&held.previous.left);
 
-    for (int i = 0; i < count; ++i)
+    // The held envelope of one frame's RMS velocity, from the magnitude before it.
+    const auto holdEnvelope = [&](__m128d magnitude, __m128d previousMagnitude) __attribute__ ((always_inline))
     {
-        const __m128d x = _mm_load_pd (&excursion[i].left);
-        const __m128d velocity = _mm_mul_pd (_mm_sub_pd (x, last), scale);
-        last = x;
-        // The peak first: a NaN velocity leaves it, as std::max does.
-        peak = _mm_max_pd (_mm_and_pd (velocity, magnitudeMask), peak);
-        _mm_store_pd (&measured[i].velocity.left, velocity);
-
-        DoubleLanes2 y = _mm_mul_pd (velocity, velocity);
-        meanSquares.tick (y);
-
-        const __m128d magnitude = _mm_and_pd (_mm_sqrt_pd (_mm_max_pd (y, zero)), magnitudeMask);
         __m128d released = _mm_mul_pd (r0, magnitude);
-        released = _mm_add_pd (released, _mm_mul_pd (r1, magnitude1));
+        released = _mm_add_pd (released, _mm_mul_pd (r1, previousMagnitude));
         released = _mm_add_pd (released, _mm_mul_pd (s1, envelope));
         const __m128d rising = _mm_cmpgt_pd (magnitude, envelope);
         envelope = _mm_or_pd (_mm_and_pd (rising, magnitude), _mm_andnot_pd (rising, released));
-        magnitude1 = magnitude;
-        _mm_store_pd (&measured[i].heldRmsVelocity.left, envelope);
-    }
+        return envelope;
+    };
+
+    // Two frames a step, so that the state of one frame is the input of the next without moves.
+    inTwos (
+        count, [&](int i, auto frames) __attribute__ ((always_inline)) {
+            constexpr int n = (int) frames.value;
+            DoubleLanes2 y[frames.value];
+
+            for (int j = 0; j < n; ++j)
+            {
+                const __m128d x = _mm_load_pd (&excursion[i + j].left);
+                const __m128d velocity = _mm_mul_pd (_mm_sub_pd (x, last), scale);
+                last = x;
+                // The peak first: a NaN velocity leaves it, as std::max does.
+                peak = _mm_max_pd (_mm_and_pd (velocity, magnitudeMask), peak);
+                _mm_store_pd (&measured[i + j].velocity.left, velocity);
+                y[j] = _mm_mul_pd (velocity, velocity);
+            }
+
+            meanSquares.ticks (y);
+
+            for (int j = 0; j < n; ++j)
+            {
+                const __m128d magnitude = _mm_and_pd (_mm_sqrt_pd (_mm_max_pd (y[j], zero)), magnitudeMask);
+                _mm_store_pd (&measured[i + j].heldRmsVelocity.left, holdEnvelope (magnitude, magnitude1));
+                magnitude1 = magnitude;
+            }
+        });
 
     _mm_store_pd (&previous.left, last);
     _mm_store_pd (&blockPeak.left, peak);
