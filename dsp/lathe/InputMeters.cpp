@@ -93,6 +93,12 @@ void InputMeters::process (StereoFrame input) noexcept
 
 void InputMeters::process (const StereoFrame* input, int count) noexcept
 {
+    if (wide)
+    {
+        processWide (input, count);
+        return;
+    }
+
     // No meter feeds another but the width pair, so each runs over the block in turn.
     constexpr int chunk = 32;
 
@@ -100,33 +106,23 @@ void InputMeters::process (const StereoFrame* input, int count) noexcept
     {
         const int n = std::min (chunk, count - done);
         const auto* in = input + done;
-        StereoFrame squared[chunk];
+        StereoFrame squared[chunk], x[chunk], magnitude[chunk], midSide[chunk];
         double product[chunk];
 
-        if (wide)
+        for (int i = 0; i < n; ++i)
         {
-            processWide (in, squared, product, n);
-        }
-        else
-        {
-            StereoFrame x[chunk], magnitude[chunk], midSide[chunk];
-
-            for (int i = 0; i < n; ++i)
-            {
-                x[i] = in[i] * inputGain;
-                const StereoFrame c { floored (x[i].left), floored (x[i].right) };
-                squared[i] = c * c;
-                product[i] = c.left * c.right;
-                magnitude[i] = abs (x[i]);
-                midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
-            }
-
-            peakEnvelope.process (x, n);
-            vuFilter.process (magnitude, magnitude, n);
-            widthSmoother.process (midSide, midSide, n);
-            widthFollower.process (midSide, n);
+            x[i] = in[i] * inputGain;
+            const StereoFrame c { floored (x[i].left), floored (x[i].right) };
+            squared[i] = c * c;
+            product[i] = c.left * c.right;
+            magnitude[i] = abs (x[i]);
+            midSide[i] = abs (StereoFrame { (in[i].left + in[i].right) * 0.5, (in[i].left - in[i].right) * 0.5 });
         }
 
+        peakEnvelope.process (x, n);
+        vuFilter.process (magnitude, magnitude, n);
+        widthSmoother.process (midSide, midSide, n);
+        widthFollower.process (midSide, n);
         squares.push (squared, n);
         products.push (product, n);
     }
@@ -156,10 +152,11 @@ __attribute__ ((target ("avx2"))) void split (__m256d lanes, StereoFrame& low, S
 
 /** Lanes (left, right, mid, side): the VU filter and the width smoother as one first-order
     section, the peak envelope and the width follower as one envelope whose width lanes attack
-    at once. Built for AVX2 without FMA, so every lane sees the one-frame form's
-    arithmetic; called only where the processor has AVX2 and FMA, so the rest of the binary
-    still runs on any x86-64. */
-__attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFrame* input, StereoFrame* squared, double* product, int count) noexcept
+    at once. The correlation's squares and products go into their moving sums in the same loop,
+    a run of pushes at a time. Built for AVX2 without FMA, so every lane sees the one-frame
+    form's arithmetic; called only where the processor has AVX2 and FMA, so the rest of the
+    binary still runs on any x86-64. */
+__attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFrame* input, int count) noexcept
 {
     const __m128d gain = _mm_set1_pd (inputGain), floor = _mm_set1_pd (correlationFloor), negativeFloor = _mm_set1_pd (-correlationFloor);
     const __m128d zero = _mm_setzero_pd(), half = _mm_set1_pd (0.5);
@@ -186,36 +183,65 @@ __attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFra
     __m256d envelope = lanesOf (peakState.envelope, widthState.envelope);
     __m256d previous = lanesOf (peakState.previous, widthState.previous);
 
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count;)
     {
-        const __m128d in = _mm_loadu_pd (&input[i].left);
-        const __m128d x = _mm_mul_pd (in, gain);
+        // The two sums stand at the same point of their windows: one run serves both.
+        auto squareRun = squares.beginRun (count - done);
+        auto productRun = products.beginRun (count - done);
+        const int run = std::min (squareRun.count, productRun.count);
+        squareRun.count = productRun.count = run;
+        StereoFrame* const squareSlots = squareRun.slots;
+        double* const productSlots = productRun.slots;
+        __m128d squaresSince = _mm_loadu_pd (&squareRun.since.left), squaresBefore = _mm_loadu_pd (&squareRun.before.left);
+        __m128d productsSince = _mm_set_sd (productRun.since), productsBefore = _mm_set_sd (productRun.before);
 
-        // floored: below the floor in size, the floor with the value's sign (a NaN or -0 takes +).
-        const __m128d size = _mm_and_pd (x, _mm256_castpd256_pd128 (magnitudeMask));
-        const __m128d signedFloor = _mm_blendv_pd (floor, negativeFloor, _mm_cmp_pd (x, zero, _CMP_LT_OQ));
-        const __m128d c = _mm_blendv_pd (signedFloor, x, _mm_cmp_pd (size, floor, _CMP_GE_OQ));
-        _mm_storeu_pd (&squared[i].left, _mm_mul_pd (c, c));
-        _mm_store_sd (product + i, _mm_mul_sd (c, _mm_unpackhi_pd (c, c)));
+        for (int j = 0; j < run; ++j)
+        {
+            const __m128d in = _mm_loadu_pd (&input[done + j].left);
+            const __m128d x = _mm_mul_pd (in, gain);
 
-        const __m128d swapped = _mm_unpackhi_pd (in, in);
-        const __m128d midSide = _mm_mul_pd (_mm_unpacklo_pd (_mm_add_sd (in, swapped), _mm_sub_sd (in, swapped)), half);
-        const __m256d magnitude = _mm256_and_pd (_mm256_insertf128_pd (_mm256_castpd128_pd256 (x), midSide, 1), magnitudeMask);
+            // floored: below the floor in size, the floor with the value's sign (a NaN or -0 takes +).
+            const __m128d size = _mm_and_pd (x, _mm256_castpd256_pd128 (magnitudeMask));
+            const __m128d signedFloor = _mm_blendv_pd (floor, negativeFloor, _mm_cmp_pd (x, zero, _CMP_LT_OQ));
+            const __m128d c = _mm_blendv_pd (signedFloor, x, _mm_cmp_pd (size, floor, _CMP_GE_OQ));
+            const __m128d squared = _mm_mul_pd (c, c);
+            const __m128d product = _mm_mul_sd (c, _mm_unpackhi_pd (c, c));
+            const __m128d squaresLeaving = _mm_loadu_pd (&squareSlots[j].left);
+            const __m128d productLeaving = _mm_load_sd (productSlots + j);
+            _mm_storeu_pd (&squareSlots[j].left, squared);
+            _mm_store_sd (productSlots + j, product);
+            squaresSince = _mm_add_pd (squaresSince, squared);
+            squaresBefore = _mm_sub_pd (squaresBefore, squaresLeaving);
+            productsSince = _mm_add_sd (productsSince, product);
+            productsBefore = _mm_sub_sd (productsBefore, productLeaving);
 
-        __m256d y = _mm256_mul_pd (f0, magnitude);
-        y = _mm256_add_pd (y, _mm256_mul_pd (f1, u1));
-        y = _mm256_add_pd (y, _mm256_mul_pd (g1, v1));
-        u1 = magnitude;
-        v1 = y;
+            const __m128d swapped = _mm_unpackhi_pd (in, in);
+            const __m128d midSide = _mm_mul_pd (_mm_unpacklo_pd (_mm_add_sd (in, swapped), _mm_sub_sd (in, swapped)), half);
+            const __m256d magnitude = _mm256_and_pd (_mm256_insertf128_pd (_mm256_castpd128_pd256 (x), midSide, 1), magnitudeMask);
 
-        // The envelopes follow the peak lanes' magnitude and the smoothed width lanes.
-        const __m256d followed = _mm256_blend_pd (magnitude, _mm256_and_pd (y, magnitudeMask), 0xc);
-        const __m256d rising = _mm256_cmp_pd (followed, envelope, _CMP_GT_OQ);
-        __m256d e = _mm256_mul_pd (_mm256_blendv_pd (r0, a0, rising), followed);
-        e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (r1, a1, rising), previous));
-        e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (s1, b1, rising), envelope));
-        envelope = _mm256_blendv_pd (e, followed, _mm256_and_pd (rising, widthLanes));
-        previous = followed;
+            __m256d y = _mm256_mul_pd (f0, magnitude);
+            y = _mm256_add_pd (y, _mm256_mul_pd (f1, u1));
+            y = _mm256_add_pd (y, _mm256_mul_pd (g1, v1));
+            u1 = magnitude;
+            v1 = y;
+
+            // The envelopes follow the peak lanes' magnitude and the smoothed width lanes.
+            const __m256d followed = _mm256_blend_pd (magnitude, _mm256_and_pd (y, magnitudeMask), 0xc);
+            const __m256d rising = _mm256_cmp_pd (followed, envelope, _CMP_GT_OQ);
+            __m256d e = _mm256_mul_pd (_mm256_blendv_pd (r0, a0, rising), followed);
+            e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (r1, a1, rising), previous));
+            e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_blendv_pd (s1, b1, rising), envelope));
+            envelope = _mm256_blendv_pd (e, followed, _mm256_and_pd (rising, widthLanes));
+            previous = followed;
+        }
+
+        _mm_storeu_pd (&squareRun.since.left, squaresSince);
+        _mm_storeu_pd (&squareRun.before.left, squaresBefore);
+        productRun.since = _mm_cvtsd_f64 (productsSince);
+        productRun.before = _mm_cvtsd_f64 (productsBefore);
+        squares.endRun (squareRun);
+        products.endRun (productRun);
+        done += run;
     }
 
     split (u1, vuFilter.x1, widthSmoother.x1);
@@ -228,7 +254,7 @@ __attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFra
     widthFollower.setState (widthAfter);
 }
 #else
-void InputMeters::processWide (const StereoFrame*, StereoFrame*, double*, int) noexcept
+void InputMeters::processWide (const StereoFrame*, int) noexcept
 {
 }
 #endif

@@ -56,7 +56,7 @@ public:
     StereoFrame getWidth() const noexcept { return width.load(); }
 
 private:
-    void processWide (const StereoFrame* input, StereoFrame* squared, double* product, int count) noexcept;
+    void processWide (const StereoFrame* input, int count) noexcept;
 
     double inputGain = 1.9952623149688795;
     StereoMovingSum squares;

@@ -134,21 +134,55 @@ public:
     Sample getSum() const noexcept { return beforeRebuild + sinceRebuild; }
     Sample getAverage() const noexcept { return getSum() * (1.0 / (double) length); }
 
+    /** Pushes for a block loop that does them itself, with the running sums in its own locals:
+        the ring's slots from the write position, as many as can take values before the window's
+        bookkeeping steps in, and the two parts of the sum. Each push takes a slot's value as the
+        one leaving, stores the new one there, adds it to since and takes the leaving one from
+        before, in that arithmetic; endRun then takes the run back, its count cut to the pushes
+        done. */
+    struct Run
+    {
+        Sample* slots;
+        int count;
+        Sample since, before;
+    };
+
+    Run beginRun (int wanted) noexcept
+    {
+        const auto count = std::min ({ (uint32_t) wanted, length - writePosition, length - pushesSinceRebuild });
+        return { ring.data() + writePosition, (int) count, sinceRebuild, beforeRebuild };
+    }
+
+    void endRun (const Run& run) noexcept
+    {
+        sinceRebuild = run.since;
+        beforeRebuild = run.before;
+        writePosition += (uint32_t) run.count;
+        pushesSinceRebuild += (uint32_t) run.count;
+
+        if (pushesSinceRebuild == length)
+        {
+            beforeRebuild = sinceRebuild;
+            sinceRebuild = Sample {};
+            pushesSinceRebuild = 0;
+        }
+
+        if (writePosition == length)
+            writePosition = 0;
+    }
+
 private:
     template <bool WritesSums>
     void pushBlock (const Sample* values, Sample* sums, int count) noexcept
     {
-        Sample* const slots = ring.data();
-        Sample since = sinceRebuild, before = beforeRebuild;
-        uint32_t pushes = pushesSinceRebuild, position = writePosition;
-
         // A run ends at the next rebuild or at the ring's end, so the loop over it has no test.
         for (int i = 0; i < count;)
         {
-            const int run = (int) std::min ({ (uint32_t) (count - i), length - position, length - pushes });
-            Sample* const slot = slots + position;
+            auto run = beginRun (count - i);
+            Sample* const slot = run.slots;
+            Sample since = run.since, before = run.before;
 
-            for (int j = 0; j < run; ++j)
+            for (int j = 0; j < run.count; ++j)
             {
                 const Sample x = values[i + j];
                 const Sample leaving = slot[j];
@@ -160,28 +194,16 @@ private:
                     sums[i + j] = before + since;
             }
 
-            i += run;
-            position += (uint32_t) run;
-            pushes += (uint32_t) run;
+            run.since = since;
+            run.before = before;
+            endRun (run);
+            i += run.count;
 
-            if (pushes == length)
-            {
-                before = since;
-                since = Sample {};
-                pushes = 0;
-
-                if constexpr (WritesSums)
-                    sums[i - 1] = before + since;
-            }
-
-            if (position == length)
-                position = 0;
+            // The sum after a rebuild, whose rounding differs from the one before it.
+            if constexpr (WritesSums)
+                if (pushesSinceRebuild == 0)
+                    sums[i - 1] = getSum();
         }
-
-        sinceRebuild = since;
-        beforeRebuild = before;
-        pushesSinceRebuild = pushes;
-        writePosition = position;
     }
 
     AlignedBuffer<Sample> ring;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 // The lathe runs its meters and the cutter drive a block at a time, stage by stage; every value
@@ -36,8 +37,9 @@ void expectSame (StereoFrame a, StereoFrame b, const char* what, int block)
 TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 {
     // The block form runs its four lanes side by side where the processor has AVX2, meter by
-    // meter otherwise; both must read what the frame form reads.
-    for (const bool narrow : { false, true })
+    // meter otherwise; both must read what the frame form reads. At the low rate the
+    // correlation window (0.4 s) wraps and rebuilds its sums many times over the blocks.
+    for (const auto& [meterRate, narrow] : { std::pair { rate, false }, std::pair { rate, true }, std::pair { 1000.0, false }, std::pair { 1000.0, true } })
     {
         InputMeters byFrame, byBlock;
         EXPECT_EQ (byBlock.usesWideVectors(), processorHasWideVectors());
@@ -47,8 +49,8 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 
         for (auto* meters : { &byFrame, &byBlock })
         {
-            meters->reserve (rate);
-            meters->prepare (rate);
+            meters->reserve (meterRate);
+            meters->prepare (meterRate);
         }
 
         std::mt19937 random (3);
@@ -69,7 +71,7 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
                 byBlock.publish();
 
                 const auto a = byFrame.getCorrelation(), b = byBlock.getCorrelation();
-                ASSERT_EQ (a.leftSquares, b.leftSquares) << count << (narrow ? " narrow" : " wide");
+                ASSERT_EQ (a.leftSquares, b.leftSquares) << count << (narrow ? " narrow" : " wide") << " at " << meterRate;
                 ASSERT_EQ (a.rightSquares, b.rightSquares) << count;
                 ASSERT_EQ (a.products, b.products) << count;
                 expectSame (byFrame.getPeakLevels(), byBlock.getPeakLevels(), "peak", count);
