@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+
+#include <immintrin.h>
 
 namespace
 {
@@ -20,6 +25,59 @@ uint32_t lengthFor (double seconds, double rate, uint32_t frames) noexcept
     return total < (double) std::numeric_limits<uint32_t>::max() ? (uint32_t) total
                                                                  : std::numeric_limits<uint32_t>::max();
 }
+
+// Two runs of memory exchanged, a byte count that is a multiple of 8: a move is a move, so the
+// width of the vectors changes only how many it takes.
+void exchangeBytes (char* a, char* b, size_t bytes) noexcept
+{
+    size_t i = 0;
+
+    for (; i + 16 <= bytes; i += 16)
+    {
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i));
+        const __m128i y = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (a + i), y);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (b + i), x);
+    }
+
+    if (i < bytes)
+    {
+        const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a + i));
+        const __m128i y = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b + i));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (a + i), y);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (b + i), x);
+    }
+}
+
+// Built for AVX2 alone and called only where the processor has it.
+__attribute__ ((target ("avx2"))) void exchangeBytesWide (char* a, char* b, size_t bytes) noexcept
+{
+    size_t i = 0;
+
+    for (; i + 64 <= bytes; i += 64)
+    {
+        const __m256i x0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i));
+        const __m256i x1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i + 32));
+        const __m256i y0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i));
+        const __m256i y1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i + 32));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (a + i), y0);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (a + i + 32), y1);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (b + i), x0);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (b + i + 32), x1);
+    }
+
+    if (i + 32 <= bytes)
+    {
+        const __m256i x = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i));
+        const __m256i y = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (a + i), y);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (b + i), x);
+        i += 32;
+    }
+
+    exchangeBytes (a + i, b + i, bytes - i);
+}
+
 } // namespace
 
 template <typename Sample>
@@ -93,43 +151,49 @@ void DelayLine<Sample>::clear (Sample fill) noexcept
 template <typename Sample>
 void DelayLine<Sample>::process (Sample* data, int count) noexcept
 {
-    if (length == 0)
+    if (length == 0 || count <= 0)
         return;
 
-    auto position = writePosition;
+    static_assert (std::is_trivially_copyable_v<Sample> && sizeof (Sample) % 8 == 0);
 
-    // A ring shorter than the block wraps within it many times: a wrap test per sample costs
-    // less than a run per pass.
-    if (length < (uint32_t) count)
+    // A ring of a few samples wraps within the block many times: the block moves up by the
+    // length in one go, the ring's samples fill its front and its last samples the ring.
+    constexpr uint32_t fewSamples = 8;
+
+    if (length < fewSamples && length < (uint32_t) count)
     {
-        auto* slots = ring.data();
+        // Raw bytes: a sample array would be zeroed first.
+        alignas (Sample) char newest[fewSamples * sizeof (Sample)];
+        auto* const slots = ring.data();
+        const auto kept = (uint32_t) count - length;
+        std::memcpy (newest, data + kept, length * sizeof (Sample));
+        std::memmove (data + length, data, kept * sizeof (Sample));
 
-        for (int i = 0; i < count; ++i)
-        {
-            std::swap (data[i], slots[position]);
+        for (uint32_t i = 0, slot = writePosition; i < length; ++i, slot = slot + 1 == length ? 0 : slot + 1)
+            data[i] = slots[slot];
 
-            if (++position == length)
-                position = 0;
-        }
+        writePosition = (uint32_t) (((uint64_t) writePosition + (uint32_t) count) % length);
 
-        writePosition = position;
+        for (uint32_t i = 0, slot = writePosition; i < length; ++i, slot = slot + 1 == length ? 0 : slot + 1)
+            std::memcpy (slots + slot, newest + i * sizeof (Sample), sizeof (Sample));
+
         return;
     }
 
-    // Otherwise a run at a time up to the ring's end, so that the exchange loop has no wrap test.
+    // Otherwise a run at a time up to the ring's end, so that the exchange has no wrap test.
+    auto position = writePosition;
+
     for (int done = 0; done < count;)
     {
         const auto run = (int) std::min ((uint32_t) (count - done), length - position);
-        Sample* slots = ring.data() + position;
-        Sample* samples = data + done;
+        auto* const slots = reinterpret_cast<char*> (ring.data() + position);
+        auto* const samples = reinterpret_cast<char*> (data + done);
+        const auto bytes = (size_t) run * sizeof (Sample);
 
-#pragma GCC unroll 4
-        for (int i = 0; i < run; ++i)
-        {
-            const Sample leaving = slots[i];
-            slots[i] = samples[i];
-            samples[i] = leaving;
-        }
+        if (wide)
+            exchangeBytesWide (slots, samples, bytes);
+        else
+            exchangeBytes (slots, samples, bytes);
 
         done += run;
         position += (uint32_t) run;

@@ -2,6 +2,7 @@
 
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/StereoFrame.h"
+#include "dsp/core/WideVectors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,10 +89,15 @@ public:
     uint32_t getLength() const noexcept { return length; }
     uint32_t getWritePosition() const noexcept { return writePosition; }
 
+    /** process on 128-bit vectors even where the processor has wider ones, for comparing the
+        two. */
+    void useNarrowVectors() noexcept { wide = false; }
+
 private:
     AlignedBuffer<Sample> ring;
     uint32_t length = 0;
     uint32_t writePosition = 0;
+    bool wide = processorHasWideVectors();
 };
 
 /** Delays single doubles: one channel, or a per-frame control value such as a gain. */

@@ -34,32 +34,36 @@ TEST (DelayLine, EachSampleComesOutLengthSamplesLater)
 }
 
 // process runs up to the ring's end at a time: blocks of any size, across the wrap, must give
-// what pushing one sample at a time gives.
+// what pushing one sample at a time gives, with vectors of either width.
 TEST (DelayLine, BlocksGiveWhatSingleSamplesGive)
 {
-    for (uint32_t length : { 1u, 3u, 32u, 100u })
-    {
-        MonoDelayLine byBlock, bySample;
-        byBlock.setLength (length);
-        bySample.setLength (length);
-        double next = 1.0;
-
-        for (int count : { 1, 7, 32, 33, 5, 64, 2, 99 })
+    for (bool narrow : { false, true })
+        for (uint32_t length : { 1u, 3u, 9u, 32u, 100u })
         {
-            std::vector<double> block ((size_t) count);
+            MonoDelayLine byBlock, bySample;
+            if (narrow)
+                byBlock.useNarrowVectors();
 
-            for (auto& x : block)
-                x = next++;
+            byBlock.setLength (length);
+            bySample.setLength (length);
+            double next = 1.0;
 
-            auto expected = block;
+            for (int count : { 1, 7, 32, 33, 5, 64, 2, 99 })
+            {
+                std::vector<double> block ((size_t) count);
 
-            for (auto& x : expected)
-                x = bySample.push (x);
+                for (auto& x : block)
+                    x = next++;
 
-            byBlock.process (block.data(), count);
-            ASSERT_EQ (block, expected) << "length " << length << ", block of " << count;
+                auto expected = block;
+
+                for (auto& x : expected)
+                    x = bySample.push (x);
+
+                byBlock.process (block.data(), count);
+                ASSERT_EQ (block, expected) << "length " << length << ", block of " << count << (narrow ? ", narrow" : "");
+            }
         }
-    }
 }
 
 // exchange stores what a function of the leaving sample returns, as a push of it would: a run
