@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -15,6 +16,11 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double baseDelaySeconds = 0.0006999999999999229;
 constexpr int samplesPerEntry = 1000;
 constexpr double slowestRpm = 50.0 / 3.0;
+
+// Frames a block loop takes at a time, and the line's room beyond the ring: the ring moves back
+// once per lineFrames frames.
+constexpr int chunkFrames = 64;
+constexpr uint32_t lineFrames = 1024;
 
 struct WowProfile
 {
@@ -63,6 +69,18 @@ double ceilOf (double v) noexcept
 
 // The slot after one.
 uint32_t nextSlot (uint32_t slot, uint32_t length) noexcept { return slot + 1 == length ? 0 : slot + 1; }
+
+// The Catmull-Rom cubic on either width of vectors, each lane with the arithmetic and order of
+// the StereoFrame form ((2 p1 - 2 p2 + m1 + m2) x + (3 p2 - 3 p1 - 2 m1 - m2)) x x + m1 x + p1.
+template <typename Lanes>
+[[gnu::always_inline]] inline void catmullRom (const Lanes (&p)[4], const Lanes& x, Lanes& out) noexcept
+{
+    const Lanes m1 = 0.5 * (p[2] - p[0]);
+    const Lanes m2 = 0.5 * (p[3] - p[1]);
+    const Lanes a = 2.0 * p[1] - 2.0 * p[2] + m1 + m2;
+    const Lanes b = 3.0 * p[2] - 3.0 * p[1] - 2.0 * m1 - m2;
+    out = (a * x + b) * x * x + m1 * x + p[1];
+}
 
 __m128d select (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
 {
@@ -119,7 +137,15 @@ WowDelay::WowDelay()
 
 void WowDelay::reserve (double maxRate)
 {
-    ring.reserve ((uint32_t) (2 * baseDelayFor (maxRate) + 1));
+    const auto frames = (size_t) (2 * baseDelayFor (maxRate) + 1) + lineFrames;
+
+    if (frames > line.getSize())
+    {
+        AlignedBuffer<StereoFrame> wider (frames);
+        std::copy (line.data() + end - length, line.data() + end, wider.data());
+        line = std::move (wider);
+        end = length;
+    }
 
     for (auto& table : tables)
         table.reserve ((size_t) entriesFor (maxRate, slowestRpm));
@@ -130,7 +156,7 @@ void WowDelay::rebuild (double newRate, double newRpm)
     rate = newRate;
     rpm = newRpm;
     baseDelay = baseDelayFor (rate);
-    ring.setLength ((uint32_t) (2 * baseDelay + 1));
+    setLength ((uint32_t) (2 * baseDelay + 1));
 
     const double revolutionSeconds = 60.0 / rpm;
     const int entries = entriesFor (rate, rpm);
@@ -159,9 +185,43 @@ void WowDelay::rebuild (double newRate, double newRpm)
     smoother.setCoefficients (besselLowPass2 (16.0 / revolutionSeconds / rate));
 }
 
+void WowDelay::setLength (uint32_t newLength)
+{
+    if (newLength == length)
+        return;
+
+    const auto kept = std::min (length, newLength);
+    StereoFrame* const frames = line.data();
+
+    if ((size_t) newLength + lineFrames > line.getSize())
+    {
+        AlignedBuffer<StereoFrame> wider ((size_t) newLength + lineFrames);
+        std::copy (frames + end - kept, frames + end, wider.data() + newLength - kept);
+        line = std::move (wider);
+    }
+    else
+    {
+        std::memmove (frames + newLength - kept, frames + end - kept, kept * sizeof (StereoFrame));
+        std::fill (frames, frames + newLength - kept, StereoFrame {});
+    }
+
+    length = newLength;
+    end = newLength;
+}
+
+void WowDelay::makeRoom (int numFrames) noexcept
+{
+    if (end + (uint32_t) numFrames > line.getSize())
+    {
+        std::memmove (line.data(), line.data() + end - length, length * sizeof (StereoFrame));
+        end = length;
+    }
+}
+
 void WowDelay::reset() noexcept
 {
-    ring.clear();
+    std::fill (line.data(), line.data() + length, StereoFrame {});
+    end = length;
     count = 0;
     tableIndex = 0;
     smoother.reset();
@@ -175,14 +235,14 @@ void WowDelay::reset() noexcept
 StereoFrame WowDelay::process (StereoFrame walls) noexcept
 {
     // Not rebuilt for a rate yet: nothing to delay by.
-    if (ring.getLength() == 0)
+    if (length == 0)
         return walls;
 
-    ring.push (walls);
+    makeRoom (1);
+    line[end++] = walls;
 
-    // baseDelay slots after the write position, in a ring of 2 baseDelay + 1.
-    const auto slot = ring.getWritePosition() + (uint32_t) baseDelay;
-    return ring.atSlot (slot >= ring.getLength() ? slot - ring.getLength() : slot);
+    // baseDelay frames after the oldest, in a ring of 2 baseDelay + 1.
+    return line[end - length + (uint32_t) baseDelay];
 }
 
 void WowDelay::process (StereoFrame* walls, int numFrames) noexcept
@@ -191,55 +251,64 @@ void WowDelay::process (StereoFrame* walls, int numFrames) noexcept
         walls[i] = process (walls[i]);
 }
 
-inline __m128d WowDelay::readCubic (double delay) const noexcept
+inline const double* WowDelay::cubicTaps (const StereoFrame* oldest, double delay, double& whole, double (&around)[8]) const noexcept
 {
-    const auto length = ring.getLength();
-    double whole;
-    const double* p;
-    __m128d around[4];
+    // The first tap lies whole - 1 frames after the oldest, modulo the length. A delay within
+    // the ring, the usual case, needs no division for it, and its four frames mostly lie in a
+    // row.
+    uint32_t first;
 
-    const auto gather = [&] (uint32_t slot)
-    {
-        for (auto& frame : around)
-        {
-            frame = _mm_load_pd (&ring.atSlot (slot).left);
-            slot = nextSlot (slot, length);
-        }
-
-        p = reinterpret_cast<const double*> (around);
-    };
-
-    // p0 is the slot write position + whole - 1 modulo the length. A delay within the ring, the
-    // usual case, needs no division for it, and its four slots mostly lie in a row.
     if (delay > 0.0 && delay < (double) length)
     {
         whole = (double) (int) delay;
-        auto slot = ring.getWritePosition() + (uint32_t) whole + length - 1;
-        slot = slot >= length ? slot - length : slot;
-        slot = slot >= length ? slot - length : slot;
-        p = &ring.atSlot (slot).left;
+        first = (uint32_t) whole + length - 1;
+        first = first >= length ? first - length : first;
 
-        if (slot + 3 >= length)
-            gather (slot);
+        if (first + 3 < length)
+            return &oldest[first].left;
     }
     else
     {
         whole = floorOf (delay);
-        gather ((ring.getWritePosition() + (uint32_t) ((int64_t) whole % length + length) - 1) % length);
+        first = ((uint32_t) ((int64_t) whole % length + length) - 1) % length;
     }
 
-    const __m128d p0 = _mm_load_pd (p), p1 = _mm_load_pd (p + 2), p2 = _mm_load_pd (p + 4), p3 = _mm_load_pd (p + 6);
+    for (int j = 0; j < 8; j += 2)
+    {
+        _mm_store_pd (around + j, _mm_load_pd (&oldest[first].left));
+        first = nextSlot (first, length);
+    }
 
-    // The Catmull-Rom cubic, each lane with the arithmetic and order of the StereoFrame form
-    // ((2 p1 - 2 p2 + m1 + m2) x + (3 p2 - 3 p1 - 2 m1 - m2)) x x + m1 x + p1.
-    const __m128d half = _mm_set1_pd (0.5), two = _mm_set1_pd (2.0), three = _mm_set1_pd (3.0);
-    const __m128d x = _mm_set1_pd (delay - whole);
-    const __m128d m1 = _mm_mul_pd (half, _mm_sub_pd (p2, p0));
-    const __m128d m2 = _mm_mul_pd (half, _mm_sub_pd (p3, p1));
-    const __m128d a = _mm_add_pd (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (two, p1), _mm_mul_pd (two, p2)), m1), m2);
-    const __m128d b = _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (three, p2), _mm_mul_pd (three, p1)), _mm_mul_pd (two, m1)), m2);
-    const __m128d cubic = _mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (a, x), b), x), x);
-    return _mm_add_pd (_mm_add_pd (cubic, _mm_mul_pd (m1, x)), p1);
+    return around;
+}
+
+inline __m128d WowDelay::readCubic (const StereoFrame* oldest, double delay) const noexcept
+{
+    // Plain doubles for the gathered taps: frames would be zeroed first.
+    double whole;
+    alignas (16) double around[8];
+    const double* taps = cubicTaps (oldest, delay, whole, around);
+    const __m128d p[4] { _mm_load_pd (taps), _mm_load_pd (taps + 2), _mm_load_pd (taps + 4), _mm_load_pd (taps + 6) };
+    __m128d out;
+    catmullRom (p, _mm_set1_pd (delay - whole), out);
+    return out;
+}
+
+void WowDelay::readCubicPair (const StereoFrame* oldest, const double* delays, StereoFrame* out) const noexcept
+{
+    double whole[2];
+    alignas (16) double around[2][8];
+    const double* a = cubicTaps (oldest, delays[0], whole[0], around[0]);
+    const double* b = cubicTaps (oldest + 1, delays[1], whole[1], around[1]);
+    __m256d p[4];
+
+    for (int j = 0; j < 4; ++j)
+        p[j] = _mm256_set_m128d (_mm_load_pd (b + 2 * j), _mm_load_pd (a + 2 * j));
+
+    const __m256d x = _mm256_set_m128d (_mm_set1_pd (delays[1] - whole[1]), _mm_set1_pd (delays[0] - whole[0]));
+    __m256d y;
+    catmullRom (p, x, y);
+    _mm256_storeu_pd (&out->left, y);
 }
 
 StereoFrame WowDelay::processModulated (StereoFrame walls) noexcept
@@ -258,20 +327,21 @@ void WowDelay::processModulated (StereoFrame* walls, int numFrames) noexcept
 
 void WowDelay::modulateSse2 (StereoFrame* walls, int numFrames) noexcept
 {
-    modulate (walls, numFrames);
+    modulate<false> (walls, numFrames);
 }
 
 void WowDelay::modulateWide (StereoFrame* walls, int numFrames) noexcept
 {
-    modulate (walls, numFrames);
+    modulate<true> (walls, numFrames);
 }
 
+template <bool wideVectors>
 inline void WowDelay::modulate (StereoFrame* walls, int numFrames) noexcept
 {
     // The walls' last values and the smoother's state stay in registers over the block.
     __m128d last = _mm_loadh_pd (_mm_load_sd (&lastLeft), &lastRight);
 
-    if (ring.getLength() == 0)
+    if (length == 0)
     {
         for (int i = 0; i < numFrames; ++i)
             _mm_store_pd (&walls[i].left, last = quantiseLanes (_mm_load_pd (&walls[i].left), last));
@@ -286,27 +356,66 @@ inline void WowDelay::modulate (StereoFrame* walls, int numFrames) noexcept
     int frames = count, entry = tableIndex;
     double swing = baseDelay + table[(size_t) entry];
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        last = quantiseLanes (_mm_load_pd (&walls[i].left), last);
-        ring.push (BiquadPair::toFrame (last));
+    // Once the swing has stayed for two frames, the smoother's three inputs are the same value
+    // and its feed-forward sum a constant, to the bit.
+    const auto steadyFeed = [&]
+    { return b0 * swing + b1 * swing + b2 * swing; };
+    const auto same = [] (double a, double b)
+    { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+    double feed = steadyFeed();
+    int unsettled = same (x1, swing) && same (x2, swing) ? 0 : 2;
 
-        if (++frames > samplesPerEntry - 1)
+    // A chunk at a time: its walls into the line, then the delays, then the reads, each frame
+    // from the ring as it stood after its own walls went in.
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min (numFrames - done, chunkFrames);
+        StereoFrame* const chunk = walls + done;
+        makeRoom (n);
+        StereoFrame* const pushed = line.data() + end;
+
+        for (int i = 0; i < n; ++i)
         {
-            entry = (entry + 1) % (int) table.size();
-            frames = 0;
-            swing = baseDelay + table[(size_t) entry];
+            last = quantiseLanes (_mm_load_pd (&chunk[i].left), last);
+            _mm_store_pd (&pushed[i].left, last);
         }
 
-        // MonoBiquad::tick's arithmetic.
-        const double x = swing;
-        const double delay = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = delay;
+        double delays[chunkFrames];
 
-        _mm_store_pd (&walls[i].left, readCubic (delay));
+        for (int i = 0; i < n; ++i)
+        {
+            if (++frames > samplesPerEntry - 1)
+            {
+                entry = (entry + 1) % (int) table.size();
+                frames = 0;
+                swing = baseDelay + table[(size_t) entry];
+                feed = steadyFeed();
+                unsettled = 2;
+            }
+
+            // MonoBiquad::tick's arithmetic.
+            const double x = swing;
+            const double delay = (unsettled > 0 ? b0 * x + b1 * x1 + b2 * x2 : feed) + a1 * y1 + a2 * y2;
+            unsettled -= unsettled > 0 ? 1 : 0;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = delay;
+            delays[i] = delay;
+        }
+
+        const StereoFrame* const oldest = pushed + 1 - length;
+        int i = 0;
+
+        if constexpr (wideVectors)
+            for (; i + 2 <= n; i += 2)
+                readCubicPair (oldest + i, delays + i, chunk + i);
+
+        for (; i < n; ++i)
+            _mm_store_pd (&chunk[i].left, readCubic (oldest + i, delays[i]));
+
+        end += (uint32_t) n;
+        done += n;
     }
 
     count = frames;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/core/DelayLine.h"
+#include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/StereoFrame.h"
 #include "dsp/core/WideVectors.h"
 #include "dsp/filters/Biquad.h"
@@ -69,16 +69,35 @@ private:
 
     /** processModulated over a block. The wide form is built for AVX2 alone and called only
         where the processor has it; its lanes do the same plain adds and multiplies. */
+    template <bool wideVectors>
     void modulate (StereoFrame* walls, int numFrames) noexcept;
     __attribute__ ((flatten)) void modulateSse2 (StereoFrame* walls, int numFrames) noexcept;
     __attribute__ ((target ("avx2"), flatten)) void modulateWide (StereoFrame* walls, int numFrames) noexcept;
 
-    /** The walls at a delay, read with a Catmull-Rom cubic, left in the low lane. */
-    __m128d readCubic (double delay) const noexcept;
+    /** Moves the ring to the start of the line when numFrames more would not fit after it. */
+    void makeRoom (int numFrames) noexcept;
+
+    /** The ring at a new length, keeping its newest frames; older frames are zero. */
+    void setLength (uint32_t newLength);
+
+    /** Where the four frames about a delay lie, from the ring's oldest frame on: in the ring
+        when they lie in a row, else gathered into around. */
+    const double* cubicTaps (const StereoFrame* oldest, double delay, double& whole, double (&around)[8]) const noexcept;
+
+    /** The walls at a delay, read with a Catmull-Rom cubic from the ring whose oldest frame is
+        given, left in the low lane. */
+    __m128d readCubic (const StereoFrame* oldest, double delay) const noexcept;
+
+    /** Two frames' reads, each from its own ring, in one 256-bit vector. */
+    __attribute__ ((target ("avx2"))) void readCubicPair (const StereoFrame* oldest, const double* delays, StereoFrame* out) const noexcept;
 
     double rate = 0.0;
     double rpm = 100.0 / 3.0;
-    StereoDelayLine ring;
+    // The walls pushed so far in a line, oldest first: the ring is the length frames before
+    // end, so that no read wraps around the ring's end. The ring moves back to the start of
+    // the line when the line is full.
+    AlignedBuffer<StereoFrame> line;
+    uint32_t length = 0, end = 0;
     int baseDelay = 0;
     int count = 0;
     int tableIndex = 0;

@@ -191,7 +191,7 @@ TEST (WowDelay, ModulatedReadMatchesThePlainRead)
         block
     };
 
-    constexpr int runLengths[] { 1, 7, 33, 2, 64 };
+    constexpr int runLengths[] { 1, 7, 33, 2, 64, 150 };
 
     for (const auto& c : { Case { 192000.0, 100.0 / 3.0, 1e-4, false }, Case { 44100.0, 45.0, 3e-9, false }, Case { 96000.0, 78.0, 0.5, false }, Case { 192000.0, 100.0 / 3.0, 1e-4, true }, Case { 96000.0, 78.0, 0.5, true } })
     {
@@ -203,7 +203,7 @@ TEST (WowDelay, ModulatedReadMatchesThePlainRead)
             wow.useNarrowVectors();
 
         PlainWow plain (wow);
-        std::vector<StereoFrame> walls (64), expected (64);
+        std::vector<StereoFrame> walls (150), expected (150);
 
         for (int n = 0, k = 0; n < (int) c.rate; ++k)
         {
