@@ -42,15 +42,15 @@ void LevelRecorder::append (const StereoBlock& block, int64_t hostPosition) noex
 
     const auto length = (int64_t) recordLength;
 
-    for (int i = 0; i < block.count; ++i)
+    // Frames before the side's start count for nothing. From the first one on, the record
+    // index k and the offset into it step along with the position, without a division each.
+    const auto first = (int) std::clamp<int64_t> (startSample - hostPosition, 0, std::max (block.count, 0));
+    int64_t d = hostPosition + first - startSample;
+    int64_t k = d / length;
+    int64_t offset = d - k * length;
+
+    for (int i = first; i < block.count; ++i, ++d)
     {
-        const int64_t d = hostPosition + i - startSample;
-
-        if (d < 0)
-            continue;
-
-        const int64_t k = d / length;
-
         if (d != lastPosition + 1)
         {
             // A jump: wait for the next record boundary.
@@ -59,25 +59,31 @@ void LevelRecorder::append (const StereoBlock& block, int64_t hostPosition) noex
             lastPosition = k * length - 1;
         }
 
-        if (d != lastPosition + 1)
-            continue;
-
-        const auto& frame = block.frames[i];
-        sumLeft += frame.left * frame.left;
-        sumRight += frame.right * frame.right;
-        peakLeft = std::max (peakLeft, std::abs (frame.left));
-        peakRight = std::max (peakRight, std::abs (frame.right));
-
-        if (++framesTaken == recordLength)
+        if (d == lastPosition + 1)
         {
-            if ((uint64_t) k < records.size())
-                records[(size_t) k] = { peakLeft, peakRight, sumLeft / (double) length, sumRight / (double) length };
+            const auto& frame = block.frames[i];
+            sumLeft += frame.left * frame.left;
+            sumRight += frame.right * frame.right;
+            peakLeft = std::max (peakLeft, std::abs (frame.left));
+            peakRight = std::max (peakRight, std::abs (frame.right));
 
-            sumLeft = sumRight = peakLeft = peakRight = 0.0;
-            framesTaken = 0;
+            if (++framesTaken == recordLength)
+            {
+                if ((uint64_t) k < records.size())
+                    records[(size_t) k] = { peakLeft, peakRight, sumLeft / (double) length, sumRight / (double) length };
+
+                sumLeft = sumRight = peakLeft = peakRight = 0.0;
+                framesTaken = 0;
+            }
+
+            lastPosition = d;
         }
 
-        lastPosition = d;
+        if (++offset == length)
+        {
+            offset = 0;
+            ++k;
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -33,6 +35,58 @@ void play (LevelRecorder& recorder, int64_t from, int64_t to, double left = 0.5,
         recorder.append (block, p);
     }
 }
+
+/** The records appended frame by frame as plainly as it can be written: each frame's record by
+    a division of its position. */
+struct PlainRecorder
+{
+    std::vector<LevelRecorder::Record> records;
+    int64_t start = 0, lastPosition = -1;
+    uint32_t length = recordFrames, taken = 0;
+    double sums[2] {}, peaks[2] {};
+
+    void append (const StereoBlock& block, int64_t hostPosition)
+    {
+        for (int i = 0; i < block.count; ++i)
+        {
+            const int64_t d = hostPosition + i - start;
+
+            if (d < 0)
+                continue;
+
+            const int64_t k = d / length;
+
+            if (d != lastPosition + 1)
+            {
+                sums[0] = sums[1] = peaks[0] = peaks[1] = 0.0;
+                taken = 0;
+                lastPosition = k * length - 1;
+            }
+
+            if (d != lastPosition + 1)
+                continue;
+
+            const double frame[] { block.frames[i].left, block.frames[i].right };
+
+            for (int c = 0; c < 2; ++c)
+            {
+                sums[c] += frame[c] * frame[c];
+                peaks[c] = std::max (peaks[c], std::abs (frame[c]));
+            }
+
+            if (++taken == length)
+            {
+                if ((uint64_t) k < records.size())
+                    records[(size_t) k] = { peaks[0], peaks[1], sums[0] / (double) length, sums[1] / (double) length };
+
+                sums[0] = sums[1] = peaks[0] = peaks[1] = 0.0;
+                taken = 0;
+            }
+
+            lastPosition = d;
+        }
+    }
+};
 } // namespace
 
 TEST (LevelRecorder, RecordsWholeStretchesFromRecordBoundaries)
@@ -111,4 +165,50 @@ TEST (LevelRecorder, SavesAndLoadsFourFloatsPerRecord)
     restored.loadFromFloats (bytes.data(), bytes.size());
     EXPECT_TRUE (restored.getRecord (0).isEmpty());
     EXPECT_FALSE (restored.getRecord (1).isEmpty());
+}
+
+// Blocks of every size, played on, jumping back and forth, from before the start and with a
+// record length that changes: the same records, to the bit, as the plain form.
+TEST (LevelRecorder, RecordsWhatThePlainFormRecords)
+{
+    auto recorder = makeRecorder (1000, 12);
+    PlainRecorder plain;
+    plain.start = 1000;
+    plain.records.resize (12);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> level (-1.0, 1.0);
+    int64_t position = 0;
+
+    for (int b = 0; b < 3000; ++b)
+    {
+        if (b == 1500)
+        {
+            recorder.setRecordLength (recordFrames + 17);
+            plain.length = recordFrames + 17;
+        }
+
+        if (random() % 40 == 0)
+            position = (int64_t) (random() % 4500);
+
+        StereoBlock block;
+        block.count = 1 + (int) (random() % StereoBlock::maxFrames);
+
+        for (int i = 0; i < block.count; ++i)
+            block.frames[i] = { level (random), level (random) };
+
+        recorder.append (block, position);
+        plain.append (block, position);
+        position += block.count;
+
+        for (size_t r = 0; r < plain.records.size(); ++r)
+        {
+            const auto& a = recorder.getRecord (r);
+            const auto& e = plain.records[r];
+            ASSERT_EQ (a.peakLeft, e.peakLeft) << "block " << b << ", record " << r;
+            ASSERT_EQ (a.peakRight, e.peakRight) << "block " << b << ", record " << r;
+            ASSERT_EQ (a.meanSquareLeft, e.meanSquareLeft) << "block " << b << ", record " << r;
+            ASSERT_EQ (a.meanSquareRight, e.meanSquareRight) << "block " << b << ", record " << r;
+        }
+    }
 }
