@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 // A block is rewritten only when an extreme moved by more than this (2^-10).
@@ -46,20 +48,23 @@ void reduceBlock (BlockRecord& out, const StereoFrame* frames, size_t frameCount
     if (frameCount == 0)
         return;
 
-    double minMid = frames[0].left, maxMid = frames[0].left;
-    double minSide = frames[0].right, maxSide = frames[0].right;
-    double midRise = 0.0, sideRise = 0.0;
+    // Mid and side side by side. minpd (f, m) is f < m ? f : m and maxpd (f, m) is f > m ? f :
+    // m: std::min (m, f) and std::max (m, f) to the bit, NaNs and signed zeros included.
+    __m128d lowest = _mm_load_pd (&frames[0].left), highest = lowest, previous = lowest;
+    __m128d rise = _mm_setzero_pd();
 
     for (size_t i = 1; i < frameCount; ++i)
     {
-        const auto& f = frames[i];
-        minMid = std::min (minMid, f.left);
-        maxMid = std::max (maxMid, f.left);
-        minSide = std::min (minSide, f.right);
-        maxSide = std::max (maxSide, f.right);
-        midRise = std::max (midRise, f.left - frames[i - 1].left);
-        sideRise = std::max (sideRise, f.right - frames[i - 1].right);
+        const __m128d f = _mm_load_pd (&frames[i].left);
+        lowest = _mm_min_pd (f, lowest);
+        highest = _mm_max_pd (f, highest);
+        rise = _mm_max_pd (_mm_sub_pd (f, previous), rise);
+        previous = f;
     }
+
+    const double minMid = _mm_cvtsd_f64 (lowest), minSide = _mm_cvtsd_f64 (_mm_unpackhi_pd (lowest, lowest));
+    const double maxMid = _mm_cvtsd_f64 (highest), maxSide = _mm_cvtsd_f64 (_mm_unpackhi_pd (highest, highest));
+    const double midRise = _mm_cvtsd_f64 (rise), sideRise = _mm_cvtsd_f64 (_mm_unpackhi_pd (rise, rise));
 
     out[BlockRecord::minMid] = (float) minMid;
     out[BlockRecord::maxMid] = (float) maxMid;

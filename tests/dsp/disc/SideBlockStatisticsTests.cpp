@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -112,6 +114,55 @@ TEST (SideBlockStatistics, ReduceKeepsExtremesAndOnlyRises)
 
     reduceBlock (r, rising, 0, 1000.0);
     EXPECT_EQ (r.values, BlockRecord {}.values);
+}
+
+// The reduction side by side gives the plain one's record to the bit: signed zeros and NaNs
+// wherever they fall pick what std::min and std::max pick.
+TEST (SideBlockStatistics, ReduceMatchesThePlainForm)
+{
+    const auto plain = [] (const std::vector<StereoFrame>& frames, double rate)
+    {
+        double lo[2] { frames[0].left, frames[0].right }, hi[2] { lo[0], lo[1] }, rise[2] {};
+
+        for (size_t i = 1; i < frames.size(); ++i)
+        {
+            const double f[] { frames[i].left, frames[i].right }, p[] { frames[i - 1].left, frames[i - 1].right };
+
+            for (int c = 0; c < 2; ++c)
+            {
+                lo[c] = std::min (lo[c], f[c]);
+                hi[c] = std::max (hi[c], f[c]);
+                rise[c] = std::max (rise[c], f[c] - p[c]);
+            }
+        }
+
+        BlockRecord r;
+        r[BlockRecord::minMid] = (float) lo[0];
+        r[BlockRecord::maxMid] = (float) hi[0];
+        r[BlockRecord::maxSide] = (float) hi[1];
+        r[BlockRecord::minSide] = (float) lo[1];
+        r[BlockRecord::midRise] = (float) (rise[0] * rate);
+        r[BlockRecord::sideRise] = (float) (rise[1] * rate);
+        return r;
+    };
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<StereoFrame> cases[] {
+        { { 0.0, -0.0 }, { -0.0, 0.0 }, { 0.0, -0.0 } },
+        { { -0.0, 0.0 }, { 0.0, -0.0 } },
+        { { nan, 0.5 }, { 0.25, nan }, { -0.25, 0.125 } },
+        { { 0.5, 0.25 }, { nan, -0.5 }, { 1.0, nan }, { -1.0, 0.75 } },
+        { { 0.3, -0.7 } },
+        { { 0.1, 0.2 }, { 0.4, -0.3 }, { -0.2, 0.9 }, { 0.7, 0.1 }, { -0.6, -0.8 }, { 0.2, 0.5 } },
+    };
+
+    for (const auto& frames : cases)
+    {
+        BlockRecord r;
+        reduceBlock (r, frames.data(), frames.size(), 48000.0);
+        const auto expected = plain (frames, 48000.0);
+        EXPECT_EQ (std::memcmp (r.values.data(), expected.values.data(), sizeof (float) * r.values.size()), 0) << frames.size() << " frames";
+    }
 }
 
 TEST (SideBlockStatistics, RemovingAndResizingKeepTheSumsRight)
