@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr int maxEngineFrames = 32;
@@ -638,25 +640,30 @@ void LatheEngine::applyGainCompensation (StereoBlock& block) noexcept
 
 void LatheEngine::applyPeakHold (const StereoBlock& block) noexcept
 {
-    for (int i = 0; i < block.count; ++i)
-    {
-        const double left = std::abs (block.frames[i].left);
-        const double right = std::abs (block.frames[i].right);
+    // Both channels side by side, a run at a time up to the end of the hold. maxpd (a, p) is
+    // a > p ? a : p, std::max (p, a) to the bit; clearing the sign bit is std::abs.
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    __m128d peak = _mm_loadu_pd (peakHold);
 
+    for (int i = 0; i < block.count;)
+    {
         if (peakHoldCount < peakHoldLength)
         {
-            peakHold[0] = std::max (peakHold[0], left);
-            peakHold[1] = std::max (peakHold[1], right);
-            ++peakHoldCount;
+            const auto run = (int) std::min ((uint32_t) (block.count - i), peakHoldLength - peakHoldCount);
+
+            for (const int end = i + run; i < end; ++i)
+                peak = _mm_max_pd (_mm_andnot_pd (signBit, _mm_load_pd (&block.frames[i].left)), peak);
+
+            peakHoldCount += (uint32_t) run;
         }
         else
         {
-            peakHold[0] = left;
-            peakHold[1] = right;
+            peak = _mm_andnot_pd (signBit, _mm_load_pd (&block.frames[i++].left));
             peakHoldCount = 0;
         }
     }
 
+    _mm_storeu_pd (peakHold, peak);
     heldPeak[0].store (peakHold[0], std::memory_order_relaxed);
     heldPeak[1].store (peakHold[1], std::memory_order_relaxed);
 }
