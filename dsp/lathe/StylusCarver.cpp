@@ -16,11 +16,12 @@ constexpr double slowestRpm = 16.666666666666668;
 constexpr double carvingSpanMetres = 7.5e-5;
 
 // New frames go into the window a pass of at most this many at a time; the room after the
-// line holds many passes, so the line moves back to the front only now and then. The margin
-// before the line takes the lowest lanes of the longest cone's vectors, which reach up to
-// three slots past its oldest frame and leave those slots as they are.
+// line holds a few passes, so the line moves back to the front only every few blocks, and the
+// window stays small enough to stay in the cache. The margin before the line takes the lowest
+// lanes of the longest cone's vectors, which reach up to three slots past its oldest frame and
+// leave those slots as they are.
 constexpr int passFrames = 32;
-constexpr uint32_t roomFrames = 1024;
+constexpr uint32_t roomFrames = 3 * passFrames;
 constexpr uint32_t marginFrames = 4;
 
 /** The lines and where the next frame goes. */
