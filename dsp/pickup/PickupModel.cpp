@@ -706,6 +706,33 @@ struct PickupModel::LaneLoops
         const int rampLength = p.meterRampLength;
         int rampPos = p.meterRampPos;
 
+        // One frame's distortion ratio before the ramp, its noise ratio, and both smoothers'
+        // step: the arithmetic every path below shares.
+        const auto ratioOf = [floor](const Quad& power4) __attribute__ ((always_inline))
+        {
+            const Pair signal { power4[2], power4[3] };
+            const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
+            return 0.5 * (parts[0] + parts[1]);
+        };
+        const auto noiseRatioOf = [](const Pair& noise, const Quad& power4) __attribute__ ((always_inline))
+        {
+            const double v = 0.5 * (noise[0] + noise[1]);
+            const double s = 0.5 * (power4[2] + power4[3]);
+            const double w = v < s ? s : v;
+            return v / (powerFloor < w ? w : powerFloor);
+        };
+        const auto smooth = [&](double ratio, [[maybe_unused]] double noiseRatio) __attribute__ ((always_inline))
+        {
+            distortionOut = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
+            distortionIn = ratio;
+
+            if constexpr (live)
+            {
+                noiseOut = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                noiseIn = noiseRatio;
+            }
+        };
+
         if (rampPos > 0 && rampPos == rampLength && ! p.meterRampDown)
         {
             // The ramp stays at full length, where its factor is exactly one: the ratios of two
@@ -739,48 +766,25 @@ struct PickupModel::LaneLoops
                     }
                     else
                     {
-                        const Quad power4 = powers[i];
-                        const Pair signal { power4[2], power4[3] };
-                        const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
-                        ratios[i] = 0.5 * (parts[0] + parts[1]);
+                        ratios[i] = ratioOf (powers[i]);
 
                         if constexpr (live)
-                        {
-                            const Pair noise = noisePowers[i];
-                            const double v = 0.5 * (noise[0] + noise[1]);
-                            const double m = 0.5 * (signal[0] + signal[1]);
-                            const double w = v < m ? m : v;
-                            noiseRatios[i] = v / (powerFloor < w ? w : powerFloor);
-                        }
+                            noiseRatios[i] = noiseRatioOf (noisePowers[i], powers[i]);
                     }
                 });
 
             for (int i = 0; i < count; ++i)
-            {
-                const double ratio = ratios[i];
-                distortionOut = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
-                distortionIn = ratio;
-
-                if constexpr (live)
-                {
-                    const double noiseRatio = noiseRatios[i];
-                    noiseOut = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                    noiseIn = noiseRatio;
-                }
-            }
+                smooth (ratios[i], live ? noiseRatios[i] : 0.0);
         }
         else
         {
             for (int i = 0; i < count; ++i)
             {
-                const Quad power4 = powers[i];
-                const Pair signal { power4[2], power4[3] };
                 double ratio = 0.0;
 
                 if (rampPos > 0)
                 {
-                    const Pair parts = Pair { power4[0], power4[1] } / (signal < floor ? floor : signal);
-                    ratio = 0.5 * (parts[0] + parts[1]);
+                    ratio = ratioOf (powers[i]);
 
                     // At full length the factor is exactly one.
                     if (rampPos != rampLength)
@@ -788,21 +792,7 @@ struct PickupModel::LaneLoops
                 }
 
                 rampPos = p.meterRampDown ? std::max (0, rampPos - 1) : std::min (rampLength, rampPos + 1);
-                const double smoothed = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
-                distortionIn = ratio;
-                distortionOut = smoothed;
-
-                if constexpr (live)
-                {
-                    const Pair noise = noisePowers[i];
-                    const double v = 0.5 * (noise[0] + noise[1]);
-                    const double s = 0.5 * (signal[0] + signal[1]);
-                    const double w = v < s ? s : v;
-                    const double noiseRatio = v / (powerFloor < w ? w : powerFloor);
-                    const double y = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                    noiseIn = noiseRatio;
-                    noiseOut = y;
-                }
+                smooth (ratio, live ? noiseRatioOf (noisePowers[i], powers[i]) : 0.0);
             }
         }
 
