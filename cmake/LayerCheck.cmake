@@ -3,7 +3,8 @@
 #   framework  includes nothing from the GUI, the processor, the plug-in or the resources,
 #              and names no product (no word of PRODUCT_NAME);
 #   gui        never includes the engine: the editor sees only what the processor exposes;
-#              the toolkit includes nothing from the GUI layers built on it.
+#              each GUI layer includes nothing from the layers built on it (toolkit, shell,
+#              inspection page, editor), and the maker's toolkit and shell name no processor.
 # -DSOURCE_DIR=<repository> -DPRODUCT_NAME=<product name> [-DRULES=dsp,framework,gui]
 
 cmake_minimum_required(VERSION 3.22)
@@ -66,7 +67,9 @@ endif()
 
 if("gui" IN_LIST RULES)
     check_includes(gui "^dsp/" "the GUI reads the engine only through the processor")
-    check_includes(gui/toolkit "^gui/(shell|editor|inspection)/" "the toolkit is the bottom GUI layer")
+    check_includes(gui/toolkit "^gui/(shell|editor|inspection)/|^processor/" "the toolkit is the bottom GUI layer")
+    check_includes(gui/shell "^gui/(editor|inspection)/|^processor/" "the editor shell serves any product")
+    check_includes(gui/inspection "^gui/editor/" "the inspection page is embedded by the editor")
 endif()
 
 if(offenders)

@@ -37,7 +37,9 @@ qvn_forbid_link(qvn_dsp "^(qvn_juce|juce::.*|qvn_framework|qvn_processor|qvn_gui
 qvn_forbid_link(qvn_framework "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)$"
     "the framework is the maker's reusable layer")
 
-qvn_forbid_link(qvn_gui_toolkit "^qvn_gui_shell$" "the toolkit never depends on the editor shell")
+qvn_forbid_link(qvn_gui_toolkit "^qvn_gui_(shell|inspection|editor)$" "the toolkit is the bottom GUI layer")
+qvn_forbid_link(qvn_gui_shell "^qvn_gui_(inspection|editor)$" "the editor shell serves any product")
+qvn_forbid_link(qvn_gui_inspection "^qvn_gui_editor$" "the inspection page is embedded by the editor")
 
 set(QVN_LAYER_RULES dsp,framework,gui)
 set(QVN_LAYER_CHECK_COMMAND ${CMAKE_COMMAND}
@@ -57,7 +59,7 @@ add_custom_command(
     VERBATIM)
 add_custom_target(qvn_layer_check ALL DEPENDS "${CMAKE_BINARY_DIR}/layer_check.stamp")
 
-foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell)
+foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell qvn_gui_inspection qvn_gui_editor)
     if(TARGET ${library})
         add_dependencies(${library} qvn_layer_check)
     endif()
