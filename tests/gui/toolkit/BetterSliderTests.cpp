@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MouseEvents.h"
+#include "common/MouseEvents.h"
 #include "common/TemporaryHome.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/parameters/ParamController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MouseEvents.h"
+#include "common/MouseEvents.h"
 #include "gui/toolkit/widgets/ComboSlider.h"
 
 namespace

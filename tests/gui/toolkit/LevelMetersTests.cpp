@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MouseEvents.h"
-#include "RepaintRecorder.h"
+#include "common/MouseEvents.h"
+#include "common/RepaintRecorder.h"
 #include "common/TextRuns.h"
 #include "gui/toolkit/colours/Palette.h"
 #include "gui/toolkit/fonts/FontRegistry.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MouseEvents.h"
+#include "common/MouseEvents.h"
 #include "common/RecordingGraphicsContext.h"
 #include "gui/toolkit/meters/MainMeterBackground.h"
 #include "gui/toolkit/meters/MeterBackground.h"

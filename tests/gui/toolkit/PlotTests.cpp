@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "RepaintRecorder.h"
 #include "common/AllocationCounter.h"
 #include "common/RecordingGraphicsContext.h"
+#include "common/RepaintRecorder.h"
 #include "gui/toolkit/plot/Plot.h"
 #include "gui/toolkit/plot/PlotLayer.h"
 

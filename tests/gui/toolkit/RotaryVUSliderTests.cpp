@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PathAngles.h"
-#include "RepaintRecorder.h"
 #include "common/RecordingGraphicsContext.h"
+#include "common/RepaintRecorder.h"
 #include "gui/toolkit/sliders/RotaryVUSlider2.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
-#include "RepaintRecorder.h"
 #include "common/RecordingGraphicsContext.h"
+#include "common/RepaintRecorder.h"
 #include "gui/toolkit/widgets/BetterTextEditor.h"
 #include "gui/toolkit/widgets/LEDComponent.h"
 #include "gui/toolkit/widgets/LoaderSpinner.h"

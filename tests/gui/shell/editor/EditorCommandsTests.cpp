@@ -3,6 +3,7 @@
 
 #include "common/FailingWrites.h"
 #include "common/LockHeldElsewhere.h"
+#include "common/MouseEvents.h"
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/network/UrlLauncher.h"
 #include "gui/shell/overlays/AddUserPresetOverlay.h"
@@ -12,7 +13,6 @@
 #include "gui/shell/overlays/EditInstanceNameOverlay.h"
 #include "gui/shell/overlays/OverwriteUserPresetOverlay.h"
 #include "gui/shell/overlays/SharePresetOverlay.h"
-#include "gui/toolkit/MouseEvents.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "EditorHarness.h"
 
-#include "gui/toolkit/MouseEvents.h"
+#include "common/MouseEvents.h"
 
 namespace
 {
