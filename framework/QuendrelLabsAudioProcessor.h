@@ -68,8 +68,9 @@ public:
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    /** The base makes no editor and says so; a product that makes one overrides both. */
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return false; }
 
     int getNumPrograms() override;
     int getCurrentProgram() override;

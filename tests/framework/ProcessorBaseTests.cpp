@@ -179,6 +179,14 @@ TEST_F (ProcessorBase, BypassParameterIsTheHostBypassKind)
     EXPECT_EQ (without.getBypassParameter(), nullptr);
 }
 
+TEST_F (ProcessorBase, ClaimsAnEditorOnlyWhenItMakesOne)
+{
+    // A host that is told of an editor opens a window for it and may not expect none.
+    TestProcessor processor;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (processor.hasEditor(), editor != nullptr);
+}
+
 TEST_F (ProcessorBase, FloatBlocksGoThroughOneReusedDoubleBuffer)
 {
     TestProcessor processor;
