@@ -94,6 +94,9 @@ void SharePresetOverlay::resized()
     codeField.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
     codeField.applyFontToAllText (FontRegistry::getRegularFont (13.0f * s));
 
+    // As on the naming pages; the placeholder and what is typed later take it too.
+    nameField.applyFontToAllText (FontRegistry::getRegularFont (14.0f * s));
+
     nameField.setBounds (scaledInt (15.5f, s), scaledInt (75.5f, s), width - scaledInt (30.5f, s), scaledInt (20.5f, s));
 
     const auto buttonWidth = (width - scaledInt (45.5f, s)) / 2;

@@ -10,6 +10,9 @@
 #include "gui/shell/overlays/OverwriteUserPresetOverlay.h"
 #include "gui/shell/overlays/RevertDefaultPresetOverlay.h"
 #include "gui/shell/overlays/SharePresetOverlay.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
+
+#include <optional>
 
 using PageDriver::click;
 using PageDriver::pressReturn;
@@ -169,6 +172,43 @@ TEST_F (PresetPagesTest, NameFieldAndShareLayout)
         EXPECT_FLOAT_EQ (create.nameField.getFont().getHeight(), 14.0f * s);
         EXPECT_EQ (share.nameField.getBounds(), Bounds (at (15.5f), at (75.5f), share.getWidth() - at (30.5f), at (20.5f)));
         EXPECT_EQ (share.codeField.getBounds(), Bounds (at (12.5f), at (104.5f), share.getWidth() - at (24.5f), at (215.5f)));
+    }
+}
+
+TEST_F (PresetPagesTest, ShareNameFieldDrawsInTheNamingFontAtEveryScale)
+{
+    // The name, typed before the scale changes, and the placeholder of the empty field.
+    const auto drawnFont = [] (juce::TextEditor& field, const juce::String& text) -> std::optional<juce::Font>
+    {
+        RecordingCanvas canvas (field.getWidth(), field.getHeight());
+        field.paintEntireComponent (canvas.g, true);
+        const auto runs = findTextRuns (canvas.context, text);
+
+        if (runs.empty())
+            return std::nullopt;
+
+        return runs.back()[0].font;
+    };
+
+    SharePresetOverlay share ("T", "P");
+    type (share.nameField, "Night Mix");
+
+    for (const auto s : { 1.0f, 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (s);
+        share.setScale (s);
+        const auto typed = drawnFont (share.nameField, "Night Mix");
+        type (share.nameField, "");
+        const auto placeholder = drawnFont (share.nameField, "Preset Name (optional)");
+
+        for (const auto& font : { typed, placeholder })
+        {
+            ASSERT_TRUE (font.has_value());
+            EXPECT_FLOAT_EQ (font->getHeight(), 14.0f * s);
+            EXPECT_EQ (font->getTypefacePtr(), FontRegistry::getRegularTypeface());
+        }
+
+        type (share.nameField, "Night Mix");
     }
 }
 
