@@ -7,8 +7,26 @@
 
 namespace
 {
-const char* const imageNames[] = { "led100.png", "led125.png", "led150.png", "Knob_Noise.png", "Knob_Metallic_Highlight.png" };
+const char* const imageNames[] = { "led100.png", "led125.png", "led150.png", "Knob_Noise.png", "Knob_Metallic_Highlight.png", "discConicalGradient.png", "discConicalGradientBright.png", "discWritten.png", "lathe.png" };
+
+juce::Image embeddedImage (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
 }
+
+float meanBrightness (const juce::Image& image)
+{
+    double sum = 0.0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            sum += image.getPixelAt (x, y).getBrightness();
+
+    return (float) (sum / (image.getWidth() * image.getHeight()));
+}
+} // namespace
 
 TEST (ResourceImages, TwoRunsWriteTheBytesThatAreEmbedded)
 {
@@ -65,4 +83,33 @@ TEST (ResourceImages, LedStripsStackUnlitAndFiveLitCells)
             EXPECT_LT (juce::jmin (hueDistance, 1.0f - hueDistance), 0.05f);
         }
     }
+}
+
+TEST (ResourceImages, TurntablePicturesHaveTheirSizesWithAlphaAndTheBrightSheenIsLighter)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+    };
+
+    const Case cases[] = {
+        { "discConicalGradient_png", 255, 118 },
+        { "discConicalGradientBright_png", 510, 236 },
+        { "discWritten_png", 510, 236 },
+        { "lathe_png", 510, 236 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto image = embeddedImage (c.name);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+        EXPECT_TRUE (image.hasAlphaChannel());
+    }
+
+    EXPECT_GT (meanBrightness (embeddedImage ("discConicalGradientBright_png")),
+               meanBrightness (embeddedImage ("discConicalGradient_png")) + 0.1f);
 }

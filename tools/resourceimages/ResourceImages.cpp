@@ -130,6 +130,10 @@ bool writeAll (const juce::File& folder)
         { "led150.png", drawLedStrip (39) },
         { "Knob_Noise.png", drawKnobNoise() },
         { "Knob_Metallic_Highlight.png", drawKnobMetallicHighlight() },
+        { "discConicalGradient.png", drawDiscConicalGradient() },
+        { "discConicalGradientBright.png", drawDiscConicalGradientBright() },
+        { "discWritten.png", drawDiscWritten() },
+        { "lathe.png", drawLathe() },
     };
 
     for (const auto& [name, image] : images)

@@ -18,6 +18,15 @@ juce::Image drawKnobNoise();
 /** 200 x 200 brushed-metal cap with two light reflections. */
 juce::Image drawKnobMetallicHighlight();
 
+/** The turntable's disc and platter pictures, stretched onto flat ellipses when drawn:
+    a dark conical sheen (255 x 118), a lighter one and a grooved texture (510 x 236 each),
+    and the platter's turned surface (510 x 236); all RGBA.
+*/
+juce::Image drawDiscConicalGradient();
+juce::Image drawDiscConicalGradientBright();
+juce::Image drawDiscWritten();
+juce::Image drawLathe();
+
 /** Writes every image as PNG into the folder, by its resource file name; false when a
     file cannot be written.
 */
