@@ -64,3 +64,6 @@ std::vector<GalleryEntry> getSettingsGalleryEntries();
 
 /** The preset, naming and share pages. */
 std::vector<GalleryEntry> getPresetGalleryEntries();
+
+/** The lathe page's own widgets: turntable, time line, panels, marker list, frequency plot. */
+std::vector<GalleryEntry> getLatheGalleryEntries();
