@@ -1,6 +1,12 @@
 #include "gui/shell/settings/LocalDataPackage.h"
 
 #include "framework/settings/SettingsStore.h"
+#include "framework/state/StrictXmlReader.h"
+#include "gui/shell/settings/PackageArchive.h"
+
+#include <atomic>
+#include <cstring>
+#include <set>
 
 namespace
 {
@@ -35,31 +41,88 @@ bool collectFiles (const juce::File& folder, juce::Array<juce::File>& files, juc
     return true;
 }
 
-/** The parts of an entry name, either separator; false for a name that could leave the
-    folder it is unpacked into or names no file: "..", ".", an empty part (an absolute
-    name or a trailing separator) or a drive.
-*/
-bool splitEntryName (const juce::String& name, juce::StringArray& parts)
+/** C0 and C1 control characters and DEL: no name of a file the product writes holds one. */
+bool isControlCharacter (juce::juce_wchar c) noexcept
 {
-    parts.clear();
-    parts.addTokens (name.replaceCharacter ('\\', '/'), "/", {});
-
-    if (parts.isEmpty())
-        return false;
-
-    for (const auto& part : parts)
-        if (part.isEmpty() || part == "." || part == "..")
-            return false;
-
-    const auto& first = parts[0];
-    return ! (first.length() >= 2 && first[1] == ':');
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
 }
 
-bool isRegularFileEntry (const juce::ZipFile::ZipEntry& entry)
+bool isPrintableUtf8 (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    size_t badOffset = 0;
+
+    if (std::memchr (text, 0, bytes.getSize()) != nullptr || ! StrictXmlReader::isValidUtf8 (text, bytes.getSize(), badOffset))
+        return false;
+
+    const auto decoded = juce::String::fromUTF8 (text, (int) bytes.getSize());
+
+    for (auto p = decoded.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isControlCharacter (*p))
+            return false;
+
+    return true;
+}
+
+/** The parts of an entry's name, "/" or "\" between them; none for a name with a part that is
+    not the plain name of a file or folder inside the one it is unpacked into: "." or "..", an
+    empty part (an absolute name, a doubled or trailing separator), a part that starts with "~"
+    (JUCE reads it as a home folder) or names a drive ("C:"). A name that holds a NUL (JUCE
+    would drop what follows) or another control character, bytes that are not UTF-8, or more
+    than maxNameBytes has no parts either.
+*/
+juce::StringArray splitEntryName (const juce::MemoryBlock& name)
+{
+    if (name.isEmpty() || name.getSize() > (size_t) LocalDataPackage::maxNameBytes || ! isPrintableUtf8 (name))
+        return {};
+
+    juce::StringArray parts;
+    parts.addTokens (juce::String::fromUTF8 (static_cast<const char*> (name.getData()), (int) name.getSize()).replaceCharacter ('\\', '/'), "/", {});
+
+    for (const auto& part : parts)
+        if (part.isEmpty() || part == "." || part == ".." || part.startsWithChar ('~') || (part.length() >= 2 && part[1] == ':'))
+            return {};
+
+    return parts;
+}
+
+/** An entry's name as the user can read it: quoted, a name that is not printable UTF-8 with
+    every byte beyond printable ASCII as \xNN, and cut short when long.
+*/
+juce::String describeName (const juce::MemoryBlock& name)
+{
+    constexpr int shownCharacters = 80;
+    juce::String shown;
+
+    if (isPrintableUtf8 (name))
+    {
+        shown = juce::String::fromUTF8 (static_cast<const char*> (name.getData()), (int) name.getSize());
+    }
+    else
+    {
+        for (size_t i = 0; i < name.getSize(); ++i)
+        {
+            const auto byte = (juce::uint8) name[i];
+            shown << (byte >= 0x20 && byte < 0x7f ? juce::String::charToString ((juce::juce_wchar) byte)
+                                                  : "\\x" + juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase());
+        }
+    }
+
+    if (shown.length() > shownCharacters)
+        shown = shown.substring (0, shownCharacters) + "...";
+
+    return "\"" + shown + "\"";
+}
+
+bool isRegularFileEntry (const PackageArchive::Entry& entry)
 {
     constexpr juce::uint32 unixRegularFile = 0x8;
-    const auto fileType = (entry.externalFileAttributes >> 28) & 0xf;
-    return ! entry.isSymbolicLink && (fileType == 0 || fileType == unixRegularFile);
+    constexpr juce::uint32 dosFolder = 0x10;
+    const auto fileType = (entry.externalAttributes >> 28) & 0xf;
+    return (fileType == 0 || fileType == unixRegularFile) && (entry.externalAttributes & dosFolder) == 0;
 }
 
 /** A real folder at the path, made when missing; false for a link or a file in the way. */
@@ -74,11 +137,10 @@ bool makeRealFolder (const juce::File& folder)
     return ! folder.exists() && folder.createDirectory().wasOk() && folder.isDirectory();
 }
 
-/** Copies up to limit bytes; false when a read or a write failed or the limit was passed. */
-bool copyStream (juce::InputStream& in, juce::FileOutputStream& out, juce::int64 limit, juce::int64& copied)
+/** Copies the rest of the stream; false when a read or a write failed. */
+bool copyStream (juce::InputStream& in, juce::FileOutputStream& out)
 {
     juce::HeapBlock<char> block (copyBlockBytes);
-    copied = 0;
 
     while (! in.isExhausted())
     {
@@ -90,14 +152,60 @@ bool copyStream (juce::InputStream& in, juce::FileOutputStream& out, juce::int64
         if (read == 0)
             break;
 
-        copied += read;
-
-        if (copied > limit || ! out.write (block, (size_t) read))
+        if (! out.write (block, (size_t) read))
             return false;
     }
 
     out.flush();
     return out.getStatus().wasOk();
+}
+
+enum class Copied
+{
+    whole,
+    shorter,
+    longer,
+    badChecksum,
+    unwritten,
+    stopped
+};
+
+/** Copies an entry's data up to its declared size and no further, then checks that the data
+    ends there and matches its CRC: more than the declared size is never written.
+*/
+Copied copyEntry (juce::InputStream& in, juce::FileOutputStream& out, const PackageArchive::Entry& entry, const std::function<bool (juce::int64)>& keepGoing)
+{
+    juce::HeapBlock<char> block (copyBlockBytes);
+    juce::uint32 crc = 0;
+
+    for (auto left = entry.size; left > 0;)
+    {
+        if (! keepGoing (entry.size - left))
+            return Copied::stopped;
+
+        const auto read = in.read (block, (int) juce::jmin ((juce::int64) copyBlockBytes, left));
+
+        if (read <= 0)
+            return Copied::shorter;
+
+        if (! out.write (block, (size_t) read))
+            return Copied::unwritten;
+
+        crc = PackageArchive::updateCrc32 (crc, block, (size_t) read);
+        left -= read;
+    }
+
+    char beyond = 0;
+
+    if (in.read (&beyond, 1) > 0)
+        return Copied::longer;
+
+    out.flush();
+
+    if (! out.getStatus().wasOk())
+        return Copied::unwritten;
+
+    return crc == entry.crc32 ? Copied::whole : Copied::badChecksum;
 }
 
 /** A fresh regular file at the target with the source's bytes, checked byte for byte. */
@@ -109,10 +217,8 @@ bool copyFileVerified (const juce::File& source, const juce::File& target)
     {
         juce::FileInputStream in (source);
         juce::FileOutputStream out (target);
-        juce::int64 copied = 0;
 
-        if (in.failedToOpen() || out.failedToOpen()
-            || ! copyStream (in, out, std::numeric_limits<juce::int64>::max(), copied))
+        if (in.failedToOpen() || out.failedToOpen() || ! copyStream (in, out))
             return false;
     }
 
@@ -193,6 +299,37 @@ bool removeFolder (const juce::File& folder)
 
     return ! folder.exists() && ! folder.isSymbolicLink();
 }
+
+/** The file an entry unpacks to, its folders made on the way; no file when a part is a link
+    or a file is in the way. Every folder on the way is a real one, so the path as built is the
+    resolved path, and it must lie inside the folder unpacked into.
+*/
+juce::File createTarget (const juce::File& root, const juce::StringArray& parts)
+{
+    auto folder = root;
+
+    for (int i = 0; i < parts.size() - 1; ++i)
+    {
+        folder = folder.getChildFile (parts[i]);
+
+        if (! makeRealFolder (folder))
+            return {};
+    }
+
+    const auto target = folder.getChildFile (parts[parts.size() - 1]);
+
+    if (! target.isAChildOf (root) || target.exists() || target.isSymbolicLink())
+        return {};
+
+    return target;
+}
+
+/** Set while an import holds the scratch folder, from its unpack to its install or discard. */
+std::atomic<bool>& importClaim()
+{
+    static std::atomic<bool> claimed { false };
+    return claimed;
+}
 } // namespace
 
 //==============================================================================
@@ -202,6 +339,11 @@ LocalDataPackage::LocalDataPackage (const juce::File& makerFolder)
     , previous (makerFolder.getSiblingFile (makerFolder.getFileName() + ".old"))
     , aside (makerFolder.getSiblingFile (makerFolder.getFileName() + ".replaced"))
 {
+}
+
+LocalDataPackage::~LocalDataPackage()
+{
+    discardUnpacked();
 }
 
 juce::File LocalDataPackage::getMakerFolder()
@@ -229,7 +371,15 @@ LocalDataPackage::Result LocalDataPackage::exportTo (const juce::File& target)
     juce::ZipFile::Builder builder;
 
     for (const auto& file : files)
-        builder.addEntry (new DeferredFileStream (file), 0, file.getRelativePathFrom (live).replaceCharacter (juce::File::getSeparatorChar(), '/'), zipEntryTime (file));
+    {
+        const auto name = file.getRelativePathFrom (live).replaceCharacter (juce::File::getSeparatorChar(), '/');
+
+        // A package that its own import would refuse is no backup.
+        if (splitEntryName (juce::MemoryBlock (name.toRawUTF8(), name.getNumBytesAsUTF8())).isEmpty())
+            return { Outcome::failed, "The local data holds a file whose name a package cannot carry: \"" + name + "\". Rename or remove it, then export again." };
+
+        builder.addEntry (new DeferredFileStream (file), 0, name, zipEntryTime (file));
+    }
 
     juce::TemporaryFile written (target, juce::TemporaryFile::useHiddenFile);
     bool complete = false;
@@ -251,17 +401,32 @@ LocalDataPackage::Result LocalDataPackage::exportTo (const juce::File& target)
     if (! written.overwriteTargetFileWithTemporary())
         return { Outcome::failed, "The file \"" + target.getFullPathName() + "\" could not be replaced." };
 
-    removeFolder (temporary);
+    // A scratch folder left by an import that ended early; not one that an import still uses.
+    if (! importClaim().exchange (true))
+    {
+        removeFolder (temporary);
+        importClaim() = false;
+    }
+
     return {};
 }
 
 //==============================================================================
-LocalDataPackage::Result LocalDataPackage::importFrom (const juce::File& package)
+LocalDataPackage::Result LocalDataPackage::importFrom (const juce::File& package, const Progress& progress)
 {
-    if (! removeFolder (temporary))
-        return { Outcome::failed, "The folder \"" + temporary.getFullPathName() + "\" of an earlier import could not be removed." };
+    auto result = unpack (package, progress);
+    return result.succeeded() ? install() : result;
+}
 
-    auto result = unpack (package);
+LocalDataPackage::Result LocalDataPackage::unpack (const juce::File& package, const Progress& progress)
+{
+    discardUnpacked();
+
+    if (importClaim().exchange (true))
+        return { Outcome::failed, "Another import of local data is running. Try again once it has finished." };
+
+    holdsTemporary = true;
+    auto result = unpackEntries (package, progress);
 
     if (result.succeeded())
     {
@@ -269,62 +434,148 @@ LocalDataPackage::Result LocalDataPackage::importFrom (const juce::File& package
 
         if (! required.existsAsFile() || required.isSymbolicLink())
             result = { Outcome::invalidPackage, {} };
-        else if (result = copyIntoPrevious(); result.succeeded())
-            result = swapInUnpacked();
     }
 
-    removeFolder (temporary);
+    if (! result.succeeded())
+        discardUnpacked();
+
     return result;
 }
 
-LocalDataPackage::Result LocalDataPackage::unpack (const juce::File& package)
+LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& package, const Progress& progress)
 {
+    const auto refused = [] (const juce::String& why) -> Result
+    { return { Outcome::unzipFailed, why }; };
+
+    if (! removeFolder (temporary))
+        return { Outcome::failed, "The folder \"" + temporary.getFullPathName() + "\" of an earlier import could not be removed." };
+
+    if (package.getSize() > maxPackageBytes)
+        return refused ("The package is larger than " + juce::String (maxPackageBytes >> 20) + " MB, more than local data ever takes.");
+
+    PackageArchive archive (package);
+
+    switch (archive.readDirectory (maxEntries))
+    {
+        case PackageArchive::Directory::read:
+            break;
+        case PackageArchive::Directory::notAZip:
+            return { Outcome::invalidPackage, {} };
+        case PackageArchive::Directory::tooManyEntries:
+            return refused ("The package holds more than " + juce::String (maxEntries) + " files, more than local data ever holds.");
+        case PackageArchive::Directory::damaged:
+            return refused ("The package's list of contents is damaged.");
+    }
+
+    // Every name and size is checked before the first byte is written.
+    const auto& entries = archive.getEntries();
+    std::vector<juce::StringArray> paths;
+    std::set<juce::String> seen;
+    juce::int64 totalBytes = 0;
+
+    for (const auto& entry : entries)
+    {
+        const auto name = describeName (entry.name);
+        auto parts = splitEntryName (entry.name);
+
+        if (parts.isEmpty())
+            return refused ("The entry " + name + " has a name that is not allowed: it could write outside the package's folder, or is no plain file name.");
+
+        if (! isRegularFileEntry (entry))
+            return refused ("The entry " + name + " is a link or a folder; a package holds files only.");
+
+        if (entry.isEncrypted() || (entry.method != PackageArchive::Entry::stored && entry.method != PackageArchive::Entry::deflated))
+            return refused ("The entry " + name + " is encrypted or compressed in a way the import does not read.");
+
+        if (entry.method == PackageArchive::Entry::stored && entry.compressedSize != entry.size)
+            return refused ("The entry " + name + " declares a size that its data does not have.");
+
+        totalBytes += entry.size;
+
+        if (totalBytes > maxUnpackedBytes)
+            return refused ("The package unpacks to more than " + juce::String (maxUnpackedBytes >> 20) + " MB, more than local data ever takes.");
+
+        if (! seen.insert (parts.joinIntoString ("/")).second)
+            return refused ("The package holds " + name + " twice.");
+
+        paths.push_back (std::move (parts));
+    }
+
     if (! makeRealFolder (temporary))
         return { Outcome::failed, "The folder \"" + temporary.getFullPathName() + "\" could not be created." };
 
-    juce::ZipFile zip (package);
+    // Entries count as one byte each, so that empty files move the progress too.
+    const auto work = (double) (totalBytes + (juce::int64) entries.size());
+    juce::int64 bytesDone = 0;
 
-    if (zip.getNumEntries() > maxEntries)
-        return { Outcome::unzipFailed, {} };
-
-    juce::int64 budget = maxUnpackedBytes;
-    juce::StringArray parts;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto* entry = zip.getEntry (i);
+        const auto& entry = entries[i];
+        const auto keepGoing = [&] (juce::int64 entryBytesDone)
+        { return ! progress || progress ((double) (bytesDone + entryBytesDone + (juce::int64) i) / work); };
 
-        if (entry == nullptr || ! isRegularFileEntry (*entry) || ! splitEntryName (entry->filename, parts)
-            || entry->uncompressedSize > budget)
-            return { Outcome::unzipFailed, {} };
+        if (! keepGoing (0))
+            return { Outcome::cancelled, {} };
 
-        auto folder = temporary;
+        const auto name = describeName (entry.name);
+        const auto target = createTarget (temporary, paths[i]);
 
-        for (int p = 0; p < parts.size() - 1; ++p)
+        if (target == juce::File())
+            return refused ("The entry " + name + " could not be written: a file or link is in its way.");
+
+        std::unique_ptr<juce::InputStream> in (archive.createStream (entry));
+        juce::FileOutputStream out (target);
+
+        if (in == nullptr)
+            return refused ("The entry " + name + " is damaged: its data cannot be found.");
+
+        if (out.failedToOpen())
+            return refused ("The entry " + name + " could not be written: " + out.getStatus().getErrorMessage());
+
+        switch (copyEntry (*in, out, entry, keepGoing))
         {
-            folder = folder.getChildFile (parts[p]);
-
-            if (! makeRealFolder (folder))
-                return { Outcome::unzipFailed, {} };
+            case Copied::whole:
+                break;
+            case Copied::shorter:
+                return refused ("The entry " + name + " is damaged: it holds less data than it declares.");
+            case Copied::longer:
+                return refused ("The entry " + name + " holds more data than it declares.");
+            case Copied::badChecksum:
+                return refused ("The entry " + name + " is damaged: its checksum does not match its data.");
+            case Copied::unwritten:
+                return refused ("The entry " + name + " could not be written; the disk may be full.");
+            case Copied::stopped:
+                return { Outcome::cancelled, {} };
         }
 
-        const auto target = folder.getChildFile (parts[parts.size() - 1]);
-
-        if (target.isSymbolicLink() || target.isDirectory() || (target.exists() && ! target.deleteFile()))
-            return { Outcome::unzipFailed, {} };
-
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        juce::FileOutputStream out (target);
-        juce::int64 copied = 0;
-
-        if (in == nullptr || out.failedToOpen() || ! copyStream (*in, out, budget, copied)
-            || copied != entry->uncompressedSize)
-            return { Outcome::unzipFailed, {} };
-
-        budget -= copied;
+        bytesDone += entry.size;
     }
 
     return {};
+}
+
+LocalDataPackage::Result LocalDataPackage::install()
+{
+    if (! holdsTemporary)
+        return { Outcome::failed, "No package was unpacked." };
+
+    auto result = copyIntoPrevious();
+
+    if (result.succeeded())
+        result = swapInUnpacked();
+
+    discardUnpacked();
+    return result;
+}
+
+void LocalDataPackage::discardUnpacked()
+{
+    if (! holdsTemporary)
+        return;
+
+    removeFolder (temporary);
+    holdsTemporary = false;
+    importClaim() = false;
 }
 
 LocalDataPackage::Result LocalDataPackage::copyIntoPrevious()

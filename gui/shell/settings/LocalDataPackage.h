@@ -2,26 +2,47 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     The maker's folder as one zip file (the local data package): export, import and delete.
 
     Export stores every regular file below the maker folder, uncompressed, named by its path
-    relative to the folder with "/" between parts. Import unpacks into a scratch sibling
-    (".temp") entry by entry with checks of its own: regular files only, relative names
-    without "..", drive or empty parts, a bounded count and size. A valid package then
-    replaces the live folder: the live content is first copied into the ".old" sibling and
-    verified, then, under the settings file lock, the live folder is renamed aside and the
-    unpacked one renamed in. Any failure leaves the live folder as it was. Nothing here
-    follows a symbolic link.
+    relative to the folder with "/" between parts.
 
-    Message thread; takes the settings file lock only around the swap, which the audio
-    thread never takes.
+    Import comes in two steps. Unpack reads the package into a scratch sibling (".temp"),
+    trusting nothing it declares: the whole directory is checked before a byte is written
+    (plain relative names, files only, no name twice, counts and sizes within the limits
+    below), and each entry is copied up to its declared size and no further, then checked
+    against its CRC. Install then replaces the live folder: the live content is first copied
+    into the ".old" sibling and verified, then, under the settings file lock, the live folder
+    is renamed aside and the unpacked one renamed in. Any failure leaves the live folder as it
+    was. Nothing here follows a symbolic link.
+
+    Unpack may run on any thread and never touches the live folder; install and export run on
+    the message thread. One import at a time in the process: from unpack to install or
+    discard, the object that unpacked holds the scratch folder, and another import is refused.
 */
 class LocalDataPackage
 {
 public:
-    static constexpr int maxEntries = 10000;
-    static constexpr juce::int64 maxUnpackedBytes = juce::int64 (1) << 30;
+    /** What a package may hold. The product keeps a handful of files in the maker folder,
+        none larger than the 1 MB its settings reader takes (the settings file, "global.conf",
+        copies of damaged ones, the help override, the disc report), and other plug-ins of the
+        maker each add as much. 2,048 files and 64 MB hold that many times over, and bound
+        what a hostile package can make the import write.
+    */
+    static constexpr int maxEntries = 2048;
+    static constexpr juce::int64 maxUnpackedBytes = juce::int64 (64) << 20;
+
+    /** An entry's name in bytes: room for any folder depth the maker's plug-ins use. */
+    static constexpr int maxNameBytes = 1024;
+
+    /** The package file: its data, and 4 kB per entry for the zip's own records (two headers,
+        two copies of the name, the extra fields that zip tools add).
+    */
+    static constexpr juce::int64 maxPackageBytes = maxUnpackedBytes + maxEntries * juce::int64 (4096);
+
     static constexpr const char* requiredFileName = "global.conf";
 
     enum class Outcome
@@ -29,22 +50,30 @@ public:
         done,
         noLocalData, // export: the maker folder holds no "global.conf"
         tooLarge, // export: more files or bytes than a package may hold
-        unzipFailed, // import: an entry was refused or could not be unpacked
+        unzipFailed, // import: the package was refused; the detail says why
         invalidPackage, // import: no zip, or no top-level "global.conf"
+        cancelled, // import: the unpack was asked to stop
         failed // a step could not be done; the detail says which
     };
 
     struct Result
     {
         Outcome outcome = Outcome::done;
-        juce::String detail; // why a failed step failed
+        juce::String detail; // why a step failed or a package was refused, in the user's words
 
         bool succeeded() const noexcept { return outcome == Outcome::done; }
     };
 
+    /** Called by unpack, on its thread, between entries and blocks with the share done so far
+        (0 to 1); answering false stops the unpack.
+    */
+    using Progress = std::function<bool (double fraction)>;
+
     /** The maker folder and its ".temp" and ".old" siblings. */
     explicit LocalDataPackage (const juce::File& makerFolder);
-    virtual ~LocalDataPackage() = default;
+
+    /** Removes what this object unpacked and did not install. */
+    virtual ~LocalDataPackage();
 
     /** The maker folder of the user's application-data folder. */
     static juce::File getMakerFolder();
@@ -58,8 +87,22 @@ public:
     */
     Result exportTo (const juce::File& target);
 
-    /** Replaces the live folder with the package's content, keeping the old one in ".old". */
-    Result importFrom (const juce::File& package);
+    /** Unpacks, then installs: the live folder gets the package's content, the old one goes
+        to ".old".
+    */
+    Result importFrom (const juce::File& package, const Progress& = {});
+
+    /** Unpacks the package into ".temp" and checks that it holds a top-level "global.conf".
+        On success the unpacked folder waits there for install; otherwise it is removed.
+        Virtual so that a test can hold an import at this step.
+    */
+    virtual Result unpack (const juce::File& package, const Progress& = {});
+
+    /** Puts what unpack left in place of the live folder, keeping the old content in ".old". */
+    Result install();
+
+    /** Removes what unpack left; nothing when this object holds no unpacked package. */
+    void discardUnpacked();
 
     /** True only when the live folder is gone afterwards. */
     bool deleteLiveFolder();
@@ -69,11 +112,12 @@ protected:
     virtual bool moveFolder (const juce::File& from, const juce::File& to);
 
 private:
-    Result unpack (const juce::File& package);
+    Result unpackEntries (const juce::File& package, const Progress&);
     Result copyIntoPrevious();
     Result swapInUnpacked();
 
     const juce::File live, temporary, previous, aside;
+    bool holdsTemporary = false;
 
     JUCE_DECLARE_NON_COPYABLE (LocalDataPackage)
 };

@@ -4,6 +4,7 @@
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
 #include "gui/shell/network/UrlLauncher.h"
+#include "gui/shell/settings/LocalDataImport.h"
 #include "gui/shell/settings/LocalDataPackage.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 
@@ -19,6 +20,7 @@ constexpr const char* legacyIdFlagKey = "AAX_useLegacyPluginID";
 constexpr const char* creditsResource = "authors_txt";
 constexpr const char* builtInCredits = "Made by the Quendrel Labs team.";
 constexpr float textBoxFontHeight = 14.0f;
+constexpr const char* importNoteText = "Imports a zipped local data package. This operation overwrites any previously present local data.";
 
 int lastShownTab = 0; // for the life of the loaded plug-in; message thread only
 
@@ -178,7 +180,7 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
     setUpTextBox (localDataTab, exportNote, "Creates a zip file with your " + makerName + " local data: preferences and presets.");
     setUpButton (localDataTab, exportButton, checkboxLook);
     setUpHeading (localDataTab, importHeading, "Local Data Import");
-    setUpTextBox (localDataTab, importNote, "Imports a zipped local data package. This operation overwrites any previously present local data.");
+    setUpTextBox (localDataTab, importNote, importNoteText);
     setUpButton (localDataTab, importButton, checkboxLook);
 
     setUpHeading (updatesTab, productUpdatesHeading, "Product Updates");
@@ -237,6 +239,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
 
 SettingsOverlay::~SettingsOverlay()
 {
+    // An import still unpacking stops here, and leaves the live folder as it was.
+    localDataImport.reset();
+
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
 
@@ -790,30 +795,64 @@ void SettingsOverlay::importLocalData()
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 
     chooseFile ({ "Select local data package to be imported", desktop, "*.zip", false }, [] (SettingsOverlay& page, const juce::File& package)
-                {
-                    LocalDataPackage localData (LocalDataPackage::getMakerFolder());
-                    const auto result = localData.importFrom (package);
+                { page.startImport (package); });
+}
 
-                    if (result.succeeded())
-                    {
-                        page.reloadAfterImport();
-                        page.showInformation ("Local data import complete",
-                                              "The local data package has been imported. The previous local data is kept in the folder \""
-                                                  + localData.getPreviousFolder().getFileName() + "\".");
-                    }
-                    else if (result.outcome == LocalDataPackage::Outcome::unzipFailed)
-                    {
-                        page.showInformation ("Opening file failed", "Failed to unzip the provided file.");
-                    }
-                    else if (result.outcome == LocalDataPackage::Outcome::invalidPackage)
-                    {
-                        page.showInformation ("Invalid local data package",
-                                              "The file doesn't appear to be a valid local data package. Only packages created via the export function can be imported.");
-                    }
-                    else
-                    {
-                        page.showInformation ("Local data import failed", result.detail);
-                    } });
+void SettingsOverlay::startImport (const juce::File& packageFile)
+{
+    setLocalDataBusy (true);
+    importNote.setText ("Importing the package...", false);
+
+    const juce::Component::SafePointer<SettingsOverlay> page (this);
+
+    localDataImport = std::make_unique<LocalDataImport> (
+        std::make_unique<LocalDataPackage> (LocalDataPackage::getMakerFolder()),
+        packageFile,
+        [page] (double fraction)
+        {
+            if (auto* owner = page.getComponent(); owner != nullptr && owner->isImporting())
+                owner->importNote.setText ("Importing the package... " + juce::String (juce::roundToInt (fraction * 100.0)) + "%", false);
+        },
+        [page] (const LocalDataPackage::Result& unpacked)
+        {
+            if (auto* owner = page.getComponent())
+                owner->finishImport (unpacked);
+        });
+}
+
+void SettingsOverlay::finishImport (LocalDataPackage::Result result)
+{
+    if (localDataImport == nullptr)
+        return;
+
+    if (result.succeeded())
+        result = localDataImport->install();
+
+    const auto previousFolder = localDataImport->getPackage().getPreviousFolder();
+    localDataImport.reset();
+    importNote.setText (importNoteText, false);
+    setLocalDataBusy (false);
+
+    if (result.succeeded())
+    {
+        reloadAfterImport();
+        showInformation ("Local data import complete",
+                         "The local data package has been imported. The previous local data is kept in the folder \""
+                             + previousFolder.getFileName() + "\".");
+    }
+    else if (result.outcome == LocalDataPackage::Outcome::unzipFailed)
+    {
+        showInformation ("Opening file failed", ("Failed to unzip the provided file. " + result.detail).trim());
+    }
+    else if (result.outcome == LocalDataPackage::Outcome::invalidPackage)
+    {
+        showInformation ("Invalid local data package",
+                         "The file doesn't appear to be a valid local data package. Only packages created via the export function can be imported.");
+    }
+    else
+    {
+        showInformation ("Local data import failed", result.detail);
+    }
 }
 
 void SettingsOverlay::deleteLocalData()

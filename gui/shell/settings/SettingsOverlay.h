@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/shell/overlays/WindowOverlay.h"
+#include "gui/shell/settings/LocalDataPackage.h"
 #include "gui/toolkit/looks/overlay/LfTextEditor.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlayCheckbox.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlaySymbol.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class LocalDataImport;
 class ParamController;
 class QuendrelLabsEditor;
 
@@ -21,8 +23,9 @@ class QuendrelLabsEditor;
     AAX build and everything of the local data (export, import, delete, reveal).
 
     Message thread only. Nothing waits: file choices and questions come back through
-    callbacks, which do nothing once the page is gone; the local data buttons stay disabled
-    while one of them waits.
+    callbacks, which do nothing once the page is gone, and an import unpacks on a thread of
+    its own, with a progress note in place of the import note. The local data buttons stay
+    disabled while one of them waits or an import runs; closing the page stops the import.
 */
 class SettingsOverlay : public WindowOverlay,
                         public juce::Slider::Listener
@@ -95,6 +98,9 @@ public:
     void importLocalData();
     void deleteLocalData();
     void revealLocalData();
+
+    /** From the import's start until its outcome is shown. */
+    bool isImporting() const noexcept { return localDataImport != nullptr; }
 
     /** What a file choice asks for; the answer is a file, or no file when cancelled. */
     struct FileRequest
@@ -179,6 +185,8 @@ private:
     void chooseFile (const FileRequest&, std::function<void (SettingsOverlay&, const juce::File&)> then);
     void setLocalDataBusy (bool busy);
     void showInformation (const juce::String& title, const juce::String& message);
+    void startImport (const juce::File& packageFile);
+    void finishImport (LocalDataPackage::Result unpacked);
     void reloadAfterImport();
     void resetAfterDelete();
 
@@ -194,6 +202,7 @@ private:
     int shownTab = 0;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<LocalDataImport> localDataImport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };

@@ -5,6 +5,8 @@
 #include "gui/shell/settings/LocalDataPackage.h"
 #include "gui/shell/settings/SettingsOverlay.h"
 
+#include "../settings/TestZip.h"
+
 namespace
 {
 using Settings = QuendrelLabsEditor::Settings;
@@ -110,6 +112,15 @@ protected:
     juce::String global (int index) { return processor->getGlobalSettings().getParameter (index).getCurrentValueText(); }
 
     juce::File maker() const { return home.getMakerFolder(); }
+
+    /** Delivers messages until the page's import has shown its outcome. */
+    static void waitForImport (SettingsOverlay& page)
+    {
+        while (page.isImporting())
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        dispatchPendingMessages();
+    }
 };
 } // namespace
 
@@ -421,6 +432,7 @@ TEST_F (SettingsPageTest, AaxFlagsAreWrittenAndAnnounced)
 
 TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
 {
+    const Watchdog watchdog;
     ChosenFile chosen;
     auto& page = openPage();
     const auto zip = home.getFolder().getChildFile ("local data.zip");
@@ -448,9 +460,19 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     const auto userSlot = controller.getFirstFreeUserSlot();
     ASSERT_TRUE (controller.storeUserPreset (userSlot, "Stored after the export"));
 
-    click (page.importButton);
+    // The import runs behind a progress note; nothing can be started meanwhile.
+    page.importLocalData();
     EXPECT_EQ (chosen.requests.back().title, "Select local data package to be imported");
     EXPECT_FALSE (chosen.requests.back().saving);
+    EXPECT_TRUE (page.isImporting());
+    EXPECT_TRUE (page.importNote.getText().startsWith ("Importing the package..."));
+
+    for (auto* button : { &page.exportButton, &page.importButton, &page.deleteButton })
+        EXPECT_FALSE (button->isEnabled());
+
+    waitForImport (page);
+    EXPECT_TRUE (page.importButton.isEnabled());
+    EXPECT_TRUE (page.importNote.getText().startsWith ("Imports a zipped local data package."));
     EXPECT_EQ (boxText(), "Local data import complete. The local data package has been imported. The previous local data is kept in the folder \"Quendrel Labs.old\".");
     answerBox ("Ok");
     EXPECT_EQ (global (GlobalParamList::sliderMode), "velocity");
@@ -459,12 +481,46 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     EXPECT_FALSE (controller.hasPresetNamed ("Stored after the export"));
     EXPECT_TRUE (maker().getSiblingFile ("Quendrel Labs.old").getChildFile ("global.conf").loadFileAsString().contains ("linear"));
 
-    // A refused package says so and changes nothing.
+    // A refused package says so, and why, and changes nothing.
     ASSERT_TRUE (zip.replaceWithText ("not a zip"));
     click (page.importButton);
+    waitForImport (page);
     EXPECT_TRUE (boxText().startsWith ("Invalid local data package. "));
     answerBox ("Ok");
     EXPECT_EQ (setting (Settings::refreshRateSection, Settings::refreshRateKey), "25");
+
+    TestZip hostile;
+    hostile.add ("global.conf", "<settings/>");
+    hostile.add ("~/.profile", "planted");
+    ASSERT_TRUE (hostile.writeTo (zip));
+    click (page.importButton);
+    waitForImport (page);
+    EXPECT_TRUE (boxText().startsWith ("Opening file failed. Failed to unzip the provided file. The entry \"~/.profile\" has a name that is not allowed"));
+    answerBox ("Ok");
+    EXPECT_FALSE (home.getFolder().getChildFile (".profile").exists());
+    EXPECT_EQ (setting (Settings::refreshRateSection, Settings::refreshRateKey), "25");
+}
+
+TEST_F (SettingsPageTest, ClosingThePageStopsTheImport)
+{
+    const Watchdog watchdog;
+    ChosenFile chosen;
+    chosen.file = home.getFolder().getChildFile ("package.zip");
+    TestZip zip;
+    zip.add ("global.conf", "imported");
+    ASSERT_TRUE (zip.writeTo (chosen.file));
+
+    auto& page = openPage();
+    const auto before = maker().getChildFile ("global.conf").loadFileAsString();
+    page.importLocalData();
+    ASSERT_TRUE (page.isImporting());
+
+    // However far the unpack got, nothing is installed once the page has gone.
+    editor->closeDialog();
+    dispatchPendingMessages();
+    EXPECT_EQ (currentBox(), nullptr);
+    EXPECT_EQ (maker().getChildFile ("global.conf").loadFileAsString(), before);
+    EXPECT_FALSE (maker().getSiblingFile ("Quendrel Labs.temp").exists());
 }
 
 TEST_F (SettingsPageTest, ExportWithoutLocalDataSaysSo)

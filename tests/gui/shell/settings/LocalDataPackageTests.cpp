@@ -1,6 +1,7 @@
 #include "gui/shell/settings/LocalDataPackage.h"
 
 #include "TestZip.h"
+#include "WriteLimit.h"
 #include "common/FailingWrites.h"
 #include "common/TemporaryHome.h"
 
@@ -127,6 +128,17 @@ TEST_F (LocalDataTest, ExportWithoutGlobalConfWritesNothing)
     EXPECT_FALSE (zipFile().exists());
 }
 
+TEST_F (LocalDataTest, ExportRefusesANameItsImportWouldRefuse)
+{
+    // Not through getChildFile, which reads "~draft.xml" as a user's home folder.
+    ASSERT_TRUE (juce::File (live().getFullPathName() + "/~draft.xml").replaceWithText ("<preset/>"));
+
+    const auto result = package.exportTo (zipFile());
+    EXPECT_EQ (result.outcome, Outcome::failed);
+    EXPECT_TRUE (result.detail.contains ("\"~draft.xml\"")) << result.detail;
+    EXPECT_FALSE (zipFile().exists());
+}
+
 TEST_F (LocalDataTest, FailedExportKeepsTheOldFileAndSaysWhy)
 {
     ASSERT_TRUE (zipFile().replaceWithText ("the previous export"));
@@ -197,61 +209,187 @@ TEST_F (LocalDataTest, TwoImportsLeaveTheUnionInOld)
     EXPECT_EQ (snapshot (live()).size(), 1u);
 }
 
-TEST_F (LocalDataTest, HostilePackagesChangeNothing)
+TEST_F (LocalDataTest, HostilePackagesAreRefusedAndChangeNothing)
 {
+    // Where an entry would land if its name were followed; HOME is the test's own folder.
+    const auto appData = live().getParentDirectory();
+    const auto absoluteTarget = home.getFolder().getChildFile ("absolute.txt").getFullPathName();
+    const auto named = [] (const char* text, size_t length)
+    { return juce::MemoryBlock (text, length); };
+    const auto withConf = [] (TestZip& zip)
+    { zip.add ("global.conf", "<settings/>"); };
+    constexpr auto cap = LocalDataPackage::maxUnpackedBytes;
+
     struct Case
     {
         const char* what;
         std::function<void (TestZip&)> fill;
         Outcome expected;
+        bool refusedBeforeWriting; // from the directory alone
+        const char* reason; // in the refusal's detail
     };
 
-    const auto withConf = [] (TestZip& zip)
-    { zip.add ("global.conf", "<settings/>"); };
-
     const Case cases[] = {
+        // Names that leave the folder, or are no plain names.
         { "parent folder", [&] (TestZip& z)
           { withConf (z); z.add ("../escaped.txt", "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
         { "parent folder, backslashes", [&] (TestZip& z)
           { withConf (z); z.add ("a\\..\\..\\escaped.txt", "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
         { "absolute", [&] (TestZip& z)
-          { withConf (z); z.add ("/tmp/escaped.txt", "x"); },
-          Outcome::unzipFailed },
+          { withConf (z); z.add (absoluteTarget, "x"); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "home folder first", [&] (TestZip& z)
+          { withConf (z); z.add ("~/.profile", "x"); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "home folder in the middle", [&] (TestZip& z)
+          { withConf (z); z.add ("a/~/x", "x"); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
         { "drive", [&] (TestZip& z)
           { withConf (z); z.add ("C:\\escaped.txt", "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
         { "empty part", [&] (TestZip& z)
           { withConf (z); z.add ("a//b.txt", "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "NUL that would hide a second global.conf", [&] (TestZip& z)
+          { withConf (z); z.add (named ("global.conf\0x", 13), TestZip::bytes ("<evil/>")); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "newline", [&] (TestZip& z)
+          { withConf (z); z.add ("a\nb", "x"); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "not UTF-8", [&] (TestZip& z)
+          { withConf (z); z.add (named ("\xff\xfe.txt", 6), TestZip::bytes ("x")); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "overlong slashes around ..", [&] (TestZip& z)
+          { withConf (z); z.add (named ("a\xc0\xaf..\xc0\xaf..\xc0\xaf"
+                                                                               "escaped.txt",
+                                                                               22), TestZip::bytes ("x")); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "global.conf twice", [&] (TestZip& z)
+          { withConf (z); z.add ("global.conf", "<second/>"); },
+          Outcome::unzipFailed,
+          true,
+          "twice" },
+        { "one path, two separators", [&] (TestZip& z)
+          { withConf (z); z.add ("a/b", "1"); z.add ("a\\b", "2"); },
+          Outcome::unzipFailed,
+          true,
+          "twice" },
+
+        // Entries that are no plain files.
         { "folder entry", [&] (TestZip& z)
           { withConf (z); z.add ("folder/", ""); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
         { "symbolic link", [&] (TestZip& z)
           { withConf (z); z.add ("loop", ".", TestZip::symbolicLinkAttributes); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "a link or a folder" },
         { "through a link", [&] (TestZip& z)
           { withConf (z); z.add ("up", "..", TestZip::symbolicLinkAttributes); z.add ("up/escaped.txt", "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "a link or a folder" },
         { "a file where a folder goes", [&] (TestZip& z)
           { withConf (z); z.add ("a", "file"); z.add ("a/b", "x"); },
-          Outcome::unzipFailed },
-        { "2 GB expanding entry", [&] (TestZip& z)
-          { withConf (z); z.add ("huge.bin", "small", 0, juce::int64 (2) << 30); },
-          Outcome::unzipFailed },
-        { "size that lies", [&] (TestZip& z)
+          Outcome::unzipFailed,
+          false,
+          "in its way" },
+        { "unknown compression", [&] (TestZip& z)
+          { withConf (z); z.add ("b.bin", "x").method = 12; },
+          Outcome::unzipFailed,
+          true,
+          "compressed in a way" },
+
+        // Data that is not what the directory says.
+        { "bad CRC", [&] (TestZip& z)
+          { withConf (z); z.add ("presets.xml", "<presets/>").crc ^= 1; },
+          Outcome::unzipFailed,
+          false,
+          "checksum" },
+        { "stored size that lies", [&] (TestZip& z)
           { withConf (z); z.add ("short.bin", "12345", 0, 10); },
-          Outcome::unzipFailed },
-        { "10,001 entries", [&] (TestZip& z)
+          Outcome::unzipFailed,
+          true,
+          "declares a size" },
+        { "deflated entry that inflates past its size", [&] (TestZip& z)
+          { withConf (z); z.addZeros ("lying.bin", cap + (1 << 20)).declaredSize = 100; },
+          Outcome::unzipFailed,
+          false,
+          "more data than it declares" },
+        { "deflated entry that ends early", [&] (TestZip& z)
+          { withConf (z); z.addDeflated ("short.bin", TestZip::bytes ("12345")).declaredSize = 6; },
+          Outcome::unzipFailed,
+          false,
+          "less data than it declares" },
+
+        // More than local data ever takes.
+        { "honest bomb over the cap", [&] (TestZip& z)
+          { withConf (z); z.addZeros ("bomb.bin", cap + 1); },
+          Outcome::unzipFailed,
+          true,
+          "more than 64 MB" },
+        { "entries that add up to more than the cap", [&] (TestZip& z)
+          { withConf (z); z.addZeros ("half1.bin", cap / 2 + 1); z.addZeros ("half2.bin", cap / 2); },
+          Outcome::unzipFailed,
+          true,
+          "more than 64 MB" },
+        { "one entry more than the limit", [&] (TestZip& z)
           { withConf (z); for (int i = 0; i < LocalDataPackage::maxEntries; ++i) z.add ("n" + juce::String (i), "x"); },
-          Outcome::unzipFailed },
+          Outcome::unzipFailed,
+          true,
+          "more than 2048 files" },
+        { "100,000 entries", [&] (TestZip& z)
+          { withConf (z); for (int i = 1; i < 100000; ++i) z.add ("n" + juce::String (i), "x"); },
+          Outcome::unzipFailed,
+          true,
+          "more than 2048 files" },
+        { "65,546 entries, counted as 10", [&] (TestZip& z)
+          { withConf (z); for (int i = 1; i < 65546; ++i) z.add ("n" + juce::String (i), "x"); },
+          Outcome::unzipFailed,
+          true,
+          "damaged" },
+        { "a count that lies", [&] (TestZip& z)
+          { withConf (z); z.add ("other.txt", "x"); z.declaredCount = 1; },
+          Outcome::unzipFailed,
+          true,
+          "damaged" },
+
         { "nested global.conf", [] (TestZip& z)
           { z.add ("sub/global.conf", "<settings/>"); },
-          Outcome::invalidPackage },
+          Outcome::invalidPackage,
+          false,
+          nullptr },
         { "no global.conf", [] (TestZip& z)
           { z.add ("other.txt", "x"); },
-          Outcome::invalidPackage },
+          Outcome::invalidPackage,
+          false,
+          nullptr },
     };
 
     const auto homeBefore = snapshot (home.getFolder());
@@ -263,13 +401,93 @@ TEST_F (LocalDataTest, HostilePackagesChangeNothing)
         c.fill (zip);
         ASSERT_TRUE (zip.writeTo (zipFile()));
 
-        EXPECT_EQ (package.importFrom (zipFile()).outcome, c.expected);
+        int progressCalls = 0;
+        LocalDataPackage::Result result;
+
+        {
+            // Every entry here declares a few bytes at most: one that wrote more would fail
+            // to write, not for the reason expected.
+            const WriteLimit limit (4096);
+            result = package.importFrom (zipFile(), [&] (double)
+                                         { return ++progressCalls > 0; });
+        }
+
+        EXPECT_EQ (result.outcome, c.expected);
+        EXPECT_TRUE (c.reason != nullptr ? result.detail.contains (c.reason) : result.detail.isEmpty()) << result.detail;
+        EXPECT_EQ (progressCalls == 0, c.refusedBeforeWriting);
 
         auto homeAfter = snapshot (home.getFolder());
         homeAfter.erase ("package.zip");
         EXPECT_EQ (homeAfter, homeBefore);
+        EXPECT_FALSE (appData.getChildFile ("escaped.txt").exists());
         ASSERT_TRUE (zipFile().deleteFile());
     }
+}
+
+TEST_F (LocalDataTest, RefusalsNameTheEntryReadably)
+{
+    struct Case
+    {
+        juce::MemoryBlock name;
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { TestZip::bytes ("~/.profile"), "\"~/.profile\"" },
+        { juce::MemoryBlock ("global.conf\0x", 13), "\"global.conf\\x00x\"" },
+        { juce::MemoryBlock ("a\nb\xff", 4), "\"a\\x0Ab\\xFF\"" },
+        { TestZip::bytes (juce::String::repeatedString ("ab/", 400)), "\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestZip zip;
+        zip.add ("global.conf", "<settings/>");
+        zip.add (c.name, TestZip::bytes ("x"));
+        ASSERT_TRUE (zip.writeTo (zipFile()));
+
+        const auto detail = package.importFrom (zipFile()).detail;
+        SCOPED_TRACE (detail);
+        EXPECT_TRUE (detail.contains (c.shown));
+        EXPECT_LT (detail.length(), 300);
+        EXPECT_FALSE (detail.containsChar ('\n'));
+    }
+}
+
+TEST_F (LocalDataTest, PackagesOfOtherZipToolsUnpackByteForByte)
+{
+    juce::MemoryBlock everyByte;
+
+    for (int i = 0; i < 256 * 300; ++i)
+        everyByte.append (&i, 1);
+
+    TestZip zip;
+    zip.addDeflated ("global.conf", TestZip::bytes ("<settings sliderMode=\"1\"/>"));
+    zip.addDeflated ("binary.bin", everyByte);
+    zip.add ("empty", "");
+    zip.addDeflated (juce::String::fromUTF8 ("Pr\xc3\xa4sets/Zweite \xc3\xbc.xml"), TestZip::bytes ("<preset/>"));
+    zip.add ("Windows\\style.txt", "backslashes");
+    zip.comment = "made by another tool";
+    ASSERT_TRUE (zip.writeTo (zipFile()));
+
+    ASSERT_TRUE (package.importFrom (zipFile()).succeeded());
+
+    juce::MemoryBlock unpacked;
+    ASSERT_TRUE (live().getChildFile ("binary.bin").loadFileAsData (unpacked));
+    EXPECT_EQ (unpacked, everyByte);
+
+    const std::map<juce::String, juce::String> expected {
+        { "global.conf", "<settings sliderMode=\"1\"/>" },
+        { "binary.bin", "<compared above>" },
+        { "empty", "" },
+        { juce::String::fromUTF8 ("Pr\xc3\xa4sets"), "<dir>" },
+        { juce::String::fromUTF8 ("Pr\xc3\xa4sets/Zweite \xc3\xbc.xml"), "<preset/>" },
+        { "Windows", "<dir>" },
+        { "Windows/style.txt", "backslashes" },
+    };
+    auto tree = snapshot (live());
+    tree["binary.bin"] = "<compared above>";
+    EXPECT_EQ (tree, expected);
 }
 
 TEST_F (LocalDataTest, BrokenFilesAreInvalidPackages)

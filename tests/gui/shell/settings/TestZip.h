@@ -1,11 +1,14 @@
 #pragma once
 
+#include "gui/shell/settings/PackageArchive.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
 
-/** Writes zip archives entry by entry, as hostile tools may: any name, any file type, any
-    declared size. Every entry is stored (method 0).
+/** Writes zip archives entry by entry, as hostile tools may: any name bytes, file type,
+    method, declared size, CRC or entry count. Unless told otherwise, every field is true to
+    the entry's content.
 */
 class TestZip
 {
@@ -14,15 +17,68 @@ public:
 
     struct Entry
     {
-        juce::String name;
-        juce::MemoryBlock data;
+        juce::MemoryBlock name;
+        juce::MemoryBlock data; // as stored: deflated bytes when the method is 8
         juce::uint32 externalAttributes = 0;
-        juce::int64 declaredSize = -1; // -1: the data's size
+        juce::uint16 method = 0;
+        juce::int64 declaredSize = 0;
+        juce::uint32 crc = 0;
     };
 
-    void add (const juce::String& name, const juce::String& text, juce::uint32 attributes = 0, juce::int64 declaredSize = -1)
+    static juce::MemoryBlock bytes (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+    /** A stored entry; a declared size other than -1 lies about the content's size. */
+    Entry& add (const juce::String& name, const juce::String& text, juce::uint32 attributes = 0, juce::int64 declaredSize = -1)
     {
-        entries.push_back ({ name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), attributes, declaredSize });
+        auto& entry = add (bytes (name), bytes (text));
+        entry.externalAttributes = attributes;
+
+        if (declaredSize >= 0)
+            entry.declaredSize = declaredSize;
+
+        return entry;
+    }
+
+    /** A stored entry with a name of any bytes. */
+    Entry& add (const juce::MemoryBlock& name, const juce::MemoryBlock& content)
+    {
+        entries.push_back ({ name, content, 0, 0, (juce::int64) content.getSize(), crcOf (content) });
+        return entries.back();
+    }
+
+    /** A deflated entry. */
+    Entry& addDeflated (const juce::String& name, const juce::MemoryBlock& content)
+    {
+        auto& entry = add (bytes (name), deflate (content));
+        entry.method = 8;
+        entry.declaredSize = (juce::int64) content.getSize();
+        entry.crc = crcOf (content);
+        return entry;
+    }
+
+    /** A deflated entry of that many zero bytes, made without holding them all. */
+    Entry& addZeros (const juce::String& name, juce::int64 count)
+    {
+        const juce::MemoryBlock zeros (1 << 20, true);
+        juce::MemoryOutputStream deflated;
+        juce::uint32 crc = 0;
+
+        {
+            juce::GZIPCompressorOutputStream compressor (deflated, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+
+            for (auto left = count; left > 0; left -= (juce::int64) zeros.getSize())
+            {
+                const auto chunk = (size_t) juce::jmin (left, (juce::int64) zeros.getSize());
+                compressor.write (zeros.getData(), chunk);
+                crc = PackageArchive::updateCrc32 (crc, zeros.getData(), chunk);
+            }
+        }
+
+        auto& entry = add (bytes (name), deflated.getMemoryBlock());
+        entry.method = 8;
+        entry.declaredSize = count;
+        entry.crc = crc;
+        return entry;
     }
 
     juce::MemoryBlock build() const
@@ -35,8 +91,7 @@ public:
             offsets.push_back (out.getPosition());
             out.writeInt (0x04034b50);
             writeCommon (out, e);
-            out.write (e.name.toRawUTF8(), e.name.getNumBytesAsUTF8());
-            out << e.data;
+            out << e.name << e.data;
         }
 
         const auto directoryStart = out.getPosition();
@@ -52,42 +107,63 @@ public:
             out.writeShort (0); // internal attributes
             out.writeInt ((int) e.externalAttributes);
             out.writeInt ((int) offsets[i]);
-            out.write (e.name.toRawUTF8(), e.name.getNumBytesAsUTF8());
+            out << e.name;
         }
 
+        // The count is 16 bits, as in any zip without the 64-bit records: it wraps.
+        const auto count = (short) (declaredCount >= 0 ? declaredCount : (int) entries.size());
         const auto directorySize = out.getPosition() - directoryStart;
         out.writeInt (0x06054b50);
         out.writeShort (0);
         out.writeShort (0);
-        out.writeShort ((short) entries.size());
-        out.writeShort ((short) entries.size());
+        out.writeShort (count);
+        out.writeShort (count);
         out.writeInt ((int) directorySize);
         out.writeInt ((int) directoryStart);
-        out.writeShort (0);
+        out.writeShort ((short) comment.getNumBytesAsUTF8());
+        out << comment;
         return out.getMemoryBlock();
     }
 
     bool writeTo (const juce::File& file) const
     {
-        const auto bytes = build();
-        return file.replaceWithData (bytes.getData(), bytes.getSize());
+        const auto zip = build();
+        return file.replaceWithData (zip.getData(), zip.getSize());
     }
 
     std::vector<Entry> entries;
+    int declaredCount = -1; // -1: the number of entries
+    juce::String comment;
 
 private:
+    static juce::uint32 crcOf (const juce::MemoryBlock& content)
+    {
+        return PackageArchive::updateCrc32 (0, content.getData(), content.getSize());
+    }
+
+    static juce::MemoryBlock deflate (const juce::MemoryBlock& content)
+    {
+        juce::MemoryOutputStream deflated;
+
+        {
+            juce::GZIPCompressorOutputStream compressor (deflated, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+            compressor.write (content.getData(), content.getSize());
+        }
+
+        return deflated.getMemoryBlock();
+    }
+
     static void writeCommon (juce::MemoryOutputStream& out, const Entry& e)
     {
-        const auto size = e.declaredSize >= 0 ? e.declaredSize : (juce::int64) e.data.getSize();
-        out.writeShort (10); // version needed
+        out.writeShort (20); // version needed
         out.writeShort ((short) (1 << 11)); // UTF-8 names
-        out.writeShort (0); // stored
+        out.writeShort ((short) e.method);
         out.writeShort (0); // time
         out.writeShort ((short) (1 << 5 | 1)); // 1 January 1980
-        out.writeInt (0); // no reader here checks the CRC
+        out.writeInt ((int) e.crc);
         out.writeInt ((int) (juce::uint32) e.data.getSize());
-        out.writeInt ((int) (juce::uint32) size);
-        out.writeShort ((short) e.name.getNumBytesAsUTF8());
+        out.writeInt ((int) (juce::uint32) e.declaredSize);
+        out.writeShort ((short) e.name.getSize());
         out.writeShort (0); // extra field
     }
 };
