@@ -1,5 +1,9 @@
 #include "GalleryPage.h"
 
+#include "common/MouseEvents.h"
+#include "gui/editor/timeline/DiscModelProgressBar.h"
+#include "gui/editor/timeline/PlayheadProgressBar.h"
+#include "gui/editor/timeline/PlayheadProgressBarTooltipOverlay.h"
 #include "gui/editor/turntable/Turntable.h"
 
 #include <array>
@@ -51,9 +55,55 @@ public:
 private:
     std::array<Turntable, 4> turntables;
 };
+
+//==============================================================================
+/** The side's time line with four markers, the play head in the second gap and the box of
+    the pressed section over it; below, the disc map with every state, enabled and disabled.
+*/
+class TimeLinePage : public GalleryPage
+{
+public:
+    explicit TimeLinePage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (550), scaled (150));
+
+        place (bar, 20, 86, 510, 14);
+        place (overlay, 10, 10, 530, 78); // over the bar
+        overlay.setBounds (bar.getX() - scaled (10), bar.getY() - juce::roundToInt (76.0f * scale), overlay.getWidth(), overlay.getHeight());
+        bar.setScale (scale);
+        overlay.setScale (scale);
+        bar.setTooltipOverlay (&overlay);
+        overlay.setProgressBar (&bar);
+        bar.setSideLength (900.0);
+        bar.setMarkerLength (2.0);
+        bar.setMarkers ({ 180.0, 362.5, 610.0, 790.0 });
+        bar.setPlayPosition (363.0);
+        bar.mouseDown (MouseEvents::make (bar, { (float) bar.getWidth() * 0.55f, 2.0f }));
+
+        for (int i = 0; i < DiscModelProgressBar::cellCount; ++i)
+            states.push_back (i < 50 ? 2 : (i < 70 ? 1 : (i == 70 ? 3 : 0)));
+
+        for (auto* map : { &enabledMap, &disabledMap })
+        {
+            map->setScale (scale);
+            map->setSegmentStates (states);
+        }
+
+        place (enabledMap, 20, 115, 120, 2);
+        place (disabledMap, 20, 130, 120, 2);
+        disabledMap.setEnabled (false);
+    }
+
+private:
+    std::vector<int> states;
+    PlayheadProgressBarTooltipOverlay overlay;
+    PlayheadProgressBar bar;
+    DiscModelProgressBar enabledMap, disabledMap;
+};
 } // namespace
 
 std::vector<GalleryEntry> getLatheGalleryEntries()
 {
-    return { makeGalleryEntry<TurntablePage> ("lathe-turntable") };
+    return { makeGalleryEntry<TurntablePage> ("lathe-turntable"), makeGalleryEntry<TimeLinePage> ("lathe-timeline") };
 }
