@@ -1,0 +1,82 @@
+#pragma once
+
+#include "gui/toolkit/colours/ColourRamp.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+/** The waveform of audio held in memory, drawn through a min/max summary.
+
+    It shows a captured stereo programme in two lanes, or one channel over the whole height;
+    in the disc statistics it shows one quantity of the side's level data as a one-sided
+    waveform (upper half only) coloured by a heat gradient. Zoom and scroll follow the page's
+    waveform slider and scroll bar.
+
+    Message thread only; the thumbnail cache runs its own thread ("thumb cache"), which this
+    view starts but does not feed: data arrives whole through loadBuffer.
+*/
+class ThumbnailComponent : public juce::Component,
+                           public juce::ChangeListener
+{
+public:
+    /** Without follow-zoom a short programme is drawn in a window at least this long. */
+    static constexpr double minimumWindowSeconds = 10.0;
+
+    /** Lanes of a stereo view stand this far apart, in pixels. */
+    static constexpr int laneGap = 10;
+
+    explicit ThumbnailComponent (int sourceSamplesPerThumbnailSample);
+    ~ThumbnailComponent() override;
+
+    /** Replaces the content with the whole buffer (all its channels) at that sample rate. */
+    void loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    /** Fills the waveform in one colour; repaints. */
+    void setSolidColour (juce::Colour colour);
+
+    /** Colours the waveform by height from the ramp, for values stored as value / scale
+        (offset: the value at the bottom edge, when positive); height in pixels. Repaints.
+    */
+    void setHeatGradient (const ColourRamp& ramp, int height, double scale, double offset);
+
+    /** Zoom (how many times the window is shorter than the content) and the left-edge time. */
+    void setView (double newZoom, double newViewStart);
+
+    /** With follow-zoom the window is the content's length / zoom; otherwise at least 10 s. */
+    void setFollowZoom (bool shouldFollow);
+
+    /** -1 draws every channel in a lane of its own; 0 or more only that channel. Repaints. */
+    void setDisplayChannel (int channel);
+
+    /** Draws only the upper half, with the centre line on the bottom edge. Repaints. */
+    void setUpperHalfOnly (bool shouldDrawUpperHalfOnly);
+
+    int getDisplayChannel() const noexcept { return displayChannel; }
+    bool isUpperHalfOnly() const noexcept { return upperHalfOnly; }
+    bool isFollowingZoom() const noexcept { return followZoom; }
+    double getZoom() const noexcept { return zoom; }
+    double getViewStart() const noexcept { return viewStart; }
+    juce::Colour getSolidColour() const noexcept { return solidColour; }
+    const juce::ColourGradient& getFillGradient() const noexcept { return fillGradient; }
+
+    int getNumChannels() const { return thumbnail.getNumChannels(); }
+    double getTotalLength() const { return thumbnail.getTotalLength(); }
+    juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    int displayChannel = -1;
+    juce::Colour solidColour;
+    juce::ColourGradient fillGradient;
+    double zoom = 1.0;
+    double viewStart = 0.0;
+    bool followZoom = false;
+    bool upperHalfOnly = false;
+    juce::AudioFormatManager formatManager;
+    juce::AudioThumbnailCache cache { 5 };
+    juce::AudioThumbnail thumbnail;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailComponent)
+};
