@@ -12,6 +12,7 @@ packages=(
     libgl1-mesa-dev libgl1-mesa-dri mesa-utils xvfb xauth
     fonts-open-sans fonts-font-awesome locales
     clang libclang-rt-14-dev clang-format
+    chromium
 )
 
 missing=()

@@ -1,0 +1,171 @@
+#include "gui/inspection/report/DiscReportActions.h"
+
+#include "framework/parameters/ParamController.h"
+#include "framework/settings/SettingsStore.h"
+#include "gui/inspection/report/DiscReportHtml.h"
+#include "processor/GuiDataId.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <utility>
+
+namespace
+{
+constexpr const char* productFolderName = "Corvanta";
+constexpr const char* viewFileName = "Corvanta Report.html";
+
+DiscReportActions::Platform& currentPlatform()
+{
+    static DiscReportActions::Platform platform;
+    return platform;
+}
+
+/** The text as UTF-8 without a byte-order mark, every line feed written as CR LF, replacing the
+    file only once all of it is written. File::replaceWithText would do the same, but ignores a
+    failed write: it would put an empty file in place of the old one and report success.
+*/
+bool replaceWithCrLfText (const juce::File& file, const juce::String& text)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return false;
+
+        out.writeText (text, false, false, "\r\n");
+        out.flush();
+
+        if (! out.getStatus().wasOk())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+DiscReportActions::ScopedPlatform::ScopedPlatform (Platform replacement)
+    : previous (std::exchange (currentPlatform(), std::move (replacement)))
+{
+}
+
+DiscReportActions::ScopedPlatform::~ScopedPlatform()
+{
+    currentPlatform() = std::move (previous);
+}
+
+//==============================================================================
+DiscReportActions::DiscReportActions (QvnCorvantaVmAudioProcessor& p, ParamController& c)
+    : processor (p)
+    , controller (c)
+{
+}
+
+DiscReportActions::~DiscReportActions() = default;
+
+juce::File DiscReportActions::getViewFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (SettingsStore::makerFolderName)
+        .getChildFile (productFolderName)
+        .getChildFile (viewFileName);
+}
+
+juce::StringArray DiscReportActions::getOpenCommand (const juce::File& file)
+{
+    // The path is one argument of its own: no shell ever reads it.
+    return { "xdg-open", file.getFullPathName() };
+}
+
+bool DiscReportActions::writeReport (const juce::File& file, const juce::String& projectName)
+{
+    if (! file.existsAsFile() && ! file.create().wasOk())
+        return false;
+
+    // The active side's entry takes its live settings first, or the report reads old ones.
+    processor.sendControl ((int) GuiControlId::storeSide, {});
+    const auto text = DiscReportHtml::writeDiscReport (processor.buildDiscReport(), projectName, juce::Time::getCurrentTime());
+
+    return replaceWithCrLfText (file, text);
+}
+
+bool DiscReportActions::viewDiscReport (const juce::String& projectName)
+{
+    const auto file = getViewFile();
+
+    if (! writeReport (file, projectName))
+    {
+        reportWriteFailure (file);
+        return false;
+    }
+
+    open (file);
+    return true;
+}
+
+void DiscReportActions::exportDiscReport (juce::Component& exportButton, const juce::String& projectName)
+{
+    auto startFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    juce::String stored;
+
+    // A folder the settings file names is used only when it is a whole path.
+    if (controller.getSetting (exportSection, exportKey, stored) && stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
+        startFolder = juce::File (stored);
+
+    const SaveRequest request { "Save Report", startFolder, "*.html", &exportButton };
+
+    auto done = [actions = juce::WeakReference<DiscReportActions> (this),
+                 button = juce::Component::SafePointer<juce::Component> (&exportButton),
+                 projectName] (const juce::File& file)
+    {
+        if (actions != nullptr && button != nullptr && file != juce::File())
+            actions->exportTo (file, projectName);
+    };
+
+    if (const auto& choose = currentPlatform().chooseFile)
+        return choose (request, std::move (done));
+
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, request.parent);
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    chooser->launchAsync (flags, [done = std::move (done)] (const juce::FileChooser& fileChooser)
+                          { done (fileChooser.getResult()); });
+}
+
+void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName)
+{
+    if (! writeReport (file, projectName))
+        return reportWriteFailure (file);
+
+    controller.setSetting (exportSection, exportKey, file.getParentDirectory().getFullPathName());
+}
+
+bool DiscReportActions::open (const juce::File& file)
+{
+    if (const auto& openFile = currentPlatform().open)
+        return openFile (file);
+
+    // Finished openers are reaped here; one still running is kept until a later look.
+    for (int i = openers.size(); --i >= 0;)
+        if (! openers.getUnchecked (i)->isRunning())
+            openers.remove (i);
+
+    auto process = std::make_unique<juce::ChildProcess>();
+
+    if (! process->start (getOpenCommand (file), 0))
+        return false;
+
+    openers.add (process.release());
+    return true;
+}
+
+void DiscReportActions::reportWriteFailure (const juce::File& file)
+{
+    const juce::String title ("Disc Report");
+    const auto message = "The disc report could not be written to\n" + file.getFullPathName();
+
+    if (const auto& show = currentPlatform().showMessage)
+        return show (title, message);
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+}

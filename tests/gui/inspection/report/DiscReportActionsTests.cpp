@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "DiscSideRig.h"
+#include "common/FailingWrites.h"
+#include "framework/settings/SettingsStore.h"
+#include "gui/inspection/report/DiscReportActions.h"
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace
+{
+/** The processor's report actions with the system's parts replaced: opening is recorded, the
+    chooser's question is kept for the test to answer, messages are collected.
+*/
+class ReportActions : public ::testing::Test
+{
+protected:
+    using SaveRequest = DiscReportActions::SaveRequest;
+
+    DiscReportActions::Platform fakes (bool fakeOpen = true)
+    {
+        DiscReportActions::Platform replaced;
+
+        if (fakeOpen)
+            replaced.open = [this] (const juce::File& file)
+            {
+                opened.push_back (file);
+                return true;
+            };
+
+        replaced.chooseFile = [this] (const SaveRequest& request, std::function<void (const juce::File&)> answer)
+        {
+            requests.push_back (request);
+            pendingAnswer = std::move (answer);
+        };
+        replaced.showMessage = [this] (const juce::String&, const juce::String& message)
+        { messages.add (message); };
+        return replaced;
+    }
+
+    juce::String storedExportFolder()
+    {
+        juce::String value;
+        rig.params.getSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, value);
+        return value;
+    }
+
+    juce::File expectedViewFile() const
+    {
+        return rig.home.getFolder().getChildFile (".config/Quendrel Labs/Corvanta/Corvanta Report.html");
+    }
+
+    static bool hasOnlyCrLfLineEnds (const juce::MemoryBlock& bytes)
+    {
+        const auto text = bytes.toString();
+        return text.contains ("\r\n") && text.replace ("\r\n", {}).containsAnyOf ("\r\n") == false;
+    }
+
+    DiscSideRig rig;
+    std::vector<juce::File> opened;
+    std::vector<SaveRequest> requests;
+    std::function<void (const juce::File&)> pendingAnswer;
+    juce::StringArray messages;
+    DiscReportActions::ScopedPlatform platform { fakes() };
+    DiscReportActions actions { rig.processor, rig.params };
+    juce::TextButton exportButton;
+};
+} // namespace
+
+TEST_F (ReportActions, ViewWritesTheFixedFileInItsFoldersAndOpensItOnce)
+{
+    ASSERT_EQ (DiscReportActions::getViewFile(), expectedViewFile());
+    ASSERT_FALSE (expectedViewFile().getParentDirectory().exists());
+
+    ASSERT_TRUE (actions.viewDiscReport ("  Demo "));
+    EXPECT_EQ (opened, (std::vector<juce::File> { expectedViewFile() }));
+    EXPECT_TRUE (messages.isEmpty());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (expectedViewFile().loadFileAsData (bytes));
+    EXPECT_TRUE (bytes.toString().startsWith ("<!DOCTYPE html>")) << "UTF-8 without a byte-order mark";
+    EXPECT_TRUE (hasOnlyCrLfLineEnds (bytes));
+    EXPECT_TRUE (bytes.toString().contains ("Project: Demo</h2>"));
+    EXPECT_TRUE (bytes.toString().endsWith ("</html>"));
+
+    // A later view replaces the whole file, however long the old one was.
+    expectedViewFile().replaceWithText (juce::String::repeatedString ("stale report ", 10000));
+    ASSERT_TRUE (actions.viewDiscReport ("Other"));
+    const auto again = expectedViewFile().loadFileAsString();
+    EXPECT_TRUE (again.contains ("Project: Other</h2>"));
+    EXPECT_FALSE (again.contains ("stale report"));
+    EXPECT_TRUE (again.endsWith ("</html>"));
+    EXPECT_EQ (opened.size(), 2u);
+}
+
+TEST_F (ReportActions, TheLiveSideIsStoredBeforeTheReportReadsTheSides)
+{
+    rig.layOutSides ({ { 0.0, 20.0 }, { 100.0, 130.0 } });
+    rig.setText (pitchModePresetIndex, "Fixed Pitch");
+    ASSERT_EQ (rig.processor.buildDiscReport()[0].count ("fixed_pitch"), 0u) << "the entry still holds the old setting";
+
+    ASSERT_TRUE (actions.viewDiscReport ({}));
+
+    const auto document = expectedViewFile().loadFileAsString();
+    const auto sideA = document.fromFirstOccurrenceOf ("Disc 1, Side A", false, false).upToFirstOccurrenceOf ("<hr/>", false, false);
+    EXPECT_TRUE (sideA.contains ("<td>Fixed Pitch</td>"));
+    EXPECT_TRUE (document.contains ("Disc 1, Side B"));
+}
+
+TEST_F (ReportActions, ExportAsksWhereAndRemembersTheFolder)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+
+    actions.exportDiscReport (exportButton, "Demo");
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].title, "Save Report");
+    EXPECT_EQ (requests[0].pattern, "*.html");
+    EXPECT_EQ (requests[0].startFolder, desktop);
+    EXPECT_EQ (requests[0].parent, &exportButton);
+
+    // Cancelled: nothing written, nothing stored.
+    pendingAnswer (juce::File());
+    EXPECT_EQ (storedExportFolder(), "");
+    EXPECT_TRUE (messages.isEmpty());
+
+    const auto target = rig.home.getFolder().getChildFile ("reports/2026/disc.html");
+    actions.exportDiscReport (exportButton, "Demo");
+    pendingAnswer (target);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (target.loadFileAsData (bytes));
+    EXPECT_TRUE (bytes.toString().startsWith ("<!DOCTYPE html>"));
+    EXPECT_TRUE (hasOnlyCrLfLineEnds (bytes));
+    EXPECT_EQ (storedExportFolder(), target.getParentDirectory().getFullPathName());
+    EXPECT_TRUE (opened.empty()) << "export opens nothing";
+
+    actions.exportDiscReport (exportButton, "Demo");
+    EXPECT_EQ (requests.back().startFolder, target.getParentDirectory());
+
+    // A folder the settings file names that is no whole path is not used.
+    rig.params.setSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, "relative/folder");
+    actions.exportDiscReport (exportButton, "Demo");
+    EXPECT_EQ (requests.back().startFolder, desktop);
+}
+
+TEST_F (ReportActions, AnAnswerAfterTheButtonOrTheActionsHaveGoneIsDropped)
+{
+    const auto target = rig.home.getFolder().getChildFile ("late.html");
+
+    {
+        auto button = std::make_unique<juce::TextButton>();
+        actions.exportDiscReport (*button, "Demo");
+    }
+
+    pendingAnswer (target);
+    EXPECT_FALSE (target.exists());
+
+    {
+        DiscReportActions shortLived (rig.processor, rig.params);
+        shortLived.exportDiscReport (exportButton, "Demo");
+    }
+
+    pendingAnswer (target);
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (storedExportFolder(), "");
+}
+
+TEST_F (ReportActions, AReportThatCannotBeWrittenIsNamedInAMessageAndNeitherOpenedNorRemembered)
+{
+    // An earlier report stays where it was, but is not shown as if it were new.
+    ASSERT_TRUE (actions.viewDiscReport ("Old"));
+    opened.clear();
+
+    {
+        const FailingWrites fullDisk;
+        EXPECT_FALSE (actions.viewDiscReport ("New"));
+
+        actions.exportDiscReport (exportButton, "New");
+        pendingAnswer (rig.home.getFolder().getChildFile ("exported.html"));
+    }
+
+    EXPECT_TRUE (opened.empty());
+    EXPECT_EQ (storedExportFolder(), "");
+    ASSERT_EQ (messages.size(), 2);
+    EXPECT_TRUE (messages[0].contains (expectedViewFile().getFullPathName()));
+    EXPECT_TRUE (messages[1].contains (rig.home.getFolder().getChildFile ("exported.html").getFullPathName()));
+    EXPECT_TRUE (expectedViewFile().loadFileAsString().contains ("Project: Old"));
+
+    // A folder that cannot be made: a plain file stands where it would go.
+    messages.clear();
+    const auto blocked = rig.home.getFolder().getChildFile ("blocked");
+    blocked.replaceWithText ("not a folder");
+    actions.exportDiscReport (exportButton, "New");
+    pendingAnswer (blocked.getChildFile ("disc.html"));
+    EXPECT_EQ (messages.size(), 1);
+    EXPECT_EQ (storedExportFolder(), "");
+}
+
+TEST_F (ReportActions, TheSystemOpenerGetsThePathAsOneArgumentAndNoShellReadsIt)
+{
+    // A home whose path would run a command if a shell read it.
+    const auto base = rig.home.getFolder();
+    const auto witness = base.getChildFile ("ran");
+    const auto home = juce::File (base.getFullPathName() + "/a b $(touch " + witness.getFullPathName() + ")");
+    ASSERT_TRUE (home.createDirectory());
+
+    // A stand-in for the system's opener that writes down what it was given.
+    const auto bin = base.getChildFile ("bin");
+    const auto record = base.getChildFile ("arguments.txt");
+    bin.createDirectory();
+    const auto opener = bin.getChildFile ("xdg-open");
+    opener.replaceWithText ("#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+                                + record.getFullPathName() + ".part' && mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                            false,
+                            false,
+                            "\n");
+    opener.setExecutePermission (true);
+
+    const juce::String previousPath (std::getenv ("PATH"));
+    setenv ("PATH", (bin.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        const DiscReportActions::ScopedPlatform systemOpener (fakes (false));
+        EXPECT_TRUE (actions.viewDiscReport ("Demo"));
+    }
+
+    // The stand-in runs on its own; wait for its record (the watchdog of the suite bounds this).
+    for (int i = 0; i < 3000 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+    setenv ("HOME", base.getFullPathName().toRawUTF8(), 1);
+
+    ASSERT_TRUE (record.existsAsFile());
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString());
+    lines.removeEmptyStrings();
+
+    const auto viewed = home.getChildFile (".config").getChildFile (SettingsStore::makerFolderName).getChildFile ("Corvanta/Corvanta Report.html");
+    EXPECT_EQ (lines, (juce::StringArray { "1", viewed.getFullPathName() }));
+    EXPECT_TRUE (viewed.existsAsFile());
+    EXPECT_FALSE (witness.exists());
+}
