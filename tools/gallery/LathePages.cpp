@@ -1,10 +1,13 @@
 #include "GalleryPage.h"
 
 #include "common/MouseEvents.h"
+#include "gui/editor/markers/MarkerPanel.h"
+#include "gui/editor/panels/ModelConfigPanel.h"
 #include "gui/editor/timeline/DiscModelProgressBar.h"
 #include "gui/editor/timeline/PlayheadProgressBar.h"
 #include "gui/editor/timeline/PlayheadProgressBarTooltipOverlay.h"
 #include "gui/editor/turntable/Turntable.h"
+#include "gui/toolkit/looks/custom/LookAndFeelList.h"
 
 #include <array>
 
@@ -101,9 +104,86 @@ private:
     PlayheadProgressBar bar;
     DiscModelProgressBar enabledMap, disabledMap;
 };
+
+//==============================================================================
+/** The two settings panels with their head and frame; the editor puts the controls in. */
+class PanelsPage : public GalleryPage
+{
+public:
+    explicit PanelsPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (710), scaled (338));
+
+        lathe.setSymbol (juce::String::charToString (0xf0ad));
+        lathe.setTitle ("LATHE SETTINGS");
+        defects.setSymbol (juce::String::charToString (0xf0e7));
+        defects.setTitle ("Playback Defects");
+
+        for (auto* panel : { &lathe, &defects })
+        {
+            panel->setScale (scale);
+            panel->setVisible (true);
+        }
+
+        place (lathe, 10, 10, 340, 145);
+        place (defects, 360, 10, 340, 318);
+    }
+
+private:
+    ModelConfigPanel lathe, defects;
+};
+
+//==============================================================================
+/** The marker list with 3 rows, one of them lit by the play position, and with 12 rows,
+    which scroll.
+*/
+class MarkerListPage : public GalleryPage
+{
+public:
+    explicit MarkerListPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (370), scaled (313));
+
+        MarkerSet many;
+
+        for (int i = 0; i < 12; ++i)
+            many.insert (95.0 + 187.25 * i);
+
+        const MarkerSet few { 62.5, 241.0, 433.75 };
+        const std::pair<MarkerPanel*, const MarkerSet*> panels[] = { { &fewRows, &few }, { &manyRows, &many } };
+
+        for (const auto& [panel, markers] : panels)
+        {
+            panel->setLookAndFeel (&listLook);
+            panel->setScale (scale);
+            panel->getContent().setSideLength (3000.0);
+            panel->setMarkerLength (2.0);
+            panel->setMarkers (*markers);
+            panel->setVisible (true);
+            addChildComponent (panel);
+        }
+
+        listLook.scale = scale;
+        fewRows.setTopLeft (scaled (10), scaled (10));
+        manyRows.setTopLeft (scaled (190), scaled (10));
+        fewRows.highlightPosition (242.0);
+    }
+
+    ~MarkerListPage() override
+    {
+        for (auto* panel : { &fewRows, &manyRows })
+            panel->setLookAndFeel (nullptr);
+    }
+
+private:
+    LookAndFeelList listLook;
+    MarkerPanel fewRows, manyRows;
+};
 } // namespace
 
 std::vector<GalleryEntry> getLatheGalleryEntries()
 {
-    return { makeGalleryEntry<TurntablePage> ("lathe-turntable"), makeGalleryEntry<TimeLinePage> ("lathe-timeline") };
+    return { makeGalleryEntry<TurntablePage> ("lathe-turntable"), makeGalleryEntry<TimeLinePage> ("lathe-timeline"), makeGalleryEntry<PanelsPage> ("lathe-panels"), makeGalleryEntry<MarkerListPage> ("lathe-markers") };
 }
