@@ -82,9 +82,9 @@ uint32_t LatheEngine::latheLatency() const noexcept
 
 bool LatheEngine::usesLookAhead() const noexcept
 {
-    // The lathe delays its work copy for the look-ahead whatever it puts out, so every other
-    // path must wait as long.
-    return lathe.getFixedPitch() == 0.0;
+    // Played back, the groove leaves the lathe half a revolution after the programme went in,
+    // as the cut looked that far ahead; "Lathe: Input" monitors the programme before that.
+    return lathe.getFixedPitch() == 0.0 && lathe.getPickupType() != PickupType::latheInput;
 }
 
 uint32_t LatheEngine::lookAheadLatency() const noexcept
@@ -512,6 +512,8 @@ void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playi
 
     const auto activeSide = (size_t) lathe.getActiveSideIndex();
 
+    // Filed under the host position the frame came in at, so that a side's records cover
+    // its programme whatever the output waits for.
     if (! lathe.isFreeRunning() && playing && activeSide < levelRecorders.size())
         levelRecorders[activeSide].append (block, (int64_t) hostPosition - (int64_t) (getLatencySamples() + getLookAheadSamples()));
 

@@ -30,7 +30,10 @@ class FrequencyGrid;
     the side-list operations run under the processor's engine lock; setters are plain stores
     made by whichever thread dispatches the parameter change, never while process runs.
     Every stage with latency has a matching delay on its switched-off path, so no switch moves
-    the programme in time.
+    the programme in time. The one exception is the pickup type: in variable pitch, pickup
+    playback comes a further half revolution late, the cut's look-ahead, which the host is not
+    told of; "Lathe: Input" comes at the reported latency. A switch between the two moves the
+    programme by that much, under the lathe's crossfade.
 */
 class LatheEngine
 {
@@ -59,8 +62,9 @@ public:
     /** Host samples from input to output (the pre-processors and the oversampled lathe). */
     uint32_t getLatencySamples() const noexcept;
 
-    /** Host samples by which the wet path lags the reported latency: the lathe's look-ahead
-        in variable pitch. Every other path is delayed to match; the host is not told. */
+    /** Host samples by which the output lags the reported latency: the lathe's look-ahead, in
+        variable pitch with any pickup type but "Lathe: Input", else 0. The lathe-off and
+        bypass paths are delayed to match; the host is not told. */
     uint32_t getLookAheadSamples() const noexcept { return lookAheadLatency() / oversamplingFactor; }
 
     /** Audio thread, in place, at most 32 frames; hostPosition is the block's first frame. */

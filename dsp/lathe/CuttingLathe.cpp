@@ -70,6 +70,7 @@ double playbackTolerance (PickupType type) noexcept
 CuttingLathe::CuttingLathe()
     : metresPerUnit (referenceExcursionMetres / minusSixDb)
     , monitorFade (1600, 1600, false)
+    , feedbackFade (1600, 0, true)
     , placementGain (minusSixDb)
 {
     sides.push_back (std::make_unique<DiscSide>());
@@ -148,6 +149,8 @@ void CuttingLathe::prepare (double newLatheRate, Quality newQuality, int newSeed
     monitorDelay.setLength (pickup.latency());
     monitorFade.setLength ((uint32_t) std::floor (latheRate * monitorFadeSeconds + 0.5));
     monitorFade.jumpToTarget();
+    feedbackFade.setLength (monitorFade.getLength());
+    feedbackFade.jumpToTarget();
 
     inputMeters.prepare (latheRate);
     velocityMeter.prepare (latheRate);
@@ -195,6 +198,7 @@ void CuttingLathe::designVelocityFilter() noexcept
 void CuttingLathe::reset()
 {
     monitorFade.jumpToTarget();
+    feedbackFade.jumpToTarget();
     workAlignment.clear();
     excursionAlignment.clear();
     const auto cut = activeCut();
@@ -374,6 +378,7 @@ double CuttingLathe::setPickupType (PickupType type, int newSeed, double newLath
     const bool hearsTheLathe = type == PickupType::latheInput || type == PickupType::latheFeedback;
     usesLatheOutput.store (hearsTheLathe, std::memory_order_relaxed);
     monitorFade.setBypassed (hearsTheLathe);
+    feedbackFade.setBypassed (type != PickupType::latheFeedback);
     return designPlaybackNetworks();
 }
 
@@ -639,6 +644,17 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     // Everything else follows the carver.
     workAlignment.process (work, n);
 
+    // "Lathe: Input" is heard at the lathe's own latency, so its monitor leaves before the
+    // look-ahead; the feedback network hears the programme after it, as the pickups do.
+    const bool monitorHeard = ! monitorFade.restsOnMain();
+    auto& monitor = scratch.monitor;
+
+    if (monitorHeard)
+    {
+        monitor.count = n;
+        std::copy (work, work + n, monitor.frames);
+    }
+
     if (isVariablePitch())
         lookAheadDelay.process (work, n);
 
@@ -670,17 +686,26 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
     output.count = n;
     playBack (output.frames, inner, outer, carvedRadius, halfWidth, n, stopFrame);
 
-    if (! monitorFade.restsOnMain())
+    if (monitorHeard)
     {
-        auto& monitor = scratch.monitor;
-        monitor.count = n;
-        std::copy (work, work + n, monitor.frames);
-
-        if (pickupType == PickupType::latheFeedback)
-            networks.process (monitor, drive.stopsTheCut());
+        // A switch between the two monitors moves the programme by the look-ahead: it fades.
+        if (! feedbackFade.restsOnBypass())
+        {
+            auto& feedback = scratch.feedback;
+            feedback.count = n;
+            std::copy (work, work + n, feedback.frames);
+            networks.process (feedback, drive.stopsTheCut());
+            feedbackFade.process (monitor, feedback);
+            std::copy (feedback.frames, feedback.frames + n, monitor.frames);
+        }
 
         monitorDelay.process (monitor.frames, n);
         monitorFade.process (monitor, output);
+    }
+    else
+    {
+        // Unheard, the monitor's source may switch at once.
+        feedbackFade.jumpToTarget();
     }
 
     std::copy (output.frames, output.frames + n, block.frames);

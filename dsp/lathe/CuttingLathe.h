@@ -203,6 +203,9 @@ private:
     StereoDelayLine workAlignment, excursionAlignment, lookAheadDelay, monitorDelay;
     MonoDelayLine halfWidthAlignment, radiusAlignment;
     Crossfade monitorFade;
+    // The monitor's source: the programme before the look-ahead ("Lathe: Input", the
+    // alternative) or the feedback network on the programme after it (the main signal).
+    Crossfade feedbackFade;
 
     MonoBiquad riaaPlaybackLeft, riaaPlaybackRight;
     DecodeMode decodeMode = DecodeMode::normal;
@@ -240,7 +243,7 @@ private:
         StereoFrame work[StereoBlock::maxFrames], excursion[StereoBlock::maxFrames], carvedExcursion[StereoBlock::maxFrames];
         StereoFrame sideFiltered[StereoBlock::maxFrames];
         VelocityMeter::Frame measured[StereoBlock::maxFrames];
-        StereoBlock output, monitor;
+        StereoBlock output, monitor, feedback;
     };
     Scratch scratch;
 

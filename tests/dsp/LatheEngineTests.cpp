@@ -157,6 +157,8 @@ struct NullCase
     Quality quality;
     double sampleRate;
     bool variablePitch = false;
+    PickupType type = PickupType::club;
+    uint32_t lookAhead = 0; // frames by which every path lags the reported latency
 };
 
 class LatheEngineNull : public testing::TestWithParam<NullCase>
@@ -165,15 +167,18 @@ class LatheEngineNull : public testing::TestWithParam<NullCase>
 
 // With the pre-processors and the lathe off, the wet path is the input through the samplers:
 // a linear-phase response centred exactly on the reported latency, and a gain before the
-// lathe stage is undone after it. In variable pitch every path also waits for the lathe's
-// look-ahead, which the host is not told of.
+// lathe stage is undone after it. In variable pitch with a pickup type every path also waits
+// for the lathe's look-ahead, which the host is not told of, so that switching the lathe on
+// does not move the programme; with "Lathe: Input" none does.
 TEST_P (LatheEngineNull, OutputIsInputDelayedByTheLatency)
 {
-    const auto [quality, sampleRate, variablePitch] = GetParam();
+    const auto [quality, sampleRate, variablePitch, type, lookAhead] = GetParam();
     auto engine = makeNullEngine (sampleRate, quality, variablePitch);
+    engine->setPickupType (type, 1234, sampleRate);
+    engine->reset();
     engine->setGainAndWidth (2.0, 1.0, ExcursionScale {});
-    ASSERT_EQ (engine->getLookAheadSamples(), variablePitch ? (uint32_t) (sampleRate * 0.9) : 0u);
-    const auto latency = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
+    ASSERT_EQ (engine->getLookAheadSamples(), lookAhead);
+    const auto latency = (size_t) (engine->getLatencySamples() + lookAhead);
 
     const size_t impulseAt = 500;
     std::vector<StereoFrame> input (impulseAt + latency + 400);
@@ -226,9 +231,12 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndRates,
                                            NullCase { eco, 96000.0 },
                                            NullCase { precise, 96000.0 },
                                            NullCase { highest, 96000.0 },
-                                           NullCase { eco, 44100.0, true },
-                                           NullCase { precise, 48000.0, true },
-                                           NullCase { highest, 96000.0, true }));
+                                           NullCase { eco, 44100.0, true, PickupType::latheInput, 0 },
+                                           NullCase { precise, 48000.0, true, PickupType::latheInput, 0 },
+                                           NullCase { highest, 96000.0, true, PickupType::latheInput, 0 },
+                                           NullCase { eco, 44100.0, true, PickupType::club, 39690 },
+                                           NullCase { precise, 48000.0, true, PickupType::latheFeedback, 43200 },
+                                           NullCase { highest, 96000.0, true, PickupType::hifi, 86400 }));
 
 //==============================================================================
 // The gain before the lathe stage is undone after it by a compensation delayed as long as the

@@ -5,16 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <tuple>
 
 namespace
 {
-/** The engine at a host rate, "Precise", with the lathe on and listening to its own input
-    (pickup type 0), in fixed or variable pitch. */
-std::unique_ptr<LatheEngine> makeInputLathe (double sampleRate, bool variablePitch)
+constexpr uint32_t halfRevolutionAt48k = 43200; // 0.9 s at 33 1/3 RPM
+
+/** The engine at a host rate, "Precise", with the lathe on and playing through a type (by
+    default listening to its own input, type 0), in fixed or variable pitch. A pickup plays
+    without its noise and defects, so that what it puts out is the programme. */
+std::unique_ptr<LatheEngine> makeInputLathe (double sampleRate, bool variablePitch, PickupType type = PickupType::latheInput)
 {
     auto engine = makeNullEngine (sampleRate, Quality::precise, variablePitch);
     engine->setLatheActive (true);
-    engine->setPickupType (PickupType::latheInput, 1234, sampleRate);
+    engine->setPickupType (type, 1234, sampleRate);
+
+    auto& pickup = engine->getLathe().getPickup();
+    pickup.setWear (false, 0.0);
+    pickup.setDust (false, 0.0);
+    pickup.setCrackleAmount (0.0);
+    pickup.setClicksAmount (0.0);
+    pickup.setNoise (false, 0.0);
+
     engine->reset();
     return engine;
 }
@@ -47,8 +59,9 @@ size_t loudestFrame (const std::vector<StereoFrame>& signal)
 }
 } // namespace
 
-// Listening to its input, the lathe passes the programme through its 10 Hz high pass; the
-// wet path lags the reported latency by the look-ahead of variable pitch and by nothing else.
+// Listening to its input, the lathe passes the programme through its 10 Hz high pass at the
+// reported latency in either pitch mode: the cut looks ahead in variable pitch, but only
+// playback of the cut waits for that.
 TEST (LatheStage, InputTypeOutputsTheHighPassedInputAtTheLatency)
 {
     for (const bool variablePitch : { false, true })
@@ -56,8 +69,8 @@ TEST (LatheStage, InputTypeOutputsTheHighPassedInputAtTheLatency)
         SCOPED_TRACE (variablePitch ? "variable pitch" : "fixed pitch");
         constexpr double rate = 48000.0;
         auto engine = makeInputLathe (rate, variablePitch);
-        EXPECT_EQ (engine->getLookAheadSamples(), variablePitch ? 43200u : 0u);
-        const auto delay = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
+        EXPECT_EQ (engine->getLookAheadSamples(), 0u);
+        const auto delay = (size_t) engine->getLatencySamples();
 
         std::vector<StereoFrame> programme (delay + 6000);
 
@@ -89,8 +102,75 @@ TEST (LatheStage, InputTypeOutputsTheHighPassedInputAtTheLatency)
     }
 }
 
+// The feedback monitor hears the programme after the look-ahead, as the pickups do: its output
+// in variable pitch is its output in fixed pitch, half a revolution later.
+TEST (LatheStage, FeedbackTypeWaitsForTheLookAhead)
+{
+    constexpr double rate = 48000.0;
+    const auto programme = makeNoise (halfRevolutionAt48k + 8000, 5, false);
+    std::vector<StereoFrame> outputs[2];
+
+    for (const bool variablePitch : { false, true })
+    {
+        auto engine = makeInputLathe (rate, variablePitch, PickupType::latheFeedback);
+        EXPECT_EQ (engine->getLookAheadSamples(), variablePitch ? halfRevolutionAt48k : 0u);
+        outputs[variablePitch ? 1 : 0] = runEngine (*engine, programme);
+    }
+
+    const auto& fixed = outputs[0];
+    const auto& variable = outputs[1];
+
+    for (size_t i = halfRevolutionAt48k + 2000; i < variable.size(); ++i)
+    {
+        ASSERT_NEAR (variable[i].left, fixed[i - halfRevolutionAt48k].left, 1e-9) << i;
+        ASSERT_NEAR (variable[i].right, fixed[i - halfRevolutionAt48k].right, 1e-9) << i;
+    }
+}
+
+// A switch between "Lathe: Input" and a type that waits for the look-ahead moves the programme
+// by half a revolution in variable pitch; it fades across the move, never jumps. The tone's
+// phase 0.9 s apart differs by 0.7 of a period, so a jump would step by most of its amplitude.
+TEST (LatheStage, TypeSwitchesFadeAcrossTheLookAhead)
+{
+    constexpr double rate = 48000.0;
+    constexpr double toneHz = 123.0;
+    const double largestToneStep = 0.5 * 2.0 * M_PI * toneHz / rate;
+
+    const struct
+    {
+        PickupType from, to;
+    } switches[] = {
+        { PickupType::latheInput, PickupType::latheFeedback },
+        { PickupType::latheFeedback, PickupType::latheInput },
+        { PickupType::club, PickupType::latheInput },
+    };
+
+    for (const auto& c : switches)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << (int) c.from << " to " << (int) c.to);
+        auto engine = makeInputLathe (rate, true, c.from);
+        const auto tone = makeSine (toneHz, rate, (size_t) (2.5 * rate) / 32 * 32, 0.5, 0.5);
+        const auto before = runEngine (*engine, tone);
+
+        engine->setPickupType (c.to, 1234, rate);
+        const auto after = runEngine (*engine, tone, tone.size());
+
+        std::vector<StereoFrame> output (before.end() - 4800, before.end());
+        output.insert (output.end(), after.begin(), after.begin() + 9600);
+        double largestStep = 0.0;
+
+        for (size_t i = 1; i < output.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (output[i].left - output[i - 1].left));
+
+        EXPECT_LT (largestStep, 2.0 * largestToneStep);
+    }
+}
+
 // Switching the lathe off, bypassing the engine or rendering offline takes another path
-// through the engine, each delayed to match the lathe's.
+// through the engine, each delayed to match the lathe's: for one type and pitch mode, the
+// programme comes out at one frame. That frame is the reported latency, plus the look-ahead
+// where playback of the cut waits for it (variable pitch, any type but "Lathe: Input"), plus
+// a frame of group delay where the lathe plays through the feedback network or the pickup.
 TEST (LatheStage, SwitchesAndOfflineRenderingNeverMoveTheProgramme)
 {
     enum class Mode
@@ -101,17 +181,33 @@ TEST (LatheStage, SwitchesAndOfflineRenderingNeverMoveTheProgramme)
         offline
     };
 
-    for (const bool variablePitch : { false, true })
+    const struct
+    {
+        PickupType type;
+        bool variablePitch;
+        uint32_t lookAhead;
+        int groupDelay; // at most, in frames, where the lathe is heard
+    } cases[] = {
+        { PickupType::latheInput, false, 0, 0 },
+        { PickupType::latheInput, true, 0, 0 },
+        { PickupType::latheFeedback, false, 0, 1 },
+        { PickupType::latheFeedback, true, halfRevolutionAt48k, 1 },
+        { PickupType::club, false, 0, 1 },
+        { PickupType::club, true, halfRevolutionAt48k, 1 },
+    };
+
+    for (const auto& c : cases)
     {
         for (const auto mode : { Mode::latheOn, Mode::latheOff, Mode::bypass, Mode::offline })
         {
-            SCOPED_TRACE (testing::Message() << "variable pitch " << variablePitch << ", mode " << (int) mode);
-            auto engine = makeInputLathe (48000.0, variablePitch);
+            SCOPED_TRACE (testing::Message() << "type " << (int) c.type << ", variable pitch " << c.variablePitch << ", mode " << (int) mode);
+            auto engine = makeInputLathe (48000.0, c.variablePitch, c.type);
             engine->setLatheActive (mode != Mode::latheOff);
             engine->setBypass (mode == Mode::bypass);
             engine->reset();
+            EXPECT_EQ (engine->getLookAheadSamples(), c.lookAhead);
 
-            const auto delay = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
+            const auto delay = (size_t) (engine->getLatencySamples() + c.lookAhead);
             const size_t burst = 20000;
             const auto input = burstAt (burst, burst + delay + 2000);
             std::vector<StereoFrame> output (input.size());
@@ -125,39 +221,50 @@ TEST (LatheStage, SwitchesAndOfflineRenderingNeverMoveTheProgramme)
                 std::copy (block.frames, block.frames + block.count, output.begin() + (long) start);
             }
 
-            EXPECT_EQ (loudestFrame (output), loudestFrame (input) + delay);
+            const auto lag = (int) loudestFrame (output) - (int) (loudestFrame (input) + delay);
+            const bool latheHeard = mode == Mode::latheOn || (mode == Mode::offline && c.type != PickupType::latheInput);
+            EXPECT_LE (std::abs (lag), latheHeard ? c.groupDelay : 0);
         }
     }
 }
 
-// The level record files what the engine puts out under the host position it was cut at:
-// a tone just before a record boundary lands in that record, though in variable pitch it
-// leaves the engine almost a second later, past the boundary.
+// The level record files what the engine puts out under the host position it was cut at, in
+// whole 3-second records. A tone just before the first boundary and a softer one just after
+// it land in records 0 and 1, though playback in variable pitch puts them out almost a second
+// later, past the boundary; "Lathe: Input" puts them out at the latency alone.
 TEST (LatheStage, LevelRecordsFileTheOutputWhereItWasCut)
 {
     constexpr double rate = 48000.0;
 
-    for (const bool variablePitch : { false, true })
+    for (const auto type : { PickupType::latheInput, PickupType::club })
     {
-        SCOPED_TRACE (variablePitch ? "variable pitch" : "fixed pitch");
-        auto engine = makeInputLathe (rate, variablePitch);
-        engine->setSideRange (0, (int64_t) (30.0 * rate), 100.0 / 3.0, 0.5, rate, -1);
-        engine->reset();
-
-        const auto delay = (size_t) (engine->getLatencySamples() + engine->getLookAheadSamples());
-        std::vector<StereoFrame> programme ((size_t) (6.0 * rate) + delay + 32);
-
-        for (auto i = (size_t) (2.2 * rate); i < (size_t) (2.8 * rate); ++i)
+        for (const bool variablePitch : { false, true })
         {
-            const double x = 0.5 * std::sin (2.0 * M_PI * 1000.0 * (double) i / rate);
-            programme[i] = { x, x };
-        }
+            SCOPED_TRACE (testing::Message() << "type " << (int) type << (variablePitch ? ", variable pitch" : ", fixed pitch"));
+            auto engine = makeInputLathe (rate, variablePitch, type);
+            engine->setSideRange (0, (int64_t) (30.0 * rate), 100.0 / 3.0, 0.5, rate, -1);
+            engine->reset();
 
-        runEngine (*engine, programme);
-        const auto& recorder = engine->getLevelRecorder (0);
-        ASSERT_GE (recorder.getRecordCount(), 2u);
-        EXPECT_NEAR (recorder.getRecord (0).peakLeft, 0.5, 0.01);
-        EXPECT_LT (recorder.getRecord (1).peakLeft, 0.01);
+            const auto lookAhead = variablePitch && type != PickupType::latheInput ? halfRevolutionAt48k : 0u;
+            const auto delay = (size_t) (engine->getLatencySamples() + lookAhead);
+            std::vector<StereoFrame> programme ((size_t) (6.0 * rate) + delay + 32);
+
+            for (const auto& [from, to, gain] : { std::tuple { 2.2, 2.8, 0.5 }, std::tuple { 3.2, 3.8, 0.25 } })
+            {
+                for (auto i = (size_t) (from * rate); i < (size_t) (to * rate); ++i)
+                {
+                    const double x = gain * std::sin (2.0 * M_PI * 1000.0 * (double) i / rate);
+                    programme[i] = { x, x };
+                }
+            }
+
+            runEngine (*engine, programme);
+            const auto& recorder = engine->getLevelRecorder (0);
+            ASSERT_GE (recorder.getRecordCount(), 2u);
+            const auto first = recorder.getRecord (0), second = recorder.getRecord (1);
+            EXPECT_NEAR (first.peakLeft, 0.5, 0.05);
+            EXPECT_NEAR (second.meanSquareLeft / first.meanSquareLeft, 0.25, 0.02);
+        }
     }
 }
 
