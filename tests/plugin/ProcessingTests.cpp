@@ -69,15 +69,6 @@ int engineLatency (int quality, double rate)
     return (int) engine.getLatencySamples();
 }
 
-/** Frames by which the wet path lags the reported latency while the lathe cuts in variable pitch. */
-int engineLookAhead (Quality quality, double rate)
-{
-    LatheEngine engine;
-    engine.setQuality (quality);
-    engine.prepare (rate, 0);
-    return (int) engine.getLookAheadSamples();
-}
-
 const int bypassFadeFrames = (int) std::floor (sampleRate * 0.15 + 0.5);
 } // namespace
 
@@ -216,7 +207,7 @@ TEST_P (Processing, RecoversAfterBadInputWhileTheLatheRuns)
                     { block.setSample (0, 10, bad); });
 
     const auto after = stream.position;
-    stream.runFrames (19200 + engineLookAhead (Quality::precise, sampleRate));
+    stream.runFrames (19200);
 
     double energy = 0.0;
 

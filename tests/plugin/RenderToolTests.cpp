@@ -82,7 +82,7 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
 
 TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 {
-    // Two seconds: the lathe's look-ahead holds the cut back by 0.9 s at 33 1/3 RPM.
+    // Two seconds, well past the latency and the fades.
     constexpr int frames = 96000;
     juce::TemporaryFile input (".wav");
     juce::AudioBuffer<float> tone (1, frames);
