@@ -27,6 +27,13 @@ TEST (EmbeddedResources, ImagesDecodeAtTheirExactSizes)
         { "led150_png", 39, 234 },
         { "Knob_Noise_png", 800, 800 },
         { "Knob_Metallic_Highlight_png", 200, 200 },
+        { "side_jpg", 512, 512 },
+        { "front_jpg", 512, 512 },
+        { "top_jpg", 512, 512 },
+        { "bottom_jpg", 512, 512 },
+        { "refl_side_png", 512, 512 },
+        { "refl_bottom_png", 512, 512 },
+        { "stickerTexture_png", 1024, 1024 },
     };
 
     for (const auto& c : cases)
@@ -37,7 +44,12 @@ TEST (EmbeddedResources, ImagesDecodeAtTheirExactSizes)
         ASSERT_NE (data, nullptr);
 
         juce::MemoryInputStream stream (data, (size_t) size, false);
-        EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (stream));
+
+        if (juce::String (c.name).endsWith ("_jpg"))
+            EXPECT_TRUE (juce::JPEGImageFormat().canUnderstand (stream));
+        else
+            EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (stream));
+
         const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
         EXPECT_EQ (image.getWidth(), c.width);
         EXPECT_EQ (image.getHeight(), c.height);

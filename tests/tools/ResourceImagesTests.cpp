@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const imageNames[] = { "led100.png", "led125.png", "led150.png", "Knob_Noise.png", "Knob_Metallic_Highlight.png", "discConicalGradient.png", "discConicalGradientBright.png", "discWritten.png", "lathe.png" };
+const char* const imageNames[] = { "led100.png", "led125.png", "led150.png", "Knob_Noise.png", "Knob_Metallic_Highlight.png", "discConicalGradient.png", "discConicalGradientBright.png", "discWritten.png", "lathe.png", "side.jpg", "front.jpg", "top.jpg", "bottom.jpg", "refl_side.png", "refl_bottom.png", "stickerTexture.png" };
 
 juce::Image embeddedImage (const char* name)
 {
@@ -44,7 +44,7 @@ TEST (ResourceImages, TwoRunsWriteTheBytesThatAreEmbedded)
         EXPECT_TRUE (a == b);
 
         int size = 0;
-        const auto* embedded = BinaryData::getNamedResource (juce::String (name).replace (".png", "_png").toRawUTF8(), size);
+        const auto* embedded = BinaryData::getNamedResource (juce::String (name).replace (".", "_").toRawUTF8(), size);
         ASSERT_NE (embedded, nullptr);
         EXPECT_TRUE (a == juce::MemoryBlock (embedded, (size_t) size));
     }

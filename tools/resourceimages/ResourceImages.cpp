@@ -47,6 +47,16 @@ namespace
     {
         return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value * 255.0));
     }
+
+    bool encode (const juce::Image& image, bool asJpeg, juce::OutputStream& out)
+    {
+        if (! asJpeg)
+            return juce::PNGImageFormat().writeImageToStream (image, out);
+
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.9f);
+        return jpeg.writeImageToStream (image, out);
+    }
 } // namespace
 
 juce::Image drawLedStrip (int cellSize)
@@ -134,20 +144,27 @@ bool writeAll (const juce::File& folder)
         { "discConicalGradientBright.png", drawDiscConicalGradientBright() },
         { "discWritten.png", drawDiscWritten() },
         { "lathe.png", drawLathe() },
+        { "side.jpg", drawRoomWall() },
+        { "front.jpg", drawRoomWindowWall() },
+        { "top.jpg", drawRoomCeiling() },
+        { "bottom.jpg", drawRoomFloor() },
+        { "refl_side.png", drawWallReflectivity() },
+        { "refl_bottom.png", drawFloorReflectivity() },
+        { "stickerTexture.png", drawLabel() },
     };
 
     for (const auto& [name, image] : images)
     {
-        juce::MemoryOutputStream png;
+        juce::MemoryOutputStream encoded;
 
-        if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        if (! encode (image, juce::String (name).endsWith (".jpg"), encoded))
             return false;
 
         // Written through a sibling and moved, so a reader never sees half a file.
         const auto target = folder.getChildFile (name);
         const auto temporary = target.getSiblingFile (target.getFileName() + ".part");
 
-        if (! temporary.replaceWithData (png.getData(), png.getDataSize()) || ! temporary.moveFileTo (target))
+        if (! temporary.replaceWithData (encoded.getData(), encoded.getDataSize()) || ! temporary.moveFileTo (target))
             return false;
     }
 

@@ -27,8 +27,23 @@ juce::Image drawDiscConicalGradientBright();
 juce::Image drawDiscWritten();
 juce::Image drawLathe();
 
-/** Writes every image as PNG into the folder, by its resource file name; false when a
-    file cannot be written.
+/** The microscope's room, 512 x 512 each: a plain wall, the wall with a window, the ceiling
+    with its lamp, the floor boards.
+*/
+juce::Image drawRoomWall();
+juce::Image drawRoomWindowWall();
+juce::Image drawRoomCeiling();
+juce::Image drawRoomFloor();
+
+/** How much the room's walls and floor mirror, grey, 512 x 512. */
+juce::Image drawWallReflectivity();
+juce::Image drawFloorReflectivity();
+
+/** The disc label, 1024 x 1024: the label's circle touches the image edges. */
+juce::Image drawLabel();
+
+/** Writes every image into the folder under its resource file name, as PNG or JPEG by its
+    extension; false when a file cannot be written.
 */
 bool writeAll (const juce::File& folder);
 } // namespace ResourceImages
