@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+
 namespace
 {
 const char* lookUp (const char* name, int& size)
@@ -100,6 +102,22 @@ TEST (EmbeddedResources, FactoryPresetsKeepTheirBytes)
     ASSERT_NE (data, nullptr);
     EXPECT_EQ (size, 8201);
     EXPECT_TRUE (juce::String::fromUTF8 (data, size).startsWith ("<presets>"));
+}
+
+TEST (EmbeddedResources, ShaderTextsArePlainTextEndedByAZero)
+{
+    for (const auto* name : { "GrooveShader_shader", "BackgroundShader_shader", "StickerShader_shader", "CoarseShader_shader" })
+    {
+        SCOPED_TRACE (name);
+        int size = 0;
+        const auto* data = lookUp (name, size);
+        ASSERT_NE (data, nullptr);
+        ASSERT_GT (size, 0);
+        EXPECT_TRUE (std::all_of (data, data + size, [] (char c)
+                                  { return c > 0; }))
+            << "ASCII only";
+        EXPECT_EQ (data[size], 0);
+    }
 }
 
 TEST (EmbeddedResources, LookUpIsExactAndCaseSensitive)
