@@ -1,6 +1,7 @@
 #include "GalleryPage.h"
 
 #include "common/MouseEvents.h"
+#include "gui/editor/frequency/CVPlotLegend.h"
 #include "gui/editor/markers/MarkerPanel.h"
 #include "gui/editor/panels/ModelConfigPanel.h"
 #include "gui/editor/timeline/DiscModelProgressBar.h"
@@ -10,6 +11,7 @@
 #include "gui/toolkit/looks/custom/LookAndFeelList.h"
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -181,9 +183,66 @@ private:
     LookAndFeelList listLook;
     MarkerPanel fewRows, manyRows;
 };
+
+//==============================================================================
+/** The sine-to-geometry graph with its legend as the lathe page places them, the read-out
+    at 1 kHz metric on the left; imperial on the right, read at 15 kHz where the width's lower
+    limit has fallen to 0 (red).
+*/
+class FrequencyPlotPage : public GalleryPage
+{
+public:
+    explicit FrequencyPlotPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (974), scaled (250));
+
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            x[i] = 15.0 * std::pow (2000.0, (double) i / 99.0);
+            excursion[i] = 2.5e-4 / (1.0 + std::pow (x[i] / 70.0, 1.3)) + 1.5e-6;
+            upper[i] = 9.0e-5 / (1.0 + std::pow (x[i] / 9000.0, 2.0)) + 2.0e-5;
+            lower[i] = 4.0e-5 / (1.0 + std::pow (x[i] / 6000.0, 2.0));
+            lowerToZero[i] = x[i] < 12000.0 ? lower[i] : 0.0;
+            velocity[i] = 1.0e-5 * std::pow (x[i] / 15.0, 0.6) / (1.0 + std::pow (x[i] / 14000.0, 3.0));
+        }
+
+        const auto* lows = &lower;
+
+        for (size_t i = 0; i < plots.size(); ++i)
+        {
+            auto& plot = plots[i];
+            const auto left = 10 + 487 * (int) i;
+            plot.display.setScale (scale);
+            plot.legend.setScale (scale);
+            place (plot.display, left, 44, 457, 196);
+            place (plot.legend, left, 10, 477, 230);
+            plot.legend.setDisplay (&plot.display);
+            plot.display.setImperial (i == 1);
+            plot.legend.setImperial (i == 1);
+            plot.display.setCurves (x.data(), excursion.data(), upper.data(), lows->data(), velocity.data(), PlotLayer::numPoints);
+            lows = &lowerToZero;
+
+            const auto area = plot.legend.getPlotArea();
+            const auto readHz = i == 0 ? 1000.0 : 15000.0;
+            const auto at = area.getX() - 1.0f + area.getWidth() * (float) (std::log (readHz / 15.0) / std::log (2000.0));
+            plot.legend.mouseDown (MouseEvents::make (plot.legend, { at, area.getCentreY() }));
+        }
+    }
+
+private:
+    struct GraphWithLegend
+    {
+        FrequencyMagnitudeDisplay display;
+        CVPlotLegend legend;
+    };
+
+    std::array<double, PlotLayer::numPoints> x {}, excursion {}, upper {}, lower {}, lowerToZero {}, velocity {};
+    std::array<GraphWithLegend, 2> plots;
+};
 } // namespace
 
 std::vector<GalleryEntry> getLatheGalleryEntries()
 {
-    return { makeGalleryEntry<TurntablePage> ("lathe-turntable"), makeGalleryEntry<TimeLinePage> ("lathe-timeline"), makeGalleryEntry<PanelsPage> ("lathe-panels"), makeGalleryEntry<MarkerListPage> ("lathe-markers") };
+    return { makeGalleryEntry<TurntablePage> ("lathe-turntable"), makeGalleryEntry<TimeLinePage> ("lathe-timeline"), makeGalleryEntry<PanelsPage> ("lathe-panels"), makeGalleryEntry<MarkerListPage> ("lathe-markers"), makeGalleryEntry<FrequencyPlotPage> ("lathe-frequency-plot") };
 }
