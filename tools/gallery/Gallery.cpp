@@ -7,7 +7,7 @@ std::vector<GalleryEntry> getEntries()
     // Each group of widgets contributes its own list of pages.
     std::vector<GalleryEntry> entries;
 
-    for (auto* group : { getToolkitGalleryEntries, getOverlayGalleryEntries, getShellGalleryEntries, getWidgetGalleryEntries, getEditorGalleryEntries, getMeterGalleryEntries, getSettingsGalleryEntries, getPresetGalleryEntries, getLatheGalleryEntries })
+    for (auto* group : { getToolkitGalleryEntries, getOverlayGalleryEntries, getShellGalleryEntries, getWidgetGalleryEntries, getEditorGalleryEntries, getMeterGalleryEntries, getSettingsGalleryEntries, getPresetGalleryEntries, getLatheGalleryEntries, getInspectionGalleryEntries })
         for (auto& entry : group())
             entries.push_back (std::move (entry));
 
@@ -39,6 +39,10 @@ int renderAll (const juce::File& folder)
         }
     }
 
-    return written;
+    // The disc report is a web page: Chromium draws it.
+    if (! writeDiscReportPicture (folder))
+        return -1;
+
+    return written + 1;
 }
 } // namespace Gallery

@@ -67,3 +67,11 @@ std::vector<GalleryEntry> getPresetGalleryEntries();
 
 /** The lathe page's own widgets: turntable, time line, panels, marker list, frequency plot. */
 std::vector<GalleryEntry> getLatheGalleryEntries();
+
+/** The inspection page's statistics rows, waveform strip and illustrations. */
+std::vector<GalleryEntry> getInspectionGalleryEntries();
+
+/** Writes a sample disc report and Chromium's picture of it ("inspection-report.png")
+    into the folder; false when either could not be made.
+*/
+bool writeDiscReportPicture (const juce::File& folder);
