@@ -101,9 +101,9 @@ void GrooveBuffer::Buffer::fadeEdges() noexcept
 }
 
 //==============================================================================
-void GrooveBuffer::ReleaseSlots::operator() (Slot* slots) const noexcept
+void GrooveBuffer::ReleaseSlots::operator() (Slot* released) const noexcept
 {
-    ::operator delete (static_cast<void*> (slots), std::align_val_t (alignof (Slot)));
+    ::operator delete (static_cast<void*> (released), std::align_val_t (alignof (Slot)));
 }
 
 GrooveBuffer::GrooveBuffer() = default;

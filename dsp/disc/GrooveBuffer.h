@@ -152,7 +152,7 @@ private:
 
     struct ReleaseSlots
     {
-        void operator() (Slot* slots) const noexcept;
+        void operator() (Slot* released) const noexcept;
     };
 
     struct Counters

@@ -13,7 +13,6 @@
 */
 using DoubleLanes2 = double __attribute__ ((vector_size (16)));
 using DoubleLanes4 = double __attribute__ ((vector_size (32)));
-using LaneIndices4 = long long __attribute__ ((vector_size (32)));
 
 /** A stereo frame as two lanes, left in lane 0: one load. */
 [[gnu::always_inline]] inline DoubleLanes2 toLanes (const StereoFrame& frame) noexcept

@@ -134,19 +134,19 @@ void DistortionEstimate::process (const StereoFrame* target, const StereoFrame* 
 #if QVN_DISTORTION_WIDE
 namespace
 {
-__attribute__ ((target ("avx"))) [[gnu::always_inline]] inline DoubleLanes4 lanesOf (const double (&packed)[4]) noexcept
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline DoubleLanes4 lanesOf (const double (&packed)[4]) noexcept
 {
     DoubleLanes4 lanes;
     std::memcpy (&lanes, packed, sizeof (lanes));
     return lanes;
 }
 
-__attribute__ ((target ("avx"))) [[gnu::always_inline]] inline DoubleLanes4 lanesOf (const StereoFrame& low, const StereoFrame& high) noexcept
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline DoubleLanes4 lanesOf (const StereoFrame& low, const StereoFrame& high) noexcept
 {
     return (DoubleLanes4) _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (&low.left)), _mm_loadu_pd (&high.left), 1);
 }
 
-__attribute__ ((target ("avx"))) [[gnu::always_inline]] inline void split (DoubleLanes4 lanes, StereoFrame& low, StereoFrame& high) noexcept
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline void split (DoubleLanes4 lanes, StereoFrame& low, StereoFrame& high) noexcept
 {
     _mm_storeu_pd (&low.left, _mm256_castpd256_pd128 ((__m256d) lanes));
     _mm_storeu_pd (&high.left, _mm256_extractf128_pd ((__m256d) lanes, 1));
@@ -155,7 +155,7 @@ __attribute__ ((target ("avx"))) [[gnu::always_inline]] inline void split (Doubl
 /** One frame through the chains' sections; it overwrites the older history, which then is the
     newer one. */
 template <typename Coefficients, size_t histories>
-__attribute__ ((target ("avx"))) [[gnu::always_inline]] inline DoubleLanes4 chainTick (const Coefficients* chain, DoubleLanes4 x, const DoubleLanes4 (&newer)[histories], DoubleLanes4 (&older)[histories]) noexcept
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline DoubleLanes4 chainTick (const Coefficients* chain, DoubleLanes4 x, const DoubleLanes4 (&newer)[histories], DoubleLanes4 (&older)[histories]) noexcept
 {
     for (size_t k = 0; k + 1 < histories; ++k)
     {
@@ -171,7 +171,7 @@ __attribute__ ((target ("avx"))) [[gnu::always_inline]] inline DoubleLanes4 chai
 
 /** Frames of the chains' output through the power sections, their ratios through the smoother. */
 template <size_t frames>
-__attribute__ ((target ("avx"))) [[gnu::always_inline]] inline void smoothRatios (BiquadLanes<DoubleLanes4>& power, const DoubleLanes4* heard, DoubleLanes4 scale, const MonoFirstOrderSection& smoother, double& smoothedInput, double& smoothed) noexcept
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline void smoothRatios (BiquadLanes<DoubleLanes4>& power, const DoubleLanes4* heard, DoubleLanes4 scale, const MonoFirstOrderSection& smoother, double& smoothedInput, double& smoothed) noexcept
 {
     // Lanes 0 and 1 the heard target, 2 and 3 the heard cut: the error and the cut, squared.
     DoubleLanes4 level[frames];

@@ -585,7 +585,6 @@ struct PickupModel::LaneLoops
     {
         using Quad = DoubleLanes4;
         using Pair = DoubleLanes2;
-        const LaneIndices4 mids { 0, 0, 2, 2 }, sides { 1, 1, 3, 3 }, wetTwice { 2, 3, 2, 3 }, dryThenZeros { 0, 1, 4, 5 };
         const Quad sumThenDifference { 1.0, -1.0, 1.0, -1.0 }, zeros {};
         const double inverseScale = 1.0 / p.displacementScale;
 
@@ -616,7 +615,7 @@ struct PickupModel::LaneLoops
                     for (size_t j = 0; j < n; ++j)
                     {
                         const auto wear = p.heard.wear[from + i + (int) j];
-                        x[j] = __builtin_shuffle (x[j], mids) + __builtin_shuffle (x[j], sides) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
+                        x[j] = __builtin_shufflevector (x[j], x[j], 0, 0, 2, 2) + __builtin_shufflevector (x[j], x[j], 1, 1, 3, 3) * sumThenDifference + Quad { -0.0, -0.0, wear.left, wear.right };
                     }
 
                     decoder.ticks (x);
@@ -624,7 +623,7 @@ struct PickupModel::LaneLoops
                     for (size_t j = 0; j < n; ++j)
                     {
                         const Quad y = x[j] * inverseScale;
-                        const Quad difference = __builtin_shuffle (y, wetTwice) - __builtin_shuffle (y, zeros, dryThenZeros);
+                        const Quad difference = __builtin_shufflevector (y, y, 2, 3, 2, 3) - __builtin_shufflevector (y, zeros, 0, 1, 4, 5);
                         powers[i + (int) j] = difference * difference;
                     }
                 });
@@ -721,15 +720,15 @@ struct PickupModel::LaneLoops
             const double w = v < s ? s : v;
             return v / (powerFloor < w ? w : powerFloor);
         };
-        const auto smooth = [&](double ratio, [[maybe_unused]] double noiseRatio) __attribute__ ((always_inline))
+        const auto smooth = [&](double ratio, [[maybe_unused]] double noise) __attribute__ ((always_inline))
         {
             distortionOut = distortion.b0 * ratio + distortion.b1 * distortionIn + distortion.A1 * distortionOut;
             distortionIn = ratio;
 
             if constexpr (live)
             {
-                noiseOut = noiseSmoother.b0 * noiseRatio + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
-                noiseIn = noiseRatio;
+                noiseOut = noiseSmoother.b0 * noise + noiseSmoother.b1 * noiseIn + noiseSmoother.A1 * noiseOut;
+                noiseIn = noise;
             }
         };
 
@@ -759,9 +758,9 @@ struct PickupModel::LaneLoops
                             const Quad v = 0.5 * (noise + __builtin_shufflevector (noise, noise, 1, 0, 3, 2));
                             const Quad m = 0.5 * (signals + __builtin_shufflevector (signals, signals, 1, 0, 3, 2));
                             const Quad w = v < m ? m : v;
-                            const Quad noiseRatio = v / (floor4 < w ? w : floor4);
-                            noiseRatios[i] = noiseRatio[0];
-                            noiseRatios[i + 1] = noiseRatio[2];
+                            const Quad noiseParts = v / (floor4 < w ? w : floor4);
+                            noiseRatios[i] = noiseParts[0];
+                            noiseRatios[i + 1] = noiseParts[2];
                         }
                     }
                     else
@@ -1079,9 +1078,8 @@ void PickupModel::playStages (const double* radii, int from, int end, bool live)
     for (; k + 1 < end; k += 2)
     {
         using Pair = DoubleLanes2;
-        using Indices = long long __attribute__ ((vector_size (16)));
         const Pair a = toLanes (stageWalls[k]), b = toLanes (stageWalls[k + 1]);
-        const Pair lefts = __builtin_shuffle (a, b, Indices { 0, 2 }), rights = __builtin_shuffle (a, b, Indices { 1, 3 });
+        const Pair lefts = __builtin_shufflevector (a, b, 0, 2), rights = __builtin_shufflevector (a, b, 1, 3);
         const Pair mids = 0.5 * (lefts + rights), sides = 0.5 * (lefts - rights);
         heard.dry[k] = { mids[0], sides[0] };
         heard.dry[k + 1] = { mids[1], sides[1] };

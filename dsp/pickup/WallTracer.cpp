@@ -495,11 +495,11 @@ struct WallTracer::Pair
             }
         }
 
-        /** Whether every radius of the chunk keeps the geometry drawn at lastRadius: the
+        /** Whether every radius of the chunk keeps the geometry drawn at drawnRadius: the
             distance rounds monotonically, so the extremes answer for those between them. */
-        bool fitsAll (double lastRadius) const noexcept
+        bool fitsAll (double drawnRadius) const noexcept
         {
-            return std::abs (nearest - lastRadius) < radiusStep && std::abs (farthest - lastRadius) < radiusStep;
+            return std::abs (nearest - drawnRadius) < radiusStep && std::abs (farthest - drawnRadius) < radiusStep;
         }
     };
 
@@ -814,7 +814,7 @@ struct WallTracer::Pair
         const WallTracer &l = left, &r = right;
         const __m128d b0 = lanes (l.lowPass.b0, r.lowPass.b0), b1 = lanes (l.lowPass.b1, r.lowPass.b1), b2 = lanes (l.lowPass.b2, r.lowPass.b2);
         const __m128d a1 = lanes (l.lowPass.A1, r.lowPass.A1), a2 = lanes (l.lowPass.A2, r.lowPass.A2);
-        const __m128d rate = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
+        const __m128d rates = lanes (l.rate, r.rate), step = lanes (l.flightStep, r.flightStep), stepTerm = lanes (l.flightStepTerm, r.flightStepTerm);
         const double* const heights = h.t();
         bool bothOnWalls = _mm_movemask_pd (inContact) == 3;
 
@@ -831,8 +831,8 @@ struct WallTracer::Pair
 
             // followWithFlight: the left wall leaves when the contact falls below the free path
             // and lands when it rises above the flight; the right wall the other way round.
-            const __m128d velocityNow = (slow - y2) * rate * 0.5;
-            const __m128d freePath = y1 + velocityNow / rate + stepTerm;
+            const __m128d velocityNow = (slow - y2) * rates * 0.5;
+            const __m128d freePath = y1 + velocityNow / rates + stepTerm;
             const __m128d flippedSlow = _mm_xor_pd (slow, flip);
             const __m128d stays = _mm_cmpnlt_pd (flippedSlow, _mm_xor_pd (freePath, flip));
             __m128d stylus = slow;
@@ -840,7 +840,7 @@ struct WallTracer::Pair
             if (! bothOnWalls || _mm_movemask_pd (stays) != 3)
             {
                 const __m128d flyingVelocity = velocity + step;
-                const __m128d flyingPosition = position + (flyingVelocity / rate + stepTerm);
+                const __m128d flyingPosition = position + (flyingVelocity / rates + stepTerm);
                 const __m128d lands = _mm_cmplt_pd (_mm_xor_pd (flyingPosition, flip), flippedSlow);
 
                 // Off the wall, or leaving it: the stylus takes the free path.
