@@ -1,6 +1,7 @@
 #include "framework/presets/PresetElement.h"
 
 #include "framework/parameters/ParamManager.h"
+#include "framework/state/SingleLineXmlWriter.h"
 
 void PresetElement::write (const ParamManager& manager,
                            const PresetEntry& entry,
@@ -46,7 +47,7 @@ void PresetElement::writeState (const ParamManager& manager, juce::XmlElement& e
 
 juce::String PresetElement::toSingleLine (const juce::XmlElement& element)
 {
-    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return SingleLineXmlWriter::toString (element);
 }
 
 juce::XmlElement* PresetElement::findChild (const juce::XmlElement& parent, juce::StringRef tag)

@@ -34,8 +34,10 @@ juce::String StateCode::withPresetName (const juce::String& code, const juce::St
         if (parsed->getAttributeName (i) != presetNameAttribute)
             shared.setAttribute (parsed->getAttributeName (i), parsed->getAttributeValue (i));
 
+    // A code's content is its elements: text beside them means nothing to a paste.
     for (auto* child : parsed->getChildIterator())
-        shared.addChildElement (new juce::XmlElement (*child));
+        if (! child->isTextElement())
+            shared.addChildElement (new juce::XmlElement (*child));
 
     return PresetElement::toSingleLine (shared);
 }

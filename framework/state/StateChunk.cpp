@@ -1,5 +1,6 @@
 #include "framework/state/StateChunk.h"
 
+#include "framework/state/SingleLineXmlWriter.h"
 #include "framework/state/StrictXmlReader.h"
 
 namespace
@@ -9,10 +10,13 @@ constexpr size_t headerBytes = 8;
 
 void StateChunk::write (const juce::XmlElement& element, juce::MemoryBlock& destination)
 {
-    const auto text = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    const auto textBytes = text.getNumBytesAsUTF8();
-
-    destination.setSize (headerBytes + textBytes + 1, true);
+    // The text is written straight into the block, behind room for the header.
+    juce::MemoryOutputStream out (destination, false);
+    out.writeRepeatedByte (0, headerBytes);
+    SingleLineXmlWriter::write (element, out);
+    const auto textBytes = out.getDataSize() - headerBytes;
+    out.writeByte (0);
+    out.flush();
 
     auto* bytes = static_cast<juce::uint8*> (destination.getData());
     const auto putLittleEndian = [] (juce::uint8* at, juce::uint32 value)
@@ -23,7 +27,6 @@ void StateChunk::write (const juce::XmlElement& element, juce::MemoryBlock& dest
 
     putLittleEndian (bytes, magic);
     putLittleEndian (bytes + 4, (juce::uint32) textBytes);
-    memcpy (bytes + headerBytes, text.toRawUTF8(), textBytes);
 }
 
 std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeInBytes)
