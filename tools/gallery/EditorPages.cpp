@@ -1,10 +1,17 @@
 #include "GalleryPage.h"
+#include "WindowPictures.h"
 
 #include "BinaryData.h"
 #include "common/TemporaryHome.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
+#include "gui/shell/overlays/AddUserPresetOverlay.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
+#include "gui/shell/settings/SettingsOverlay.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -60,19 +67,22 @@ struct MenuPicture
     int width = 0, height = 0;
 };
 
-/** The editor base as a product shows it, on the product's processor: a body as wide as the
-    product's, its clock stopped and the curtain gone, so the picture is the same every time.
-    Each state is reached through the tick, as the editor reaches it.
+/** The editor base as a product shows it, on the product's processor, at the product's base
+    size: its clock stopped and the curtain gone, so the picture is the same every time. Each
+    state is reached through the tick, as the editor reaches it.
 */
 class GalleryEditor : public QuendrelLabsEditor
 {
 public:
-    GalleryEditor (QuendrelLabsAudioProcessor& processorToShow, float uiScale, int bodyWidth)
+    // The product's editor: 1096 x 664 below the toolbar at scale 1.0.
+    static constexpr int productBodyWidth = 1096, productBodyHeight = 664;
+
+    GalleryEditor (QuendrelLabsAudioProcessor& processorToShow, float uiScale)
         : QuendrelLabsEditor (processorToShow)
     {
         timerThread.stopThread (clockStopWaitMs);
-        baseWidth = bodyWidth;
-        baseHeight = 40;
+        baseWidth = productBodyWidth;
+        baseHeight = productBodyHeight;
         setUiScale (uiScale);
 
         while (getTickCount() < 4)
@@ -89,7 +99,7 @@ public:
         timerTick();
     }
 
-    /** The latency banner of a host that takes a new latency only at the next prepare. */
+    /** The latency banner; its text depends on the plug-in format. */
     void changeLatency()
     {
         labsProcessor.prepareToPlay (48000.0, 512);
@@ -118,6 +128,22 @@ public:
         timerTick();
     }
 
+    /** The help toggle clicked on: it opens the hover help over the editor. */
+    void switchHelpOn()
+    {
+        helpButton.setToggleState (true, juce::sendNotificationSync);
+        timerTick();
+    }
+
+    void openSettingsPage() { openSettings(); }
+
+    juce::PopupMenu createContextMenu()
+    {
+        juce::PopupMenu menu;
+        addContextMenuItems (menu);
+        return menu;
+    }
+
     juce::Rectangle<int> getUndoButtonBounds() const { return undoButton.getBounds(); }
     juce::Rectangle<int> getPresetBoxBounds() const { return presetBox.getBounds(); }
     juce::String getUndoTooltip() { return undoButton.getTooltip(); }
@@ -125,30 +151,39 @@ public:
     PresetComboBox& getPresetBox() noexcept { return presetBox; }
 };
 
+/** The product's processor as the given plug-in format makes it. */
+std::unique_ptr<QvnCorvantaVmAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType format)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+    auto processor = std::make_unique<QvnCorvantaVmAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 /** The editor on a processor of its own, with the settings in a folder of the page's own, so
-    drawing the gallery leaves the user's settings alone. Room below the editor is for what
-    opens from its toolbar.
+    drawing the gallery leaves the user's settings alone.
 */
 class EditorPage : public GalleryPage
 {
 public:
-    static constexpr int productBodyWidth = 620;
-
-    explicit EditorPage (float uiScale, int bodyWidth = productBodyWidth)
+    explicit EditorPage (float uiScale, juce::AudioProcessor::WrapperType format = juce::AudioProcessor::wrapperType_Undefined)
         : GalleryPage (uiScale)
-        , editor (processor, uiScale, bodyWidth)
+        , processor (makeProcessor (format))
+        , editor (*processor, uiScale)
     {
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
     }
 
-    ~EditorPage() override { removeChildComponent (&editor); }
+    ~EditorPage() override
+    {
+        WindowPictures::closeMenusAndMessageBoxes();
+        removeChildComponent (&editor);
+    }
 
 protected:
-    void addRoomBelow (int nominalHeight) { setSize (getWidth(), editor.getBottom() + scaled ((float) nominalHeight)); }
-
     TemporaryHome home; // first: the processor reads its settings from it
-    QvnCorvantaVmAudioProcessor processor;
+    std::unique_ptr<QvnCorvantaVmAudioProcessor> processor;
     GalleryEditor editor;
 };
 
@@ -174,28 +209,30 @@ public:
     }
 };
 
-/** The latency banner with the restart text, its longest. */
+/** The latency banner: the restart text of the hosts that take a new latency only at the next
+    prepare, or the short one of VST2 and VST3.
+*/
+template <juce::AudioProcessor::WrapperType format>
 class EditorLatencyPage : public EditorPage
 {
 public:
     explicit EditorLatencyPage (float uiScale)
-        : EditorPage (uiScale)
+        : EditorPage (uiScale, format)
     {
         editor.changeLatency();
     }
 };
 
-/** A narrow editor after a change: the preset box takes the space left, undo is enabled and
-    its tooltip, in the toolbar's look, tells what it would undo.
+/** After a change: undo is enabled and its tooltip, in the toolbar's look, tells what it
+    would undo.
 */
 class EditorEditedPage : public EditorPage
 {
 public:
     explicit EditorEditedPage (float uiScale)
-        : EditorPage (uiScale, 400)
+        : EditorPage (uiScale)
     {
         editor.changeAValue();
-        addRoomBelow (40);
     }
 
     void paintOverChildren (juce::Graphics& g) override
@@ -222,9 +259,6 @@ public:
         : EditorPage (uiScale)
     {
         editor.storeUserPreset ("Warm Master");
-
-        const MenuPicture list (editor.getToolbarLook(), *editor.getPresetBox().getRootMenu(), editor.getPresetBoxBounds().getHeight());
-        setSize (getWidth(), editor.getBottom() + list.height + scaled (10));
     }
 
     void paintOverChildren (juce::Graphics& g) override
@@ -243,9 +277,8 @@ class EditorHelpPage : public EditorPage
 public:
     explicit EditorHelpPage (float uiScale)
         : EditorPage (uiScale)
-        , help (processor.getProductInfo().name)
+        , help (processor->getProductInfo().name)
     {
-        addRoomBelow (150);
         editor.registerHelpRegions (help);
 
         HelpSources sources;
@@ -265,20 +298,164 @@ public:
 
     void paintOverChildren (juce::Graphics& g) override
     {
-        g.setFont (11.0f * scale);
+        const auto font = FontRegistry::getRegularFont (11.0f * scale);
+        const auto lineHeight = scaled (14);
+        g.setFont (font);
 
-        for (const auto& region : help.getRegions())
+        // Each name whole, under its region: on the first line below it that the names
+        // left of it leave free.
+        auto regions = help.getRegions();
+        std::sort (regions.begin(), regions.end(), [] (const HelpRegion& a, const HelpRegion& b)
+                   { return a.area.getX() < b.area.getX(); });
+        juce::Array<int> lineEnds;
+
+        for (const auto& region : regions)
         {
             g.setColour (juce::Colour (0xffffa500));
             g.drawRect (region.area, juce::jmax (1, scaled (1)));
+
+            const auto width = (int) std::ceil (font.getStringWidthFloat (region.key)) + 1;
+            const auto x = juce::jmin (region.area.getX(), getWidth() - width);
+            int line = 0;
+
+            while (line < lineEnds.size() && lineEnds[line] > x)
+                ++line;
+
+            lineEnds.set (line, x + width + scaled (4));
             g.setColour (juce::Colours::white);
-            g.drawText (region.key, region.area.translated (0, region.area.getHeight()).withHeight (scaled (14)), juce::Justification::centredLeft, false);
+            g.drawText (region.key, x, region.area.getBottom() + line * lineHeight, width, lineHeight, juce::Justification::centredLeft, false);
         }
     }
 
 private:
     DynamicHelpOverlay help;
     DynamicHelpTip tip;
+};
+
+/** The help toggle switched on: the hover help lies over the editor, waiting for the pointer. */
+class EditorHelpOnPage : public EditorPage
+{
+public:
+    explicit EditorHelpOnPage (float uiScale)
+        : EditorPage (uiScale)
+    {
+        editor.switchHelpOn();
+    }
+};
+
+/** The right-click menu as the editor opens it at the pointer. On a screen too small for it
+    (too short for one column, too narrow for two) the menu scrolls: an item down the list is
+    shown, with the arrows above and below.
+*/
+template <bool smallScreen>
+class EditorContextMenuPage : public EditorPage
+{
+public:
+    explicit EditorContextMenuPage (float uiScale)
+        : EditorPage (uiScale)
+    {
+        if (smallScreen)
+            setSize (getWidth(), editor.getToolbarHeight() + scaled (90));
+
+        screen.setInterceptsMouseClicks (false, false);
+        screen.setBounds (smallScreen ? juce::Rectangle<int> (scaled (380), 0, scaled (300), getHeight()) : getLocalBounds());
+        addAndMakeVisible (screen);
+
+        // The page stands in for the screen: its coordinates are the screen's.
+        const juce::Rectangle<int> pointer (scaled (420), smallScreen ? scaled (40) : scaled (160), 0, 0);
+        auto options = juce::PopupMenu::Options().withParentComponent (&screen).withTargetScreenArea (pointer);
+
+        if (smallScreen)
+            options = options.withItemThatMustBeVisible (QuendrelLabsEditor::renameInstance);
+
+        editor.createContextMenu().showMenuAsync (options, [] (int) {});
+    }
+
+    ~EditorContextMenuPage() override
+    {
+        WindowPictures::closeMenusAndMessageBoxes();
+    }
+
+private:
+    juce::Component screen; // the part of the screen the menu may use
+};
+
+/** Pictures of whole desktop windows that the editor opens, on the desktop's grey. */
+class EditorWindowsPage : public EditorPage
+{
+public:
+    using EditorPage::EditorPage;
+
+protected:
+    /** Shows the pictures in place of the editor. */
+    void showPictures()
+    {
+        editor.setVisible (false);
+        addAndMakeVisible (pictures);
+        setSize (pictures.getWidth(), pictures.getHeight());
+    }
+
+    WindowPictures::Strip pictures { juce::Colour (0xff5a5a5a), 20 };
+};
+
+/** A dialog as one window: its title bar, its close button and the page inside. */
+template <int command>
+class EditorDialogPage : public EditorWindowsPage
+{
+public:
+    explicit EditorDialogPage (float uiScale)
+        : EditorWindowsPage (uiScale)
+    {
+        if (command == QuendrelLabsEditor::addUserPreset)
+        {
+            editor.performAction (command);
+
+            if (auto* page = dynamic_cast<AddUserPresetOverlay*> (editor.getDialogPage()))
+            {
+                page->nameField.setText ("Warm Master", false);
+                page->textEditorTextChanged (page->nameField);
+            }
+        }
+        else
+        {
+            editor.openSettingsPage();
+        }
+
+        if (auto* dialog = editor.getDialog())
+            pictures.add (WindowPictures::take (*dialog));
+
+        showPictures();
+    }
+};
+
+/** The message boxes of the settings page, each as it opens: a notice and a question. */
+class MessageBoxesPage : public EditorWindowsPage
+{
+public:
+    explicit MessageBoxesPage (float uiScale)
+        : EditorWindowsPage (uiScale)
+    {
+        editor.openSettingsPage();
+
+        if (auto* page = dynamic_cast<SettingsOverlay*> (editor.getDialogPage()))
+        {
+            page->oldStepToggle.setToggleState (true, juce::sendNotificationSync);
+            addNewestBox();
+            page->deleteLocalData();
+            addNewestBox();
+        }
+
+        showPictures();
+    }
+
+private:
+    void addNewestBox()
+    {
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (WindowPictures::getNewestModal()))
+            pictures.add (WindowPictures::take (*box));
+
+        WindowPictures::closeMenusAndMessageBoxes();
+    }
 };
 
 /** The preset menu with every item available but "Delete", painted through the box's look. */
@@ -317,8 +494,15 @@ std::vector<GalleryEntry> getEditorGalleryEntries()
              makeGalleryEntry<EditorStateBPage> ("editor-toolbar-b"),
              makeGalleryEntry<EditorEditedPage> ("editor-toolbar-edited"),
              makeGalleryEntry<EditorBannerPage> ("editor-banner"),
-             makeGalleryEntry<EditorLatencyPage> ("editor-latency"),
+             makeGalleryEntry<EditorLatencyPage<juce::AudioProcessor::wrapperType_Undefined>> ("editor-latency"),
+             makeGalleryEntry<EditorLatencyPage<juce::AudioProcessor::wrapperType_VST3>> ("editor-latency-short"),
              makeGalleryEntry<EditorPresetListPage> ("editor-preset-list"),
              makeGalleryEntry<EditorHelpPage> ("editor-help-regions"),
-             makeGalleryEntry<PresetMenuPage> ("editor-preset-menu") };
+             makeGalleryEntry<EditorHelpOnPage> ("editor-help-on"),
+             makeGalleryEntry<EditorContextMenuPage<false>> ("editor-context-menu"),
+             makeGalleryEntry<EditorContextMenuPage<true>> ("editor-context-menu-scrolling"),
+             makeGalleryEntry<PresetMenuPage> ("editor-preset-menu"),
+             makeGalleryEntry<EditorDialogPage<QuendrelLabsEditor::addUserPreset>> ("dialog-create-preset"),
+             makeGalleryEntry<EditorDialogPage<0>> ("dialog-settings"),
+             makeGalleryEntry<MessageBoxesPage> ("message-boxes") };
 }

@@ -3,7 +3,9 @@
 #include <iostream>
 
 // Usage: qvn_gallery OUTPUT_FOLDER
-// Renders every toolkit widget at the three UI scales into PNG files, for people to look at.
+// Renders every widget and page at the three UI scales into PNG files, for people to look at.
+// The dialogs, message boxes and menus are desktop windows: it needs a display (without one,
+// run it through tools/display.sh).
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -13,6 +15,13 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "qvn_gallery needs a display: run it through tools/display.sh\n";
+        return 2;
+    }
+
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     const auto written = Gallery::renderAll (folder);
 

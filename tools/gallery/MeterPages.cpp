@@ -5,6 +5,7 @@
 #include "gui/toolkit/looks/custom/LookAndFeelDiscIconButton.h"
 #include "gui/toolkit/looks/custom/LookAndFeelGRSlider.h"
 #include "gui/toolkit/looks/custom/LookAndFeelHugeLabel.h"
+#include "gui/toolkit/looks/custom/LookAndFeelIconButton.h"
 #include "gui/toolkit/looks/custom/LookAndFeelInvertedSlider.h"
 #include "gui/toolkit/looks/custom/LookAndFeelLargeLabel.h"
 #include "gui/toolkit/looks/custom/LookAndFeelList.h"
@@ -46,8 +47,8 @@ void releaseLooks (juce::Component& page)
 }
 
 //==============================================================================
-/** The leaves of the custom look: symbol buttons and switches, icon buttons, the list
-    controls, the three label sizes and the inverted and gain-reduction knobs.
+/** The leaves of the custom look: symbol buttons and switches, icon buttons (the plain one
+    too), the list controls, the three label sizes and the inverted and gain-reduction knobs.
 */
 class CustomLeavesPage : public GalleryPage
 {
@@ -82,8 +83,10 @@ public:
 
         styled (microscopeButton, microscopeLook, scale).setButtonText ("Microscope");
         styled (discButton, discLook, scale).setButtonText ("Disc");
+        styled (plainIconButton, iconLook, scale).setButtonText ("No icon");
         place (microscopeButton, 10, 64, 170, 40);
         place (discButton, 190, 64, 130, 40);
+        place (plainIconButton, 330, 64, 130, 40);
         discButton.setToggleState (true, juce::dontSendNotification);
 
         const char* toggleNames[] = { "Off", "On", "Radio", "Disabled" };
@@ -151,6 +154,7 @@ private:
     LookAndFeelCustomSymbol symbolLook;
     LookAndFeelMicroscopeIconButton microscopeLook;
     LookAndFeelDiscIconButton discLook;
+    LookAndFeelIconButton iconLook; // the plain one: no icon of its own
     LookAndFeelList listLook;
     LookAndFeelSmallLabel smallLook;
     LookAndFeelLargeLabel largeLook;
@@ -160,7 +164,7 @@ private:
 
     std::array<juce::TextButton, 4> symbolButtons;
     std::array<juce::ToggleButton, 3> switches;
-    juce::TextButton microscopeButton, discButton;
+    juce::TextButton microscopeButton, discButton, plainIconButton;
     std::array<juce::ToggleButton, 4> listToggles;
     juce::ComboBox listCombo;
     juce::Label smallLabel, listLabel, largeLabel, disabledLabel, symbolLabel, hugeLabel;

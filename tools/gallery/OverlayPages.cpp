@@ -1,10 +1,13 @@
 #include "GalleryPage.h"
 
+#include "gui/toolkit/colours/Palette.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/looks/LookAndFeelContextMenu.h"
 #include "gui/toolkit/looks/overlay/LfBubbleTextEditor.h"
 #include "gui/toolkit/looks/overlay/LfTextEditor.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelBigLabel.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlayButton.h"
+#include "gui/toolkit/looks/overlay/LookAndFeelOverlayButtonDark.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlayCheckbox.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlaySymbol.h"
 #include "gui/toolkit/looks/toolbar/LookAndFeelToolbarAB.h"
@@ -113,8 +116,9 @@ public:
         disabledLabel.setEnabled (false);
 
         field.setLookAndFeel (&looks.get<LfTextEditor>());
+        field.applyFontToAllText (FontRegistry::getRegularFont (14.0f * scale));
         field.setText ("My preset 1");
-        place (field, 10, 226, 200, 26);
+        place (field, 10, 226, 200, 20);
 
         combo.addItemList ({ "Slot 1", "Slot 2" }, 1);
         combo.setSelectedId (1, juce::dontSendNotification);
@@ -135,6 +139,47 @@ private:
     juce::Label title, buttonLabel, fieldLabel, bubble, label, disabledLabel;
     juce::TextEditor field;
     juce::ComboBox combo;
+};
+
+//==============================================================================
+/** The dark variant of the overlay button text: its off and on colours, JUCE's and set ones,
+    and disabled; on a dark panel, as it is meant for.
+*/
+class OverlayDarkButtonsPage : public GalleryPage
+{
+public:
+    explicit OverlayDarkButtonsPage (float uiScale)
+        : GalleryPage (uiScale)
+        , looks (uiScale)
+    {
+        setSize (scaled (460), scaled (90));
+        auto& dark = looks.get<LookAndFeelOverlayButtonDark>();
+
+        placeRow (*this, plain, dark, { "Off", "On", "Disabled" }, { 10, 10, 140, 30 }, 150);
+        placeRow (*this, coloured, dark, { "Off", "On", "Disabled" }, { 10, 50, 140, 30 }, 150);
+
+        for (auto* row : { &plain, &coloured })
+        {
+            (*row)[1].setToggleState (true, juce::dontSendNotification);
+            (*row)[2].setToggleState (true, juce::dontSendNotification);
+            (*row)[2].setEnabled (false);
+        }
+
+        for (auto& button : coloured)
+        {
+            button.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::grey));
+            button.setColour (juce::TextButton::textColourOnId, juce::Colour (Palette::orange));
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff3a3a3a));
+    }
+
+private:
+    ScaledLooks<LookAndFeelOverlayButtonDark> looks;
+    std::array<juce::TextButton, 3> plain, coloured;
 };
 
 //==============================================================================
@@ -174,6 +219,7 @@ public:
         place (label, 304, 78, 140, 24);
 
         field.setLookAndFeel (&toolbar);
+        field.applyFontToAllText (FontRegistry::getRegularFont (14.0f * scale));
         field.setText ("Instance name");
         place (field, 10, 112, 200, 24);
     }
@@ -334,6 +380,7 @@ private:
 std::vector<GalleryEntry> getOverlayGalleryEntries()
 {
     return { makeGalleryEntry<OverlayControlsPage> ("overlay-controls"),
+             makeGalleryEntry<OverlayDarkButtonsPage> ("overlay-buttons-dark"),
              makeGalleryEntry<OverlayMenusPage> ("overlay-menus"),
              makeGalleryEntry<TitleBarPage> ("overlay-titlebar"),
              makeGalleryEntry<ToolbarControlsPage> ("toolbar-controls") };

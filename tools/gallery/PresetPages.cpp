@@ -67,7 +67,10 @@ private:
     CannotCreatePresetOverlay full { "ALL USER PRESET SLOTS IN USE" };
 };
 
-/** The share page with a state code and a preset name typed into it. */
+/** The share page with a state code, as it opens (the name field's placeholder) or with a
+    preset name typed into it.
+*/
+template <bool named>
 class SharePresetPage : public ProcessorPage
 {
 public:
@@ -75,8 +78,13 @@ public:
         : ProcessorPage (uiScale)
     {
         share.setStateCode (StateCode::make (processor.getParamController(), StateCode::tagForProductName (processor.getName())));
-        share.nameField.setText ("Night Mix", false);
-        share.textEditorTextChanged (share.nameField);
+
+        if (named)
+        {
+            share.nameField.setText ("Night Mix", false);
+            share.textEditorTextChanged (share.nameField);
+        }
+
         show (share, 10, 10);
         setSize (scaled (460.0f), scaled (390.0f));
     }
@@ -89,5 +97,6 @@ private:
 std::vector<GalleryEntry> getPresetGalleryEntries()
 {
     return { makeGalleryEntry<PresetPagesPage> ("preset-pages"),
-             makeGalleryEntry<SharePresetPage> ("share-page") };
+             makeGalleryEntry<SharePresetPage<true>> ("share-page"),
+             makeGalleryEntry<SharePresetPage<false>> ("share-page-empty") };
 }

@@ -18,24 +18,35 @@ struct StillEditor : QuendrelLabsEditor
     }
 };
 
-/** The settings page on one tab, on the product's processor in a home of its own: VST3,
-    a latency at 48 kHz, and an update check three days ago that found nothing new.
+/** What the last update check left behind. */
+enum class LastCheck
+{
+    nothingNew, // three days ago, no newer version
+    newerVersion, // three days ago, a newer version: the Updates tab shows its badge
+    never, // as after the first start
+    failed // the service did not answer
+};
+
+/** The settings page on one tab, on the product's processor in a home of its own: VST3 and a
+    latency at 48 kHz.
 */
 class SettingsTabPage : public GalleryPage
 {
 public:
-    SettingsTabPage (float uiScale, SettingsOverlay::Tab tab)
+    SettingsTabPage (float uiScale, SettingsOverlay::Tab tab, LastCheck lastCheck)
         : GalleryPage (uiScale)
         , editor (processor, uiScale)
         , page ("SETTINGS", (int) juce::AudioProcessor::wrapperType_VST3, processor.getParamController(), editor)
     {
-        auto& controller = processor.getParamController();
-        controller.setSetting (QuendrelLabsEditor::Settings::lastCheckSection, QuendrelLabsEditor::Settings::versionKey, processor.getProductInfo().version);
-        controller.setSetting (QuendrelLabsEditor::Settings::lastCheckSection, QuendrelLabsEditor::Settings::timeKey, juce::String (juce::Time::currentTimeMillis() - 3 * 86400000LL));
-
+        // After the editor's start-up bookkeeping, before the page reads it.
+        setLastCheck (lastCheck);
         page.setValues (0, 100, 0, true, uiScale, 3870, 48000.0, false);
         page.setScale (uiScale);
         page.showTab (tab);
+
+        if (lastCheck == LastCheck::failed)
+            page.showUpdateStatus ("http error status: 503");
+
         addAndMakeVisible (page);
         setSize (page.getWidth(), page.getHeight());
     }
@@ -47,17 +58,28 @@ public:
     }
 
 private:
+    void setLastCheck (LastCheck lastCheck)
+    {
+        using Settings = QuendrelLabsEditor::Settings;
+        auto& controller = processor.getParamController();
+        const auto& version = processor.getProductInfo().version;
+        controller.setSetting (Settings::lastCheckSection, Settings::versionKey, lastCheck == LastCheck::newerVersion ? "1.0.6" : version);
+
+        if (lastCheck != LastCheck::never)
+            controller.setSetting (Settings::lastCheckSection, Settings::timeKey, juce::String (juce::Time::currentTimeMillis() - 3 * 86400000LL));
+    }
+
     TemporaryHome home; // first: the processor reads its settings from it
     QvnCorvantaVmAudioProcessor processor;
     StillEditor editor;
     SettingsOverlay page;
 };
 
-template <SettingsOverlay::Tab tab>
+template <SettingsOverlay::Tab tab, LastCheck lastCheck = LastCheck::nothingNew>
 struct TabPage : SettingsTabPage
 {
     explicit TabPage (float uiScale)
-        : SettingsTabPage (uiScale, tab)
+        : SettingsTabPage (uiScale, tab, lastCheck)
     {
     }
 };
@@ -65,11 +87,16 @@ struct TabPage : SettingsTabPage
 
 std::vector<GalleryEntry> getSettingsGalleryEntries()
 {
-    return { makeGalleryEntry<TabPage<SettingsOverlay::slidersTab>> ("settings-sliders"),
-             makeGalleryEntry<TabPage<SettingsOverlay::graphicsTab>> ("settings-graphics"),
-             makeGalleryEntry<TabPage<SettingsOverlay::processingTab>> ("settings-processing"),
-             makeGalleryEntry<TabPage<SettingsOverlay::localDataTab>> ("settings-local-data"),
-             makeGalleryEntry<TabPage<SettingsOverlay::updatesTab>> ("settings-updates"),
-             makeGalleryEntry<TabPage<SettingsOverlay::helpTab>> ("settings-help"),
-             makeGalleryEntry<TabPage<SettingsOverlay::aboutTab>> ("settings-about") };
+    using Tab = SettingsOverlay;
+
+    return { makeGalleryEntry<TabPage<Tab::slidersTab>> ("settings-sliders"),
+             makeGalleryEntry<TabPage<Tab::graphicsTab>> ("settings-graphics"),
+             makeGalleryEntry<TabPage<Tab::processingTab>> ("settings-processing"),
+             makeGalleryEntry<TabPage<Tab::localDataTab>> ("settings-local-data"),
+             makeGalleryEntry<TabPage<Tab::updatesTab>> ("settings-updates"),
+             makeGalleryEntry<TabPage<Tab::updatesTab, LastCheck::newerVersion>> ("settings-updates-available"),
+             makeGalleryEntry<TabPage<Tab::updatesTab, LastCheck::never>> ("settings-updates-never-checked"),
+             makeGalleryEntry<TabPage<Tab::updatesTab, LastCheck::failed>> ("settings-updates-failed"),
+             makeGalleryEntry<TabPage<Tab::helpTab>> ("settings-help"),
+             makeGalleryEntry<TabPage<Tab::aboutTab>> ("settings-about") };
 }

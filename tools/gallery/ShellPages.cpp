@@ -1,10 +1,16 @@
 #include "GalleryPage.h"
+#include "WindowPictures.h"
 
 #include "BinaryData.h"
+#include "gui/shell/network/CachedUrlImage.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
 #include "gui/shell/overlays/InfoBanner.h"
 #include "gui/shell/overlays/WindowOverlay.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/looks/LookDrawing.h"
+#include "gui/toolkit/looks/overlay/LookAndFeelOverlay.h"
+
+#include <array>
 
 namespace
 {
@@ -147,11 +153,102 @@ private:
     DynamicHelpTip tips[2];
 };
 
+/** The image fetched for a page: while it loads, once it arrived (reduced to cover the
+    component) and when it could not be had, with the warning box that opens over it.
+*/
+class UrlImagePage : public GalleryPage
+{
+public:
+    explicit UrlImagePage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (10 + 3 * 230), scaled (180));
+        overlayLook.scale = uiScale;
+
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            images[i].setLookAndFeel (&overlayLook);
+            place (images[i], 10 + 230 * (int) i, 10, 220, 160);
+        }
+
+        // A frame of the spinner, a fifth of a period in, as while the request runs.
+        auto& loading = images[0].getSpinner();
+
+        for (int i = 0; i < 6; ++i)
+            loading.timerCallback();
+
+        images[1].imageReceived (&images[1].getRequest(), makeDownload());
+
+        // The box is a window of its own, drawn in the default look, which an editor sets to
+        // its overlay look.
+        juce::LookAndFeel::setDefaultLookAndFeel (&overlayLook);
+        images[2].requestFailed (&images[2].getRequest(), "http error status: 404");
+
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (WindowPictures::getNewestModal()))
+            failureBox = WindowPictures::take (*box);
+
+        WindowPictures::closeMenusAndMessageBoxes();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+        setSize (juce::jmax (getWidth(), getFailureBoxArea().getRight() + scaled (10)), getHeight());
+    }
+
+    ~UrlImagePage() override
+    {
+        for (auto& image : images)
+            image.setLookAndFeel (nullptr);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xffeeeeee));
+
+        for (const auto& image : images)
+        {
+            g.setColour (juce::Colour (0xffcccccc));
+            g.drawRect (image.getBounds().expanded (1));
+        }
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.drawImageAt (failureBox, getFailureBoxArea().getX(), getFailureBoxArea().getY());
+    }
+
+private:
+    /** The box opens centred over the image that failed. */
+    juce::Rectangle<int> getFailureBoxArea() const
+    {
+        const auto centre = images[2].getBounds().getCentre();
+        return juce::Rectangle<int> (failureBox.getWidth(), failureBox.getHeight()).withCentre (centre).withY (juce::jmax (0, centre.y - failureBox.getHeight() / 2));
+    }
+
+    /** A picture as a web page would send it: larger than the component and not of its shape. */
+    static juce::Image makeDownload()
+    {
+        juce::Image picture (juce::Image::RGB, 640, 360, true);
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff50bfef), 0.0f, 0.0f, juce::Colour (0xff222222), 0.0f, 360.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colour (0xfffecb8f));
+        g.fillEllipse (420.0f, 60.0f, 120.0f, 120.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (FontRegistry::getBoldFont (64.0f));
+        g.drawText ("1.0.6", 0, 130, 640, 100, juce::Justification::centred);
+        return picture;
+    }
+
+    LookAndFeelOverlay overlayLook;
+    std::array<CachedUrlImage, 3> images;
+    juce::Image failureBox;
+};
+
 } // namespace
 
 std::vector<GalleryEntry> getShellGalleryEntries()
 {
     return { makeGalleryEntry<WindowPage> ("shell-window"),
              makeGalleryEntry<BannersPage> ("shell-banners"),
-             makeGalleryEntry<HelpPage> ("shell-help") };
+             makeGalleryEntry<HelpPage> ("shell-help"),
+             makeGalleryEntry<UrlImagePage> ("shell-url-image") };
 }

@@ -1,9 +1,13 @@
 #include "GalleryPage.h"
 
 #include "BinaryData.h"
+#include "framework/parameters/Parameter.h"
 #include "gui/toolkit/colours/Palette.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/fonts/IconFont.h"
+#include "gui/toolkit/looks/custom/LookAndFeelGRSlider.h"
+#include "gui/toolkit/looks/custom/LookAndFeelInvertedSlider.h"
+#include "gui/toolkit/sliders/BetterSlider.h"
 
 namespace
 {
@@ -56,7 +60,9 @@ private:
 };
 
 //==============================================================================
-/** Knobs in the three arc modes at five values, painted straight through the look. */
+/** Knobs in the three arc modes at five values, each a slider of its own in a square, as an
+    editor places them: the highlight and rim are drawn relative to each knob's own origin.
+*/
 class KnobsPage : public GalleryPage
 {
 public:
@@ -64,33 +70,37 @@ public:
         : GalleryPage (uiScale)
     {
         setSize (scaled (10 + 5 * 90), scaled (10 + 4 * 90));
-        slider.setLookAndFeel (&look);
-    }
-
-    ~KnobsPage() override { slider.setLookAndFeel (nullptr); }
-
-    void paint (juce::Graphics& g) override
-    {
-        GalleryPage::paint (g);
+        invertedLook.scale = grLook.scale = uiScale;
 
         const double values[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-        const int modes[] = { LookAndFeelCustom::arcFromLeft, LookAndFeelCustom::arcFromRight, LookAndFeelCustom::arcFromTop };
+        juce::LookAndFeel* rowLooks[] = { &look, &invertedLook, &grLook, &look };
 
         for (int row = 0; row < 4; ++row)
         {
             for (int column = 0; column < 5; ++column)
             {
-                slider.setValue (values[column], juce::dontSendNotification);
-                slider.setName (row == 3 ? "Two\nlines" : "Gain");
-
-                const auto mode = row < 3 ? modes[row] : LookAndFeelCustom::arcFromLeft;
-                look.drawKnob (g, scaled ((float) (10 + 90 * column)), scaled ((float) (10 + 90 * row)), scaled (80), scaled (80), slider, mode);
+                auto& knob = knobs[(size_t) (row * 5 + column)];
+                knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+                knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+                knob.setRange (0.0, 1.0);
+                knob.setValue (values[column], juce::dontSendNotification);
+                knob.setName (row == 3 ? "Two\nlines" : "Gain");
+                knob.setLookAndFeel (rowLooks[row]);
+                place (knob, 10 + 90 * column, 10 + 90 * row, 80, 80);
             }
         }
     }
 
+    ~KnobsPage() override
+    {
+        for (auto& knob : knobs)
+            knob.setLookAndFeel (nullptr);
+    }
+
 private:
-    juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    LookAndFeelInvertedSlider invertedLook;
+    LookAndFeelGRSlider grLook;
+    std::array<juce::Slider, 20> knobs;
 };
 
 //==============================================================================
@@ -122,15 +132,24 @@ public:
         place (editableLabel, 160, 50, 140, 26);
         place (disabledLabel, 310, 50, 140, 26);
 
-        knob.setName ("Level");
-        knob.setRange (0.0, 1.0);
-        knob.setValue (0.6);
-        place (knob, 10, 90, 120, 120);
+        // Bound to parameters, as an editor binds them, so the text boxes show their texts.
+        for (auto* slider : { &knob, &linear, &bar })
+            slider->scale = scale;
 
-        linear.setValue (0.3);
+        knob.setName ("Level");
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (70), scaled (25));
+        knob.setParameter (&level, 0);
+        place (knob, 10, 90, 110, 110);
+
+        linear.setSliderStyle (juce::Slider::LinearHorizontal);
+        linear.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        linear.setParameter (&position, 1);
         place (linear, 140, 100, 300, 30);
 
-        bar.setValue (0.7);
+        bar.setSliderStyle (juce::Slider::LinearBar);
+        bar.setTextBoxStyle (juce::Slider::TextBoxLeft, false, scaled (60), scaled (24));
+        bar.setParameter (&trim, 2);
         place (bar, 140, 150, 300, 24);
 
         tabs.addTab ("Lathe", juce::Colour (Palette::darkGrey), 0);
@@ -142,9 +161,10 @@ public:
 private:
     juce::ComboBox combo, disabledCombo;
     juce::Label plainLabel, editableLabel, disabledLabel;
-    juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
-    juce::Slider linear { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
-    juce::Slider bar { juce::Slider::LinearBar, juce::Slider::TextBoxLeft };
+    Parameter level { "Level", "Level", "%", 0.0, 100.0, 60.0, 1 };
+    Parameter position { "Position", "Position", "%", 0.0, 100.0, 30.0, 1 };
+    Parameter trim { "Trim", "Trim", "dB", -12.0, 12.0, -3.0, 1 };
+    BetterSlider knob, linear, bar;
     juce::TabbedButtonBar tabs { juce::TabbedButtonBar::TabsAtTop };
 };
 

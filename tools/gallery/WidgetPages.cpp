@@ -3,7 +3,9 @@
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/parameters/Parameter.h"
 #include "gui/toolkit/colours/Palette.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/looks/MetalKnob.h"
+#include "gui/toolkit/sliders/RotaryVUSlider.h"
 #include "gui/toolkit/sliders/RotaryVUSlider2.h"
 #include "gui/toolkit/widgets/BetterTextEditor.h"
 #include "gui/toolkit/widgets/ComboSlider.h"
@@ -15,8 +17,9 @@
 namespace
 {
 //==============================================================================
-/** Parameter sliders as the editor sets them up: knobs with VU rings, pointer and dot, a
-    vertical bar, and the rulers that a knob lays out, each fade mode once.
+/** Parameter sliders as the editor sets them up, in the editor's square knob bounds with the
+    text box below: knobs with 280- and 264-degree VU rings, pointer and dot, a vertical bar,
+    and the rulers that a knob lays out, each fade mode once.
 */
 class SlidersPage : public GalleryPage
 {
@@ -28,10 +31,10 @@ public:
 
         frequency.applySpec ("20,50,100,200,500,1000,2000,5000");
 
-        for (auto* knob : { &ringKnob, &secondRangeKnob })
+        for (auto* knob : std::initializer_list<BetterSlider*> { &ringKnob, &secondRangeKnob, &wideRingKnob, &pointerKnob })
         {
             knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (64), scaled (20));
+            knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (70), scaled (25));
             knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::white);
             knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00000000));
             knob->scale = scale;
@@ -41,7 +44,7 @@ public:
 
         ringKnob.setRingWidth (0.55f);
         ringKnob.setVUColour (juce::Colour (Palette::lightBlue));
-        place (ringKnob, 10, 10, 90, 110);
+        place (ringKnob, 10, 10, 98, 98);
         ringKnob.setVURange (0.1f, 0.62f);
 
         secondRangeKnob.setRingWidth (0.45f);
@@ -50,26 +53,32 @@ public:
         secondRangeKnob.secondLow = 0.3f;
         secondRangeKnob.secondHigh = 0.8f;
         secondRangeKnob.secondRangeColour = juce::Colour (Palette::orange);
-        place (secondRangeKnob, 110, 10, 90, 110);
+        place (secondRangeKnob, 118, 10, 98, 98);
         secondRangeKnob.setVURange (0.0f, 0.4f);
 
-        pointerKnob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        pointerKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (64), scaled (20));
-        pointerKnob.scale = scale;
+        // The 264-degree ring, on the scale the rulers and the pointer use.
+        wideRingKnob.setName ("Level");
+        wideRingKnob.setParameter (&amount, 2);
+        wideRingKnob.setRingWidth (0.55f);
+        wideRingKnob.setVUColour (juce::Colour (Palette::orange));
+        place (wideRingKnob, 226, 10, 98, 98);
+        wideRingKnob.setVURange (0.0f, 0.7f);
+
+        // The dot sits in the gap of the track, clear of the caption and the value.
         pointerKnob.showPointer = true;
         pointerKnob.pointerPosition = 0.8f;
         pointerKnob.dotStyle = 1;
         pointerKnob.dotColour = juce::Colour (Palette::orange);
-        pointerKnob.dotBounds = { (float) scaled (40), (float) scaled (35), (float) scaled (10), (float) scaled (10) };
+        pointerKnob.dotBounds = { (float) scaled (44), (float) scaled (82), (float) scaled (10), (float) scaled (10) };
         pointerKnob.setName ("Steps");
         pointerKnob.setParameter (&steps, 1);
-        place (pointerKnob, 210, 10, 90, 110);
+        place (pointerKnob, 334, 10, 98, 98);
 
         bar.setSliderStyle (juce::Slider::LinearBarVertical);
-        bar.setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (40), scaled (20));
+        bar.setTextBoxStyle (juce::Slider::TextBoxAbove, false, scaled (60), scaled (25));
         bar.scale = scale;
         bar.setParameter (&amount, 2);
-        place (bar, 310, 10, 40, 110);
+        place (bar, 442, 45, 100, 27);
 
         const int fadeModes[] = { RotaryRuler::fadeIn, RotaryRuler::fadeOut, RotaryRuler::uniform };
 
@@ -80,15 +89,15 @@ public:
             ruler.fadeMode = fadeModes[i];
             ruler.showBand = i == 2;
             ruler.setValuePosition (0.3f);
-            place (ruler, 10 + 100 * (int) i, 140, 90, 90);
+            place (ruler, 10 + 100 * (int) i, 130, 90, 90);
         }
 
         small.scale = scale;
-        place (small, 310, 140, 50, 50);
+        place (small, 310, 130, 50, 50);
 
         large.scale = scale;
         large.inset = -6.0f;
-        place (large, 380, 140, 160, 150);
+        place (large, 380, 130, 160, 150);
     }
 
 private:
@@ -96,6 +105,7 @@ private:
     DiscreteParameter steps { "Steps", "Steps", "", 0, 4, 2 };
     Parameter amount { "Amount", "Amount", "%", 0.0, 100.0, 50.0, 1 };
     RotaryVUSlider2 ringKnob, secondRangeKnob;
+    RotaryVUSlider wideRingKnob;
     BetterSlider pointerKnob, bar;
     std::array<RotaryRuler, 3> rulers;
     RotaryRuler small, large;
@@ -130,8 +140,10 @@ public:
 
         place (marker, 10, 150, 20, 20);
 
+        // As the naming pages set it.
+        textField.applyFontToAllText (FontRegistry::getRegularFont (14.0f * scale));
         textField.setText ("My preset", false);
-        place (textField, 50, 146, 180, 28);
+        place (textField, 50, 150, 230, 20);
 
         // A frame of the pulse, a fifth of a period in.
         for (int i = 0; i < 6; ++i)

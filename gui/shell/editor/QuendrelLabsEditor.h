@@ -165,6 +165,9 @@ public:
     */
     virtual void showContextMenu (const juce::MouseEvent&, juce::PopupMenu&);
 
+    /** The base's items of the right-click menu, in its look: what showContextMenu shows. */
+    void addContextMenuItems (juce::PopupMenu&);
+
     /** A menu's result reaches performAction while the editor still exists. */
     static void menuResultCallback (int result, juce::Component::SafePointer<QuendrelLabsEditor> editor);
 

@@ -146,6 +146,18 @@ void QuendrelLabsEditor::mouseDown (const juce::MouseEvent& event)
 
 void QuendrelLabsEditor::showContextMenu (const juce::MouseEvent& event, juce::PopupMenu& menu)
 {
+    addContextMenuItems (menu);
+
+    const auto position = event.getScreenPosition();
+    const juce::Component::SafePointer<QuendrelLabsEditor> editor (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
+                        [editor] (int result)
+                        { menuResultCallback (result, editor); });
+}
+
+void QuendrelLabsEditor::addContextMenuItems (juce::PopupMenu& menu)
+{
     menu.setLookAndFeel (&contextMenuLook);
     menu.addSectionHeader ("User Interface Scale");
     menu.addItem (uiScale100, "100%", true, scale == 1.0f);
@@ -157,13 +169,6 @@ void QuendrelLabsEditor::showContextMenu (const juce::MouseEvent& event, juce::P
     menu.addItem (copyState, "Copy State (Ctrl+C)", true, false);
     menu.addItem (pasteState, "Paste State (Ctrl+V)", true, false);
     menu.addItem (shareState, "Share State...", true, false);
-
-    const auto position = event.getScreenPosition();
-    const juce::Component::SafePointer<QuendrelLabsEditor> editor (this);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
-                        [editor] (int result)
-                        { menuResultCallback (result, editor); });
 }
 
 void QuendrelLabsEditor::menuResultCallback (int result, juce::Component::SafePointer<QuendrelLabsEditor> editor)

@@ -250,6 +250,12 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& ti
     auto window = std::make_unique<juce::AlertWindow> (title, message, iconType, associatedComponent);
     window->setOpaque (false);
 
+    // JUCE 7 lays a label for screen readers over the message, its colours all clear. This
+    // look frames every label, so it stays for screen readers but is never painted.
+    for (auto* child : window->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setAlpha (0.0f);
+
     const auto firstLetterKey = [] (const juce::String& name)
     { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (name[0]), 0, 0); };
 

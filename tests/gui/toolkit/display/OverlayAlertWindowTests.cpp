@@ -141,3 +141,24 @@ TEST_P (OverlayAlertWindowOnDisplay, BoxShadowLinesUnderTheTitleBand)
     EXPECT_EQ (canvas.context.glyphs[0].colour.getARGB(), 0xff000000u);
     EXPECT_GE (canvas.context.glyphs[0].origin.y, 60.0f);
 }
+
+TEST_P (OverlayAlertWindowOnDisplay, MessageIsNotFramed)
+{
+    // This look frames every label: the one JUCE lays over the message for screen readers
+    // would draw a black frame across the box.
+    const auto window = create (0, "", "", "");
+    window->setSize (400, 200);
+
+    RecordingCanvas canvas (400, 200);
+    window->paintEntireComponent (canvas.g, true);
+
+    ASSERT_FALSE (canvas.context.glyphs.empty()) << "the message is drawn";
+
+    for (const auto& fill : canvas.context.fills)
+    {
+        if (fill.fill.isColour())
+        {
+            EXPECT_NE (fill.getColour().getARGB(), 0xff000000u) << fill.getBounds().toString();
+        }
+    }
+}
