@@ -64,6 +64,7 @@ void TurntableDisc::setDiscScale (float factor)
         return;
 
     discScale = factor;
+    bodyChanged();
     repaint();
 }
 
@@ -74,6 +75,7 @@ void TurntableDisc::setGrooveBand (float innerMm, float outerMm)
 
     innerDiameter = innerMm;
     outerDiameter = outerMm;
+    bodyChanged();
 
     // The pointer is clamped into the band, so it may move with it.
     pointerTip = tipFor (cutDiameter);
@@ -95,6 +97,7 @@ void TurntableDisc::setUsedFraction (float fraction)
     const auto oldBoundary = previous > 0.0f ? clampToBand (outerDiameter - (outerDiameter - innerDiameter) * previous) : innerDiameter;
     usedFraction = fraction;
     usedBoundary = boundaryFor (fraction);
+    bodyChanged();
 
     // Everything the fraction changes lies inside the larger of the two boundaries.
     const auto area = roundedEdges (ellipseForDiameter (juce::jmax (oldBoundary, usedBoundary), -4.0f - lift));
@@ -118,6 +121,7 @@ void TurntableDisc::setMarkerRings (const std::vector<float>& startDiametersMm, 
 
     ringStarts = startDiametersMm;
     ringEnds = endDiametersMm;
+    bodyChanged();
     highlightedRing = -1;
     repaint();
 }
@@ -167,6 +171,7 @@ void TurntableDisc::resized()
     const auto w = (float) getWidth(), h = (float) getHeight();
     discFrame = { 0.0f, 0.16f * h, w, 0.84f * h };
     lift = 0.13f * h;
+    bodyChanged();
 
     // The pointer's pixels follow the frame.
     pointerTip = tipFor (cutDiameter);
@@ -223,58 +228,152 @@ void TurntableDisc::repaintAround (juce::Point<float> tip)
 }
 
 //==============================================================================
+void TurntableDisc::bodyChanged()
+{
+    bodyPixelScale = 0.0f;
+}
+
+std::vector<bool> TurntableDisc::ringsUnderCutter() const
+{
+    const auto u = boundaryFor (usedFraction);
+    std::vector<bool> under (ringStarts.size());
+
+    for (size_t i = 0; i < ringStarts.size(); ++i)
+    {
+        const auto end = readAt (ringEnds, i);
+        under[i] = end > u && ringStarts[i] >= cutDiameter && cutDiameter >= end;
+    }
+
+    return under;
+}
+
 void TurntableDisc::paint (juce::Graphics& g)
 {
-    const auto s = scale;
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto w = juce::roundToInt ((float) getWidth() * pixelScale), h = juce::roundToInt ((float) getHeight() * pixelScale);
+    auto under = ringsUnderCutter();
+
+    if (w > 0 && h > 0 && (bodyPixelScale != pixelScale || under != bodyRingsUnderCutter || body.getWidth() != w || body.getHeight() != h))
+    {
+        if (body.getWidth() != w || body.getHeight() != h)
+            body = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        else
+            body.clear (body.getBounds());
+
+        juce::Graphics bodyGraphics (body);
+        bodyGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintBody (bodyGraphics);
+        bodyPixelScale = pixelScale;
+        bodyRingsUnderCutter = std::move (under);
+    }
+
+    if (body.isValid() && bodyPixelScale > 0.0f)
+        g.drawImageTransformed (body, juce::AffineTransform::scale (1.0f / bodyPixelScale));
+
+    paintMovingParts (g);
+}
+
+void TurntableDisc::paintBody (juce::Graphics& g) const
+{
     const auto m = discScale;
     const auto w = discFrame.getWidth();
-    const auto body = discFrame.reduced (w * (1.0f - m) * 0.5f, discFrame.getHeight() * (1.0f - m) * 0.5f);
-    const auto xm = body.getX(), ym = body.getY(), wm = body.getWidth(), hm = body.getHeight();
+    const auto frame = discFrame.reduced (w * (1.0f - m) * 0.5f, discFrame.getHeight() * (1.0f - m) * 0.5f);
+    const auto xm = frame.getX(), ym = frame.getY(), wm = frame.getWidth(), hm = frame.getHeight();
     const auto u = boundaryFor (usedFraction);
+
+    // What lies 2 pixels inside an opaque fill drawn later cannot show: the lit rim and edge
+    // are drawn only round the disc's surface, the lacquer and the grooved band only outside
+    // the bright blank. The picture is that of drawing everything whole, to a rounding step.
+    const auto surface = nonNegative (xm + 1.0f, ym - 2.2f - lift, wm - 2.0f, hm - 2.0f);
+    const auto usedEllipse = ellipseForDiameter (u, -3.7f - lift);
+    const auto outside = [] (juce::Rectangle<float> shape, juce::Rectangle<float> hidden)
+    {
+        juce::Path p;
+        p.addEllipse (shape);
+        hidden = hidden.reduced (2.0f);
+
+        if (! hidden.isEmpty())
+            p.addEllipse (hidden);
+
+        p.setUsingNonZeroWinding (false);
+        return p;
+    };
 
     {
         juce::Graphics::ScopedSaveState state (g);
 
         // Rim and edge: the disc's thickness, lit from the right and from the front.
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff606060), 0.95f * w, ym - 2.0f - lift + 0.5f * hm, juce::Colour (0xff222222), 1.5f * w, ym - 2.0f - lift + 0.5f * hm, true));
-        g.fillEllipse (nonNegative (xm, ym - 2.0f - lift, wm, hm));
+        g.fillPath (outside (nonNegative (xm, ym - 2.0f - lift, wm, hm), surface));
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff606060), 0.35f * w, 0.84f * hm, juce::Colour (0xff222222), 0.9f * w, 0.8f * hm, true));
-        g.fillEllipse (nonNegative (xm, ym - 3.0f - lift, wm, hm));
+        g.fillPath (outside (nonNegative (xm, ym - 3.0f - lift, wm, hm), surface));
 
         g.setColour (juce::Colour (0xff232325));
-        g.fillEllipse (nonNegative (xm + 1.0f, ym - 2.2f - lift, wm - 2.0f, hm - 2.0f));
+        g.fillEllipse (surface);
 
         // Lacquer, the grooved band, and the bright blank inside the used boundary.
-        g.reduceClipRegion (ellipsePath (nonNegative (xm + 2.6f, ym - 0.8f - lift, wm - 5.2f, hm - 5.6f)));
-        g.drawImage (TurntableImages::discConicalGradient(), nonNegative (xm + 2.5f, ym - 0.9f - lift, wm - 5.0f, hm - 5.4f), juce::RectanglePlacement::stretchToFit);
+        const auto lacquer = nonNegative (xm + 2.6f, ym - 0.8f - lift, wm - 5.2f, hm - 5.6f);
 
+        {
+            juce::Graphics::ScopedSaveState beforeBlank (g);
+            g.reduceClipRegion (outside (lacquer, usedEllipse));
+            g.drawImage (TurntableImages::discConicalGradient(), nonNegative (xm + 2.5f, ym - 0.9f - lift, wm - 5.0f, hm - 5.4f), juce::RectanglePlacement::stretchToFit);
+            g.reduceClipRegion (ellipsePath (ellipseForDiameter (outerDiameter, -3.7f - lift)));
+            g.setOpacity (0.8f);
+            g.drawImage (TurntableImages::discWritten(), nonNegative (xm + 2.5f, ym - 1.0f - lift, wm - 5.0f, hm - 5.2f), juce::RectanglePlacement::stretchToFit);
+        }
+
+        g.reduceClipRegion (ellipsePath (lacquer));
         g.reduceClipRegion (ellipsePath (ellipseForDiameter (outerDiameter, -3.7f - lift)));
-        g.setOpacity (0.8f);
-        g.drawImage (TurntableImages::discWritten(), nonNegative (xm + 2.5f, ym - 1.0f - lift, wm - 5.0f, hm - 5.2f), juce::RectanglePlacement::stretchToFit);
-
-        const auto usedEllipse = ellipseForDiameter (u, -3.7f - lift);
         g.reduceClipRegion (ellipsePath (usedEllipse));
         g.setOpacity (1.0f);
         g.drawImage (TurntableImages::discConicalGradientBright(), usedEllipse, juce::RectanglePlacement::stretchToFit);
     }
 
-    // The blank inside the boundary is darkened together with the rings already cut.
-    juce::Path dark, highlight;
+    // The blank inside the boundary is darkened together with the rings already cut; the
+    // ring under the cutter is left to the highlight.
+    juce::Path dark;
     dark.addEllipse (ellipseForDiameter (u, -3.7f - lift));
+    const auto under = ringsUnderCutter();
 
     for (size_t i = 0; i < ringStarts.size(); ++i)
     {
         const auto start = ringStarts[i], end = readAt (ringEnds, i);
 
-        if (! (end > u))
-            continue;
-
-        const auto inCut = start >= cutDiameter && cutDiameter >= end;
-        (inCut ? highlight : dark).addPieSegment (ellipseForDiameter (start, -3.7f - lift), 0.0f, juce::MathConstants<float>::twoPi, start != 0.0f ? end / start : 0.0f);
+        if (end > u && ! under[i])
+            dark.addPieSegment (ellipseForDiameter (start, -3.7f - lift), 0.0f, juce::MathConstants<float>::twoPi, start != 0.0f ? end / start : 0.0f);
     }
 
     g.setColour (juce::Colour (darkRingColour));
     g.fillPath (dark);
+
+    const auto d = discScale >= 0.6f ? labelDiameter : smallLabelDiameter;
+    juce::Graphics::ScopedSaveState state (g);
+    const auto label = ellipseForDiameter (d, -4.0f - lift);
+    g.reduceClipRegion (ellipsePath (label));
+    g.setColour (juce::Colour (usedFraction > 1.0f ? labelOverFullColour : labelColour));
+    g.fillEllipse (label);
+    g.setColour (juce::Colour (labelInnerColour));
+    g.fillEllipse (ellipseForDiameter (d - 8.0f, -4.0f - lift));
+    g.setOpacity (0.1f);
+    g.drawImage (TurntableImages::discConicalGradientBright(), nonNegative (xm + 2.5f, ym - 0.8f - lift, wm - 5.0f, hm - 5.6f), juce::RectanglePlacement::stretchToFit);
+}
+
+void TurntableDisc::paintMovingParts (juce::Graphics& g)
+{
+    const auto s = scale;
+
+    // The ring under the cutter, lit; it lies outside the label, which the body drew last.
+    juce::Path highlight;
+
+    for (size_t i = 0; i < bodyRingsUnderCutter.size() && i < ringStarts.size(); ++i)
+    {
+        if (! bodyRingsUnderCutter[i])
+            continue;
+
+        const auto start = ringStarts[i], end = readAt (ringEnds, i);
+        highlight.addPieSegment (ellipseForDiameter (start, -3.7f - lift), 0.0f, juce::MathConstants<float>::twoPi, start != 0.0f ? end / start : 0.0f);
+    }
 
     if (! highlight.getBounds().isEmpty())
     {
@@ -285,20 +384,6 @@ void TurntableDisc::paint (juce::Graphics& g)
             g.setColour (juce::Colour (Palette::orange).withAlpha (alphas[up]));
             g.fillPath (highlight, juce::AffineTransform::translation (0.0f, (float) -up));
         }
-    }
-
-    // Label.
-    const auto d = discScale >= 0.6f ? labelDiameter : smallLabelDiameter;
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        const auto label = ellipseForDiameter (d, -4.0f - lift);
-        g.reduceClipRegion (ellipsePath (label));
-        g.setColour (juce::Colour (usedFraction > 1.0f ? labelOverFullColour : labelColour));
-        g.fillEllipse (label);
-        g.setColour (juce::Colour (labelInnerColour));
-        g.fillEllipse (ellipseForDiameter (d - 8.0f, -4.0f - lift));
-        g.setOpacity (0.1f);
-        g.drawImage (TurntableImages::discConicalGradientBright(), nonNegative (xm + 2.5f, ym - 0.8f - lift, wm - 5.0f, hm - 5.6f), juce::RectanglePlacement::stretchToFit);
     }
 
     // The star turns with the disc: its angle in radians starts at 70.

@@ -10,7 +10,10 @@
     size, the reference diameter filling the whole disc frame.
 
     Setters ignore values that are not finite, do nothing when the value did not change and
-    otherwise repaint only what the value moves. Message thread only.
+    otherwise repaint only what the value moves. The body of the disc (everything but the
+    highlighted ring, the star and the pointer) is kept as an image between its changes, so
+    that the star and the pointer, which move every frame, repaint at the cost of a copy.
+    Message thread only.
 */
 class TurntableDisc : public ScalableComp
 {
@@ -50,6 +53,11 @@ public:
     void setScale (float newScale) override;
 
     void paint (juce::Graphics&) override;
+
+    /** Draws the disc's body as paint caches it: rim, lacquer, cut band, blank, rings not
+        under the cutter, label.
+    */
+    void paintBody (juce::Graphics&) const;
     void resized() override;
 
     /** The disc frame scaled by diameter / reference about its centre, then moved by dy
@@ -71,6 +79,9 @@ private:
     juce::Point<float> tipFor (float diameterMm) const noexcept;
     int findHighlightedRing (float diameterMm) const noexcept;
     void repaintAround (juce::Point<float> tip);
+    void bodyChanged();
+    std::vector<bool> ringsUnderCutter() const;
+    void paintMovingParts (juce::Graphics&);
 
     bool insideSide = false;
     std::vector<float> ringStarts, ringEnds;
@@ -86,6 +97,10 @@ private:
     float discScale = 1.0f;
     float usedFraction = 0.0f;
     float cutDiameter = 293.0f;
+
+    juce::Image body; // paintBody's result at the last paint's pixel scale; invalid when stale
+    float bodyPixelScale = 0.0f;
+    std::vector<bool> bodyRingsUnderCutter; // the rings body left out for the highlight
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurntableDisc)
 };

@@ -27,10 +27,11 @@ struct ShownTurntable
 
     TurntableDisc& disc() { return turntable.getDisc(); }
 
-    /** What the disc draws, recorded. */
+    /** What the disc draws, recorded: its body as drawn into its cache, then its paint. */
     std::unique_ptr<RecordingCanvas> paintDisc()
     {
         auto canvas = std::make_unique<RecordingCanvas> (turntable.getWidth(), turntable.getHeight());
+        disc().paintBody (canvas->g);
         disc().paint (canvas->g);
         return canvas;
     }
@@ -364,4 +365,60 @@ TEST (Turntable, PointerShowsWhetherTheCutLiesOnTheSideAndFollowsAScaleChange)
     const auto expected = t.disc().ellipseForDiameter (230.0f, -4.5f - t.disc().getLift());
     EXPECT_NEAR (t.disc().getPointerTip().x, expected.getRight(), 0.01f);
     EXPECT_NEAR (t.disc().getPointerTip().y, expected.getCentreY(), 0.01f);
+}
+
+TEST (Turntable, TheCachedBodyFollowsEveryChangeThatShowsInIt)
+{
+    // Each step is applied to a turntable that has painted all along, and to a fresh one that
+    // gets the whole history at once and paints for the first time: the pictures must agree.
+    using Step = std::function<void (Turntable&)>;
+
+    const std::vector<std::pair<const char*, Step>> steps = {
+        { "first picture", [] (Turntable&) {} },
+        { "used fraction", [] (Turntable& t)
+          { t.setUsedFraction (0.4f); } },
+        { "rings", [] (Turntable& t)
+          { t.setMarkerRings ({ 280.0f, 250.0f }, { 278.0f, 248.0f }); } },
+        { "cutter onto a ring", [] (Turntable& t)
+          { t.setCutDiameter (249.0f); } },
+        { "cutter off it", [] (Turntable& t)
+          { t.setCutDiameter (240.0f); } },
+        { "band", [] (Turntable& t)
+          { t.setGrooveBand (130.0f, 285.0f); } },
+        { "disc size", [] (Turntable& t)
+          { t.setDiscScale (0.5833333f); } },
+        { "over-full", [] (Turntable& t)
+          { t.setUsedFraction (1.2f); } },
+        { "rotation and side flag", [] (Turntable& t)
+          { t.setRotation (77.0f); t.setInsideSide (1.0f); } },
+        { "scale and size", [] (Turntable& t)
+          { t.setScale (1.5f); t.setBounds (0, 0, 674, 152); } },
+    };
+
+    ShownTurntable painted;
+    std::vector<Step> history;
+
+    for (const auto& [what, step] : steps)
+    {
+        SCOPED_TRACE (what);
+        step (painted.turntable);
+        history.push_back (step);
+        const auto incremental = painted.turntable.createComponentSnapshot (painted.turntable.getLocalBounds());
+
+        ShownTurntable fresh;
+
+        for (const auto& earlier : history)
+            earlier (fresh.turntable);
+
+        const auto direct = fresh.turntable.createComponentSnapshot (fresh.turntable.getLocalBounds());
+        ASSERT_EQ (incremental.getBounds(), direct.getBounds());
+
+        int differing = 0;
+
+        for (int y = 0; y < direct.getHeight(); ++y)
+            for (int x = 0; x < direct.getWidth(); ++x)
+                differing += incremental.getPixelAt (x, y) != direct.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
 }
