@@ -1,6 +1,11 @@
 #include "GalleryPage.h"
+#include "WindowPictures.h"
+
+#include "common/MouseEvents.h"
 
 #include "gui/toolkit/colours/Palette.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
+#include "gui/toolkit/looks/LookAndFeelContextMenu.h"
 #include "gui/toolkit/looks/custom/LookAndFeelCustomSymbol.h"
 #include "gui/toolkit/looks/custom/LookAndFeelDiscIconButton.h"
 #include "gui/toolkit/looks/custom/LookAndFeelGRSlider.h"
@@ -16,7 +21,21 @@
 #include "gui/toolkit/meters/LevelMeterScale.h"
 #include "gui/toolkit/meters/LinearMeter.h"
 #include "gui/toolkit/meters/MainMeterBackground.h"
+#include "gui/toolkit/meters/MeterBackground.h"
 #include "gui/toolkit/meters/TempBoxMeter.h"
+#include "gui/toolkit/meters/views/CaptionClickBackground.h"
+#include "gui/toolkit/meters/views/CaptionLabel.h"
+#include "gui/toolkit/meters/views/CaptionPanel.h"
+#include "gui/toolkit/meters/views/ColourSwatch.h"
+#include "gui/toolkit/meters/views/DecibelScale.h"
+#include "gui/toolkit/meters/views/GRMeter.h"
+#include "gui/toolkit/meters/views/LevelDistributionMeter.h"
+#include "gui/toolkit/meters/views/LevelReadout.h"
+#include "gui/toolkit/meters/views/LoudnessMeter.h"
+#include "gui/toolkit/meters/views/LoudnessScale.h"
+#include "gui/toolkit/meters/views/NeedleMeter.h"
+#include "gui/toolkit/meters/views/PeakReadout.h"
+#include "gui/toolkit/meters/views/StepperCaption.h"
 #include "gui/toolkit/plot/Plot.h"
 #include "gui/toolkit/plot/PlotLayer.h"
 
@@ -414,6 +433,175 @@ private:
     Plot plot;
     std::array<PlotLayer, 3> layers;
 };
+//==============================================================================
+/** A peak readout a while after it was made, so that its over colour may show. */
+struct SettledPeakReadout : PeakReadout
+{
+    juce::uint32 getMilliseconds() const override { return resetTime + 1000; }
+};
+
+/** The toolkit's further meter views as an owner would feed them: a needle meter on a caption
+    panel, the two readouts, a stepper caption with the pointer over its lower half, a caption
+    label and a swatch each way, the second decibel scale beside a dual gain-reduction meter,
+    a level distribution, and a loudness meter with its scale.
+*/
+class MeterViewsPage : public GalleryPage
+{
+public:
+    explicit MeterViewsPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (600), scaled (430));
+
+        panel.setCaption ("GAIN REDUCTION");
+        place (panel, 10, 10, 200, 150);
+        needle.dual = true;
+        needle.secondNeedleColour = juce::Colour (Palette::orange);
+        feed (needle, { 9.0f, 13.0f }, { 4.5f, 7.0f });
+        needle.setScale (scale);
+        panel.addAndMakeVisible (needle);
+        needle.setBounds (scaled (10), scaled (10), scaled (180), scaled (110));
+
+        level.caption = "RMS";
+        peak.caption = "PEAK";
+        peak.peakOverColour = juce::Colour (Palette::pink);
+        peak.peakThreshold = 0.0;
+        level.setLevel (0, -12.34f);
+        peak.setLevel (0, 1.5f);
+
+        for (auto* readout : std::initializer_list<MeterBase*> { &level, &peak })
+            readout->setScale (scale);
+
+        place (level, 220, 10, 110, 70);
+        place (peak, 220, 90, 110, 70);
+
+        stepper.setModeNames ({ "VU", "PPM", "K-14", "K-20" });
+        stepper.setModeIndex (1);
+        stepper.setScale (scale);
+        place (stepper, 340, 10, 120, 60);
+        stepper.mouseMove (MouseEvents::make (stepper, { 4.0f * scale, (float) stepper.getHeight() - 6.0f * scale }));
+
+        caption.setText ("INPUT");
+        caption.setScale (scale);
+        place (caption, 340, 80, 120, 16);
+
+        on.setOn (true);
+        on.onColour = juce::Colour (Palette::lightBlue);
+        place (on, 470, 10, 20, 20);
+        place (off, 500, 10, 20, 20);
+
+        clickBackground.setModeNames ({ "Short term", "Integrated" });
+        clickBackground.setScale (scale);
+        place (clickBackground, 340, 104, 250, 56);
+
+        for (auto* view : std::initializer_list<ScalableView*> { &decibels, &reduction, &distribution, &loudnessScale, &loudness })
+        {
+            view->setScale (scale);
+            view->setLayoutValues (0.0f, (float) scaled (10), 0.0f, (float) scaled (10));
+        }
+
+        decibels.setRange (-24.0f, 0.0f);
+        place (decibels, 10, 180, 50, 240);
+
+        reduction.dual = true;
+        reduction.setRange (-24.0f, 0.0f);
+        feed (reduction, { 6.0f, 9.5f }, {});
+        place (reduction, 64, 180, 40, 240);
+
+        // Most of the time near -14 dB.
+        for (int at = -40; at <= 0; ++at)
+            distribution.setShare (at, std::exp (-0.5f * std::pow (((float) at + 14.0f) / 5.0f, 2.0f)));
+
+        distribution.setRange (-40.0f, 0.0f);
+        place (distribution, 130, 180, 150, 240);
+
+        loudnessScale.setRange (-40.0f, 0.0f);
+        place (loudnessScale, 300, 180, 50, 240);
+
+        loudness.setRange (-40.0f, 0.0f);
+        feed (loudness, { -16.0f, -14.0f, -23.0f, 8.0f }, {});
+        loudness.setLayoutValues (0.0f, (float) scaled (10), 0.0f, (float) scaled (26));
+        place (loudness, 354, 180, 60, 240);
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        // The caption-click background draws nothing itself: its caption strip, outlined.
+        g.setColour (juce::Colour (Palette::grey));
+        g.drawRect (clickBackground.getBounds());
+        g.drawRect (clickBackground.getBounds().withHeight (clickBackground.getCaptionHeight()));
+        g.setFont (FontRegistry::getRegularFont (11.0f * scale));
+        g.drawText ("caption: tells, below: steps", clickBackground.getBounds().withTrimmedTop (clickBackground.getCaptionHeight()), juce::Justification::centred, false);
+    }
+
+private:
+    /** Writes the levels and raises the held peaks as a refresh tick does. */
+    static void feed (MeterBase& meter, std::initializer_list<float> peaks, std::initializer_list<float> now)
+    {
+        int i = 0;
+
+        for (const auto v : peaks)
+            meter.setLevel (i++, v);
+
+        meter.updatePeakHolds();
+        i = 0;
+
+        for (const auto v : now)
+            meter.setLevel (i++, v);
+    }
+
+    CaptionPanel panel;
+    NeedleMeter needle;
+    LevelReadout level;
+    SettledPeakReadout peak;
+    StepperCaption stepper;
+    CaptionLabel caption;
+    ColourSwatch on, off;
+    CaptionClickBackground clickBackground;
+    DecibelScale decibels;
+    GRMeter reduction;
+    LevelDistributionMeter distribution;
+    LoudnessScale loudnessScale;
+    LoudnessMeter loudness;
+};
+
+//==============================================================================
+/** A mode caption with its menu of modes open: the caption draws nothing, the menu is JUCE's
+    in the context-menu look.
+*/
+class MeterModeMenuPage : public GalleryPage
+{
+public:
+    explicit MeterModeMenuPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (260), scaled (240));
+        menuLook.scale = uiScale;
+
+        modes.setModeNames ({ "Peak", "RMS", "VU", "K-14", "K-20" });
+        modes.setModeIndex (2);
+        modes.setMenuLook (&menuLook);
+        modes.setScale (scale);
+        place (modes, 10, 90, 100, 30);
+
+        // Opened as a right click opens it, at the pointer, inside the page.
+        const juce::Rectangle<int> pointer (scaled (40), scaled (110), 0, 0);
+        modes.createModeMenu().showMenuAsync (juce::PopupMenu::Options().withParentComponent (this).withTargetScreenArea (pointer).withItemThatMustBeVisible (modes.getModeIndex() + 1),
+                                              [] (int) {});
+    }
+
+    ~MeterModeMenuPage() override { WindowPictures::closeMenusAndMessageBoxes(); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colour (Palette::grey));
+        g.drawRect (modes.getBounds());
+    }
+
+private:
+    LookAndFeelContextMenu menuLook;
+    MeterBackground modes;
+};
 } // namespace
 
 std::vector<GalleryEntry> getMeterGalleryEntries()
@@ -422,5 +610,7 @@ std::vector<GalleryEntry> getMeterGalleryEntries()
              makeGalleryEntry<NakedLooksPage> ("naked-looks"),
              makeGalleryEntry<NumericMetersPage> ("meters-numeric"),
              makeGalleryEntry<LevelMetersPage> ("meters-level"),
+             makeGalleryEntry<MeterViewsPage> ("meters-views"),
+             makeGalleryEntry<MeterModeMenuPage> ("meters-mode-menu"),
              makeGalleryEntry<PlotPage> ("plot") };
 }

@@ -54,6 +54,11 @@ void MeterBackground::setModeAndNotify (int index)
 {
     // The limit is the number of names, not the last name's index.
     modeIndex = juce::jlimit (0, modeNames.size(), index);
+    notifyModeChanged();
+}
+
+void MeterBackground::notifyModeChanged()
+{
     ListenerCalls::callBackwards (*this, listeners, [this] (Listener& l)
                                   { l.meterModeChanged (this); });
 }

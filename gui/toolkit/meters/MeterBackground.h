@@ -69,13 +69,20 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override {}
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
-private:
+    const juce::StringArray& getModeNames() const noexcept { return modeNames; }
+    int getClickMode() const noexcept { return clickMode; }
+
+protected:
     /** The number of modes stepped through; 0 when there are none. */
     int getNumModes() const noexcept;
 
     /** Sets the mode, limited to 0 .. number of names, and tells every listener. */
     void setModeAndNotify (int index);
 
+    /** Tells every listener that the mode changed, the last added first. */
+    void notifyModeChanged();
+
+private:
     int modeIndex = 0;
     bool hovered = false;
     bool pressed = false;

@@ -40,9 +40,13 @@ public:
 
     void resized() override;
 
+    /** What the last partial repaint of a view that repaints only what changed covered. */
+    juce::Rectangle<int> getLastDirtyArea() const noexcept { return lastDirtyArea; }
+
     int holdTicks = 100; // refresh ticks a held peak stays before it falls
 
 protected:
+    juce::Rectangle<int> lastDirtyArea;
     juce::Array<float> levels;
     juce::Array<float> heldPeaks;
     juce::Array<int> holdCounters;
