@@ -182,6 +182,8 @@ TEST_F (Transport, TheEndOfANonLoopingSourceStopsPlaybackAndTellsTheListeners)
     EXPECT_TRUE (transport.hasStreamFinished());
     dispatchPendingMessages();
     EXPECT_EQ (changes.count, 1);
+
+    transport.setSource (nullptr); // before the reader goes
 }
 
 TEST_F (Transport, PositionsAndLengthsFollowTheResamplingRatio)
