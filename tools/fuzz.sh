@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz and runs it for the given minutes on one core.
-#   bash tools/fuzz.sh TARGET MINUTES      TARGET: state, settings or code
+#   bash tools/fuzz.sh TARGET MINUTES      TARGET: state, settings, code or package
 # New inputs collect in build-fuzz/corpus/TARGET; a failing input is written to
 # build-fuzz/artifacts/TARGET/. Check a failing input in under tests/fuzz/failures/TARGET/ once
 # it is mended: the normal test run replays that folder and tests/fuzz/corpus/TARGET/.
-# The seed corpus and the dictionary are written by the product itself:
+# The seed corpus and the dictionaries are written by the product itself:
 #   build/tests/fuzz/qvn_fuzz_seeds tests/fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +14,9 @@ target=${1:-}
 minutes=${2:-}
 
 case "$target" in
-    state | settings | code) ;;
+    state | settings | code | package) ;;
     *)
-        echo "usage: bash tools/fuzz.sh state|settings|code MINUTES" >&2
+        echo "usage: bash tools/fuzz.sh state|settings|code|package MINUTES" >&2
         exit 1
         ;;
 esac
@@ -42,7 +42,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 exec "build-fuzz/tests/fuzz/qvn_fuzz_$target" "$work" "tests/fuzz/corpus/$target" "tests/fuzz/failures/$target" \
-    -dict=tests/fuzz/xml.dict \
+    -dict="tests/fuzz/$([ "$target" = package ] && echo zip || echo xml).dict" \
     -max_total_time=$((minutes * 60)) \
     -max_len=16384 \
     -timeout=10 \

@@ -37,5 +37,5 @@ TEST_P (FuzzCorpus, EveryCheckedInInputPasses)
     EXPECT_GT (count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, FuzzCorpus, testing::Values ("state", "settings", "code"), [] (const auto& target)
+INSTANTIATE_TEST_SUITE_P (Targets, FuzzCorpus, testing::Values ("state", "settings", "code", "package"), [] (const auto& target)
                           { return std::string (target.param); });

@@ -14,12 +14,15 @@ std::unique_ptr<FuzzTarget> FuzzTarget::create (const juce::String& name)
     if (name == "code")
         return createCodeTarget();
 
+    if (name == "package")
+        return createPackageTarget();
+
     return nullptr;
 }
 
 juce::StringArray FuzzTarget::getNames()
 {
-    return { "state", "settings", "code" };
+    return { "state", "settings", "code", "package" };
 }
 
 juce::String findBadParameterValue (const ParamController& controller)

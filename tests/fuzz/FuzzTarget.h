@@ -19,7 +19,7 @@ public:
 
     virtual juce::String run (const std::uint8_t* data, size_t size) = 0;
 
-    /** "state", "settings" or "code"; null for another name. */
+    /** "state", "settings", "code" or "package"; null for another name. */
     static std::unique_ptr<FuzzTarget> create (const juce::String& name);
 
     /** The names create takes, in order. */
@@ -35,6 +35,9 @@ std::unique_ptr<FuzzTarget> createSettingsTarget();
 
 /** A state code pasted into the editor, and the share code made from it. */
 std::unique_ptr<FuzzTarget> createCodeTarget();
+
+/** A local data package imported over the maker folder: the input is the zip file. */
+std::unique_ptr<FuzzTarget> createPackageTarget();
 
 class ParamController;
 

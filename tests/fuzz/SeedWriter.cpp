@@ -5,6 +5,7 @@
 #include "framework/settings/GlobalParamList.h"
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StateChunk.h"
+#include "gui/shell/settings/LocalDataPackage.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -128,6 +129,27 @@ int main (int argc, char** argv)
         write (corpus.getChildFile ("settings"), "settings-file", makerFolder.getChildFile (params.getSettingsFileName()).loadFileAsString());
         write (corpus.getChildFile ("settings"), "global-conf", makerFolder.getChildFile (GlobalParamList::defaultFileName).loadFileAsString());
 
+        // The maker folder as the product exports it, and deflated with a folder, as another
+        // zip tool may pack it; at a fixed time, so that only content changes show.
+        const juce::Time fixedTime (2024, 0, 1, 12, 0, 0, 0, false);
+        corpus.getChildFile ("package").createDirectory();
+
+        for (const auto& file : makerFolder.findChildFiles (juce::File::findFiles, true))
+            file.setLastModificationTime (fixedTime);
+
+        if (! LocalDataPackage (makerFolder).exportTo (corpus.getChildFile ("package").getChildFile ("exported")).succeeded())
+            std::cerr << "cannot export the maker folder\n";
+
+        juce::ZipFile::Builder deflated;
+
+        for (const auto& file : makerFolder.findChildFiles (juce::File::findFiles, false))
+            deflated.addEntry (new juce::FileInputStream (file), 9, file.getFileName(), fixedTime);
+
+        deflated.addEntry (new juce::MemoryInputStream ("<preset/>", 9, true), 9, "Other Plugin/presets/First.xml", fixedTime);
+        juce::MemoryOutputStream packed;
+        deflated.writeToStream (packed, nullptr);
+        corpus.getChildFile ("package").getChildFile ("deflated").replaceWithData (packed.getData(), packed.getDataSize());
+
         for (int i = 0; i < params.getNumParameters(); ++i)
         {
             const auto& parameter = params.getParameter (i);
@@ -167,5 +189,14 @@ int main (int argc, char** argv)
         dictionary << dictionaryEntry (word.toStdString()) << "\n";
 
     write (out, "xml.dict", dictionary);
+
+    // The zip records' signatures, and names and fields an importer must see through.
+    const char* const zipWords[] = { "PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "\x14", "\x08", "\xff\xff\xff\xff", "\xff\xff", "\xa1\xed", LocalDataPackage::requiredFileName, "/", "\\", "..", "~", "C:", "\xc0\xaf", "\n" };
+    juce::String zipDictionary ("# Zip records and hostile names; written by qvn_fuzz_seeds.\n");
+
+    for (const auto* word : zipWords)
+        zipDictionary << dictionaryEntry (word) << "\n";
+
+    write (out, "zip.dict", zipDictionary);
     return 0;
 }
