@@ -150,7 +150,7 @@ public:
             spinner.timerCallback();
 
         spinner.stopTimer();
-        place (spinner, 250, 156, 40, 40);
+        place (spinner, 300, 150, 40, 40);
     }
 
     void paint (juce::Graphics& g) override
