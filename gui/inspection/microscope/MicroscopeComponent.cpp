@@ -1,0 +1,642 @@
+#include "MicroscopeComponent.h"
+
+#include "processor/DiscDimensions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// The field of view at the focus is 4 / zoom metres wide.
+constexpr double fieldWidthTimesZoom = 4.0;
+// The model space the view spans, past the field, to each side and up and down.
+constexpr double viewWidthFactor = 1.6;
+constexpr double viewHeightFactor = 3.9;
+// A view this many times the disc radius (in millimetres, both sides) shows the whole disc.
+constexpr double wholeDiscMillimetresPerRadius = 2000.0;
+
+// What the lights do while the whole disc, or the disc model, is in view.
+constexpr double overviewLightAngle = 95.0;
+constexpr double overviewLightElevation = 1.2;
+
+// The disc turns so that a groove phase lies under the camera, a quarter turn on.
+constexpr double rotationOffset = 1.5707963705062866;
+
+double wrapTwoPi (double x) noexcept
+{
+    const auto wrapped = std::fmod (x, twoPi);
+    return wrapped < 0.0 ? wrapped + twoPi : wrapped;
+}
+
+double smootherstep (double x) noexcept
+{
+    const auto t = std::clamp (x, 0.0, 1.0);
+    return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
+
+bool isPositive (double x) noexcept { return std::isfinite (x) && x > 0.0; }
+
+int overlayPixels (float units, float scale) noexcept { return (int) std::floor (units * scale + 0.5f); }
+} // namespace
+
+MicroscopeComponent::MicroscopeComponent (ParamController& controller)
+    : params (controller)
+    , modifierSource ([]
+                      { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
+{
+    juce::OpenGLPixelFormat format (8, 8, 16, 0);
+    format.multisamplingLevel = 8;
+    openGLContext.setPixelFormat (format);
+    openGLContext.setMultisamplingEnabled (true);
+    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    openGLContext.setContinuousRepainting (false);
+    openGLContext.setComponentPaintingEnabled (true);
+    setOpaque (true);
+}
+
+MicroscopeComponent::~MicroscopeComponent()
+{
+    // The render thread must end before anything it reads goes.
+    shutdownOpenGL();
+    listeners.clear();
+}
+
+void MicroscopeComponent::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void MicroscopeComponent::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+//==============================================================================
+void MicroscopeComponent::setDiscSize (int sizeIndex)
+{
+    discSize = juce::jlimit (0, 2, sizeIndex);
+}
+
+void MicroscopeComponent::setDiscDiameter (float millimetres)
+{
+    if (! isPositive (millimetres))
+        return;
+
+    discRadius = millimetres * 0.5f * 0.001f;
+    staticMeshesDirty = true;
+}
+
+void MicroscopeComponent::setRpm (double newRpm)
+{
+    if (isPositive (newRpm))
+        rpm = newRpm;
+}
+
+void MicroscopeComponent::setSampleRate (double recordsPerSecond)
+{
+    if (isPositive (recordsPerSecond))
+        sampleRate = recordsPerSecond;
+}
+
+void MicroscopeComponent::setGrooveData (const GrooveRecord* records, int count, double startSeconds)
+{
+    grooveRecords = count > 0 ? records : nullptr;
+    grooveCount = grooveRecords != nullptr ? count : 0;
+    grooveStart = startSeconds;
+}
+
+void MicroscopeComponent::setCoarseData (const CoarseRecord* records, int count)
+{
+    coarseRecords = count > 0 ? records : nullptr;
+    coarseCount = coarseRecords != nullptr ? count : 0;
+}
+
+void MicroscopeComponent::refresh (bool noOverlayRepaint, bool rebuild)
+{
+    // It reads the desktop and the bounds.
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    displayPixelsPerMm = findDisplayPixelsPerMm();
+
+    const auto width = getWidth(), height = getHeight();
+    const auto hasSize = width > 0 && height > 0;
+
+    // An empty view keeps the numbers of the last one it had: they divide by its size.
+    if (hasSize)
+    {
+        pixelsPerMm = (float) (width * (double) zoom.load() / (fieldWidthTimesZoom * 1000.0));
+        magnification = pixelsPerMm / displayPixelsPerMm;
+    }
+
+    const auto wholeDisc = isWholeDiscVisible();
+    camera.cameraRadius.setTarget (wholeDisc ? 0.0 : camera.cameraRadius.getUserValue());
+
+    if (grooveMode && ! wholeDisc)
+    {
+        camera.lightAngle.setTarget (camera.lightAngle.getUserValue());
+        camera.viewAngleFollower.setTarget (camera.viewAngleFollower.getUserValue());
+        camera.lightElevation.setTarget (camera.lightElevation.getUserValue());
+    }
+    else
+    {
+        camera.lightAngle.setTarget (overviewLightAngle);
+        camera.viewAngleFollower.setTarget (camera.viewAngle.getCurrentValue());
+        camera.lightElevation.setTarget (overviewLightElevation);
+    }
+
+    if (hasSize)
+    {
+        const auto metresPerPixel = 1.0 / ((double) pixelsPerMm * 1000.0);
+        const auto viewWidth = width * metresPerPixel * viewWidthFactor;
+        const auto viewHeight = height * metresPerPixel * viewHeightFactor;
+        const auto r = camera.cameraRadius.getCurrentValue();
+
+        if (r - viewWidth / 2.0 < 0.0)
+        {
+            viewAngleStart = 0.0f;
+            viewAngleEnd = (float) pi;
+        }
+        else
+        {
+            viewAngleStart = (float) wrapTwoPi (std::atan2 (r, viewHeight / 2.0));
+            viewAngleEnd = (float) wrapTwoPi (std::atan2 (r, -viewHeight / 2.0));
+        }
+    }
+
+    zoomMeshStep = meshStepForZoom (zoom);
+
+    if (rebuild)
+        rebuildMeshes();
+
+    requestFrame();
+
+    if (! noOverlayRepaint)
+        repaintOverlay (false);
+}
+
+void MicroscopeComponent::rebuildMeshes()
+{
+    // Meshes live with a GL context; until one holds them there is nothing to rebuild, but the
+    // lock is taken as the rebuild will take it.
+    const juce::ScopedLock lock (meshLock);
+}
+
+//==============================================================================
+void MicroscopeComponent::setGrooveMode (bool shouldShowGroove)
+{
+    grooveMode = shouldShowGroove;
+}
+
+void MicroscopeComponent::setImperialUnits (bool shouldBeImperial)
+{
+    imperialUnits = shouldBeImperial;
+    repaint();
+}
+
+void MicroscopeComponent::setWireframe (bool shouldDrawWireframe)
+{
+    wireframe = shouldDrawWireframe;
+    requestFrame();
+}
+
+void MicroscopeComponent::setHeatMapMode (int mode)
+{
+    heatMapMode = mode;
+    requestFrame();
+}
+
+void MicroscopeComponent::setReticleMode (int mode)
+{
+    reticleMode = mode;
+    repaintOverlay (true);
+}
+
+void MicroscopeComponent::setMeshDetail (int index)
+{
+    if (meshDetail.exchange (index) != index)
+        refresh (false, true);
+}
+
+void MicroscopeComponent::setDollyMode (bool shouldDolly)
+{
+    dollyMode = shouldDolly;
+    requestFrame();
+}
+
+void MicroscopeComponent::setZoom (float newZoom)
+{
+    if (! std::isfinite (newZoom))
+        return;
+
+    newZoom = juce::jlimit (minZoom, maxZoom, newZoom);
+
+    if (newZoom != zoom.load())
+    {
+        zoom = newZoom;
+        refresh (false, false);
+    }
+}
+
+void MicroscopeComponent::setLightColours (juce::Colour main, juce::Colour main2)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        lighting.setLightColours (main, main2);
+    }
+
+    requestFrame();
+}
+
+MicroscopeLighting MicroscopeComponent::getLighting() const
+{
+    const juce::SpinLock::ScopedLockType lock (recordLock);
+    return lighting;
+}
+
+void MicroscopeComponent::setHeatRamp (int mode, const ColourRamp& ramp)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+
+        switch (mode)
+        {
+            case excursionHeat:
+                excursionRamp = ramp;
+                break;
+            case widthHeat:
+                widthRamp = ramp;
+                break;
+            case landHeat:
+                landRamp = ramp;
+                break;
+            default:
+                return;
+        }
+    }
+
+    requestFrame();
+}
+
+ColourRamp MicroscopeComponent::getHeatRamp (int mode) const
+{
+    const juce::SpinLock::ScopedLockType lock (recordLock);
+
+    switch (mode)
+    {
+        case excursionHeat:
+            return excursionRamp;
+        case widthHeat:
+            return widthRamp;
+        case landHeat:
+            return landRamp;
+        default:
+            return velocityRamp;
+    }
+}
+
+//==============================================================================
+void MicroscopeComponent::setViewAngle (float radians)
+{
+    if (! std::isfinite (radians))
+        return;
+
+    const auto angle = juce::jlimit (lowestViewAngle, highestViewAngle, radians);
+    camera.viewAngle.setTarget (angle);
+    camera.viewAngle.setUserValue (angle);
+    requestFrame();
+}
+
+void MicroscopeComponent::setLightAngle (float degrees)
+{
+    if (! std::isfinite (degrees))
+        return;
+
+    camera.lightAngle.setUserValue (degrees);
+
+    if (! isWholeDiscVisible())
+        camera.lightAngle.setTarget (degrees);
+
+    requestFrame();
+}
+
+void MicroscopeComponent::setCameraRadius (float radiusMetres)
+{
+    if (! std::isfinite (radiusMetres))
+        return;
+
+    const auto inner = (float) (DiscDimensions::innerDiameterMetres (discSize) * 0.5);
+    const auto outer = (float) (DiscDimensions::outerDiameterMetres (discSize) * 0.5);
+    const auto radius = juce::jlimit (inner, outer, radiusMetres);
+    camera.cameraRadius.setUserValue (radius);
+
+    if (! isWholeDiscVisible())
+    {
+        camera.cameraRadius.setTarget (radius);
+
+        if (isCtrlHeld())
+            camera.cameraRadius.jumpToTarget();
+    }
+
+    requestFrame();
+}
+
+void MicroscopeComponent::setDiscRotation (double radians)
+{
+    if (! std::isfinite (radians))
+        return;
+
+    camera.discRotation.setTarget (radians - rotationOffset);
+
+    if (isCtrlHeld())
+        camera.discRotation.jumpToTarget();
+
+    refresh (false, false);
+}
+
+void MicroscopeComponent::setViewTime (double seconds, double wholeSeconds)
+{
+    if (! std::isfinite (seconds) || std::isnan (wholeSeconds))
+        return;
+
+    const auto hasLength = wholeSeconds > 0.0;
+    double radius = 0.0, rotation = 0.0;
+
+    if (grooveMode)
+    {
+        if (grooveCount <= 0)
+            return;
+
+        const auto position = hasLength ? std::floor (grooveCount * seconds / wholeSeconds + 0.5) + 1.0 : 0.0;
+        const auto& record = grooveRecords[(size_t) juce::jlimit (0.0, (double) grooveCount - 1.0, position)];
+        radius = record.baseRadius;
+        rotation = -twoPi * (double) (float) record.phase;
+    }
+    else
+    {
+        if (coarseCount <= 0)
+            return;
+
+        const auto position = hasLength ? std::floor (coarseCount * seconds / wholeSeconds) : 0.0;
+        radius = coarseRecords[(size_t) juce::jlimit (0.0, (double) coarseCount - 1.0, position)].centreRadius;
+        rotation = -twoPi * seconds / secondsPerRevolution();
+    }
+
+    viewTime = seconds;
+    setCameraRadius ((float) radius);
+    setDiscRotation (rotation);
+}
+
+void MicroscopeComponent::resetAnimation()
+{
+    camera.reset();
+    firstFrame = true;
+}
+
+void MicroscopeComponent::snapAnimation()
+{
+    camera.snap();
+    requestFrame();
+}
+
+//==============================================================================
+bool MicroscopeComponent::isWholeDiscVisible() const noexcept
+{
+    return (double) getWidth() >= (double) discRadius * (double) pixelsPerMm * wholeDiscMillimetresPerRadius;
+}
+
+float MicroscopeComponent::zoomForMagnification (float m) const noexcept
+{
+    const auto width = getWidth();
+
+    if (width <= 0 || ! std::isfinite (m))
+        return zoom;
+
+    return (float) ((double) displayPixelsPerMm * fieldWidthTimesZoom * 1000.0 * m / width);
+}
+
+float MicroscopeComponent::fitZoom() const noexcept
+{
+    const auto radius = (double) discRadius;
+    const auto width = getWidth();
+
+    // Without a disc, or a view, there is nothing to fit.
+    if (! isPositive (radius) || width <= 0)
+        return zoom;
+
+    return (float) (width / ((overlayPixels (300.0f, uiScale) + 2) * radius));
+}
+
+double MicroscopeComponent::secondsInView() const noexcept
+{
+    return ((double) viewAngleEnd - (double) viewAngleStart) / twoPi * secondsPerRevolution();
+}
+
+int MicroscopeComponent::getGrooveMeshStep() const noexcept
+{
+    const auto detail = meshDetail.load();
+    return juce::isPositiveAndBelow (detail, meshDetailCount) ? meshDetailCount - detail : zoomMeshStep.load();
+}
+
+int MicroscopeComponent::meshStepForZoom (float zoomToUse) noexcept
+{
+    if (! isPositive (zoomToUse))
+        return 1;
+
+    const auto z = (double) zoomToUse;
+    const auto farness = 1.0 - smootherstep (std::min (1.0, z / (0.6 * (double) maxZoom)));
+    return std::max (1, (int) std::floor (farness * (double) maxZoom / z));
+}
+
+//==============================================================================
+bool MicroscopeComponent::getRadialRange (double& first, double& last) const noexcept
+{
+    first = last = 0.0;
+
+    if (grooveMode)
+    {
+        if (grooveCount <= 0)
+            return false;
+
+        first = grooveRecords[0].baseRadius;
+        last = grooveRecords[grooveCount - 1].baseRadius;
+        return true;
+    }
+
+    if (coarseCount <= 0)
+        return false;
+
+    first = coarseRecords[0].centreRadius;
+    last = coarseRecords[coarseCount - 1].centreRadius;
+    return true;
+}
+
+MicroscopeComponent::ReadOut MicroscopeComponent::getGrooveValuesAt (int index) const noexcept
+{
+    ReadOut values;
+
+    if (grooveCount <= 0)
+        return values;
+
+    const auto i = juce::jlimit (0, grooveCount - 1, index);
+    const auto& record = grooveRecords[i];
+    values.radius = record.baseRadius;
+    values.width = record.outerWall - record.innerWall;
+    values.excursion = (record.innerWall + record.outerWall) / 2.0 - record.baseRadius;
+
+    if (i > 0)
+    {
+        const auto& previous = grooveRecords[i - 1];
+        values.velocity = std::max (std::abs (record.outerWall - previous.outerWall), std::abs (record.innerWall - previous.innerWall)) * sampleRate;
+    }
+
+    const auto perRevolution = (int) std::floor (recordsPerRevolution());
+
+    if (perRevolution >= 0 && i >= perRevolution)
+    {
+        values.land = grooveRecords[i - perRevolution].innerWall - record.outerWall;
+        values.hasLand = true;
+    }
+
+    return values;
+}
+
+MicroscopeComponent::ReadOut MicroscopeComponent::getCoarseValuesAt (int index) const noexcept
+{
+    ReadOut values;
+
+    if (coarseCount <= 0)
+        return values;
+
+    const auto& record = coarseRecords[juce::jlimit (0, coarseCount - 1, index)];
+    values.radius = record.centreRadius;
+    values.width = record.width;
+    values.excursion = std::max (std::abs (record.innerExcursion), std::abs (record.outerExcursion));
+    values.velocity = record.velocity;
+    values.hasLand = record.land != CoarseRecord::noLand;
+    values.land = values.hasLand ? record.land : 0.0;
+    return values;
+}
+
+//==============================================================================
+MicroscopeOverlay MicroscopeComponent::getOverlay() const
+{
+    MicroscopeOverlay::View view;
+    view.width = getWidth();
+    view.height = getHeight();
+    view.uiScale = uiScale;
+    view.pixelsPerMm = pixelsPerMm;
+    view.magnification = magnification;
+    view.imperial = imperialUnits;
+    view.reticleMode = reticleMode;
+    return MicroscopeOverlay::compute (view);
+}
+
+void MicroscopeComponent::repaintOverlay (bool force)
+{
+    const auto strip = overlayPixels (40.0f, uiScale);
+    repaint (0, 0, getWidth(), strip);
+
+    if (reticleMode != MicroscopeOverlay::none || force)
+        repaint (0, getHeight() / 2 - strip, getWidth(), overlayPixels (80.0f, uiScale));
+}
+
+void MicroscopeComponent::setModifierSource (std::function<juce::ModifierKeys()> source)
+{
+    modifierSource = source != nullptr ? std::move (source) : []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+}
+
+//==============================================================================
+void MicroscopeComponent::mouseDown (const juce::MouseEvent& e)
+{
+    // The last added first; a listener may remove itself meanwhile.
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->microscopeMouseDown (e);
+}
+
+void MicroscopeComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i])
+            listener->microscopeMouseDrag (e);
+}
+
+void MicroscopeComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    // Any wheel without an upward turn, a sideways scroll included, zooms out.
+    setZoom (wheel.deltaY > 0.0f ? zoom * 1.2f : zoom / 1.2f);
+}
+
+void MicroscopeComponent::paint (juce::Graphics& g)
+{
+    getOverlay().paint (g);
+}
+
+void MicroscopeComponent::resized()
+{
+    refresh (false, true);
+}
+
+//==============================================================================
+void MicroscopeComponent::initialise()
+{
+    texturesLoaded = false;
+    firstFrame = true;
+}
+
+void MicroscopeComponent::render()
+{
+    using namespace juce::gl;
+
+    // The room's colour until the scene is drawn.
+    glClearColor (35.0f / 255.0f, 35.0f / 255.0f, 35.0f / 255.0f, 0.0f);
+    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void MicroscopeComponent::shutdown()
+{
+}
+
+//==============================================================================
+void MicroscopeComponent::requestFrame()
+{
+    openGLContext.triggerRepaint();
+}
+
+bool MicroscopeComponent::isCtrlHeld() const
+{
+    return modifierSource().isCtrlDown();
+}
+
+float MicroscopeComponent::findDisplayPixelsPerMm() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto bounds = getScreenBounds();
+    const juce::Displays::Display* holder = nullptr;
+    auto largestArea = 0;
+
+    for (const auto& display : displays.displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (bounds);
+        const auto area = overlap.getWidth() * overlap.getHeight();
+
+        if (area > largestArea)
+        {
+            largestArea = area;
+            holder = &display;
+        }
+    }
+
+    if (holder == nullptr)
+        holder = displays.getPrimaryDisplay();
+
+    // A display that reports no density counts as the usual 96 dots per inch.
+    const auto dpi = holder != nullptr && isPositive (holder->dpi) ? holder->dpi : 96.0;
+    const auto scale = holder != nullptr && isPositive (holder->scale) ? holder->scale : 1.0;
+    return (float) (dpi / millimetresPerInch / scale);
+}

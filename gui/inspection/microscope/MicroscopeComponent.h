@@ -1,0 +1,290 @@
+#pragma once
+
+#include "gui/inspection/microscope/CameraAnimation.h"
+#include "gui/inspection/microscope/CoarseRecord.h"
+#include "gui/inspection/microscope/MicroscopeLighting.h"
+#include "gui/inspection/microscope/MicroscopeOverlay.h"
+#include "gui/toolkit/colours/ColourRamp.h"
+#include "processor/InspectionRecords.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+
+class ParamController;
+
+/** The OpenGL view of the inspection page: the captured groove, or the whole side's disc model
+    as a heat map, seen through a microscope-like camera, with a two-dimensional overlay of
+    reticle, scale bar and magnification.
+
+    The message thread sets the view up: data, modes, zoom, and the targets and user values of
+    the camera's smoothed values. The GL render thread draws frames from them on request and
+    moves the smoothed values towards their targets. Everything the render thread reads is a
+    single value written whole (relaxed atomics); the colour ramps and the lights, which are
+    records, cross under a spin lock, and the groove mesh under meshLock.
+
+    Lengths are metres and angles radians, except the light angle (degrees). Sizes are logical
+    pixels.
+*/
+class MicroscopeComponent : public juce::OpenGLAppComponent
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void microscopeMouseDown (const juce::MouseEvent&) = 0;
+        virtual void microscopeMouseDrag (const juce::MouseEvent&) = 0;
+    };
+
+    enum HeatMap
+    {
+        excursionHeat = 0,
+        widthHeat,
+        velocityHeat,
+        landHeat
+    };
+
+    static constexpr float minZoom = 10.0f;
+    static constexpr float maxZoom = 16384.0f;
+    static constexpr float defaultZoom = 32.0f;
+    static constexpr double defaultRpm = 100.0 / 3.0;
+    static constexpr double millimetresPerInch = 25.4;
+    static constexpr float lowestViewAngle = -1.5707964f; // looking along the surface
+    static constexpr float highestViewAngle = 0.34906584f; // 20 degrees past straight down
+    static constexpr int meshDetailCount = 5;
+
+    /** Velocity is always coloured by this fixed ramp (metres per second). */
+    static constexpr ColourRamp velocityRamp { 0.0f, 0.2f, 0.2f, 0.4f, 0xff101010, 0xff101010, 0xfffecb8f };
+
+    /** The controller is not owned; the page passes the processor's. */
+    explicit MicroscopeComponent (ParamController&);
+    ~MicroscopeComponent() override;
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    //==============================================================================
+    // Data (Message thread). The records are not owned: the owner keeps them alive while they are set.
+
+    /** 0 for a 7-inch, 1 for a 10-inch, 2 for a 12-inch disc: the camera's radial limits. */
+    void setDiscSize (int sizeIndex);
+    /** Millimetres; the static meshes follow. A value that is not a positive number is ignored. */
+    void setDiscDiameter (float millimetres);
+    /** Revolutions per minute; a value that is not a positive number is ignored. */
+    void setRpm (double rpm);
+    /** Records per second of the shown data; a value that is not a positive number is ignored. */
+    void setSampleRate (double recordsPerSecond);
+    void markStaticMeshesDirty() noexcept { staticMeshesDirty = true; }
+    void setGrooveData (const GrooveRecord* records, int count, double startSeconds);
+    void setCoarseData (const CoarseRecord* records, int count);
+
+    /** Works out the view numbers again from the size, the zoom and the display, and the targets
+        that depend on the mode and the whole-disc view; then rebuilds the shown mesh (rebuild) or
+        asks for a frame, and repaints the overlay unless told not to.
+    */
+    void refresh (bool noOverlayRepaint, bool rebuild);
+
+    //==============================================================================
+    // View settings (message thread).
+
+    void setGrooveMode (bool shouldShowGroove);
+    bool isGrooveMode() const noexcept { return grooveMode; }
+    void setImperialUnits (bool shouldBeImperial);
+    bool isImperialUnits() const noexcept { return imperialUnits; }
+    void setWireframe (bool shouldDrawWireframe);
+    bool isWireframe() const noexcept { return wireframe; }
+    /** 0 excursion, 1 width, 2 velocity, 3 land. */
+    void setHeatMapMode (int mode);
+    int getHeatMapMode() const noexcept { return heatMapMode; }
+    /** 1 ruler, 2 hair cross, 3 none; repaints the overlay. */
+    void setReticleMode (int mode);
+    int getReticleMode() const noexcept { return reticleMode; }
+    /** 0 (very low) to 4 (very high); other values take the step from the zoom. */
+    void setMeshDetail (int index);
+    int getMeshDetail() const noexcept { return meshDetail; }
+    void setDollyMode (bool shouldDolly);
+    bool isDollyMode() const noexcept { return dollyMode; }
+    /** The view's angle range never changes the normals view of the label. */
+    bool getNormalsMode() const noexcept { return false; }
+
+    /** The editor's UI scale; the page writes it. */
+    void setUiScale (float scale) noexcept { uiScale = scale; }
+    float getUiScale() const noexcept { return uiScale; }
+
+    /** Clamped to minZoom..maxZoom; a changed zoom refreshes the view. Non-finite is ignored. */
+    void setZoom (float newZoom);
+    float getZoom() const noexcept { return zoom; }
+    void zoomIn() { setZoom (zoom * 1.2f); }
+    void zoomOut() { setZoom (zoom / 1.2f); }
+
+    /** The two main light colours: the pair of the light illustration's colour mode. */
+    void setLightColours (juce::Colour main, juce::Colour main2);
+    MicroscopeLighting getLighting() const;
+
+    /** The page's colour ramps of the heat map; velocity keeps its fixed ramp. */
+    void setHeatRamp (int mode, const ColourRamp& ramp);
+    ColourRamp getHeatRamp (int mode) const;
+
+    //==============================================================================
+    // Camera (message thread): targets and user values of the smoothed values.
+
+    /** Tilt in radians, clamped to lowestViewAngle..highestViewAngle. Non-finite is ignored. */
+    void setViewAngle (float radians);
+    /** Degrees; the target follows only while the whole disc is not in view. Non-finite is ignored. */
+    void setLightAngle (float degrees);
+    /** Clamped into the programme area of the disc size; the target follows only while the whole
+        disc is not in view, and jumps when Ctrl is held.
+    */
+    void setCameraRadius (float radiusMetres);
+    /** The disc turned so that the angle lies under the camera; jumps when Ctrl is held. */
+    void setDiscRotation (double radians);
+
+    /** Places the camera over the record that time t of the whole length T shows. Without
+        records nothing changes; T at or below 0 shows the first record.
+    */
+    void setViewTime (double seconds, double wholeSeconds);
+    double getViewTime() const noexcept { return viewTime; }
+
+    /** The smoothed values start afresh (reset parameters, all at their targets), and the next
+        frame only clears.
+    */
+    void resetAnimation();
+    /** Every value but the follower at its target at once. */
+    void snapAnimation();
+
+    CameraAnimation& getCamera() noexcept { return camera; }
+    const CameraAnimation& getCamera() const noexcept { return camera; }
+
+    //==============================================================================
+    // View numbers (message thread; refresh works them out).
+
+    float getPixelsPerMm() const noexcept { return pixelsPerMm; }
+    float getDisplayPixelsPerMm() const noexcept { return displayPixelsPerMm; }
+    float getMagnification() const noexcept { return magnification; }
+    float getDiscRadius() const noexcept { return discRadius; }
+    int getDiscSize() const noexcept { return discSize; }
+    double getRpm() const noexcept { return rpm; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getViewAngleStart() const noexcept { return viewAngleStart; }
+    float getViewAngleEnd() const noexcept { return viewAngleEnd; }
+    bool areStaticMeshesDirty() const noexcept { return staticMeshesDirty; }
+
+    /** The view is wider than the disc. */
+    bool isWholeDiscVisible() const noexcept;
+    /** The zoom at which the magnification (on the display that holds the view) is m. */
+    float zoomForMagnification (float m) const noexcept;
+    /** The zoom that shows the whole disc; the current zoom without a disc. */
+    float fitZoom() const noexcept;
+    /** Seconds of groove along the view's centre line. */
+    double secondsInView() const noexcept;
+    double secondsPerRevolution() const noexcept { return 60.0 / rpm; }
+    double recordsPerRevolution() const noexcept { return 60.0 / rpm * sampleRate; }
+
+    /** The step of the groove mesh: 5 down to 1 for the five details, otherwise the zoom's. */
+    int getGrooveMeshStep() const noexcept;
+    /** The zoom's step: many records per section far away, every record close up. */
+    static int meshStepForZoom (float zoom) noexcept;
+
+    //==============================================================================
+    // Read-outs (message thread).
+
+    const GrooveRecord* getGrooveRecords() const noexcept { return grooveRecords; }
+    int getGrooveRecordCount() const noexcept { return grooveCount; }
+    double getGrooveStartTime() const noexcept { return grooveStart; }
+    const CoarseRecord* getCoarseRecords() const noexcept { return coarseRecords; }
+    int getCoarseRecordCount() const noexcept { return coarseCount; }
+
+    struct ReadOut
+    {
+        double radius = 0.0;
+        double width = 0.0;
+        double excursion = 0.0;
+        double velocity = 0.0; // metres per second
+        double land = 0.0;
+        bool hasLand = false;
+    };
+
+    /** The first and last record's centre radius of the shown data; false without records. */
+    bool getRadialRange (double& first, double& last) const noexcept;
+    /** Groove values at a record (clamped); excursion is signed, towards the edge positive. */
+    ReadOut getGrooveValuesAt (int index) const noexcept;
+    /** Disc-model values at a block (clamped; negative counts as 0). */
+    ReadOut getCoarseValuesAt (int index) const noexcept;
+
+    /** The overlay the view paints now. */
+    MicroscopeOverlay getOverlay() const;
+
+    /** Repaints the overlay's top strip, and its centre band unless there is no reticle and
+        force is clear.
+    */
+    void repaintOverlay (bool force);
+
+    /** Where the view reads Ctrl from; the real-time modifier state unless replaced. */
+    void setModifierSource (std::function<juce::ModifierKeys()> source);
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // GL thread.
+    void initialise() override;
+    void render() override;
+    void shutdown() override;
+
+private:
+    void requestFrame();
+    void rebuildMeshes();
+    bool isCtrlHeld() const;
+    float findDisplayPixelsPerMm() const;
+
+    [[maybe_unused]] ParamController& params;
+
+    std::atomic<bool> grooveMode { true };
+    std::atomic<bool> wireframe { false };
+    std::atomic<int> heatMapMode { excursionHeat };
+    std::atomic<int> reticleMode { MicroscopeOverlay::ruler };
+    std::atomic<bool> imperialUnits { false };
+    std::atomic<float> uiScale { 1.0f };
+    std::atomic<float> pixelsPerMm { 1.0f };
+    std::atomic<float> displayPixelsPerMm { (float) (96.0 / millimetresPerInch) };
+    std::atomic<float> magnification { 1.0f };
+    std::atomic<float> discRadius { 0.0f };
+    std::atomic<int> discSize { 0 };
+    std::atomic<float> zoom { defaultZoom };
+    std::atomic<bool> dollyMode { false };
+    std::atomic<int> meshDetail { 0 };
+    std::atomic<int> zoomMeshStep { meshStepForZoom (defaultZoom) };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<double> rpm { defaultRpm };
+    std::atomic<double> viewTime { 0.0 };
+    std::atomic<float> viewAngleStart { 0.0f };
+    std::atomic<float> viewAngleEnd { 0.0f };
+    std::atomic<bool> texturesLoaded { false };
+    std::atomic<bool> staticMeshesDirty { false };
+    std::atomic<bool> firstFrame { true };
+
+    CameraAnimation camera;
+
+    juce::SpinLock recordLock; // the ramps and the lights, read whole by the render thread
+    ColourRamp excursionRamp { 0.0f, 0.5f, 0.5f, 1.0f, 0xffffffff, 0xffffffff, 0xffffffff };
+    ColourRamp widthRamp { 2e-5f, 6.5e-5f, 6.5e-5f, 1.5e-4f, 0xfffecb8f, 0xff101010, 0xff8bb9e7 };
+    ColourRamp landRamp { 5e-6f, 1e-5f, 1e-5f, 1e-5f, 0xfffe8fb5, 0xff101010, 0xff101010 };
+    MicroscopeLighting lighting;
+
+    const GrooveRecord* grooveRecords = nullptr;
+    int grooveCount = 0;
+    double grooveStart = 0.0;
+    const CoarseRecord* coarseRecords = nullptr;
+    int coarseCount = 0;
+
+    juce::CriticalSection meshLock;
+    juce::Array<Listener*> listeners;
+    std::function<juce::ModifierKeys()> modifierSource;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicroscopeComponent)
+};
