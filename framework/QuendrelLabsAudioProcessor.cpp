@@ -25,6 +25,10 @@ constexpr juce::int32 vendorHasSteps = 8;
 constexpr juce::int32 vendorNormalisedForText = 27;
 constexpr size_t vendorTextBytes = 256;
 
+// How long a save waits for the message thread to show the host its steps; it waits only
+// when the host wrote between steps since the last save.
+constexpr int hostStepReportTimeoutMs = 2000;
+
 std::set<QuendrelLabsAudioProcessor*> instances;
 
 // Set once a thread has processed a block: from then on it counts as an audio thread.
@@ -85,6 +89,8 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
     , product (productInfo)
     , paramController (std::move (manager), product.settingsFileName)
     , globalSettings (GlobalParamList::numSettings)
+    , hostStepReports ([this]
+                       { sendHostSteps(); })
 {
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);
@@ -358,6 +364,13 @@ void QuendrelLabsAudioProcessor::changeProgramName (int index, const juce::Strin
 //==============================================================================
 void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A host that keeps its own copy of the values reads the steps it wrote before it saves,
+    // so that what it reads now is what a restore gives back. VST2 hosts ask the plug-in.
+    if (wrapperType == wrapperType_VST3)
+        hostStepReports.flush (hostStepReportTimeoutMs);
+    else
+        hostStepReports.clearPending();
+
     updateNameFromHostTrack();
 
     juce::XmlElement root (StateCode::tagForProductName (product.name));
@@ -382,6 +395,12 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
     deferredProgram.index.store (DeferredProgramChange::none);
 
     updateNameFromHostTrack();
+
+    // The host reads every value anew after a restore.
+    hostStepReports.clearPending();
+
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+        paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
 
     auto root = StateChunk::read (data, sizeInBytes);
     paramController.resetToStoredPresets();
@@ -551,7 +570,22 @@ void QuendrelLabsAudioProcessor::notifyHostOfChangedParameters()
         if (! paramController.testAndClearChangeBits (index, Parameter::changeHost))
             continue;
 
-        const auto value = paramController.toHostNormalised (index, paramController.getNormalisedValue (index));
+        const auto value = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());
+        const auto position = getHostPositionOf (index);
+
+        if (juce::isPositiveAndBelow (position, (int) hostAdaptors.size()))
+            hostAdaptors[(size_t) position]->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void QuendrelLabsAudioProcessor::sendHostSteps()
+{
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+    {
+        if (! paramController.testAndClearChangeBits (index, Parameter::changeHostStep))
+            continue;
+
+        const auto value = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());
         const auto position = getHostPositionOf (index);
 
         if (juce::isPositiveAndBelow (position, (int) hostAdaptors.size()))
@@ -574,7 +608,9 @@ void QuendrelLabsAudioProcessor::setParameterNotifyingHost (int index, float nor
         }
     }
 
-    const auto hostValue = paramController.toHostNormalised (index, normalised);
+    // A stepped parameter shows the host the step it took, as a saved state will.
+    const auto shown = paramController.isValidIndex (index) ? paramController.getParameter (index).getNormalisedStepValue() : normalised;
+    const auto hostValue = paramController.toHostNormalised (index, shown);
     const auto position = getHostPositionOf (index);
 
     if (paramController.isValidIndex (index) && juce::isPositiveAndBelow (position, (int) hostAdaptors.size()))

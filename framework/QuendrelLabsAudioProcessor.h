@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/DataInterface.h"
+#include "framework/host/HostStepReports.h"
 #include "framework/host/ReaperAdaptor.h"
 #include "framework/parameters/ParamController.h"
 #include "framework/presets/PresetBank.h"
@@ -135,6 +136,9 @@ public:
         value whose host bit is set.
     */
     void notifyHostOfChangedParameters();
+    /** A host wrote a value that the parameter shows otherwise (a step); any thread. The host
+        is shown the parameter's value before the next save. */
+    void markHostStepReport() noexcept { hostStepReports.markPending(); }
     /** The editor's controls: history, dispatch when the lock is free, host notification. */
     void setParameterNotifyingHost (int index, float normalised);
     void beginParameterGesture (int hostPosition);
@@ -225,6 +229,8 @@ private:
     juce::String nameWithSuffix (const juce::String& base, int number) const;
     bool isNameTakenByOther (const juce::String& name) const;
     int getHostPositionOf (int index) const noexcept;
+    /** Message thread: sends the host the value of every parameter it wrote between steps. */
+    void sendHostSteps();
 
     const ProductInfo product;
     ParamController paramController;
@@ -246,6 +252,7 @@ private:
     std::atomic<ReaperAdaptor*> reaper { nullptr };
     std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
     juce::AudioBuffer<double> doubleBuffer;
+    HostStepReports hostStepReports; // after what it sends through: detached before that goes
     DeferredProgramChange deferredProgram { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)

@@ -18,7 +18,7 @@ Parameter& QuendrelLabsAudioProcessorParameter::parameter() const noexcept
 
 float QuendrelLabsAudioProcessorParameter::getValue() const
 {
-    return parameter().getNormalisedValue();
+    return parameter().getNormalisedStepValue();
 }
 
 void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
@@ -33,8 +33,16 @@ void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
 
     processor.dispatchHostChange();
 
-    // The host already has this value.
-    parameter().testAndClearChangeFlags (Parameter::changeHost);
+    // The host already has this value, unless it wrote one between two steps (or outside the
+    // range): then it is to be shown the value the parameter took.
+    auto& p = parameter();
+    p.testAndClearChangeFlags (Parameter::changeHost);
+
+    if (getValue() != newValue)
+    {
+        p.setChangeFlags (Parameter::changeHostStep);
+        processor.markHostStepReport();
+    }
 }
 
 float QuendrelLabsAudioProcessorParameter::getDefaultValue() const

@@ -207,6 +207,17 @@ double Parameter::roundValue (double x) const noexcept { return roundToDecimals 
 
 int Parameter::getNumSteps() const noexcept { return 0; }
 
+float Parameter::getNormalisedStepValue() const noexcept
+{
+    if (getNumSteps() == 0)
+        return getNormalisedValue();
+
+    // Read from the value alone, as the state's text is: a value and normalised value written
+    // at once by two threads may pair up crosswise for a moment.
+    const double low = minimum;
+    return valueToNormalised (low + detail::roundToInt (getValue() - low));
+}
+
 void Parameter::setRange (double newMinimum, double newMaximum, double newDefault, int numDecimals, bool keepValue)
 {
     if (newMinimum == minimum && newMaximum == maximum && newDefault == resetValue && numDecimals == decimals)

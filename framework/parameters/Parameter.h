@@ -69,7 +69,8 @@ public:
         changeValue = 0xffff,
         changeRange = 0x10000,
         changeVisibleRange = 0x20000,
-        changeDefault = 0x40000
+        changeDefault = 0x40000,
+        changeHostStep = 0x80000 // the host wrote a value between steps: it is to be shown the step
     };
 
     /** A curve point: (normalised position, linear fraction). */
@@ -100,6 +101,12 @@ public:
 
     /** 0 for a continuous parameter. */
     virtual int getNumSteps() const noexcept;
+
+    /** The normalised value of the step the value takes, which a saved state gives back; the
+        normalised value itself for a continuous parameter. It is what the host is shown: a
+        host that writes 0.4 to an Off|On switch reads 0 back at once, as it will after a restore.
+    */
+    virtual float getNormalisedStepValue() const noexcept;
     virtual void setRange (double newMinimum, double newMaximum, double newDefault, int numDecimals, bool keepValue);
     virtual void setVisibleRange (double newVisibleMinimum, double newVisibleMaximum, double newResetValue, int numDecimals);
     virtual void setMinMax (double newMinimum, double newMaximum);

@@ -194,6 +194,10 @@ TEST_F (Dispatch, HostHearsEditorChangesAndChangedValuesOnce)
     processor.notifyHostOfChangedParameters();
     EXPECT_EQ (host.values.size(), sentAfterLoad);
 
+    // A switch moved part of the way is shown to the host as the step it took.
+    processor.setParameterNotifyingHost (TestProcessor::active, 0.4f);
+    EXPECT_EQ (host.values.back(), std::make_pair ((int) TestProcessor::active, 0.0f));
+
     processor.beginParameterGesture (TestProcessor::gain);
     processor.endParameterGesture (TestProcessor::gain);
     processor.beginParameterGesture (99);

@@ -87,6 +87,78 @@ TEST_F (HostParameter, SetValueOfAnEqualValueStillReachesTheHandler)
     EXPECT_FALSE (processor.getParamController().getHistory().canUndo());
 }
 
+TEST_F (HostParameter, SteppedValuesReadAsTheirStepAtOnceAndAfterARestore)
+{
+    struct Case
+    {
+        int index;
+        float written, read;
+    };
+
+    const Case cases[] = {
+        { TestProcessor::active, 0.4f, 0.0f },
+        { TestProcessor::active, 0.5f, 1.0f },
+        { TestProcessor::diameter, 0.2f, 0.0f },
+        { TestProcessor::diameter, 0.3f, 0.5f },
+        { TestProcessor::diameter, 0.8f, 1.0f },
+        { TestProcessor::units, 0.6f, 1.0f },
+        { TestProcessor::width, 0.3f, 0.3f }, // continuous: as written
+    };
+
+    for (const auto& c : cases)
+    {
+        adaptor (c.index).setValue (c.written);
+        EXPECT_FLOAT_EQ (adaptor (c.index).getValue(), c.read) << c.index << " written " << c.written;
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        adaptor (c.index).setValue (1.0f - c.written);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_FLOAT_EQ (adaptor (c.index).getValue(), c.read) << c.index << " restored after " << c.written;
+    }
+}
+
+TEST (HostParameterReports, AVst3HostIsShownItsWritesBetweenStepsAtTheNextSaveOnce)
+{
+    TemporaryHome home;
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_VST })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        HostRecorder host;
+        processor.addListener (&host);
+        auto& adaptors = processor.getParameters();
+
+        adaptors[TestProcessor::active]->setValue (0.4f);
+        adaptors[TestProcessor::diameter]->setValue (0.3f);
+        adaptors[TestProcessor::width]->setValue (0.3f);
+        EXPECT_TRUE (host.values.empty()) << "a VST3 wrapper drops a report made inside the host's call";
+
+        // A VST2 host asks the plug-in for every value: it is not told.
+        const auto isVst3 = type == juce::AudioProcessor::wrapperType_VST3;
+        using Reports = std::vector<std::pair<int, float>>;
+        const Reports shown { { TestProcessor::diameter, 0.5f }, { TestProcessor::active, 0.0f } };
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        EXPECT_EQ (host.values, isVst3 ? shown : Reports()) << "VST3: " << isVst3;
+
+        host.values.clear();
+        processor.getStateInformation (state);
+        EXPECT_TRUE (host.values.empty()) << "shown once";
+
+        // A restore shows the host every value itself: a write before it is not reported after it.
+        adaptors[TestProcessor::active]->setValue (0.7f);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        processor.getStateInformation (state);
+        EXPECT_TRUE (host.values.empty());
+
+        processor.removeListener (&host);
+    }
+}
+
 TEST_F (HostParameter, SetValueNeverWaitsForTheControllerLock)
 {
     {

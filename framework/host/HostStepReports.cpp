@@ -1,0 +1,82 @@
+#include "framework/host/HostStepReports.h"
+
+#include <mutex>
+
+/** What a posted delivery reaches: the sender, until its owner goes. */
+struct HostStepReports::Courier : juce::ReferenceCountedObject
+{
+    explicit Courier (std::function<void()> sendToUse)
+        : send (std::move (sendToUse))
+    {
+    }
+
+    void deliver()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (send != nullptr)
+            send();
+    }
+
+    void detach()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        send = nullptr;
+    }
+
+    std::mutex mutex;
+    std::function<void()> send;
+};
+
+/** One posted flush; the waiter and the message queue share it, so either may let go first. */
+struct HostStepReports::Delivery : juce::CallbackMessage
+{
+    explicit Delivery (juce::ReferenceCountedObjectPtr<Courier> c)
+        : courier (std::move (c))
+    {
+    }
+
+    void messageCallback() override
+    {
+        courier->deliver();
+        done.signal();
+    }
+
+    juce::ReferenceCountedObjectPtr<Courier> courier;
+    juce::WaitableEvent done { true };
+};
+
+HostStepReports::HostStepReports (std::function<void()> send)
+    : courier (new Courier (std::move (send)))
+{
+}
+
+HostStepReports::~HostStepReports()
+{
+    courier->detach();
+}
+
+bool HostStepReports::flush (int timeoutMs)
+{
+    if (! pending.exchange (false))
+        return true;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        courier->deliver();
+        return true;
+    }
+
+    const juce::ReferenceCountedObjectPtr<Delivery> delivery (new Delivery (courier));
+
+    if (! delivery->post())
+    {
+        // No message loop will run it: keep the marks for a later flush.
+        pending.store (true);
+        return false;
+    }
+
+    return delivery->done.wait (timeoutMs);
+}

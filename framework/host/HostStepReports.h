@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+
+/**
+    Steps that a host which keeps its own copy of the parameter values (a VST3 host) has yet to
+    be shown.
+
+    A host that writes 0.4 to an Off|On switch reads 0 back from the plug-in, and a saved state
+    gives it 0 back after a restore; a host that answers from its own copy still holds 0.4 until
+    it is told. JUCE's VST3 wrapper tells the host of a change only on the message thread and
+    never inside the host's own call, so the host adaptor just marks the write (one atomic store,
+    fit for the audio thread) and the reports go out before the next save: at once when the save
+    runs on the message thread, else posted there and awaited for a bounded time. On Linux that
+    thread is the plug-in's own, or the host's while it runs the plug-in's events (an editor is
+    open or was).
+*/
+class HostStepReports
+{
+public:
+    /** send runs on the message thread and sends every marked step. */
+    explicit HostStepReports (std::function<void()> send);
+
+    /** After this, a report still on its way sends nothing. */
+    ~HostStepReports();
+
+    /** Any thread, the audio thread included. */
+    void markPending() noexcept { pending.store (true); }
+
+    /** Forgets the marks: a restored state is shown to the host whole. */
+    void clearPending() noexcept { pending.store (false); }
+
+    bool isPending() const noexcept { return pending.load(); }
+
+    /** Sends the pending reports before it returns; answers false when the message thread did
+        not take them within timeoutMs (they go out when it does). Never on the audio thread.
+    */
+    bool flush (int timeoutMs);
+
+private:
+    struct Courier;
+    struct Delivery;
+
+    juce::ReferenceCountedObjectPtr<Courier> courier;
+    std::atomic<bool> pending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (HostStepReports)
+};

@@ -1,0 +1,100 @@
+#include "TestProcessor.h"
+#include "common/MessageLoop.h"
+#include "common/Watchdog.h"
+
+#include "framework/host/HostStepReports.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+/** Counts the sends and notes whether each came on the message thread and before the
+    flushing thread had returned. */
+struct Sends
+{
+    std::atomic<int> count { 0 };
+    std::atomic<bool> offMessageThread { false };
+    std::atomic<bool> afterFlushReturned { false };
+    std::atomic<bool> flushReturned { false };
+
+    std::function<void()> sender()
+    {
+        return [this]
+        {
+            ++count;
+            offMessageThread = offMessageThread || ! juce::MessageManager::existsAndIsCurrentThread();
+            afterFlushReturned = afterFlushReturned || flushReturned;
+        };
+    }
+};
+} // namespace
+
+TEST (HostStepReports, SendOnlyWhatIsPendingAndOnlyOnce)
+{
+    Sends sends;
+    HostStepReports reports (sends.sender());
+
+    EXPECT_TRUE (reports.flush (0));
+    EXPECT_EQ (sends.count, 0) << "nothing was marked";
+
+    reports.markPending();
+    reports.markPending();
+    EXPECT_TRUE (reports.flush (0));
+    EXPECT_TRUE (reports.flush (0));
+    EXPECT_EQ (sends.count, 1);
+
+    reports.markPending();
+    reports.clearPending();
+    EXPECT_TRUE (reports.flush (0));
+    EXPECT_EQ (sends.count, 1) << "cleared marks are not sent";
+}
+
+TEST (HostStepReports, AFlushOnAnotherThreadSendsOnTheMessageThreadBeforeItReturns)
+{
+    const Watchdog watchdog;
+    Sends sends;
+    HostStepReports reports (sends.sender());
+    reports.markPending();
+
+    std::atomic<bool> answer { false };
+    std::thread saver ([&]
+                       {
+                           answer = reports.flush (600000);
+                           sends.flushReturned = true; });
+
+    EXPECT_TRUE (runMessagesUntil ([&]
+                                   { return sends.flushReturned.load(); }));
+    saver.join();
+
+    EXPECT_TRUE (answer);
+    EXPECT_EQ (sends.count, 1);
+    EXPECT_FALSE (sends.offMessageThread);
+    EXPECT_FALSE (sends.afterFlushReturned);
+}
+
+TEST (HostStepReports, AReportTheMessageThreadTakesLateIsSentThenOrNotAtAllOnceItsOwnerIsGone)
+{
+    for (const bool ownerLeavesFirst : { false, true })
+    {
+        Sends sends;
+        auto reports = std::make_unique<HostStepReports> (sends.sender());
+        reports->markPending();
+
+        // The message thread is busy in this test: the flush gives up at once.
+        bool answer = true;
+        std::thread saver ([&]
+                           { answer = reports->flush (0); });
+        saver.join();
+        EXPECT_FALSE (answer);
+        EXPECT_EQ (sends.count, 0);
+
+        if (ownerLeavesFirst)
+            reports.reset();
+
+        dispatchPendingMessages();
+        EXPECT_EQ (sends.count, ownerLeavesFirst ? 0 : 1) << "owner leaves first: " << ownerLeavesFirst;
+    }
+}
