@@ -4,7 +4,7 @@
 #include "gui/inspection/microscope/CoarseRecord.h"
 #include "gui/inspection/microscope/MicroscopeLighting.h"
 #include "gui/inspection/microscope/MicroscopeOverlay.h"
-#include "gui/toolkit/colours/ColourRamp.h"
+#include "gui/toolkit/colours/Palette.h"
 #include "processor/InspectionRecords.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -56,7 +56,7 @@ public:
     static constexpr int meshDetailCount = 5;
 
     /** Velocity is always coloured by this fixed ramp (metres per second). */
-    static constexpr ColourRamp velocityRamp { 0.0f, 0.2f, 0.2f, 0.4f, 0xff101010, 0xff101010, 0xfffecb8f };
+    static constexpr ColourRamp velocityRamp = Palette::rampDarkToOrange;
 
     /** The controller is not owned; the page passes the processor's. */
     explicit MicroscopeComponent (ParamController&);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/colours/ColourRamp.h"
+#include "gui/toolkit/colours/Palette.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +18,7 @@ enum Quantity
 };
 
 /** The groove microscope's waveform: one colour throughout. */
-inline constexpr ColourRamp grooveWaveformRamp { 0.0f, 0.5f, 0.5f, 1.0f, 0xff8bb9e7, 0xff8bb9e7, 0xff8bb9e7 };
+inline constexpr ColourRamp grooveWaveformRamp = Palette::rampLightBlue;
 
 /** Narrow below the minimum, normal around the nominal width, wide above the maximum; the
     thresholds fall on 10 micrometre steps (down for the lower, up for the upper ends).
