@@ -456,10 +456,10 @@ TEST_F (LocalDataTest, RefusalsNameTheEntryReadably)
 
 TEST_F (LocalDataTest, PackagesOfOtherZipToolsUnpackByteForByte)
 {
-    juce::MemoryBlock everyByte;
+    juce::MemoryBlock everyByte (256 * 300);
 
-    for (int i = 0; i < 256 * 300; ++i)
-        everyByte.append (&i, 1);
+    for (size_t i = 0; i < everyByte.getSize(); ++i)
+        everyByte[i] = (char) (i & 0xff);
 
     TestZip zip;
     zip.addDeflated ("global.conf", TestZip::bytes ("<settings sliderMode=\"1\"/>"));
