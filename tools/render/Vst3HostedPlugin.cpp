@@ -215,10 +215,14 @@ juce::MemoryBlock Vst3HostedPlugin::getPluginChunk()
 
 void Vst3HostedPlugin::setPluginChunk (const juce::MemoryBlock& chunk)
 {
+    const auto text = chunk.toBase64Encoding();
     juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    state.createNewChildElement ("IComponent")->addTextElement (text);
 
+    // The stream that copyXmlToBinary writes grows its block a megabyte at a time, copying it
+    // each time: sized up front, a chunk of many megabytes is written in one pass.
     juce::MemoryBlock wrapped;
+    wrapped.ensureSize (text.getNumBytesAsUTF8() + 256);
     juce::AudioProcessor::copyXmlToBinary (state, wrapped);
     setState (wrapped);
 }
