@@ -1,0 +1,270 @@
+#include "DiscSideRig.h"
+#include "common/AllocationCounter.h"
+#include "common/Watchdog.h"
+#include "processor/GuiDataId.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Id = GuiDataId;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 32;
+constexpr int framesPerSecond = 100;
+constexpr int blocksPerTick = (int) sampleRate / framesPerSecond / blockSize; // 15
+
+/** The ids the editor's tick asks for on the lathe page, in its order. */
+std::vector<Id> requestedIds (bool hostSync, bool latheActive)
+{
+    std::vector<Id> ids { Id::hostBypassed };
+
+    if (hostSync)
+        ids.insert (ids.end(), { Id::hostPosition, Id::coarseModel });
+    else
+        ids.insert (ids.end(), { Id::discPosition, Id::discRotation, Id::cutProgress, Id::manualPlayheadTime });
+
+    ids.insert (ids.end(), { Id::phaseCorrelation, Id::stereoWidthLevels, Id::cutPeakLevels, Id::cutVuLevels, Id::outputPeakLevels, Id::grooveWidth, Id::groovePitch, Id::grooveVelocityRange, Id::headCurrents, Id::distortion, Id::noiseRatio, Id::headTemperature, Id::geometryCurves, Id::breakerTripped });
+
+    if (latheActive)
+        ids.push_back (Id::previewBufferFill);
+
+    ids.insert (ids.end(), { Id::captureSeconds, Id::sideRanges });
+    return ids;
+}
+
+/** The host's audio thread: 32-frame blocks under the callback lock, as many as the editor's
+    clock allows, with the play head moving along the side.
+
+    Whether a block waited for the editor outside the channel is decided by order: a block that
+    finds the lock taken must find a channel call begun after the last one that had ended
+    before it looked.
+*/
+class AudioThread
+{
+public:
+    AudioThread (QvnCorvantaVmAudioProcessor& p, MovablePlayHead& head)
+        : processor (p)
+        , playHead (head)
+        , thread ([this]
+                  { run(); })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void allowBlocks (int total) { budget = total; }
+    int getBlocksDone() const { return blocksDone.load(); }
+
+    void stop()
+    {
+        stopping = true;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    /** The editor brackets every channel call with these. */
+    void enterChannel() { channelCallsBegun.fetch_add (1); }
+    void leaveChannel() { channelCallsEnded.fetch_add (1); }
+
+    int waitsOutsideTheChannel = 0, waitsInsideTheChannel = 0;
+    int allocations = -1;
+    long long bytesHeld = 0;
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const AllocationCounter counter;
+
+        while (! stopping.load())
+        {
+            if (blocksDone.load() >= budget.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, 0.3f * std::sin (0.01f * (float) (phase + i)));
+
+            phase += blockSize;
+            playHead.seconds = playHead.seconds.load() + blockSize / sampleRate;
+
+            auto& lock = processor.getCallbackLock();
+            const auto endedBefore = channelCallsEnded.load();
+
+            if (! lock.tryEnter())
+            {
+                if (channelCallsBegun.load() > endedBefore)
+                    ++waitsInsideTheChannel;
+                else
+                    ++waitsOutsideTheChannel;
+
+                lock.enter();
+            }
+
+            processor.processBlock (buffer, midi);
+            lock.exit();
+            ++blocksDone;
+        }
+
+        allocations = counter.get();
+        bytesHeld = counter.getBytes();
+    }
+
+    QvnCorvantaVmAudioProcessor& processor;
+    MovablePlayHead& playHead;
+    std::atomic<int> budget { 0 }, blocksDone { 0 };
+    std::atomic<int> channelCallsBegun { 0 }, channelCallsEnded { 0 };
+    std::atomic<bool> stopping { false };
+    int phase = 0;
+    std::thread thread;
+};
+} // namespace
+
+// The editor's tick at 100 frames per second against 32-frame blocks, for 2000 ticks: it reads
+// the side state without locks, polls the answers, keeps the disc model it is handed, asks for
+// the next tick's values, and now and then sends commands and fetches the host position at
+// once, as its buttons do. The audio thread allocates and frees nothing, and waits for the
+// editor only while a channel call runs. When the blocks stop, the ticks still get answers.
+TEST (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlone)
+{
+    const Watchdog watchdog;
+    TemporaryHome home;
+    MovablePlayHead playHead { sampleRate };
+    QvnCorvantaVmAudioProcessor processor;
+    auto& params = processor.getParamController();
+
+    params.setParameterFromEditor (qualityIndex, 0.0f);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.sendControl ((int) GuiControlId::addSide, 0.0);
+    processor.sendControl ((int) GuiControlId::setSideRange, juce::Array<juce::var> { 0.0, 600.0 });
+
+    AudioThread audio (processor, playHead);
+    std::shared_ptr<const CoarsePlacementModel> currentModel;
+    std::vector<Id> askedLastTick;
+    int modelsReceived = 0, answersMissing = 0, fetches = 0;
+
+    const auto channel = [&audio] (auto&& call)
+    {
+        audio.enterChannel();
+        call();
+        audio.leaveChannel();
+    };
+
+    const auto tick = [&] (int index, bool hostSync, bool latheActive)
+    {
+        // The side state, as the tick reads it: lock-free getters and copied properties.
+        juce::ignoreUnused (processor.getSelectedSide(), processor.getSideCount());
+        const auto begin = params.getProperty (SideEntry::keys().begin);
+        const auto markers = params.getProperty (SideEntry::keys().markers);
+        juce::ignoreUnused (begin, markers);
+
+        for (int i = 0; i < parameterCount; ++i)
+            params.testAndClearChangeBits (i, Parameter::changeEditor);
+
+        channel ([&]
+                 { processor.pollReplies(); });
+
+        // Every value asked for arrives by the next tick, whoever answered it; only the model
+        // and the curves go out when they changed.
+        for (auto id : askedLastTick)
+            if (id != Id::coarseModel && id != Id::geometryCurves && ! processor.isSlotValid ((int) id))
+                ++answersMissing;
+
+        // The model's own reference is kept; the handle goes back to the processor's pool
+        // empty, so the audio thread never lets go of a model.
+        if (processor.isSlotValid ((int) Id::coarseModel))
+        {
+            if (auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (processor.getSlotValue ((int) Id::coarseModel).getObject()))
+            {
+                if (handle->object != nullptr)
+                {
+                    currentModel = std::move (handle->object);
+                    ++modelsReceived;
+                }
+            }
+        }
+
+        // The buttons' commands and the "< Set" position fetch.
+        if (index % 40 == 7)
+        {
+            channel ([&]
+                     { processor.sendControl ((int) GuiControlId::clearConfirmedMarks, {}); });
+            channel ([&]
+                     { processor.sendControl ((int) GuiControlId::requestGeometryCurves, {}); });
+        }
+
+        if (index % 100 == 31)
+        {
+            channel ([&]
+                     { processor.sendControl ((int) GuiControlId::resendCoarseModel, {}); });
+            channel ([&]
+                     { fetches += processor.requestData ((int) Id::hostPosition) ? 1 : 0; });
+        }
+
+        // The model thread publishes a model of the growing cut now and then.
+        if (index % 200 == 100)
+        {
+            const juce::ScopedLock lock (processor.getEngineLock());
+            processor.getEngine().refreshSideModels (processor.getEngine().getLathe().getActiveSideIndex());
+        }
+
+        if (index % 500 == 250)
+            channel ([&]
+                     { processor.sendControl ((int) GuiControlId::markersChanged, {}); });
+
+        askedLastTick = requestedIds (hostSync, latheActive);
+
+        for (auto id : askedLastTick)
+            processor.markPending ((int) id);
+
+        channel ([&]
+                 { processor.sendRequests(); });
+    };
+
+    constexpr int ticks = 2000;
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        // The modes change as the user switches them, on the editor's path.
+        const auto hostSync = (i / 500) % 2 == 0;
+        const auto latheActive = (i / 250) % 2 == 0;
+
+        if (i % 250 == 0)
+        {
+            params.setParameterFromEditor (hostPlayHeadSyncIndex, hostSync ? 1.0f : 0.0f);
+            params.setParameterFromEditor (latheActiveIndex, latheActive ? 1.0f : 0.0f);
+        }
+
+        audio.allowBlocks ((i + 1) * blocksPerTick);
+        tick (i, hostSync, latheActive);
+
+        while (audio.getBlocksDone() < (i + 1) * blocksPerTick)
+            std::this_thread::yield();
+    }
+
+    audio.stop();
+
+    EXPECT_EQ (audio.allocations, 0);
+    EXPECT_GE (audio.bytesHeld, 0) << "the audio thread freed memory it had not allocated";
+    EXPECT_EQ (audio.waitsOutsideTheChannel, 0) << "and " << audio.waitsInsideTheChannel << " inside it";
+    EXPECT_EQ (answersMissing, 0);
+    EXPECT_GT (fetches, 0);
+    EXPECT_GT (modelsReceived, 0);
+
+    // No more blocks: each tick's requests are answered all the same.
+    for (int i = 0; i < 20; ++i)
+        tick (ticks + i, true, true);
+
+    EXPECT_EQ (answersMissing, 0) << "after the blocks stopped";
+}
