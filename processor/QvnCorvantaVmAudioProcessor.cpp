@@ -148,6 +148,17 @@ bool QvnCorvantaVmAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
     return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
 }
 
+juce::AudioProcessorEditor* QvnCorvantaVmAudioProcessor::createEditor()
+{
+    {
+        // getData compares with it under this lock, on the audio thread too.
+        const juce::ScopedLock lock (getCallbackLock());
+        lastHandedModel = nullptr;
+    }
+
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
+
 //==============================================================================
 void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {

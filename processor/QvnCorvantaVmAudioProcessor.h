@@ -75,9 +75,19 @@ public:
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override { return 0.0; }
 
-    // The plug-in has no editor: hosts show their generic parameter view.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** Builds the product's editor for a processor. The plug-in's build installs it: the
+        processor links no GUI, and without a factory hosts show their generic view. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (QvnCorvantaVmAudioProcessor&);
+    void setEditorFactory (EditorFactory factory) noexcept { editorFactory = factory; }
+
+    /** Forgets the model handed out last, so that the new editor's first request gets it. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return editorFactory != nullptr; }
+
+    /** The page the editor shows (0 lathe, 1 groove microscope, 2 disc statistics); each new
+        editor starts at 0. Only the editor reads and writes it, on the message thread. */
+    int getEditorPage() const noexcept { return editorPage; }
+    void setEditorPage (int page) noexcept { editorPage = page; }
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -302,6 +312,8 @@ private:
     bool automatedUnchanged = false;
     bool neverRealtime = true;
     bool leaving = false; // under the instance registry lock: no twin hand-over reaches it
+    EditorFactory editorFactory = nullptr;
+    int editorPage = 0;
     SideFollower sideFollower { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvnCorvantaVmAudioProcessor)

@@ -1,5 +1,6 @@
 #include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
+#include "common/LockHeldElsewhere.h"
 #include "common/Watchdog.h"
 #include "processor/GuiDataId.h"
 
@@ -174,6 +175,46 @@ TEST_F (GuiData, AModelGoesOutOnceUntilTheEditorAsksAgain)
     const auto again = ask (processor, GuiDataId::coarseModel);
     ASSERT_NE (again.getObject(), nullptr);
     EXPECT_EQ (dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (again.getObject())->object, handle->object);
+}
+
+// A new editor's first request gets the model even when it did not change. The processor
+// forgets the model it handed out under the callback lock, as a block that reads it holds it.
+TEST_F (GuiData, ANewEditorIsHandedTheModelAgain)
+{
+    static int built = 0;
+    publishModel();
+    ASSERT_FALSE (ask (processor, GuiDataId::coarseModel).isVoid());
+    ASSERT_TRUE (ask (processor, GuiDataId::coarseModel).isVoid());
+
+    // Without a factory (the processor alone, as the tests build it) there is no editor.
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
+    EXPECT_FALSE (ask (processor, GuiDataId::coarseModel).isVoid());
+
+    processor.setEditorFactory ([] (QvnCorvantaVmAudioProcessor&) -> juce::AudioProcessorEditor*
+                                {
+                                    ++built;
+                                    return nullptr; });
+    EXPECT_TRUE (processor.hasEditor());
+
+    std::atomic<bool> returnedWhileHeld { false };
+
+    {
+        LockHeldElsewhere block (processor.getCallbackLock());
+        std::thread message ([&]
+                             {
+                                 processor.createEditor();
+                                 returnedWhileHeld = block.isHeld(); });
+
+        // Room for the call to reach the lock; the verdict is by order, not by time.
+        juce::Thread::sleep (20);
+        block.release();
+        message.join();
+    }
+
+    EXPECT_FALSE (returnedWhileHeld.load()) << "the model was forgotten while a block could read it";
+    EXPECT_EQ (built, 1);
+    EXPECT_FALSE (ask (processor, GuiDataId::coarseModel).isVoid());
 }
 
 TEST_F (GuiData, RemovedSidesForgetTheModelHandedOut)
