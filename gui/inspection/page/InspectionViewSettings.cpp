@@ -26,11 +26,11 @@ public:
         return text (key, juce::String (fallback)).getIntValue();
     }
 
-    /** A whole number where 0, or no number at all, means the default. */
-    int nonZeroInteger (const char* key, int fallback) const
+    /** One of the ids first..last; 0, no number at all, or an id no control has gives the default. */
+    int choiceId (const char* key, int first, int last, int fallback) const
     {
         const auto value = integer (key, fallback);
-        return value != 0 ? value : fallback;
+        return value >= first && value <= last ? value : fallback;
     }
 
     float number (const char* key, float fallback) const
@@ -68,14 +68,14 @@ InspectionViewSettings InspectionViewSettings::load (ParamController& controller
     settings.viewAngle = in.number ("viewAngle", fallback.viewAngle);
     // Only the exact text "1" means dolly: "1.0" keeps the zoom mode.
     settings.dolly = in.text ("viewMagMode", "1") == "1";
-    settings.reticle = in.nonZeroInteger ("markers", fallback.reticle);
+    settings.reticle = in.choiceId ("markers", rulerReticle, noReticle, fallback.reticle);
 
     if (grooveMode)
     {
         settings.lightPosition = in.number ("lightPos", fallback.lightPosition);
         settings.lightColour = in.integer ("lightColour", fallback.lightColour);
         settings.wireframe = in.integer ("wireframe", 0) == 1;
-        settings.meshDetail = in.nonZeroInteger ("meshDetail", fallback.meshDetail);
+        settings.meshDetail = in.choiceId ("meshDetail", veryLowDetail, veryHighDetail, fallback.meshDetail);
     }
     else
     {

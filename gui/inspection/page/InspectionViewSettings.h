@@ -9,8 +9,8 @@ class ParamController;
     statistics. Values are texts there; this reads them with their fallbacks and writes them
     back. Message thread only.
 
-    Reading never writes: a missing key, and a text that makes no sense for its key, gives the
-    key's default. Numbers are read as the toolkit reads them (the leading number, 0 for none),
+    Reading never writes: a missing key, and a text that makes no sense for its key (such as
+    a reticle or mesh detail that no control offers), gives the key's default. Numbers are read as the toolkit reads them (the leading number, 0 for none),
     but a number that reads as NaN or infinity takes the default, and the pre-roll is kept to
     0..4 revolutions.
 */
@@ -24,7 +24,9 @@ struct InspectionViewSettings
     // Reticle ids and mesh-detail ids as the page's combo boxes number them.
     static constexpr int rulerReticle = 1;
     static constexpr int hairCrossReticle = 2;
+    static constexpr int noReticle = 3;
     static constexpr int veryLowDetail = 1;
+    static constexpr int veryHighDetail = 5;
 
     float zoom = 32.0f;
     float viewAngle = 90.0f; // degrees, the camera-angle slider's value

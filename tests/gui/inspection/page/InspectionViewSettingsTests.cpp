@@ -79,9 +79,17 @@ TEST_F (ViewSettings, StoredTextsThatMakeNoSenseFallBack)
         { false, "markers", "0", reticle, "2" },
         { false, "markers", "x", reticle, "2" },
         { true, "markers", "3", reticle, "3" },
+        { true, "markers", "4", reticle, "1" }, // no such reticle
+        { false, "markers", "-1", reticle, "2" },
         { true, "meshDetail", "0", [] (const Settings& s)
           { return juce::String (s.meshDetail); },
           "1" },
+        { true, "meshDetail", "6", [] (const Settings& s)
+          { return juce::String (s.meshDetail); },
+          "1" },
+        { true, "meshDetail", "5", [] (const Settings& s)
+          { return juce::String (s.meshDetail); },
+          "5" },
         { true, "viewMagMode", "1.0", [] (const Settings& s)
           { return juce::String ((int) s.dolly); },
           "0" },
