@@ -1,5 +1,9 @@
+#include "common/RepaintRecorder.h"
+#include "common/TemporaryHome.h"
+#include "gui/inspection/page/InspectionPage.h"
 #include "gui/inspection/report/DiscReportHtml.h"
 #include "gui/inspection/waveform/ThumbnailComponent.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,5 +92,71 @@ static void thumbnailLoad (benchmark::State& state)
     state.counters["samples/s"] = benchmark::Counter ((double) state.iterations() * capture.getNumSamples(), benchmark::Counter::kIsRate);
 }
 
+// A play-head move on the groove microscope page at 1.5: the move as the page hears of it
+// (camera, cursor, time labels and the Head values of a 4-second capture at 176.4 kHz), then
+// the repaint of what the move marked dirty.
+static void inspectionPlayheadMove (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TemporaryHome home;
+    const double rate = 176400.0;
+    const int count = (int) (4.0 * rate);
+
+    std::vector<GrooveRecord> groove ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto base = 0.14 - 1e-6 * (double) i / 2000.0;
+        const auto swing = 2e-5 * std::sin (0.01 * i);
+        groove[(size_t) i] = { base - 3e-5 + swing, base + 3e-5 + swing, std::fmod (i / (rate * 1.8), 1.0), base };
+    }
+
+    juce::AudioBuffer<float> capture (2, count);
+    capture.clear();
+
+    {
+        QvnCorvantaVmAudioProcessor processor;
+        InspectionPage page (processor.getParamController(), processor);
+        page.setBounds (0, 0, 1644, 996);
+        page.setScale (1.5f);
+        page.setVisible (true);
+
+        auto& microscope = page.getMicroscope();
+        microscope.setDiscDiameter (300.0f);
+        microscope.setSampleRate (rate);
+        microscope.setGrooveData (groove.data(), count, 0.0);
+        page.setMode (true);
+        page.setCapturedAudio (capture, rate, 0.0);
+
+        auto& dirty = RepaintRecorder::installOn (page);
+        juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
+        double seconds = 0.0;
+        int64_t pixels = 0;
+
+        for (auto _ : state)
+        {
+            seconds = std::fmod (seconds + 0.0137, 4.0);
+            dirty.clear();
+            page.playHeadMoved (seconds, InspectionPage::byEditor);
+
+            juce::RectangleList<int> area;
+
+            for (const auto& r : dirty.areas)
+                area.add (r);
+
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
+            page.paintEntireComponent (g, false);
+
+            for (const auto& r : area)
+                pixels += (int64_t) r.getWidth() * r.getHeight();
+        }
+
+        state.counters["dirty px"] = (double) pixels / (double) juce::jmax ((int64_t) 1, (int64_t) state.iterations());
+        state.counters["moves/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+}
+
 BENCHMARK (discReportDocument)->Unit (benchmark::kMillisecond);
 BENCHMARK (thumbnailLoad)->Unit (benchmark::kMillisecond);
+BENCHMARK (inspectionPlayheadMove)->Unit (benchmark::kMillisecond);
