@@ -17,6 +17,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQ
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
+bash tools/validate.sh build
+
 if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
     echo "QVN_SKIP_SANITIZERS=1: sanitizer stage skipped"
     exit 0
