@@ -3,6 +3,12 @@
 #include "Vst2HostedPlugin.h"
 #include "Vst3HostedPlugin.h"
 
+namespace juce
+{
+// JUCE's step of its message loop; the modal loops that would wrap it are compiled out.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 std::unique_ptr<HostedPlugin> HostedPlugin::load (Format format, const juce::File& path, juce::String& error)
 {
     if (! path.exists())
@@ -43,4 +49,14 @@ int HostedPlugin::findParameter (const juce::String& key)
             return i;
 
     return -1;
+}
+
+void HostedPlugin::idle()
+{
+    // A source that never runs dry is cut off, so the turn always ends.
+    constexpr int maxMessages = 1000;
+
+    for (int i = 0; i < maxMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }

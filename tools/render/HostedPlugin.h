@@ -8,7 +8,8 @@
 
     The render tool and the format-boundary tests drive the VST3 build through JUCE's
     VST3 host and the VST2 build through its own dispatcher; this is the one face both
-    present. All calls come from one thread, the caller's.
+    present. process runs on the caller's audio thread; every other call comes from one
+    thread, the message thread, as in a host.
 */
 class HostedPlugin
 {
@@ -67,6 +68,29 @@ public:
 
     /** The bypass the host offers its user. */
     virtual void setBypassed (bool shouldBeBypassed) = 0;
+
+    //==============================================================================
+    // The editor, in a window of the host's on the desktop.
+
+    /** Whether the plug-in says it has an editor. */
+    virtual bool hasEditor() = 0;
+
+    /** Opens the editor in a new host window, sized as the editor asks; true when one is open. */
+    virtual bool openEditor() = 0;
+
+    /** Closes the editor, then its window; nothing when none is open. */
+    virtual void closeEditor() = 0;
+
+    virtual bool isEditorOpen() = 0;
+
+    /** The host window's size, which follows the editor's own; empty while none is open. */
+    virtual juce::Rectangle<int> getEditorWindowBounds() = 0;
+
+    /** One turn of the host's message loop: the host's pending messages, then the plug-in's
+        GUI events. A host runs it all the time; while an editor is open the plug-in's GUI
+        moves only inside it.
+    */
+    virtual void idle();
 
 protected:
     /** True when the parameter at index carries the given id string. */

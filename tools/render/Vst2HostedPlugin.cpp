@@ -1,10 +1,13 @@
 #include "Vst2HostedPlugin.h"
 
+#include "X11HostWindow.h"
+
 // The free headers name the effect struct as JUCE already declares it.
 #define FST2VST 1
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/fst/fst.h>
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace
@@ -15,12 +18,16 @@ constexpr int hostGetBlockSize = 17;
 constexpr int hostGetVendorString = 32;
 constexpr int hostGetProductString = 33;
 constexpr int hostIOChanged = 13;
+constexpr int hostSizeWindow = 15;
+constexpr int hostCanDo = 37;
 
 constexpr int parameterTextCapacity = 64;
 
-// The host keeps its own flags in the effect's host-reserved word.
-t_fstPtrInt hostCallback (AEffect* effect, int opcode, int, t_fstPtrInt, void* const ptr, float)
+// The host keeps its own flags in the effect's host-reserved word, and itself in its user word.
+t_fstPtrInt hostCallback (AEffect* effect, int opcode, int index, t_fstPtrInt value, void* const ptr, float)
 {
+    auto* host = effect != nullptr ? static_cast<Vst2HostedPlugin*> (effect->user) : nullptr;
+
     switch (opcode)
     {
         case audioMasterVersion:
@@ -29,6 +36,10 @@ t_fstPtrInt hostCallback (AEffect* effect, int opcode, int, t_fstPtrInt, void* c
             return effect != nullptr && effect->resvd1 != 0 ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
         case hostIOChanged:
             return 1;
+        case hostCanDo:
+            return ptr != nullptr && std::strcmp ((const char*) ptr, "sizeWindow") == 0 ? 1 : 0;
+        case hostSizeWindow:
+            return host != nullptr && host->resizeEditorWindow (index, (int) value) ? 1 : 0;
         case hostGetVendorString:
             juce::String ("Quendrel Labs").copyToUTF8 ((char*) ptr, 64);
             return 1;
@@ -73,10 +84,13 @@ Vst2HostedPlugin::Vst2HostedPlugin (void* libraryToUse, AEffect* effectToUse)
     : library (libraryToUse)
     , effect (effectToUse)
 {
+    effect->user = this;
 }
 
 Vst2HostedPlugin::~Vst2HostedPlugin()
 {
+    // A host closes the editor before it lets the plug-in go.
+    closeEditor();
     release();
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
     dlclose (library);
@@ -205,4 +219,65 @@ void Vst2HostedPlugin::setBypassed (bool shouldBeBypassed)
 
     if (index >= 0)
         setParameterValue (index, shouldBeBypassed ? 1.0f : 0.0f);
+}
+
+bool Vst2HostedPlugin::hasEditor() { return (effect->flags & effFlagsHasEditor) != 0; }
+
+bool Vst2HostedPlugin::openEditor()
+{
+    if (window != nullptr)
+        return true;
+
+    if (! hasEditor())
+        return false;
+
+    // The host sizes its window as the editor asks before it hands the window over.
+    ERect* rect = nullptr;
+    dispatch (effEditGetRect, 0, 0, &rect, 0.0f);
+    const auto width = rect != nullptr ? rect->right - rect->left : 0;
+    const auto height = rect != nullptr ? rect->bottom - rect->top : 0;
+
+    window = X11HostWindow::create (width, height);
+
+    if (window == nullptr)
+        return false;
+
+    if (dispatch (effEditOpen, 0, 0, window->getHandle(), 0.0f) == 0)
+    {
+        window.reset();
+        return false;
+    }
+
+    return true;
+}
+
+void Vst2HostedPlugin::closeEditor()
+{
+    if (window == nullptr)
+        return;
+
+    dispatch (effEditClose, 0, 0, nullptr, 0.0f);
+    window.reset();
+}
+
+juce::Rectangle<int> Vst2HostedPlugin::getEditorWindowBounds()
+{
+    return window != nullptr ? window->getBounds() : juce::Rectangle<int>();
+}
+
+void Vst2HostedPlugin::idle()
+{
+    HostedPlugin::idle();
+
+    if (window != nullptr)
+        dispatch (effEditIdle, 0, 0, nullptr, 0.0f);
+}
+
+bool Vst2HostedPlugin::resizeEditorWindow (int width, int height)
+{
+    if (window == nullptr || width <= 0 || height <= 0)
+        return false;
+
+    window->setSize (width, height);
+    return true;
 }

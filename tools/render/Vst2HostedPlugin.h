@@ -3,6 +3,7 @@
 #include "HostedPlugin.h"
 
 struct AEffect;
+class X11HostWindow;
 
 /** The VST2 build driven through its entry point VSTPluginMain and its dispatcher.
 
@@ -49,6 +50,17 @@ public:
     juce::MemoryBlock getPluginChunk() override { return getState(); }
     void setPluginChunk (const juce::MemoryBlock& chunk) override { setState (chunk); }
     void setBypassed (bool shouldBeBypassed) override;
+    bool hasEditor() override;
+    bool openEditor() override;
+    void closeEditor() override;
+    bool isEditorOpen() override { return window != nullptr; }
+    juce::Rectangle<int> getEditorWindowBounds() override;
+
+    /** The host's turn, then effEditIdle while an editor is open. */
+    void idle() override;
+
+    /** The plug-in asks the host to resize the editor's window (audioMasterSizeWindow). */
+    bool resizeEditorWindow (int width, int height);
 
 protected:
     bool hasParameterId (int index, const juce::String& id) override;
@@ -60,6 +72,7 @@ private:
 
     void* library = nullptr;
     AEffect* effect = nullptr;
+    std::unique_ptr<X11HostWindow> window;
     juce::AudioBuffer<float> outputScratch;
     bool resumed = false;
 };

@@ -33,6 +33,8 @@ Vst3HostedPlugin::Vst3HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> i
 
 Vst3HostedPlugin::~Vst3HostedPlugin()
 {
+    // A host closes the editor before it lets the plug-in go.
+    closeEditor();
     release();
 }
 
@@ -231,4 +233,61 @@ void Vst3HostedPlugin::setBypassed (bool shouldBeBypassed)
 {
     if (auto* bypass = instance->getBypassParameter())
         bypass->setValueNotifyingHost (shouldBeBypassed ? 1.0f : 0.0f);
+}
+
+class Vst3HostedPlugin::EditorWindow : public juce::Component
+{
+public:
+    explicit EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorToShow)
+        : editor (std::move (editorToShow))
+    {
+        setOpaque (true);
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+
+        // JUCE's view places the plug-in's window once its own window is on the desktop.
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~EditorWindow() override
+    {
+        // The plug-in's view is taken off while the host window still exists.
+        removeChildComponent (editor.get());
+        editor.reset();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == editor.get())
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+bool Vst3HostedPlugin::hasEditor() { return instance->hasEditor(); }
+
+bool Vst3HostedPlugin::openEditor()
+{
+    if (window != nullptr)
+        return true;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return false;
+
+    window = std::make_unique<EditorWindow> (std::move (editor));
+    return true;
+}
+
+void Vst3HostedPlugin::closeEditor() { window.reset(); }
+
+juce::Rectangle<int> Vst3HostedPlugin::getEditorWindowBounds()
+{
+    return window != nullptr ? window->getLocalBounds() : juce::Rectangle<int>();
 }

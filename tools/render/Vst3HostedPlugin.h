@@ -36,6 +36,11 @@ public:
     juce::MemoryBlock getPluginChunk() override;
     void setPluginChunk (const juce::MemoryBlock& chunk) override;
     void setBypassed (bool shouldBeBypassed) override;
+    bool hasEditor() override;
+    bool openEditor() override;
+    void closeEditor() override;
+    bool isEditorOpen() override { return window != nullptr; }
+    juce::Rectangle<int> getEditorWindowBounds() override;
 
 protected:
     bool hasParameterId (int index, const juce::String& id) override;
@@ -52,10 +57,15 @@ private:
         double sampleRate = 44100.0;
     };
 
+    /** The host's window: a bare window on the desktop around JUCE's view of the editor,
+        which takes the size the editor asks for. */
+    class EditorWindow;
+
     juce::AudioProcessorParameter* getProductParameter (int index);
 
     Transport transport;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window; // before the instance goes
     juce::Array<juce::AudioProcessorParameter*> productParameters;
     juce::MidiBuffer noMidi;
     bool prepared = false;

@@ -1,0 +1,305 @@
+#include "BuiltPlugin.h"
+#include "common/Watchdog.h"
+#include "framework/settings/SettingsStore.h"
+#include "processor/ProductIdentity.h"
+
+#include <atomic>
+#include <malloc.h>
+#include <thread>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+/** The host's audio thread: blocks of a steady tone, one after another, until it stops. */
+class AudioThread
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    explicit AudioThread (HostedPlugin& pluginToRun)
+        : plugin (pluginToRun)
+    {
+        plugin.prepare (sampleRate, blockSize);
+        thread = std::thread ([this]
+                              { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int getBlocks() const noexcept { return blocks.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::int64 frame = 0;
+
+        while (running)
+        {
+            for (int i = 0; i < blockSize; ++i, ++frame)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * (double) frame + c));
+
+            plugin.process (buffer);
+            ++blocks;
+
+            // Paced a little like a device, so the message thread gets its share of the machine.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    HostedPlugin& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+/** Runs the host's message loop until the condition holds; false when it still does not after
+    maxTurns turns (some 30 s). */
+bool idleUntil (const std::vector<HostedPlugin*>& plugins, const std::function<bool()>& condition, int maxTurns = 3000)
+{
+    for (int turn = 0; turn < maxTurns; ++turn)
+    {
+        for (auto* plugin : plugins)
+            plugin->idle();
+
+        if (condition())
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    return false;
+}
+
+bool idleUntil (HostedPlugin& plugin, const std::function<bool()>& condition, int maxTurns = 3000)
+{
+    return idleUntil (std::vector<HostedPlugin*> { &plugin }, condition, maxTurns);
+}
+
+/** Lets the editor run through at least this many audio blocks. */
+bool idleThroughBlocks (HostedPlugin& plugin, const AudioThread& audio, int numBlocks)
+{
+    const auto target = audio.getBlocks() + numBlocks;
+    return idleUntil (plugin, [&]
+                      { return audio.getBlocks() >= target; });
+}
+
+/** The heap in use, in every arena and in mapped blocks. */
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+/** The windows on the display's root: the host's and any a plug-in put on the desktop. */
+int topLevelWindows()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return -1;
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+
+    if (children != nullptr)
+        XFree (children);
+
+    XCloseDisplay (display);
+    return (int) count;
+}
+
+/** The editor's size at each scale it offers. */
+struct ScaleCase
+{
+    const char* setting;
+    int width, height;
+};
+
+constexpr ScaleCase unscaled { "1.0", 1096, 692 };
+
+/** What another process of the product does when its user picks another scale: it writes
+    the shared settings file, which every open editor follows. */
+void storeUiScale (const char* setting)
+{
+    const juce::File file (settingsFilePath (ProductIdentity::settingsFileName));
+    auto root = juce::parseXML (file);
+
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement> (SettingsStore::rootTag);
+
+    SettingsStore::setValue (*root, "ui_scale", "scale", setting);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeSettingsElement (file, *root));
+}
+
+std::string sizeText (juce::Rectangle<int> bounds)
+{
+    return (juce::String (bounds.getWidth()) + " x " + juce::String (bounds.getHeight())).toStdString();
+}
+
+std::string sizeText (const ScaleCase& c) { return sizeText ({ c.width, c.height }); }
+
+std::string windowSize (HostedPlugin& plugin) { return sizeText (plugin.getEditorWindowBounds()); }
+} // namespace
+
+/** Each test opens the product's editor as a host does; until the plug-in has one, they say so and skip. */
+class EditorHosting : public EachFormat
+{
+protected:
+    void SetUp() override
+    {
+        plugin = load();
+        ASSERT_NE (plugin, nullptr);
+
+        if (! plugin->hasEditor())
+            GTEST_SKIP() << "the plug-in offers no editor";
+    }
+
+    Watchdog watchdog; // last to go, so that it also guards the plug-in's going
+    std::unique_ptr<HostedPlugin> plugin;
+};
+
+TEST_P (EditorHosting, OpensAndClosesFiftyTimesWhileAudioRunsAndLeavesNothingBehind)
+{
+    AudioThread audio (*plugin);
+    size_t heapAfterWarmUp = 0;
+    int windowsAfterWarmUp = 0;
+
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        ASSERT_TRUE (plugin->openEditor()) << "cycle " << cycle;
+        EXPECT_EQ (windowSize (*plugin), sizeText (unscaled)) << "cycle " << cycle;
+        ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 4)) << "cycle " << cycle;
+
+        plugin->closeEditor();
+        EXPECT_FALSE (plugin->isEditorOpen());
+        ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 2)) << "cycle " << cycle;
+
+        // Caches fill in the first rounds; from then on every editor must leave as it came.
+        if (cycle == 9)
+        {
+            heapAfterWarmUp = heapInUse();
+            windowsAfterWarmUp = topLevelWindows();
+        }
+    }
+
+    audio.stop();
+    EXPECT_EQ (topLevelWindows(), windowsAfterWarmUp) << "a window outlived its editor";
+
+    // An editor holds megabytes of images: forty lost ones would show many times over.
+    const auto growth = (double) heapInUse() - (double) heapAfterWarmUp;
+    EXPECT_LT (growth, 16.0 * 1024 * 1024) << "40 editors left " << growth / 1024 << " KiB behind";
+}
+
+TEST_P (EditorHosting, HostWindowFollowsTheScaleAndReopensAtIt)
+{
+    ASSERT_TRUE (plugin->openEditor());
+    EXPECT_EQ (windowSize (*plugin), sizeText (unscaled));
+
+    const ScaleCase cases[] = { { "1.5", 1644, 1038 }, { "1.25", 1370, 865 } };
+
+    for (const auto& c : cases)
+    {
+        storeUiScale (c.setting);
+        EXPECT_TRUE (idleUntil (*plugin, [&]
+                                { return windowSize (*plugin) == sizeText (c); }))
+            << "at " << c.setting << " the window is " << windowSize (*plugin);
+    }
+
+    // A host asks for the size before it makes its window: the new editor starts at the scale.
+    plugin->closeEditor();
+    ASSERT_TRUE (plugin->openEditor());
+    EXPECT_EQ (windowSize (*plugin), sizeText (cases[1]));
+}
+
+TEST_P (EditorHosting, GoesBeforeTheFirstPrepareAndWithThePlugInAfterAudio)
+{
+    // Never prepared: open, close, then the plug-in goes with its editor open.
+    ASSERT_TRUE (plugin->openEditor());
+    ASSERT_TRUE (idleUntil (*plugin, []
+                            { return true; }));
+    plugin->closeEditor();
+    ASSERT_TRUE (plugin->openEditor());
+    plugin.reset();
+
+    // After audio, the host stops its audio thread and lets the plug-in go, editor and all.
+    plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    {
+        AudioThread audio (*plugin);
+        ASSERT_TRUE (plugin->openEditor());
+        ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 8));
+    }
+    plugin.reset();
+}
+
+TEST_P (EditorHosting, TwoInstancesKeepTheirOwnEditors)
+{
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+
+    AudioThread audio (*plugin), secondAudio (*second);
+    ASSERT_TRUE (plugin->openEditor());
+    ASSERT_TRUE (second->openEditor());
+    ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 4));
+
+    // The first one closes; the second still follows a new scale, so it lives on.
+    plugin->closeEditor();
+    storeUiScale ("1.5");
+    EXPECT_TRUE (idleUntil ({ plugin.get(), second.get() }, [&]
+                            { return windowSize (*second) == "1644 x 1038"; }))
+        << "the window is " << windowSize (*second);
+
+    ASSERT_TRUE (plugin->openEditor());
+    EXPECT_EQ (windowSize (*plugin), "1644 x 1038");
+
+    second->closeEditor();
+    plugin->closeEditor();
+}
+
+TEST_P (EditorHosting, OpensAfterARestoreAndLeavesTheRestoredValues)
+{
+    // A state saved with changed values, restored into a fresh instance that then shows them.
+    juce::MemoryBlock state;
+    {
+        auto source = load();
+        ASSERT_NE (source, nullptr);
+        juce::Random random (39);
+
+        for (int i = 0; i < source->getNumParameters(); ++i)
+            source->setParameterValue (i, random.nextFloat());
+
+        state = source->getState();
+    }
+
+    plugin->setState (state);
+    std::vector<juce::String> restored;
+
+    for (int i = 0; i < plugin->getNumParameters(); ++i)
+        restored.push_back (plugin->getParameterText (i));
+
+    AudioThread audio (*plugin);
+    ASSERT_TRUE (plugin->openEditor());
+    ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 16));
+
+    for (int i = 0; i < plugin->getNumParameters(); ++i)
+        EXPECT_EQ (plugin->getParameterText (i), restored[(size_t) i]) << plugin->getParameterName (i);
+
+    plugin->closeEditor();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
