@@ -1,15 +1,18 @@
 #include "GalleryPage.h"
 
 #include "common/HeadlessBrowser.h"
+#include "common/TemporaryHome.h"
 #include "gui/inspection/illustrations/CutterIllustration.h"
 #include "gui/inspection/illustrations/LegendBox.h"
 #include "gui/inspection/illustrations/LightIllustration.h"
+#include "gui/inspection/page/InspectionPage.h"
 #include "gui/inspection/report/DiscReportHtml.h"
 #include "gui/inspection/statistics/StatsRow.h"
 #include "gui/inspection/waveform/PlayHeadOverlay.h"
 #include "gui/inspection/waveform/ThumbnailComponent.h"
 #include "gui/inspection/waveform/ThumbnailRulers.h"
 #include "gui/toolkit/colours/Palette.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <array>
 #include <cmath>
@@ -211,6 +214,96 @@ private:
 };
 
 //==============================================================================
+/** The whole inspection page on the product processor, in one of its modes, with a capture or
+    a side's model loaded and the play head in the middle: the groove microscope with four
+    seconds of a swinging groove, or the disc statistics of a one-minute side with the Width
+    heat map. The microscope's three-dimensional view needs OpenGL; its overlay shows.
+*/
+template <bool grooveMode>
+class WholeInspectionPage : public GalleryPage
+{
+public:
+    explicit WholeInspectionPage (float uiScale)
+        : GalleryPage (uiScale)
+    {
+        setSize (scaled (1096), scaled (664));
+        page.setScale (scale);
+        place (page, 0, 0, 1096, 664);
+
+        auto& microscope = page.getMicroscope();
+        microscope.setDiscSize (2);
+        microscope.setDiscDiameter (300.0f);
+
+        const ExtremaTracker none (true);
+        page.setMode (grooveMode);
+
+        if (grooveMode)
+        {
+            const double rate = 8000.0;
+            audio.setSize (2, 4 * (int) rate);
+
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto swing = std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * i / rate) * std::abs (std::sin (i * 0.0003));
+                const auto base = 0.12 - 1e-4 * i / (rate * 1.8);
+                groove.push_back ({ base - 3e-5 + 2e-5 * swing, base + 3e-5 + 2.4e-5 * swing, std::fmod (i / (rate * 1.8), 1.0), base });
+                audio.setSample (0, i, (float) swing * 0.8f);
+                audio.setSample (1, i, (float) swing * 0.6f);
+            }
+
+            microscope.setSampleRate (rate);
+            microscope.setGrooveData (groove.data(), (int) groove.size(), 30.0);
+            page.setCapturedAudio (audio, rate, 30.0);
+            page.setStats (none, tracker (true, 4.3e-5, 9000), tracker (false, 1.6e-5, 22000), tracker (true, 1.1e-4, 9000), tracker (true, 0.19, 14000), rate);
+        }
+        else
+        {
+            const double rate = 195.0;
+            coarse.resize (60 * 195);
+            audio.setSize (4, (int) coarse.size());
+
+            for (size_t i = 0; i < coarse.size(); ++i)
+            {
+                const auto loud = std::pow (std::abs (std::sin ((double) i * 0.0025)), 6.0);
+                auto& record = coarse[i];
+                record = { 0.146 - 3e-6 * (double) i, -2e-5 * loud, 3e-5 * loud, 7e-5 + 2e-5 * loud, 0.05 + 0.25 * loud, 4e-5 - 3e-5 * loud };
+
+                const float values[] = { (float) (3e-5 * loud / 0.00008), (float) (record.width / 0.00011), (float) (record.velocity / 0.5), (float) (record.land / 0.00015) };
+
+                for (int c = 0; c < 4; ++c)
+                    audio.setSample (c, (int) i, i % 2 == 0 ? values[c] : -values[c]);
+            }
+
+            page.setWidthLegendRange (0.000061, 0.000070, 0.000089);
+            page.setExcursionLegendRange (0.00005);
+            page.setLandLegendRange (0.000012);
+            microscope.setSampleRate (rate);
+            microscope.setCoarseData (coarse.data(), (int) coarse.size());
+            page.widthButton.setToggleState (true, juce::sendNotification);
+            page.setCapturedAudio (audio, rate, 0.0);
+            page.setStats (tracker (false, 1.0e-5, 3000), tracker (true, 3e-5, 3000), tracker (false, 7e-5, 100), tracker (true, 9e-5, 3000), tracker (true, 0.3, 3000), rate);
+        }
+
+        page.playHeadMoved (grooveMode ? 2.0 : 30.0, InspectionPage::byEditor);
+    }
+
+private:
+    static ExtremaTracker tracker (bool maximum, double value, int64_t index)
+    {
+        ExtremaTracker t (maximum);
+        t.update (value, index, 1);
+        return t;
+    }
+
+    TemporaryHome home; // first: the processor reads its settings from it
+    QvnCorvantaVmAudioProcessor processor;
+    std::vector<GrooveRecord> groove;
+    std::vector<CoarseRecord> coarse;
+    juce::AudioBuffer<float> audio;
+    InspectionPage page { processor.getParamController(), processor };
+};
+
+//==============================================================================
 juce::String timeText (double seconds)
 {
     const auto ms = (int) std::lround (seconds * 1000.0);
@@ -267,7 +360,9 @@ std::vector<GalleryEntry> getInspectionGalleryEntries()
 {
     return { makeGalleryEntry<StatisticsPage> ("inspection-statistics"),
              makeGalleryEntry<WaveformPage> ("inspection-waveform"),
-             makeGalleryEntry<IllustrationsPage> ("inspection-illustrations") };
+             makeGalleryEntry<IllustrationsPage> ("inspection-illustrations"),
+             makeGalleryEntry<WholeInspectionPage<true>> ("inspection-page-groove"),
+             makeGalleryEntry<WholeInspectionPage<false>> ("inspection-page-disc") };
 }
 
 bool writeDiscReportPicture (const juce::File& folder)

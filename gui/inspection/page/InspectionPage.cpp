@@ -336,6 +336,12 @@ void InspectionPage::updateVisibility()
 
     for (auto* child : std::initializer_list<juce::Component*> { &wireframeButton, &meshQualityLabel, &meshQualityCombo, &lightLabel, &lightAngleSlider, &lightIllustration, &cutterIllustration, &playheadReadGrooveButton, &playheadWriteGrooveButton })
         child->setVisible (grooveMode);
+
+    // The side indicators belong to the disc statistics; there the editor shows those of the
+    // sides that exist.
+    if (grooveMode)
+        for (auto& button : discSideButtons)
+            button.setVisible (false);
 }
 
 void InspectionPage::setCapturedAudio (const juce::AudioBuffer<float>& buffer, double sampleRate, double offsetSeconds)

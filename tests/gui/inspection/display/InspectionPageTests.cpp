@@ -257,6 +257,12 @@ TEST_F (Page, EachModeShowsItsOwnChildren)
         for (const auto& c : cases)
             EXPECT_EQ (c.child->isVisible(), mode ? c.groove : c.disc) << c.child->getName() << (mode ? " groove" : " disc");
 
+        // The editor shows the side indicators of the sides that exist, in disc mode only.
+        if (mode)
+        {
+            EXPECT_FALSE (page.discSideButtons[1].isVisible());
+        }
+
         // Groove mode shows every quantity's values; disc mode greys all but the heat map's.
         auto& excursionRow = *page.statsRows[InspectionPage::excursionRow];
         auto& widthRow = *page.statsRows[InspectionPage::widthRow];
