@@ -967,3 +967,18 @@ TEST_F (Page, DiscModeDiameterRunsFromTheLastRecordToTheFirst)
     page.setStats (none, none, none, none, none, 195.0);
     EXPECT_EQ (diameter.getText (StatsRow::min), "-");
 }
+
+TEST_F (Page, APageSavesItsViewWhenItGoesOnlyIfItWasRestored)
+{
+    auto restored = std::make_unique<InspectionPage> (params, processor);
+    auto neverShown = std::make_unique<InspectionPage> (params, processor);
+    neverShown->getMicroscope().setZoom (99.0f);
+    neverShown.reset();
+    EXPECT_EQ (stored (false, "viewZoom"), "(none)");
+
+    restored->setMode (false);
+    restored->getMicroscope().setZoom (321.0f);
+    restored.reset();
+    dispatchPendingMessages();
+    EXPECT_EQ (stored (false, "viewZoom"), "321.0");
+}
