@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/MemoryCommit.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -11,7 +13,7 @@
 
     The allocation is rounded up to a whole number of eight elements, so SIMD loops that run a
     few elements past the end read zeros. Sized on the message thread or in prepare, never on
-    the audio path.
+    the audio path; every page is committed when it is allocated.
 */
 template <typename Element, std::size_t Alignment = 16>
 class AlignedBuffer
@@ -29,27 +31,14 @@ public:
     /** Replaces the content with numElements zeros. */
     void allocate (std::size_t numElements)
     {
-        allocateUninitialised (numElements);
+        allocateStorage (numElements);
         clear();
     }
 
     /** Replaces the content with numElements of undefined value, for an owner that writes each
-        element before it reads it: rings reserved for the worst case then take memory only as
-        far as they are used. */
-    void allocateUninitialised (std::size_t numElements)
-    {
-        const auto capacity = (numElements + 7) / 8 * 8;
-        storage.reset();
-        size = 0;
-        allocated = 0;
-
-        if (capacity == 0)
-            return;
-
-        storage.reset (static_cast<Element*> (::operator new (capacity * sizeof (Element), std::align_val_t (Alignment))));
-        size = numElements;
-        allocated = capacity;
-    }
+        element before it reads it. The pages are committed all the same: a ring reserved for
+        the largest rate is written that far on the audio thread later. */
+    void allocateUninitialised (std::size_t numElements) { allocateStorage (numElements); }
 
     void clear() noexcept
     {
@@ -68,6 +57,22 @@ public:
     const Element& operator[] (std::size_t i) const noexcept { return storage.get()[i]; }
 
 private:
+    void allocateStorage (std::size_t numElements)
+    {
+        const auto capacity = (numElements + 7) / 8 * 8;
+        storage.reset();
+        size = 0;
+        allocated = 0;
+
+        if (capacity == 0)
+            return;
+
+        storage.reset (static_cast<Element*> (::operator new (capacity * sizeof (Element), std::align_val_t (Alignment))));
+        size = numElements;
+        allocated = capacity;
+        commitMemory (storage.get(), allocated * sizeof (Element));
+    }
+
     struct Release
     {
         void operator() (Element* p) const noexcept

@@ -1,5 +1,6 @@
 #include "dsp/disc/DiscSide.h"
 
+#include "dsp/core/MemoryCommit.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/RiaaDesign.h"
 
@@ -114,6 +115,7 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
 void DiscSide::reserve (double maxRate)
 {
     collected.reserve (collectorFramesFor (maxRate));
+    commitCapacity (collected);
 }
 
 void DiscSide::setSampleRate (double newRate)

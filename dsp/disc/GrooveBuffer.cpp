@@ -1,5 +1,7 @@
 #include "dsp/disc/GrooveBuffer.h"
 
+#include "dsp/core/MemoryCommit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -120,7 +122,8 @@ void GrooveBuffer::allocateSlots (size_t count)
     static_assert (std::is_trivially_default_constructible_v<Slot> && std::is_trivially_destructible_v<Slot>,
                    "slots are left uninitialised: only written records are ever read");
 
-    // No zero fill: the pages of a large ring are touched only as the history fills them.
+    // No zero fill, as only written records are read; but every page is committed here, off
+    // the audio thread, which would otherwise fault on each new page through the first 18 s.
     std::unique_ptr<Slot[], ReleaseSlots> fresh;
 
     if (count > 0)
@@ -130,6 +133,7 @@ void GrooveBuffer::allocateSlots (size_t count)
         for (size_t i = 0; i < count; ++i)
             new (memory + i) Slot;
 
+        commitMemory (memory, count * sizeof (Slot));
         fresh.reset (memory);
     }
 

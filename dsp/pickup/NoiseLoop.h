@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/MemoryCommit.h"
 #include "dsp/core/StereoFrame.h"
 #include "dsp/core/WideVectors.h"
 #include "dsp/filters/BiquadCascade.h"
@@ -16,8 +17,12 @@ class NoiseLoop
 public:
     NoiseLoop();
 
-    /** Room for a table of this many values. */
-    void reserve (int maxValues) { table.reserve ((size_t) maxValues); }
+    /** Room for a table of this many values, committed: a load on the audio thread fills it. */
+    void reserve (int maxValues)
+    {
+        table.reserve ((size_t) maxValues);
+        commitCapacity (table);
+    }
 
     /** The table becomes (value - mean of all values) x gain, played at tableRate values per
         second. */

@@ -1,6 +1,7 @@
 #include "dsp/pickup/WowDelay.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MemoryCommit.h"
 #include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -147,8 +148,12 @@ void WowDelay::reserve (double maxRate)
         end = length;
     }
 
+    // A new speed rebuilds the tables, possibly on the audio thread.
     for (auto& table : tables)
+    {
         table.reserve ((size_t) entriesFor (maxRate, slowestRpm));
+        commitCapacity (table);
+    }
 }
 
 void WowDelay::rebuild (double newRate, double newRpm)

@@ -12,6 +12,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace
 {
 /** A processor run as a wrapper runs it: every block under the callback lock. */
@@ -63,6 +65,24 @@ public:
     juce::MidiBuffer midi;
     int phase = 0;
 };
+
+/** Page faults the calling thread has taken that needed no disk: its first touches of memory. */
+long minorFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+/** Touches this much of the calling thread's stack, as a host's long-running audio thread has
+    long since done. */
+__attribute__ ((noinline)) void touchStack()
+{
+    volatile char stack[256 * 1024];
+
+    for (size_t i = 0; i < sizeof (stack); i += 64)
+        stack[i] = 0;
+}
 } // namespace
 
 // A quality change automated by the host reaches the engine on the audio thread: the engine
@@ -238,4 +258,46 @@ TEST (RealTime, CrossingIntoAnotherSideAllocatesAndWaitsOnNothing)
     rig.processor.followPendingSide();
     EXPECT_EQ (rig.processor.getSelectedSide(), 1);
     EXPECT_EQ (rig.params.getCurrentValueText (discSpeedRPMIndex), "45");
+}
+
+// Prepare commits every page the audio thread writes: the groove record, the rings and the room
+// reserved for the quality it may switch to. A page the audio thread touched first would cost it
+// a page fault, an allocation in all but name. The audio thread is a fresh thread, so its own
+// stack is touched first, as a host's long-running audio thread has.
+TEST (RealTime, TheAudioThreadTouchesNoFreshPageAfterPrepare)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes its own faults on first access";
+#endif
+    HostedProcessor hosted (48000.0, 512, 0);
+    auto& params = hosted.processor.getParamController();
+    float hifi = 0.0f;
+    ASSERT_TRUE (params.getNormalisedForText (pickupTypeIndex, "Pickup: Hifi", hifi));
+    params.setParameterFromHost (pickupTypeIndex, hifi);
+    hosted.processor.dispatchAllParameterChanges();
+
+    long faults = -1;
+
+    std::thread audio ([&]
+                       {
+                           touchStack();
+                           const auto before = minorFaultsOfThisThread();
+
+                           // About 3.4 s: "Eco" fills part of the groove record, then
+                           // "Precise", switched to on this thread, runs the lathe at twice the
+                           // rate through the room reserved for it.
+                           for (int round = 0; round < 40; ++round)
+                           {
+                               if (round == 10)
+                                   hosted.change (qualityIndex, 1.0f, true);
+
+                               hosted.processRound();
+                           }
+
+                           faults = minorFaultsOfThisThread() - before; });
+    audio.join();
+
+    ASSERT_EQ ((int) hosted.processor.getEngine().getQuality(), 1);
+    EXPECT_LE (faults, 16);
+    RecordProperty ("minor_faults", std::to_string (faults));
 }

@@ -1,0 +1,41 @@
+#include "dsp/core/MemoryCommit.h"
+
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// From this size on a ring holds whole 2 MiB pages worth asking for.
+constexpr std::size_t hugePageThreshold = std::size_t { 4 } << 20;
+
+std::uintptr_t pageSize() noexcept
+{
+    static const auto size = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    return size;
+}
+} // namespace
+
+void commitMemory (void* data, std::size_t bytes) noexcept
+{
+    if (data == nullptr || bytes == 0)
+        return;
+
+    const auto page = pageSize();
+    const auto begin = reinterpret_cast<std::uintptr_t> (data);
+    const auto first = begin & ~(page - 1);
+    const auto end = (begin + bytes + page - 1) & ~(page - 1);
+
+    if (bytes >= hugePageThreshold)
+        madvise (reinterpret_cast<void*> (first), end - first, MADV_HUGEPAGE);
+
+    if (madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE) == 0)
+        return;
+
+    // A kernel before 5.14: one write per page, of the byte already there.
+    auto* const bytesAt = static_cast<volatile char*> (data);
+
+    for (std::uintptr_t offset = 0; offset < bytes; offset = (begin + offset + page) / page * page - begin)
+        bytesAt[offset] = bytesAt[offset];
+}

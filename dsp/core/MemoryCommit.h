@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+/** Commits memory that the audio thread writes later.
+
+    The kernel maps a page of fresh memory only when it is first touched, and that touch is a
+    page fault: on the audio thread as costly as an allocation. Owners of rings and of room
+    reserved for later growth commit it where they allocate it, off the audio thread.
+*/
+
+/** Makes every page holding a byte of [data, data + bytes) resident and writable, keeping its
+    content. Large rings are also given huge pages, which take fewer faults to commit and fewer
+    TLB misses where the ring is walked. */
+void commitMemory (void* data, std::size_t bytes) noexcept;
+
+/** Commits a vector's whole capacity, so that growing within it touches no new page. */
+template <typename Element>
+void commitCapacity (std::vector<Element>& v) noexcept
+{
+    commitMemory (v.data(), v.capacity() * sizeof (Element));
+}
