@@ -36,6 +36,12 @@ TEST (EmbeddedResources, ImagesDecodeAtTheirExactSizes)
         { "refl_side_png", 512, 512 },
         { "refl_bottom_png", 512, 512 },
         { "stickerTexture_png", 1024, 1024 },
+        { "background100_png", 1096, 664 },
+        { "background125_png", 1370, 830 },
+        { "background150_png", 1644, 996 },
+        { "background2100_png", 1096, 664 },
+        { "background2125_png", 1370, 830 },
+        { "background2150_png", 1644, 996 },
     };
 
     for (const auto& c : cases)

@@ -48,6 +48,13 @@ namespace
         return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value * 255.0));
     }
 
+    /** Written through a sibling and moved, so a reader never sees half a file. */
+    bool writeFile (const juce::File& target, const juce::MemoryOutputStream& data)
+    {
+        const auto temporary = target.getSiblingFile (target.getFileName() + ".part");
+        return temporary.replaceWithData (data.getData(), data.getDataSize()) && temporary.moveFileTo (target);
+    }
+
     bool encode (const juce::Image& image, bool asJpeg, juce::OutputStream& out)
     {
         if (! asJpeg)
@@ -151,20 +158,34 @@ bool writeAll (const juce::File& folder)
         { "refl_side.png", drawWallReflectivity() },
         { "refl_bottom.png", drawFloorReflectivity() },
         { "stickerTexture.png", drawLabel() },
+        { "background100.png", drawLathePageBackground (1.0f) },
+        { "background125.png", drawLathePageBackground (1.25f) },
+        { "background150.png", drawLathePageBackground (1.5f) },
+        { "background2100.png", drawInspectionPageBackground (1.0f) },
+        { "background2125.png", drawInspectionPageBackground (1.25f) },
+        { "background2150.png", drawInspectionPageBackground (1.5f) },
     };
 
     for (const auto& [name, image] : images)
     {
         juce::MemoryOutputStream encoded;
 
-        if (! encode (image, juce::String (name).endsWith (".jpg"), encoded))
+        if (! encode (image, juce::String (name).endsWith (".jpg"), encoded) || ! writeFile (folder.getChildFile (name), encoded))
             return false;
+    }
 
-        // Written through a sibling and moved, so a reader never sees half a file.
-        const auto target = folder.getChildFile (name);
-        const auto temporary = target.getSiblingFile (target.getFileName() + ".part");
+    const std::pair<const char*, juce::Path> outlines[] = {
+        { "logoOutline.path", drawLogoOutline() },
+        { "nameOutline.path", drawNameOutline() },
+        { "taglineOutline.path", drawTaglineOutline() },
+    };
 
-        if (! temporary.replaceWithData (encoded.getData(), encoded.getDataSize()) || ! temporary.moveFileTo (target))
+    for (const auto& [name, path] : outlines)
+    {
+        juce::MemoryOutputStream encoded;
+        path.writePathToStream (encoded);
+
+        if (! writeFile (folder.getChildFile (name), encoded))
             return false;
     }
 

@@ -42,8 +42,22 @@ juce::Image drawFloorReflectivity();
 /** The disc label, 1024 x 1024: the label's circle touches the image edges. */
 juce::Image drawLabel();
 
+/** The editor's page artwork at a UI scale (1096 x 664 design pixels, rounded): the lathe
+    page's panels and the captions no widget shows, and the inspection page's frames.
+*/
+juce::Image drawLathePageBackground (float scale);
+juce::Image drawInspectionPageBackground (float scale);
+
+/** The editor's three header outlines, drawn filled into boxes of their own proportions:
+    the logo (43 x 35), the product name and the line under it.
+*/
+juce::Path drawLogoOutline();
+juce::Path drawNameOutline();
+juce::Path drawTaglineOutline();
+
 /** Writes every image into the folder under its resource file name, as PNG or JPEG by its
-    extension; false when a file cannot be written.
+    extension, and the outlines as JUCE path data (".path"); false when a file cannot be
+    written.
 */
 bool writeAll (const juce::File& folder);
 } // namespace ResourceImages
