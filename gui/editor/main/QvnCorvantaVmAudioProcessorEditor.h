@@ -1,0 +1,272 @@
+#pragma once
+
+#include "gui/editor/frequency/CVPlotLegend.h"
+#include "gui/editor/frequency/FrequencyMagnitudeDisplay.h"
+#include "gui/editor/main/Background.h"
+#include "gui/editor/markers/MarkerPanel.h"
+#include "gui/editor/panels/ModelConfigPanel.h"
+#include "gui/editor/timeline/DiscModelProgressBar.h"
+#include "gui/editor/timeline/PlayheadProgressBar.h"
+#include "gui/editor/timeline/PlayheadProgressBarTooltipOverlay.h"
+#include "gui/editor/turntable/Turntable.h"
+#include "gui/inspection/microscope/CoarseRecord.h"
+#include "gui/inspection/page/InspectionPage.h"
+#include "gui/shell/editor/QuendrelLabsEditor.h"
+#include "gui/toolkit/colours/ColourRamp.h"
+#include "gui/toolkit/looks/LookAndFeelCustom.h"
+#include "gui/toolkit/looks/custom/LookAndFeelCustomSymbol.h"
+#include "gui/toolkit/looks/custom/LookAndFeelDiscIconButton.h"
+#include "gui/toolkit/looks/custom/LookAndFeelGRSlider.h"
+#include "gui/toolkit/looks/custom/LookAndFeelInvertedSlider.h"
+#include "gui/toolkit/looks/custom/LookAndFeelLargeLabel.h"
+#include "gui/toolkit/looks/custom/LookAndFeelList.h"
+#include "gui/toolkit/looks/custom/LookAndFeelMicroscopeIconButton.h"
+#include "gui/toolkit/looks/custom/LookAndFeelNakedButton.h"
+#include "gui/toolkit/meters/BoxMeter.h"
+#include "gui/toolkit/meters/LevelMeterComponent.h"
+#include "gui/toolkit/meters/LevelMeterScale.h"
+#include "gui/toolkit/meters/LinearMeter.h"
+#include "gui/toolkit/meters/MainMeterBackground.h"
+#include "gui/toolkit/meters/TempBoxMeter.h"
+#include "gui/toolkit/sliders/BetterSlider.h"
+#include "gui/toolkit/sliders/RotaryVUSlider2.h"
+#include "gui/toolkit/widgets/ComboSlider.h"
+#include "gui/toolkit/widgets/LEDComponent.h"
+#include "processor/GuiDataId.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <array>
+#include <vector>
+
+/** The product's editor: the toolbar of the editor base, and below it either the lathe page,
+    built here widget by widget, or the inspection page of the groove microscope and the disc
+    statistics, which takes its place.
+
+    The editor owns every child by value. Looks come first, so that each outlives the widgets
+    that use it; within a parent, a child added later lies above the ones added before. The
+    processor, its ParamController and its DataInterface stay the processor's.
+
+    While an editor lives the processor captures the groove, and its page is 0 when the editor
+    has just been built. Everything here runs on the message thread.
+*/
+class QvnCorvantaVmAudioProcessorEditor : public QuendrelLabsEditor,
+                                          public GenericMeter::Listener,
+                                          public MarkerPanelListContent::Listener,
+                                          public InspectionPage::Listener,
+                                          public LevelMeterComponent::Listener,
+                                          public CVPlotLegend::Listener
+{
+public:
+    explicit QvnCorvantaVmAudioProcessorEditor (QvnCorvantaVmAudioProcessor&);
+    ~QvnCorvantaVmAudioProcessorEditor() override;
+
+    //==============================================================================
+    // Scale and layout
+
+    /** 1.25 and 1.5 are kept, any other value gives 1.0; the looks and children take the
+        scale, the editor its size, and the setting stores it.
+    */
+    void setUiScale (float newScale) override;
+    void applyScaleToControls() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Places the side buttons for shownSideCount sides and the two small buttons after them. */
+    void layoutSideButtons();
+
+    /** Places the time line, its tooltip box and the side-time widgets; setupMode moves the
+        end-of-side group right.
+    */
+    void layoutTransportArea();
+
+    /** floor (length x UI scale + 0.5). */
+    int scaled (float length) const noexcept;
+    float scaledFloat (float length) const noexcept;
+
+    //==============================================================================
+    // The processor's channel
+
+    QvnCorvantaVmAudioProcessor& getLatheProcessor() const noexcept { return latheProcessor; }
+
+    /** Returns when the processor has carried the command out under its callback lock. */
+    void sendCommand (GuiControlId id);
+    void sendCommandValue (GuiControlId id, const juce::var& value);
+
+    //==============================================================================
+    // Listener callbacks
+
+    void meterClicked (GenericMeter*) override;
+    void meterMenuRequested (const juce::MouseEvent&, GenericMeter*) override;
+    void markersChanged() override;
+    void jumpToMarker (int markerNumber) override;
+    void closePage() override;
+    void refreshDiscStatistics() override;
+    void projectNameChanged (juce::TextEditor&) override;
+    void showContextMenu (const juce::MouseEvent&) override;
+    void levelMeterMenuRequested (LevelMeterComponent*, const juce::MouseEvent&) override;
+    void legendRightClicked (CVPlotLegend*, const juce::MouseEvent&) override;
+
+    using QuendrelLabsEditor::showContextMenu;
+
+    //==============================================================================
+    // Looks
+    LookAndFeelCustom lookCustom;
+    LookAndFeelInvertedSlider lookInvertedSlider;
+    LookAndFeelNakedButton lookNakedButton;
+    LookAndFeelList lookList;
+    LookAndFeelCustomSymbol lookSymbol;
+    LookAndFeelDiscIconButton lookDiscIcon;
+    LookAndFeelMicroscopeIconButton lookMicroscopeIcon;
+    LookAndFeelGRSlider lookGRSlider;
+    LookAndFeelLargeLabel lookLargeLabel;
+
+    // Pages
+    Background background;
+    juce::Component lathePage;
+    InspectionPage inspectionPage;
+
+    // Toolbar strip and transport area
+    juce::TextButton qualityButton { "Quality" };
+    juce::TextButton metricImperialButton { "Metric" };
+    juce::Label playheadTitle, discTypeTitle, positionTitle, positionLabel, discStartTitle, discStartValue, discEndTitle,
+        discEndValue, discPositionLabel, discPositionDiameterLabel, discDurationDiameterLabel, discDurationLabel,
+        markerCountdownLabel, discConsumptionTitle, discConsumptionLabel, discCapacityTitle, discCapacityValueLabel,
+        remainingBandLabel, previewBufferLabel, discCutTitle;
+    juce::TextButton discTimeConfirm { "Ok" };
+    juce::TextButton discTimeSetup { "Setup" };
+    juce::Label fixedPositionLabel;
+    BetterSlider fixedPositionSlider { "fixedPositionSlider" };
+    juce::TextButton dawSyncButton { "Host" };
+    juce::TextButton manualSyncButton { "Manual" };
+    juce::TextButton setStartButton { "< Set" };
+    juce::TextButton setEndButton { "Set >" };
+    juce::TextButton editMarkerButton { "Track Marks" };
+    juce::TextButton addMarkerButton;
+    juce::TextButton microscopeButton { "..." };
+    juce::TextButton coarseModelButton { "Disc Stats" };
+    PlayheadProgressBar playheadProgressBar;
+    PlayheadProgressBarTooltipOverlay playheadTooltipOverlay;
+
+    // Preprocessors and the cut
+    FrequencyMagnitudeDisplay sineToGeometryGraph;
+    CVPlotLegend sineToGeometryLegend;
+    juce::TextButton preprocessorActiveButton { "Processors Active" };
+    juce::Label preprocessorsTitle;
+    juce::TextButton bypassButton { "Bypass" };
+    DiscModelProgressBar modelProgressBar;
+    std::array<juce::TextButton, 2> discSideButtons;
+    juce::TextButton addDiscSideButton, deleteDiscSideButton;
+    ComboSlider discDiameterCombo, discRPMCombo;
+    juce::Label inputTrimTitle;
+    BetterSlider inputTrimSlider { "inputTrimSlider" };
+    juce::TextButton excursionHPFActiveButton { "High Pass" };
+    RotaryVUSlider2 excursionHPFreqSlider;
+    ComboSlider excursionSlopeCombo;
+    juce::TextButton ellipticalHPFActiveButton { "Elliptical" };
+    RotaryVUSlider2 ellipticalHPFreqSlider;
+    ComboSlider ellipticalSlopeCombo;
+    juce::TextButton velocityLPFActiveButton { "Low Pass" };
+    RotaryVUSlider2 velocityLPFreqSlider;
+    ComboSlider velocitySlopeCombo;
+    juce::TextButton latheActiveButton { "Lathe Active" };
+    juce::TextButton latheModelButton;
+    RotaryVUSlider2 latheGainSlider, latheStereoSlider;
+    LinearMeter latheStereoMeter;
+
+    // Meters
+    MainMeterBackground meterPanel;
+    ColourRamp temperatureColours { 40.0f, 80.0f, 80.0f, 100.0f, 0xffffffff, 0xffffffff, 0xfffe8fb5 };
+    ColourRamp currentColours { 0.55f, 0.9f, 0.9f, 1.5f, 0xffffffff, 0xffffffff, 0xfffe8fb5 };
+    ColourRamp snrColours { -26.0f, -23.0f, -23.0f, -20.0f, 0xffffffff, 0xffffffff, 0xfffecb8f };
+    ColourRamp thdColours { -26.0f, -23.0f, -23.0f, -20.0f, 0xffffffff, 0xffffffff, 0xfffecb8f };
+    ColourRamp correlationColours { -0.5f, -0.1f, 0.1f, 0.5f, 0xfffe8fb5, 0xff8bb9e7, 0xff8bb9e7 };
+    LinearMeter latheMeterPitch, latheMeterWidth, latheMeterVelocity;
+    juce::Label outputOverTitle;
+    LEDComponent outputOverLED;
+    TempBoxMeter latheMeterBoxTemp;
+    BoxMeter latheMeterBoxCurrentL, latheMeterBoxCurrentR, latheMeterBoxTHD, latheMeterBoxSNR, ppmCutBox, vuCutBox;
+    LevelMeterComponent latheOutputMeter;
+    LevelMeterScale latheOutputScale;
+
+    // Playback and monitoring
+    juce::ToggleButton wearActiveButton { "Disc Wear" };
+    juce::ToggleButton dustActiveButton { "Defects Level" };
+    RotaryVUSlider2 wearSlider, dustSlider;
+    juce::TextButton defectsActiveButton { "Defects" };
+    juce::TextButton defectsEditButton { "Edit" };
+    juce::TextButton pickupDeltaButton { "Delta" };
+    juce::Label monitorTitle, latheMonitorTitle, pickupMonitorTitle;
+    juce::TextButton monitorAButton, monitorBButton, monitorCButton, monitorDButton, monitorEButton;
+    MarkerPanel markerPanel;
+    Turntable turntable;
+    juce::TextButton resetButton { "Reset" };
+    juce::BubbleMessageComponent warningBubble;
+
+    // Inside the two settings panels
+    juce::Label grooveWidthTitle, pitchModeTitle;
+    ComboSlider grooveWidthCombo, pitchModeCombo;
+    juce::ToggleButton trackingManualButton;
+    juce::Label trackingAngleLabel;
+    BetterSlider trackingAngleSlider { "trackingAngleSlider" };
+    juce::Label crackleTitle, clicksTitle;
+    BetterSlider crackleSlider { "crackleSlider" };
+    BetterSlider clicksSlider { "clicksSlider" };
+    juce::ToggleButton noiseActiveButton { "System Noise" };
+    BetterSlider noiseSlider { "noiseSlider" };
+    juce::Label riaaDecoderTitle;
+    ComboSlider riaaDecoderCombo;
+
+    //==============================================================================
+    // Refresh state
+    bool setupMode = false; // the side start/end setup widgets show
+    bool syncRefreshPending = true; // the sync-mode refresh runs on the next tick
+    int shownSideIndex = -1; // last "side_selected" shown
+    int shownSideCount = 0; // last "side_count" shown
+    double levelFloor = 0.001; // smallest linear level turned into dB
+    double silentLevelDb = -60.0; // "nothing": the boxes' special value
+    juce::String specialValueText { "..." };
+    std::array<double, 2> heldVuLevels { -60.0, -60.0 }; // dB, left and right
+    std::array<double, 2> heldPpmLevels { -60.0, -60.0 };
+    double heldOvershootDb = -60.0;
+    double sideStart = -1.0, sideEnd = -1.0; // seconds
+    juce::uint32 lastDisplayTime = 0, lastPeakRestartTime = 0; // ms
+    double lastRelativePosition = 0.0; // host position minus sideStart, seconds
+
+    ModelConfigPanel simpleConfigPanel, defectsPanel;
+    QvnCorvantaVmAudioProcessor::CoarseModelHandle::Ptr currentModel;
+    juce::AudioBuffer<float> heatMapBuffer;
+    MarkerSet shownMarkers;
+    std::vector<double> shownSideRanges;
+    QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
+    std::vector<CoarseRecord> coarseRecords;
+    bool breakerWarningShown = false;
+    std::vector<int> modelSegments; // the 120 cells of modelProgressBar
+
+protected:
+    /** The knobs, bars and combos of the lathe page with their parameters, in the order the
+        editor base registers the sliders.
+    */
+    struct SliderBinding
+    {
+        BetterSlider* slider;
+        int parameterIndex;
+    };
+
+    std::array<SliderBinding, 13> getParameterSliders() noexcept;
+
+private:
+    void addToPage (juce::Component& parent, juce::Component& child, bool visible = true);
+    void setUpLabel (juce::Label& label, juce::LookAndFeel& look, const juce::String& text, juce::Justification, juce::uint32 colour);
+    void setUpButton (juce::Button& button, juce::LookAndFeel* look, bool toggles);
+    void setUpKnob (RotaryVUSlider2& knob, juce::LookAndFeel& look, const juce::String& name, float ringThickness, juce::uint32 ringColour);
+    void setUpCombo (ComboSlider& combo, juce::LookAndFeel& look, int parameterIndex, const juce::String& suffix = {});
+    void setUpMeters();
+    void bindSliders();
+    void layoutMeterScales();
+    void layoutTextBoxes();
+
+    QvnCorvantaVmAudioProcessor& latheProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvnCorvantaVmAudioProcessorEditor)
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "DiscSideRig.h"
+#include "common/MessageLoop.h"
+#include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+/** The product editor with its clock stopped, noting which of its children reach it instead
+    of acting on what they tell it.
+*/
+struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
+{
+    explicit ProbeEditor (QvnCorvantaVmAudioProcessor& p)
+        : QvnCorvantaVmAudioProcessorEditor (p)
+    {
+        timerThread.stopThread (clockStopWaitMs);
+    }
+
+    void buttonClicked (juce::Button* b) override { heard.push_back (b); }
+    void sliderValueChanged (juce::Slider* s) override { heard.push_back (s); }
+    void comboBoxChanged (juce::ComboBox* c) override { heard.push_back (c); }
+    void meterClicked (GenericMeter* m) override { heard.push_back (m); }
+    void levelMeterMenuRequested (LevelMeterComponent* m, const juce::MouseEvent&) override { heard.push_back (m); }
+    void legendRightClicked (CVPlotLegend* l, const juce::MouseEvent&) override { heard.push_back (l); }
+    void jumpToMarker (int) override { heard.push_back (&markerPanel); }
+    void closePage() override { heard.push_back (&inspectionPage); }
+
+    bool hasHeard (const juce::Component* c) const { return std::find (heard.begin(), heard.end(), c) != heard.end(); }
+
+    using QuendrelLabsEditor::controls;
+    using QuendrelLabsEditor::toolbarLook;
+
+    std::vector<const juce::Component*> heard;
+};
+
+/** A prepared product processor in a home of the test's own, and its editor while one is open. */
+class EditorRig : public DiscSideRig
+{
+public:
+    ~EditorRig() { close(); }
+
+    ProbeEditor& open()
+    {
+        editor = std::make_unique<ProbeEditor> (processor);
+        return *editor;
+    }
+
+    void close()
+    {
+        editor.reset();
+        dispatchPendingMessages();
+    }
+
+    /** Blocks of a playing host, the play head moving on with them. */
+    void play (int numBlocks)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            process (1, 0.3f);
+            playHead.seconds = playHead.seconds.load() + blockSize / sampleRate;
+        }
+    }
+
+    void setStoredScale (const juce::String& text) { params.setSetting ("ui_scale", "scale", text); }
+
+    juce::String storedScale()
+    {
+        juce::String text;
+        params.getSetting ("ui_scale", "scale", text);
+        return text;
+    }
+
+    std::unique_ptr<ProbeEditor> editor;
+};
