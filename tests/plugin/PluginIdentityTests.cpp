@@ -83,13 +83,13 @@ TEST (Vst3Plugin, AcceptsStereoAndMonoPairsOnly)
             << c.in.getDescription() << " to " << c.out.getDescription();
     }
 
-    EXPECT_FALSE (instance.hasEditor());
+    EXPECT_TRUE (instance.hasEditor());
     EXPECT_FALSE (instance.acceptsMidi());
     EXPECT_FALSE (instance.producesMidi());
     EXPECT_EQ (instance.getTailLengthSeconds(), 0.0);
 }
 
-TEST (Vst2Plugin, HasOneStereoPairItsCodeAndVersionAndNoEditor)
+TEST (Vst2Plugin, HasOneStereoPairItsCodeVersionAndAnEditor)
 {
     TemporaryHome home;
     auto plugin = BuiltPlugin::load (HostedPlugin::Format::vst2);
@@ -102,7 +102,7 @@ TEST (Vst2Plugin, HasOneStereoPairItsCodeAndVersionAndNoEditor)
     EXPECT_EQ (vst2.getVersion(), 0x10005);
 
     constexpr juce::int32 hasEditor = 1 << 0, canReplacing = 1 << 4, isSynth = 1 << 8;
-    EXPECT_EQ (vst2.getFlags() & hasEditor, 0);
+    EXPECT_NE (vst2.getFlags() & hasEditor, 0);
     EXPECT_EQ (vst2.getFlags() & isSynth, 0);
     EXPECT_NE (vst2.getFlags() & canReplacing, 0);
 }
