@@ -351,8 +351,17 @@ TEST_F (Page, OnlyARightClickOnTheSyncTextOpensThePrerollMenu)
     EXPECT_EQ (countWindows(), before);
 
     // The menu's window opens at once; asked no later, a loaded machine cannot close it first.
-    page.mouseDown (MouseEvents::make (page, onText, juce::ModifierKeys::rightButtonModifier));
+    // A real press finds its way to the page through the text, also where the editor has the
+    // page let clicks on itself through.
+    page.setInterceptsMouseClicks (false, true);
+    auto* peer = page.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto press = [peer, onText] (juce::ModifierKeys mods)
+    { peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onText, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis()); };
+
+    press (juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (countWindows(), before + 1);
+    press ({});
 
     juce::PopupMenu::dismissAllActiveMenus();
     dispatchPendingMessages();
