@@ -1,0 +1,169 @@
+#include "HostedPlugin.h"
+#include "common/TemporaryHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockFrames = 512;
+constexpr double programmeSeconds = 30.0;
+
+// The worst block is taken over the first 20 s: the groove record fills for 18 s after prepare.
+constexpr double worstBlockSeconds = 20.0;
+
+/** Pink noise (Paul Kellet's filter on white noise) at -12 dBFS RMS, each channel its own. */
+juce::AudioBuffer<float> pinkNoise (int frames)
+{
+    juce::AudioBuffer<float> noise (2, frames);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        double b[7] {};
+        double sumSquares = 0.0;
+        auto* samples = noise.getWritePointer (channel);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const double white = uniform (random);
+            b[0] = 0.99886 * b[0] + white * 0.0555179;
+            b[1] = 0.99332 * b[1] + white * 0.0750759;
+            b[2] = 0.96900 * b[2] + white * 0.1538520;
+            b[3] = 0.86650 * b[3] + white * 0.3104856;
+            b[4] = 0.55000 * b[4] + white * 0.5329522;
+            b[5] = -0.7616 * b[5] - white * 0.0168980;
+            const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
+            b[6] = white * 0.115926;
+            samples[i] = (float) pink;
+            sumSquares += pink * pink;
+        }
+
+        noise.applyGain (channel, 0, frames, (float) (std::pow (10.0, -12.0 / 20.0) / std::sqrt (sumSquares / frames)));
+    }
+
+    return noise;
+}
+
+/** CPU time of the calling thread: preemption by other processes on a shared machine does not
+    count against a block, the kernel's work on the thread's page faults does. */
+double threadSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+long minorFaultsOfThisThread() noexcept
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+/** Touches this much of the calling thread's stack, as a host's long-running audio thread has
+    long since done. */
+__attribute__ ((noinline)) void touchStack() noexcept
+{
+    volatile char stack[256 * 1024];
+
+    for (size_t i = 0; i < sizeof (stack); i += 64)
+        stack[i] = 0;
+}
+
+struct AudioThreadRun
+{
+    double seconds = 0.0, worstBlockSeconds = 0.0;
+    long minorFaults = 0;
+};
+
+/** The programme through the plug-in in host blocks on a thread of its own, as a host's audio
+    thread runs it, each block timed alone. */
+AudioThreadRun runAudioThread (HostedPlugin& plugin, const juce::AudioBuffer<float>& programme)
+{
+    AudioThreadRun run;
+
+    std::thread audio ([&]
+                       {
+                           touchStack();
+                           juce::AudioBuffer<float> block (2, blockFrames);
+                           const auto worstBlockFrames = (int) (worstBlockSeconds * sampleRate);
+                           const auto faultsBefore = minorFaultsOfThisThread();
+
+                           for (int start = 0; start + blockFrames <= programme.getNumSamples(); start += blockFrames)
+                           {
+                               for (int channel = 0; channel < 2; ++channel)
+                                   block.copyFrom (channel, 0, programme, channel, start, blockFrames);
+
+                               const double began = threadSeconds();
+                               plugin.process (block);
+                               const double elapsed = threadSeconds() - began;
+
+                               run.seconds += elapsed;
+
+                               if (start < worstBlockFrames)
+                                   run.worstBlockSeconds = std::max (run.worstBlockSeconds, elapsed);
+
+                               benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
+                           }
+
+                           run.minorFaults = minorFaultsOfThisThread() - faultsBefore; });
+    audio.join();
+    return run;
+}
+
+/** The built VST3 as a host runs it in real time: a fresh instance per iteration, prepared at
+    48 kHz "Precise" with "Pickup: Hifi" and every other parameter at its default, then 30 s of
+    pink noise. Counters: realtime_factor (seconds of audio per second of the audio thread's
+    CPU), worst_block_share (the worst block of the first 20 s over its real-time budget; the
+    target is below 0.15) and audio_thread_minor_faults (from the end of prepare; the target is
+    at most 10). */
+void vst3PluginRealtime (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TemporaryHome home;
+    const auto programme = pinkNoise ((int) (programmeSeconds * sampleRate));
+    double seconds = 0.0, worstBlock = 0.0;
+    long faults = 0;
+
+    for (auto _ : state)
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load (HostedPlugin::Format::vst3, juce::File (QVN_VST3_PLUGIN_PATH), error);
+
+        if (plugin == nullptr || ! plugin->setParameterText (plugin->findParameter ("PickupType"), "Pickup: Hifi")
+            || ! plugin->setParameterText (plugin->findParameter ("Quality"), "Precise"))
+        {
+            state.SkipWithError (error.isEmpty() ? "the plug-in does not take its settings" : error.toRawUTF8());
+            return;
+        }
+
+        plugin->setNonRealtime (false);
+        plugin->prepare (sampleRate, blockFrames);
+
+        const auto run = runAudioThread (*plugin, programme);
+        state.SetIterationTime (run.seconds);
+        seconds += run.seconds;
+        worstBlock = std::max (worstBlock, run.worstBlockSeconds);
+        faults = std::max (faults, run.minorFaults);
+
+        plugin->release();
+    }
+
+    const auto audioSeconds = (double) state.iterations() * (double) (programme.getNumSamples() / blockFrames * blockFrames) / sampleRate;
+    state.counters["realtime_factor"] = audioSeconds / seconds;
+    state.counters["worst_block_share"] = worstBlock / (blockFrames / sampleRate);
+    state.counters["audio_thread_minor_faults"] = (double) faults;
+}
+} // namespace
+
+BENCHMARK (vst3PluginRealtime)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
