@@ -156,7 +156,7 @@ std::string sizeText (const ScaleCase& c) { return sizeText ({ c.width, c.height
 std::string windowSize (HostedPlugin& plugin) { return sizeText (plugin.getEditorWindowBounds()); }
 } // namespace
 
-/** Each test opens the product's editor as a host does; until the plug-in has one, they say so and skip. */
+/** Each test opens the product's editor as a host does. */
 class EditorHosting : public EachFormat
 {
 protected:
@@ -164,9 +164,7 @@ protected:
     {
         plugin = load();
         ASSERT_NE (plugin, nullptr);
-
-        if (! plugin->hasEditor())
-            GTEST_SKIP() << "the plug-in offers no editor";
+        ASSERT_TRUE (plugin->hasEditor());
     }
 
     Watchdog watchdog; // last to go, so that it also guards the plug-in's going
