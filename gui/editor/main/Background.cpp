@@ -1,11 +1,45 @@
 #include "gui/editor/main/Background.h"
 
 #include "BinaryData.h"
+#include "EditorOutlines.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
+
+#include <array>
 
 namespace
 {
 constexpr juce::uint32 captionColour = 0xfff0f0f0;
+
+/** The header's outlines, each fitted into its box (design pixels) with its proportions kept. */
+struct Outline
+{
+    const char* data;
+    int size;
+    juce::Rectangle<float> box;
+    juce::uint32 colour;
+};
+
+const Outline outlines[] = {
+    { EditorOutlines::logoOutline_path, EditorOutlines::logoOutline_pathSize, { 16.0f, 18.0f, 43.0f, 35.0f }, captionColour },
+    { EditorOutlines::nameOutline_path, EditorOutlines::nameOutline_pathSize, { 68.0f, 18.0f, 151.0f, 21.0f }, captionColour },
+    { EditorOutlines::taglineOutline_path, EditorOutlines::taglineOutline_pathSize, { 68.0f, 43.0f, 152.0f, 10.0f }, 0xff707070 },
+};
+
+/** The outlines' paths, read once. */
+const std::array<juce::Path, 3>& outlinePaths()
+{
+    static const auto paths = []
+    {
+        std::array<juce::Path, 3> read;
+
+        for (size_t i = 0; i < read.size(); ++i)
+            read[i].loadPathFromData (outlines[i].data, (size_t) outlines[i].size);
+
+        return read;
+    }();
+
+    return paths;
+}
 
 const char* imageName (bool inspection, float uiScale)
 {
@@ -57,6 +91,14 @@ void Background::paint (juce::Graphics& g)
 
     if (inspectionMode)
         return;
+
+    for (size_t i = 0; i < std::size (outlines); ++i)
+    {
+        auto path = outlinePaths()[i];
+        path.applyTransform (path.getTransformToScaleToFit (outlines[i].box * scale, true));
+        g.setColour (juce::Colour (outlines[i].colour));
+        g.fillPath (path);
+    }
 
     g.setColour (juce::Colour (captionColour));
     g.setFont (FontRegistry::getBoldFont (13.0f * scale));
