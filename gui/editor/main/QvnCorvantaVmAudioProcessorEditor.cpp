@@ -231,6 +231,9 @@ QvnCorvantaVmAudioProcessorEditor::QvnCorvantaVmAudioProcessorEditor (QvnCorvant
 
     setUpMeters();
 
+    for (auto* meter : std::initializer_list<GenericMeter*> { &latheStereoMeter, &latheMeterWidth, &latheMeterPitch, &latheMeterVelocity, &ppmCutBox, &vuCutBox, &latheMeterBoxCurrentL, &latheMeterBoxCurrentR, &latheMeterBoxTemp, &latheMeterBoxTHD, &latheMeterBoxSNR })
+        updateMeterScales (*meter);
+
     // Transport buttons, the disc's views and the turntable
     for (auto* button : { &dawSyncButton, &manualSyncButton })
         setUpButton (*button, &lookCustom, true);

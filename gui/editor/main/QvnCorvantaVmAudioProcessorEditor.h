@@ -9,6 +9,7 @@
 #include "gui/editor/timeline/PlayheadProgressBar.h"
 #include "gui/editor/timeline/PlayheadProgressBarTooltipOverlay.h"
 #include "gui/editor/turntable/Turntable.h"
+#include "gui/editor/units/MeterUnits.h"
 #include "gui/inspection/microscope/CoarseRecord.h"
 #include "gui/inspection/page/InspectionPage.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
@@ -108,6 +109,22 @@ public:
     void legendRightClicked (CVPlotLegend*, const juce::MouseEvent&) override;
 
     using QuendrelLabsEditor::showContextMenu;
+
+    //==============================================================================
+    // Meter units and help
+
+    /** Writes the current units' row into a groove or head meter: caption, unit, scale,
+        limits; any other meter only repaints.
+    */
+    void updateMeterScales (GenericMeter& meter);
+
+    /** Metric or imperial, lines or distance, as the parameters stand. */
+    MeterUnits getMeterUnits() const;
+
+    /** The toolbar's regions, then "qualityButton" and "metricImperialButton", then the lathe
+        page's regions for the state the editor is in (none while the inspection page shows).
+    */
+    void registerHelpRegions (DynamicHelpOverlay&) override;
 
     //==============================================================================
     // Looks
