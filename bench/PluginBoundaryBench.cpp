@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "PinkFilter.h"
 #include "common/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ constexpr double programmeSeconds = 30.0;
 // The worst block is taken over the first 20 s: the groove record fills for 18 s after prepare.
 constexpr double worstBlockSeconds = 20.0;
 
-/** Pink noise (Paul Kellet's filter on white noise) at -12 dBFS RMS, each channel its own. */
+/** Pink noise at -12 dBFS RMS, each channel its own. */
 juce::AudioBuffer<float> pinkNoise (int frames)
 {
     juce::AudioBuffer<float> noise (2, frames);
@@ -29,21 +30,13 @@ juce::AudioBuffer<float> pinkNoise (int frames)
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        double b[7] {};
+        PinkFilter filter;
         double sumSquares = 0.0;
         auto* samples = noise.getWritePointer (channel);
 
         for (int i = 0; i < frames; ++i)
         {
-            const double white = uniform (random);
-            b[0] = 0.99886 * b[0] + white * 0.0555179;
-            b[1] = 0.99332 * b[1] + white * 0.0750759;
-            b[2] = 0.96900 * b[2] + white * 0.1538520;
-            b[3] = 0.86650 * b[3] + white * 0.3104856;
-            b[4] = 0.55000 * b[4] + white * 0.5329522;
-            b[5] = -0.7616 * b[5] - white * 0.0168980;
-            const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
-            b[6] = white * 0.115926;
+            const double pink = filter.process (uniform (random));
             samples[i] = (float) pink;
             sumSquares += pink * pink;
         }

@@ -8,6 +8,8 @@
 // a slow swell of the hiss with the rotation. Left and right share part of their noise, as the
 // two walls of one groove do. Every loop is filtered as a circle, so its end joins its start.
 
+#include "PinkFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -91,28 +93,6 @@ private:
     uint64_t state;
 };
 
-/** Pink noise (-3 dB per octave) from white noise: a sum of one-pole sections (P. Kellet's
-    weights for 44.1 kHz, which keep their slope over the 1 kHz band used here). */
-class PinkFilter
-{
-public:
-    double process (double white)
-    {
-        b[0] = 0.99886 * b[0] + white * 0.0555179;
-        b[1] = 0.99332 * b[1] + white * 0.0750759;
-        b[2] = 0.96900 * b[2] + white * 0.1538520;
-        b[3] = 0.86650 * b[3] + white * 0.3104856;
-        b[4] = 0.55000 * b[4] + white * 0.5329522;
-        b[5] = -0.7616 * b[5] - white * 0.0168980;
-        const double out = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
-        b[6] = white * 0.115926;
-        return out;
-    }
-
-private:
-    double b[7] {};
-};
-
 /** A resonance around the arm's low-frequency mode. */
 class Rumble
 {
@@ -146,6 +126,7 @@ std::vector<double> rawLoop (int count, uint64_t seed, const std::vector<double>
     for (int i = 0; i < count; ++i)
         white[(size_t) i] = character.common * common[(size_t) i] + std::sqrt (1.0 - character.common * character.common) * noise.next();
 
+    // Its weights keep their slope over the 1 kHz band of the tables.
     PinkFilter pink;
     Rumble rumble;
     std::vector<double> hiss ((size_t) count), low ((size_t) count);
