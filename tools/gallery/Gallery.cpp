@@ -7,7 +7,7 @@ std::vector<GalleryEntry> getEntries()
     // Each group of widgets contributes its own list of pages.
     std::vector<GalleryEntry> entries;
 
-    for (auto* group : { getToolkitGalleryEntries, getOverlayGalleryEntries, getShellGalleryEntries, getWidgetGalleryEntries, getEditorGalleryEntries, getMeterGalleryEntries, getSettingsGalleryEntries, getPresetGalleryEntries, getLatheGalleryEntries, getInspectionGalleryEntries })
+    for (auto* group : { getToolkitGalleryEntries, getOverlayGalleryEntries, getShellGalleryEntries, getWidgetGalleryEntries, getEditorGalleryEntries, getMeterGalleryEntries, getSettingsGalleryEntries, getPresetGalleryEntries, getLatheGalleryEntries, getLatheEditorGalleryEntries, getInspectionGalleryEntries })
         for (auto& entry : group())
             entries.push_back (std::move (entry));
 

@@ -68,6 +68,9 @@ std::vector<GalleryEntry> getPresetGalleryEntries();
 /** The lathe page's own widgets: turntable, time line, panels, marker list, frequency plot. */
 std::vector<GalleryEntry> getLatheGalleryEntries();
 
+/** The whole lathe editor: default, sync off, setup, each panel, the marker list and help. */
+std::vector<GalleryEntry> getLatheEditorGalleryEntries();
+
 /** The inspection page's statistics rows, waveform strip and illustrations. */
 std::vector<GalleryEntry> getInspectionGalleryEntries();
 

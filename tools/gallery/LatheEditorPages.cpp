@@ -1,0 +1,196 @@
+#include "GalleryPage.h"
+#include "WindowPictures.h"
+
+#include "BinaryData.h"
+#include "common/TemporaryHome.h"
+#include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "gui/shell/help/DynamicHelpTip.h"
+#include "gui/shell/help/HelpSources.h"
+#include "gui/shell/overlays/DynamicHelpOverlay.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
+#include "processor/ParameterTable.h"
+
+namespace
+{
+/** The product's editor with its clock stopped, so each picture is the same every time;
+    its states are reached through the editor's own ticks and calls.
+*/
+class GalleryLatheEditor : public QvnCorvantaVmAudioProcessorEditor
+{
+public:
+    GalleryLatheEditor (QvnCorvantaVmAudioProcessor& p, float uiScale)
+        : QvnCorvantaVmAudioProcessorEditor (p)
+    {
+        timerThread.stopThread (clockStopWaitMs);
+        setUiScale (uiScale);
+        tick();
+    }
+
+    /** Past the start-up steps of the base's tick. */
+    void tick()
+    {
+        for (int i = 0; i < 4; ++i)
+            timerTick();
+    }
+
+    using QuendrelLabsEditor::paramController;
+};
+
+/** What the page shows besides the default lathe page. */
+enum class EditorState
+{
+    lathe,
+    syncOff,
+    setup,
+    latheSettings,
+    defects,
+    markers
+};
+
+/** The whole lathe editor on a processor of its own, settings in a home of the page's own. */
+class LatheEditorPage : public GalleryPage
+{
+public:
+    LatheEditorPage (float uiScale, EditorState state)
+        : GalleryPage (uiScale)
+        , editor (processor, uiScale)
+    {
+        switch (state)
+        {
+            case EditorState::lathe:
+                break;
+
+            case EditorState::syncOff:
+                editor.paramController.setParameterFromEditor (hostPlayHeadSyncIndex, 0.0f);
+                break;
+
+            case EditorState::setup:
+                editor.setupMode = true;
+                editor.layoutTransportArea();
+                break;
+
+            case EditorState::latheSettings:
+                editor.latheModelButton.setToggleState (true, juce::dontSendNotification);
+                editor.simpleConfigPanel.setVisible (true);
+                break;
+
+            case EditorState::defects:
+                editor.defectsEditButton.setToggleState (true, juce::dontSendNotification);
+                editor.defectsPanel.setVisible (true);
+                break;
+
+            case EditorState::markers:
+                editor.markerPanel.setSideLength (20.0 * 60.0);
+                editor.markerPanel.setMarkerLength (2.0);
+                editor.markerPanel.setMarkers ({ 185.5, 372.0, 611.25, 840.0 });
+                editor.markerPanel.setVisible (true);
+                break;
+        }
+
+        editor.tick();
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    ~LatheEditorPage() override
+    {
+        WindowPictures::closeMenusAndMessageBoxes();
+        removeChildComponent (&editor);
+    }
+
+protected:
+    TemporaryHome home; // first: the processor reads its settings from it
+    QvnCorvantaVmAudioProcessor processor;
+    GalleryLatheEditor editor;
+};
+
+template <EditorState state>
+class StatePage : public LatheEditorPage
+{
+public:
+    explicit StatePage (float uiScale)
+        : LatheEditorPage (uiScale, state)
+    {
+    }
+};
+
+/** Help switched on over the lathe page: every region outlined and named, with the bubble the
+    hover help shows beside the cutting level knob.
+*/
+class LatheEditorHelpPage : public LatheEditorPage
+{
+public:
+    explicit LatheEditorHelpPage (float uiScale)
+        : LatheEditorPage (uiScale, EditorState::lathe)
+        , help (processor.getName())
+    {
+        editor.registerHelpRegions (help);
+        outlines.setBounds (getLocalBounds());
+        outlines.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (outlines); // under the bubble
+
+        HelpSources sources;
+        sources.loadResources (BinaryData::getNamedResource);
+
+        for (const auto& shown : help.getRegions())
+        {
+            if (shown.key != "latheGainSlider")
+                continue;
+
+            const auto entry = sources.lookUp (shown.key);
+            tip.setScale (uiScale);
+            tip.setContent (entry.title, entry.description, shown.side, shown.area);
+
+            const auto placement = DynamicHelpOverlay::positionTip (shown.area, shown.side, tip.getBubbleSize(), uiScale, { getLocalBounds() });
+            tip.setDisplayOffset (placement.displayOffset);
+            tip.setBounds (placement.bubble.expanded (DynamicHelpTip::getWindowMargin (uiScale)));
+            tip.getDescriptionBox().setVisible (true);
+            addAndMakeVisible (tip);
+        }
+    }
+
+private:
+    /** Each region outlined, its key at its top left. */
+    struct Outlines : juce::Component
+    {
+        Outlines (const DynamicHelpOverlay& helpToShow, float scaleToUse)
+            : help (helpToShow)
+            , scale (scaleToUse)
+        {
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            const auto scaled = [this] (float n)
+            { return (int) (n * scale); };
+            g.setFont (FontRegistry::getRegularFont (10.0f * scale));
+
+            for (const auto& region : help.getRegions())
+            {
+                g.setColour (juce::Colour (0xffffa500));
+                g.drawRect (region.area, juce::jmax (1, scaled (1.0f)));
+                g.setColour (juce::Colours::white);
+                g.drawText (region.key, region.area.getX() + scaled (2.0f), region.area.getY() + scaled (1.0f), juce::jmax (region.area.getWidth(), scaled (140.0f)), scaled (12.0f), juce::Justification::topLeft, true);
+            }
+        }
+
+        const DynamicHelpOverlay& help;
+        const float scale;
+    };
+
+    DynamicHelpOverlay help;
+    Outlines outlines { help, scale };
+    DynamicHelpTip tip;
+};
+} // namespace
+
+std::vector<GalleryEntry> getLatheEditorGalleryEntries()
+{
+    return { makeGalleryEntry<StatePage<EditorState::lathe>> ("lathe-editor"),
+             makeGalleryEntry<StatePage<EditorState::syncOff>> ("lathe-editor-sync-off"),
+             makeGalleryEntry<StatePage<EditorState::setup>> ("lathe-editor-setup"),
+             makeGalleryEntry<StatePage<EditorState::latheSettings>> ("lathe-editor-lathe-settings"),
+             makeGalleryEntry<StatePage<EditorState::defects>> ("lathe-editor-defects"),
+             makeGalleryEntry<StatePage<EditorState::markers>> ("lathe-editor-markers"),
+             makeGalleryEntry<LatheEditorHelpPage> ("lathe-editor-help") };
+}
