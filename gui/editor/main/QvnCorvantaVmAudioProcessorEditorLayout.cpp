@@ -34,36 +34,8 @@ float QvnCorvantaVmAudioProcessorEditor::scaledFloat (float length) const noexce
 //==============================================================================
 void QvnCorvantaVmAudioProcessorEditor::setUiScale (float newScale)
 {
-    if (newScale == 1.25f)
-        scale = 1.25f;
-    else if (newScale == 1.5f)
-        scale = 1.5f;
-    else
-        scale = 1.0f;
-
-    toolbarHeight = scaled (28.0f);
-    applyScaleToControls();
-
-    const auto width = scaled ((float) baseWidth), height = scaled ((float) baseHeight) + toolbarHeight;
-
-    if (width != getWidth() || height != getHeight())
-        setBounds (getX(), getY(), width, height);
-
-    paramController.setSetting (Settings::uiScaleSection, Settings::uiScaleKey, juce::String (scale, 2));
-
-    if (overlay != nullptr)
-        overlay->setScale (scale);
-
-    if (banner != nullptr)
-        banner->setScale (scale);
-
-    if (dialog != nullptr)
-    {
-        dialog->setScale (scale);
-
-        if (dialogPage != nullptr)
-            dialogPage->setScale (scale);
-    }
+    // The children repaint what the scale changes; the editor as a whole is not repainted.
+    settleUiScale (newScale);
 }
 
 void QvnCorvantaVmAudioProcessorEditor::applyScaleToControls()

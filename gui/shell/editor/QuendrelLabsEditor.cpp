@@ -438,6 +438,12 @@ int QuendrelLabsEditor::findControlParameterIndex (juce::Component& component) c
 //==============================================================================
 void QuendrelLabsEditor::setUiScale (float newScale)
 {
+    settleUiScale (newScale);
+    repaint();
+}
+
+void QuendrelLabsEditor::settleUiScale (float newScale)
+{
     if (newScale == 1.25f)
         scale = 1.25f;
     else if (newScale == 1.5f)
@@ -465,8 +471,6 @@ void QuendrelLabsEditor::setUiScale (float newScale)
         if (dialogPage != nullptr)
             dialogPage->setScale (scale);
     }
-
-    repaint();
 }
 
 void QuendrelLabsEditor::applyScaleToControls()

@@ -314,6 +314,12 @@ public:
     static constexpr int failureBannerMs = 6000;
 
 protected:
+    /** setUiScale without the final repaint of the whole editor: the scale settles on a step,
+        the looks, controls and size follow, the setting stores it, and the open overlay,
+        banner and dialog take it.
+    */
+    void settleUiScale (float newScale);
+
     /** After a reply was stored (empty status) or a request failed ("http error status: "
         and the code); the page that shows the update status follows it here.
     */

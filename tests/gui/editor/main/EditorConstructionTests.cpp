@@ -85,11 +85,8 @@ std::vector<juce::Component*> childrenAmong (juce::Component& parent, const std:
     return found;
 }
 
-class EditorConstruction : public testing::Test
+class EditorConstruction : public OpenEditorTest
 {
-protected:
-    EditorRig rig;
-    ProbeEditor& e = rig.open();
 };
 } // namespace
 

@@ -10,11 +10,8 @@ using Bounds = std::array<juce::Rectangle<int>, 3>; // at 1.0, 1.25 and 1.5
 
 constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
 
-class EditorLayout : public testing::Test
+class EditorLayout : public OpenEditorTest
 {
-protected:
-    EditorRig rig;
-    ProbeEditor& e = rig.open();
 };
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "common/MessageLoop.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -74,4 +76,12 @@ public:
     }
 
     std::unique_ptr<ProbeEditor> editor;
+};
+
+/** A test with an editor open on its rig. */
+class OpenEditorTest : public testing::Test
+{
+protected:
+    EditorRig rig;
+    ProbeEditor& e = rig.open();
 };
