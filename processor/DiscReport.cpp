@@ -43,7 +43,7 @@ juce::String consumptionText (const CoarsePlacementModel& model)
     const auto count = model.getBlockCount();
     const auto outer = model.getOuterRadius();
     const auto band = model.getInnerRadius() - outer;
-    const auto ratio = count > 0 ? 100.0 * (model.getBlocks()[(size_t) count - 1].radius - outer) / band : 0.0;
+    const auto ratio = count > 0 ? 100.0 * (model.blockInside (count - 1).radius - outer) / band : 0.0;
     const auto text = juce::String (std::isfinite (ratio) ? ratio : 0.0, 1);
     return (text == "-0.0" ? juce::String ("0.0") : text) + "%";
 }
@@ -64,7 +64,6 @@ DiscReport::SideReport DiscReport::buildSideReport (const SideData& side, const 
     report["estimated_consumption"] = consumptionText (model);
     report["markers_count"] = juce::String ((int) side.markers.size());
 
-    const auto& blocks = model.getBlocks();
     double previous = -1.0;
     int number = 0;
 
@@ -75,7 +74,7 @@ DiscReport::SideReport DiscReport::buildSideReport (const SideData& side, const 
 
         if (block >= 0.0 && block < (double) model.getBlockCount())
         {
-            const auto diameterCm = blocks[(size_t) block].radius * 2.0 * 100.0;
+            const auto diameterCm = model.blockInside ((int64_t) block).radius * 2.0 * 100.0;
             addDistancePair (report, key, diameterCm, diameterUnit);
         }
         else

@@ -1,5 +1,7 @@
 #include "processor/DiscSideState.h"
 
+#include <cstdint>
+
 namespace
 {
 const juce::Identifier sideCountId ("side_count");
@@ -12,6 +14,46 @@ const juce::String sideEntryTag ("side_entry");
 
 // Each base-64 character carries six bits.
 constexpr int bitsPerCharacter = 6;
+
+// The saved records: block statistics, six little-endian floats per 1/195 s; level records,
+// four per 3 s. Unplayed records are saved as -1.0 values.
+struct RecordForm
+{
+    size_t floats, perMinute;
+};
+
+constexpr RecordForm statisticsForm { 6, 60 * 195 }, levelsForm { 4, 60 / 3 };
+
+/** Cuts the unplayed records off the end of a saved block when they last more than a minute.
+    A shorter run stays, as it always was; a longer one is left out, so that an unplayed side
+    costs nothing however long it is. */
+void dropLongUnplayedTail (juce::MemoryBlock& block, RecordForm form)
+{
+    static constexpr std::uint8_t unplayed[] = { 0x00, 0x00, 0x80, 0xbf }; // -1.0f
+    const auto recordBytes = form.floats * sizeof (unplayed);
+    auto size = block.getSize();
+
+    // A partial record at the end reads as data padded with zeros: such a block stays.
+    if (size % recordBytes != 0)
+        return;
+
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+
+    const auto isUnplayed = [&] (size_t offset)
+    {
+        for (size_t i = 0; i < recordBytes; ++i)
+            if (bytes[offset + i] != unplayed[i % sizeof (unplayed)])
+                return false;
+
+        return true;
+    };
+
+    while (size > 0 && isUnplayed (size - recordBytes))
+        size -= recordBytes;
+
+    if ((block.getSize() - size) / recordBytes > form.perMinute)
+        block.setSize (size);
+}
 
 const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blocks, size_t index)
 {
@@ -50,6 +92,15 @@ juce::MemoryBlock DiscSideState::decodeBlock (const juce::String& text)
         return {};
 
     return block;
+}
+
+void DiscSideState::dropLongUnplayedTails()
+{
+    for (auto& block : statistics)
+        dropLongUnplayedTail (block, statisticsForm);
+
+    for (auto& block : levels)
+        dropLongUnplayedTail (block, levelsForm);
 }
 
 size_t DiscSideState::encodedSize (const juce::MemoryBlock& block) noexcept

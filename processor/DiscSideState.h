@@ -29,6 +29,12 @@ struct DiscSideState
         Returns how many blocks were left out. */
     int fitInto (size_t budgetBytes);
 
+    /** Drops the unplayed records after the last played one from each block, statistics and
+        levels, when they last more than a minute: the records span the side's whole length
+        (the statistics 24 bytes per 1/195 s), unplayed until the host plays through. Reading
+        gives a record that is not there the same emptiness as one saved unplayed. */
+    void dropLongUnplayedTails();
+
     /** The characters encodeBlock writes for a block. */
     static size_t encodedSize (const juce::MemoryBlock& block) noexcept;
 

@@ -324,6 +324,7 @@ void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destin
     }
 
     collectSideData (sidesState.statistics, sidesState.levels);
+    sidesState.dropLongUnplayedTails();
 
     // A chunk too large to be read back would lose everything at the next load.
     sidesState.fitInto (StateChunk::maxBulkBytes);

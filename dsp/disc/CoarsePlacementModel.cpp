@@ -24,6 +24,15 @@ constexpr double fixedPitchQ = 0.5;
 // Bounds the revolution length that a hostile speed could ask for.
 constexpr int maxBlocksPerRevolution = 1 << 20;
 
+// Revolutions after the last block with data or a marker until the groove repeats itself: the
+// depth and pitch windows (half a revolution each at most) and the previous revolution settle
+// within five, and one more gives the revolution that the tail repeats.
+constexpr int64_t revolutionsToSteadyTail = 6;
+
+// Revolutions of the tail the statistics look at: the extreme trackers keep values at least a
+// revolution apart, so a few revolutions of a repeating groove show them all it holds.
+constexpr int64_t tailRevolutionsOffered = 3;
+
 double roundTo (double x, double unit) noexcept
 {
     return std::round (x / unit) * unit;
@@ -46,11 +55,21 @@ int CoarsePlacementModel::blocksPerRevolution (double speedRpm) noexcept
     return blocks >= 1.0 ? (int) std::min (blocks, (double) maxBlocksPerRevolution) : 1;
 }
 
+int CoarsePlacementModel::countToStore (const SideBlockStatistics& snapshot, int bpr) noexcept
+{
+    const auto n = (int64_t) snapshot.getBlockCount();
+    const auto steadyFrom = (int64_t) snapshot.getReach() + revolutionsToSteadyTail * bpr;
+
+    // A tail shorter than a revolution is stored with the rest.
+    return steadyFrom + bpr < n ? (int) steadyFrom : (int) n;
+}
+
 void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatistics& snapshot)
 {
     const int n = snapshot.getBlockCount();
     const int bpr = blocksPerRevolution (side.rpm);
-    const auto size = (size_t) n + (size_t) bpr;
+    const int stored = countToStore (snapshot, bpr);
+    const auto size = (size_t) stored + (size_t) bpr;
 
     if (size > blocks.capacity())
         blocks.reserve (size);
@@ -61,6 +80,11 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
     innerRadius = side.cut.innerRadius;
     rpm = side.rpm;
     finalRadius = 0.0;
+    tailPitch = 0.0;
+
+    // While the blocks are placed every index inside the side reads the stored blocks: those
+    // that the placement looks at past the stored count lie in the work space.
+    storedCount = n;
 
     extremes.clear();
 
@@ -74,16 +98,22 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
 
         if (side.cut.isFixedPitch())
         {
-            placeFixedPitch (side, snapshot, bpr);
+            placeFixedPitch (side, snapshot, bpr, stored);
         }
         else
         {
-            shapeDepth (side, lookAhead);
-            placeVariablePitch (side, snapshot, bpr, lookAhead);
+            shapeDepth (side, lookAhead, stored);
+            placeVariablePitch (side, snapshot, bpr, lookAhead, stored);
         }
 
-        collectStatistics (bpr);
+        if (stored < n)
+            tailPitch = blocks[(size_t) (stored - 1 - bpr)].radius - blocks[(size_t) (stored - 1)].radius;
     }
+
+    storedCount = stored;
+
+    if (n > 0 && side.cutParametersSet)
+        collectStatistics (bpr);
 
     classifySegments (snapshot);
 }
@@ -95,10 +125,15 @@ void CoarsePlacementModel::fillBlockValues (const SideLayout& side, const SideBl
     const double vertical = lateral * cut.latheWidth;
     const auto average = snapshot.averageRecord();
 
-    for (int j = 0; j < blockCount; ++j)
+    // Inside the side, the work space past the stored blocks takes the tail's record, as the
+    // look-ahead of the last stored blocks sees it.
+    const auto end = std::min ((size_t) blockCount, blocks.size());
+
+    for (size_t j = 0; j < end; ++j)
     {
-        const auto& r = snapshot.hasData (j) ? snapshot.getRecord (j) : (snapshot.isMarker (j) ? BlockRecord {} : average);
-        auto& b = blocks[(size_t) j];
+        const auto k = (int64_t) j;
+        const auto& r = snapshot.hasData (k) ? snapshot.getRecord (k) : (snapshot.isMarker (k) ? BlockRecord {} : average);
+        auto& b = blocks[j];
         b.lateralMinimum = r[BlockRecord::minMid] * lateral;
         b.lateralMaximum = r[BlockRecord::maxMid] * lateral;
         b.verticalMinimum = r[BlockRecord::minSide] * vertical;
@@ -107,7 +142,7 @@ void CoarsePlacementModel::fillBlockValues (const SideLayout& side, const SideBl
     }
 }
 
-void CoarsePlacementModel::placeFixedPitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr)
+void CoarsePlacementModel::placeFixedPitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int stored)
 {
     const auto& cut = side.cut;
     auto smoother = lowPass2 (fixedPitchSmoothing, fixedPitchQ);
@@ -115,7 +150,7 @@ void CoarsePlacementModel::placeFixedPitch (const SideLayout& side, const SideBl
 
     double x = cut.outerRadius;
 
-    for (int j = 0; j < blockCount; ++j)
+    for (int j = 0; j < stored; ++j)
     {
         auto& b = blocks[(size_t) j];
         b.halfWidth = -cut.restWidth / 2.0;
@@ -124,11 +159,11 @@ void CoarsePlacementModel::placeFixedPitch (const SideLayout& side, const SideBl
     }
 }
 
-void CoarsePlacementModel::shapeDepth (const SideLayout& side, int lookAhead)
+void CoarsePlacementModel::shapeDepth (const SideLayout& side, int lookAhead, int stored)
 {
     const auto& cut = side.cut;
     const double restHalfWidth = -cut.restWidth / 2.0;
-    const int end = blockCount + lookAhead;
+    const int end = stored + lookAhead;
 
     // The deepest cut over the surrounding half revolution sets each block's depth ...
     SlidingMaximum deepest;
@@ -156,7 +191,7 @@ void CoarsePlacementModel::shapeDepth (const SideLayout& side, int lookAhead)
     }
 }
 
-void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int lookAhead)
+void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int lookAhead, int stored)
 {
     const auto& cut = side.cut;
     const double w0 = cut.restWidth;
@@ -171,7 +206,7 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
     average.reset (restSpacing);
     double x = cut.outerRadius;
 
-    for (int k = lookAhead; k - lookAhead < blockCount; ++k)
+    for (int k = lookAhead; k - lookAhead < stored; ++k)
     {
         const auto b = blockAt (k, w0, cut.land, cut.outerRadius);
         const auto p = blockAt (k - bpr, w0, cut.land, cut.outerRadius);
@@ -194,14 +229,12 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
 
 void CoarsePlacementModel::collectStatistics (int bpr)
 {
-    for (int t = 0; t < blockCount; ++t)
+    const auto offer = [this, bpr] (int64_t t, const CoarseBlock& b)
     {
-        const auto& b = blocks[(size_t) t];
-
         if (t >= bpr)
         {
             // From the previous revolution's innermost inner wall to this outermost outer wall.
-            const auto& p = blocks[(size_t) (t - bpr)];
+            const auto p = blockInside (t - bpr);
             const double land = (p.radius + p.halfWidth + p.lateralMinimum + p.verticalMinimum)
                                 - (b.radius + b.lateralMaximum - b.verticalMinimum - b.halfWidth);
             extremes[GrooveExtremes::land].update (roundTo (land, lengthUnit), t, bpr);
@@ -211,9 +244,17 @@ void CoarsePlacementModel::collectStatistics (int bpr)
         extremes[GrooveExtremes::widestWidth].update (roundTo (-2.0 * (b.halfWidth + b.verticalMinimum), lengthUnit), t, bpr);
         extremes[GrooveExtremes::excursion].update (roundTo (std::max (std::abs (b.lateralMaximum), std::abs (b.lateralMinimum)), lengthUnit), t, bpr);
         extremes[GrooveExtremes::velocity].update (roundTo (b.velocity, velocityUnit), t, bpr);
-    }
+    };
 
-    finalRadius = blocks[(size_t) blockCount - 1].radius;
+    for (int t = 0; t < storedCount; ++t)
+        offer (t, blocks[(size_t) t]);
+
+    const auto tailEnd = std::min ((int64_t) blockCount, (int64_t) storedCount + tailRevolutionsOffered * bpr);
+
+    for (auto t = (int64_t) storedCount; t < tailEnd; ++t)
+        offer (t, blockInside (t));
+
+    finalRadius = blockInside (blockCount - 1).radius;
 }
 
 void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot)
@@ -245,6 +286,18 @@ void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot
     }
 }
 
+CoarseBlock CoarsePlacementModel::blockInside (int64_t index) const noexcept
+{
+    if (index < storedCount)
+        return blocks[(size_t) index];
+
+    const auto revolution = (int64_t) blocks.size() - storedCount;
+    const auto past = index - storedCount;
+    auto b = blocks[(size_t) (storedCount - revolution + past % revolution)];
+    b.radius -= (double) (past / revolution + 1) * tailPitch;
+    return b;
+}
+
 CoarseBlock CoarsePlacementModel::blockAt (int64_t index, double restWidth, double land, double sideOuterRadius) const noexcept
 {
     CoarseBlock b;
@@ -261,13 +314,13 @@ CoarseBlock CoarsePlacementModel::blockAt (int64_t index, double restWidth, doub
     }
     else if (index >= blockCount)
     {
-        const auto& last = blocks[(size_t) blockCount - 1];
+        const auto last = blockInside (blockCount - 1);
         b.radius = last.radius;
         b.halfWidth = last.halfWidth;
     }
     else
     {
-        b = blocks[(size_t) index];
+        b = blockInside (index);
     }
 
     return b;

@@ -15,6 +15,11 @@ struct SideLayout;
     statistics the editor shows (used radius, narrowest land, widest groove, largest excursion
     and velocity, how much of the side has been analysed).
 
+    Past the last block with data or a marker every block takes the same record, and a few
+    revolutions on the groove repeats itself a pitch further in each revolution: that steady
+    tail is worked out when asked for, not stored, so a long side that holds little analysis
+    costs little.
+
     A side publishes its models as shared, immutable objects: a reader keeps a model as long as
     it holds it, and the side never rebuilds a model that someone else still holds.
 */
@@ -36,13 +41,23 @@ public:
         model; allocates the blocks. */
     void build (const SideLayout& side, const SideBlockStatistics& snapshot);
 
-    /** The stored block for 0 <= index < count. Before the first block the groove continues
-        outwards at rest pitch (w0 + land per revolution); after the last block it stays at
-        the last block's radius and half-width; without blocks it rests at the outer radius. */
+    /** Block index of the side for 0 <= index < count (see blockInside). Before the first
+        block the groove continues outwards at rest pitch (w0 + land per revolution); after
+        the last block it stays at the last block's radius and half-width; without blocks it
+        rests at the outer radius. */
     CoarseBlock blockAt (int64_t index, double restWidth, double land, double sideOuterRadius) const noexcept;
 
+    /** Block index of the side, 0 <= index < count: a stored block, or beyond them a block of
+        the steady tail, which repeats the last stored revolution a pitch further in for
+        every revolution. */
+    CoarseBlock blockInside (int64_t index) const noexcept;
+
     int getBlockCount() const noexcept { return blockCount; }
-    /** The blocks, block count plus one revolution long (the tail is work space). */
+
+    /** How many blocks are stored: all of them, or those before the side's steady tail. */
+    int getStoredCount() const noexcept { return storedCount; }
+
+    /** The stored blocks, one revolution longer (work space). */
     const std::vector<CoarseBlock>& getBlocks() const noexcept { return blocks; }
     int getSegmentState (int segment) const noexcept { return segmentStates[(size_t) segment]; }
     double getOuterRadius() const noexcept { return outerRadius; }
@@ -57,14 +72,17 @@ public:
 
 private:
     void fillBlockValues (const SideLayout& side, const SideBlockStatistics& snapshot);
-    void placeFixedPitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr);
-    void shapeDepth (const SideLayout& side, int lookAhead);
-    void placeVariablePitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int lookAhead);
+    void placeFixedPitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int stored);
+    void shapeDepth (const SideLayout& side, int lookAhead, int stored);
+    void placeVariablePitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int lookAhead, int stored);
     void collectStatistics (int bpr);
+    static int countToStore (const SideBlockStatistics& snapshot, int bpr) noexcept;
     void classifySegments (const SideBlockStatistics& snapshot);
 
     std::vector<CoarseBlock> blocks;
     int blockCount = 0;
+    int storedCount = 0;
+    double tailPitch = 0.0; // how far each revolution of the steady tail lies inside the one before
     std::array<int32_t, numSegments> segmentStates {};
     double outerRadius = 0.0, innerRadius = 0.0, rpm = 100.0 / 3.0;
     double finalRadius = 0.0;

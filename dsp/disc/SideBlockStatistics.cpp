@@ -176,6 +176,15 @@ void SideBlockStatistics::removeBlock (int64_t index) noexcept
     dirty.store (true);
 }
 
+int SideBlockStatistics::getReach() const noexcept
+{
+    for (auto k = blockCount; k > 0; --k)
+        if (dataBits[(size_t) k - 1] || markerBits[(size_t) k - 1])
+            return k;
+
+    return 0;
+}
+
 BlockRecord SideBlockStatistics::averageRecord() const noexcept
 {
     BlockRecord average;

@@ -100,6 +100,9 @@ public:
 
     int getBlockCount() const noexcept { return blockCount; }
     int getDataBlockCount() const noexcept { return dataCount; }
+
+    /** One past the last block that has data or lies in a marker range; 0 when none does. */
+    int getReach() const noexcept;
     bool hasData (int64_t index) const noexcept { return contains (index) && dataBits[(size_t) index]; }
     bool isConfirmed (int64_t index) const noexcept { return contains (index) && confirmedBits[(size_t) index]; }
     bool isMarker (int64_t index) const noexcept { return contains (index) && markerBits[(size_t) index]; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <tuple>
@@ -211,6 +212,89 @@ TEST_F (DiscSideStateTest, ALongSidesAnalysisFitsTheChunkAndAnOversizedOneIsLeft
     EXPECT_FALSE (sides.statistics[0].isEmpty());
     EXPECT_FALSE (sides.levels[0].isEmpty());
     EXPECT_EQ (sides.fitInto (8), 3);
+}
+
+// The statistics span the side, unplayed blocks saved as -1.0: more than a minute of them after
+// the last played block is left out, and reads back as the same unplayed blocks.
+TEST_F (DiscSideStateTest, ALongUnplayedTailIsLeftOutOfTheSavedAnalysis)
+{
+    rig.setLiveSpan (0.0, 180.0);
+
+    struct Case
+    {
+        int every, savedBlocks, analysed;
+    };
+
+    // Every so many blocks of 35100 played, from block 0: the tails are 99, 11099 and 15099
+    // blocks long, a minute 11700.
+    for (const auto& c : { Case { 5000, 35100, 8 }, Case { 12000, 35100, 3 }, Case { 20000, 20001, 2 } })
+    {
+        restore (editedState (processor, [&] (juce::XmlElement& param)
+                              { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (180 * 195, c.every).toBase64Encoding()); }));
+        ASSERT_EQ (analysedBlocks (processor, 0), c.analysed) << c.every;
+
+        const auto root = savedRoot (processor);
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding (sideEntry (*root->getChildByName ("param"), 0).getStringAttribute ("audio_slots_v1")));
+        const auto expected = statisticsBlock (180 * 195, c.every);
+        ASSERT_EQ (saved.getSize(), (size_t) c.savedBlocks * 24u) << c.every;
+        EXPECT_EQ (std::memcmp (saved.getData(), expected.getData(), saved.getSize()), 0) << c.every;
+
+        juce::MemoryBlock chunk;
+        StateChunk::write (*root, chunk);
+        restore (chunk);
+        EXPECT_EQ (analysedBlocks (processor, 0), c.analysed) << c.every;
+        EXPECT_EQ (processor.getEngine().getLathe().getSide (0).getBlockCount(), 180 * 195);
+    }
+}
+
+// A tiny state may claim a side of hours: the model and the saved analysis follow what it
+// holds, not what it claims. Nothing is played, so only the fields come back, byte for byte.
+TEST_F (DiscSideStateTest, AStateClaimingHoursKeepsNoModelOrSavedAnalysisOfThem)
+{
+    const auto claim = editedState (processor, [] (juce::XmlElement& param)
+                                    { sideEntry (param, 0).setAttribute ("project_end_time_sec", "5:00:00.000"); });
+    restore (claim);
+    processor.getEngine().refreshSideModels (-1);
+
+    auto& side = processor.getEngine().getLathe().getSide (0);
+    EXPECT_GT (side.getBlockCount(), 3600 * 195);
+
+    const auto model = side.acquireModel();
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getBlockCount(), side.getBlockCount());
+    EXPECT_LT (model->getBlocks().size(), (size_t) 10 * 351) << "the model stores the unplayed hours";
+
+    // Fields and level records: some kilobytes, where the unplayed analysis alone took 45 MB.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    EXPECT_LT (saved.getSize(), (size_t) 100000);
+
+    const auto sent = StateChunk::read (claim.getData(), (int) claim.getSize());
+    const auto back = StateChunk::read (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (back, nullptr);
+
+    for (const auto* path : { "param", "param/disc_sides/side_entry" })
+    {
+        const juce::StringArray tags = juce::StringArray::fromTokens (path, "/", "");
+        const juce::XmlElement *a = sent.get(), *b = back.get();
+
+        for (const auto& tag : tags)
+        {
+            a = a->getChildByName (tag);
+            b = b->getChildByName (tag);
+            ASSERT_NE (a, nullptr);
+            ASSERT_NE (b, nullptr);
+        }
+
+        for (int i = 0; i < a->getNumAttributes(); ++i)
+        {
+            const auto name = a->getAttributeName (i);
+            EXPECT_TRUE (name == "audio_slots_v1" || b->getStringAttribute (name) == a->getAttributeValue (i)) << path << " " << name;
+        }
+    }
+
+    EXPECT_EQ (back->getChildByName ("param")->getChildByName ("disc_sides")->getChildElement (0)->getStringAttribute ("audio_slots_v1"), "0.");
 }
 
 // The cases a restore must handle as the format intends, and what hostile or damaged states

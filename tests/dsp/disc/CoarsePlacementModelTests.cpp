@@ -206,3 +206,69 @@ TEST (CoarsePlacementModel, NothingIsPlacedBeforeTheParametersAreSet)
     EXPECT_TRUE (model.getExtremes()[GrooveExtremes::land].getBest().isEmpty());
     EXPECT_EQ (model.getSegmentState (50), CoarsePlacementModel::mostlyConfirmed);
 }
+
+TEST (CoarsePlacementModel, AnUnplayedTailIsWorkedOutAsThePlayedSideWouldPlaceIt)
+{
+    // Twenty minutes, the first 2000 blocks played (mid swinging 1 and 3, average 2), a marker
+    // among them. The reference has its tail played with the average record, so that each
+    // of its blocks is placed from the same record and the reference stores every block.
+    const int n = 20 * 60 * 195;
+    const double w0 = 65.0e-6, land = 12.5e-6, outer = 0.1463;
+
+    const auto sides = [n] (bool tailPlayed)
+    {
+        SideBlockStatistics statistics;
+        statistics.resize (n);
+
+        for (int k = 0; k < 2000; ++k)
+            statistics.commitBlock (k, loudRecord (k % 2 == 0 ? 1.0f : 3.0f, 0.5f));
+
+        for (int k = 2000; tailPlayed && k < n; ++k)
+            statistics.commitBlock (k, loudRecord (2.0f, 0.5f));
+
+        statistics.markBlocks (1500, 1600);
+        return statistics;
+    };
+
+    const auto unplayed = sides (false), played = sides (true);
+
+    for (const double fixedPitch : { 0.0, 0.001 / 7.0 })
+    {
+        CoarsePlacementModel model, reference;
+        model.build (twelveInchLayout (fixedPitch), unplayed);
+        reference.build (twelveInchLayout (fixedPitch), played);
+
+        ASSERT_EQ (model.getBlockCount(), n);
+        ASSERT_EQ (reference.getStoredCount(), n);
+        EXPECT_LT (model.getBlocks().size(), (size_t) 6000) << "the tail is stored";
+
+        for (const int64_t k : { 0, 1999, 2000, 5000, 5001, 40000, 123456, n - 1, n + 10 })
+        {
+            const auto a = model.blockAt (k, w0, land, outer), b = reference.blockAt (k, w0, land, outer);
+            // Within a tenth of a nanometre: the reference sums a step per block, the tail
+            // multiplies a pitch per revolution, and the two round apart.
+            EXPECT_NEAR (a.radius, b.radius, 1.0e-10) << "block " << k << ", fixed pitch " << fixedPitch;
+            EXPECT_NEAR (a.halfWidth, b.halfWidth, 1.0e-18) << "block " << k;
+            EXPECT_EQ (a.lateralMaximum, b.lateralMaximum) << "block " << k;
+            EXPECT_EQ (a.velocity, b.velocity) << "block " << k;
+        }
+
+        EXPECT_NEAR (model.getFinalRadius(), reference.getFinalRadius(), 1.0e-10);
+
+        for (int kind = 0; kind < GrooveExtremes::numKinds; ++kind)
+        {
+            const auto& a = model.getExtremes()[(GrooveExtremes::Kind) kind];
+            const auto& b = reference.getExtremes()[(GrooveExtremes::Kind) kind];
+
+            const std::pair<ExtremaTracker::Entry, ExtremaTracker::Entry> places[] = { { a.getBest(), b.getBest() },
+                                                                                       { a.getSecond(), b.getSecond() },
+                                                                                       { a.getThird(), b.getThird() } };
+
+            for (const auto& [ours, theirs] : places)
+            {
+                EXPECT_EQ (ours.value, theirs.value) << "kind " << kind << ", fixed pitch " << fixedPitch;
+                EXPECT_EQ (ours.index, theirs.index) << "kind " << kind << ", fixed pitch " << fixedPitch;
+            }
+        }
+    }
+}
