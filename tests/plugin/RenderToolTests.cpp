@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 struct Run
@@ -141,7 +144,11 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
                            { { "--in", "/nonexistent.wav", "--out", out }, "Cannot read a WAV file" },
                            { { "--in", oddRate.getFile().getFullPathName(), "--out", out }, "out of range" },
                            { { "--plugin", "/nonexistent.vst3", "--out", out }, "No plug-in at" },
+                           { { "--set", "4294967338=On", "--out", out }, "No parameter 4294967338" },
+                           { { "--state", "/dev/zero", "--out", out }, "larger than a state chunk can be" },
                            { { "--bits", "12" }, "out of range" },
+                           { { "--block", "4294967808" }, "out of range" },
+                           { { "--seed", "-1" }, "The seed is a whole number" },
                            { { "--frobnicate" }, "Unknown option" } };
 
     for (const auto& c : cases)
@@ -149,5 +156,64 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
         const auto run = runRenderTool (c.arguments);
         EXPECT_NE (run.exitCode, 0) << c.arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+    }
+}
+
+TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
+{
+    // Half a second of tone, 16-bit mono: two bytes a frame, the data chunk last in the file.
+    constexpr int frames = 24000;
+    juce::AudioBuffer<float> tone (1, frames);
+
+    for (int i = 0; i < frames; ++i)
+        tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
+
+    juce::TemporaryFile whole (".wav"), claimsMore (".wav"), cutShort (".wav");
+
+    for (auto* file : { &whole, &claimsMore, &cutShort })
+        ASSERT_TRUE (writeWav (file->getFile(), 48000.0, tone, 16));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.getFile().loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const char dataTag[] = "data";
+    const auto* tag = std::search (begin, begin + bytes.getSize(), dataTag, dataTag + 4);
+    ASSERT_NE (tag, begin + bytes.getSize());
+    const auto dataSizeAt = (size_t) (tag - begin) + 4;
+
+    // The header claims 256 MiB of samples.
+    auto claiming = bytes;
+    const auto claimedBytes = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 256 << 20);
+    std::memcpy (static_cast<char*> (claiming.getData()) + dataSizeAt, &claimedBytes, sizeof (claimedBytes));
+    ASSERT_TRUE (claimsMore.getFile().replaceWithData (claiming.getData(), claiming.getSize()));
+
+    // The file ends half way through its samples.
+    ASSERT_TRUE (cutShort.getFile().replaceWithData (bytes.getData(), bytes.getSize() - frames));
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String says;
+        int framesRendered;
+    };
+
+    const auto in = [] (const juce::TemporaryFile& file)
+    { return file.getFile().getFullPathName(); };
+    const Case cases[] = { { { "--in", in (claimsMore) }, "claims 134217728 frames but holds 24000", frames },
+                           { { "--in", in (cutShort) }, "claims 24000 frames but holds 12000", frames / 2 },
+                           { { "--in", in (whole), "--set", "Lathe Gain=1000" }, "Parameter Lathe Gain goes from -", frames } };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--out", first.getFile().getFullPathName() });
+        const auto run = runRenderTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("Warning: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+
+        auto reader = openWav (first.getFile());
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, c.framesRendered) << c.says;
     }
 }

@@ -15,7 +15,7 @@ void printUsage()
                  "  --set ID=TEXT    set a parameter, by id, name or index, from its display text\n"
                  "  --state FILE     restore a saved state chunk before the --set values\n"
                  "  --save-state F   save the plug-in's state chunk after the render\n"
-                 "  --seed N         the plug-in's random seed (default 1), so that reruns match\n"
+                 "  --seed N         the plug-in's random seed, 0 to 9999998 (default 1), so that reruns match\n"
                  "  --rate HZ        sample rate of the built-in programme (default 48000)\n"
                  "  --block N        host block size (default 512)\n"
                  "  --bits N         16, 24 or 32 (float) bits per sample (default 24)\n"
@@ -44,6 +44,18 @@ int listPlugin (const RenderJob::Settings& settings)
         std::cout << "  program " << i << "  " << plugin->getProgramName (i) << "\n";
 
     return 0;
+}
+
+// Options take whole numbers as written, digits alone: anything else, or a number past the int
+// range (which would wrap round), reads as -1, which no option accepts.
+int readWholeNumber (const juce::String& text)
+{
+    const auto digits = text.trim();
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.trimCharactersAtStart ("0").length() > 9)
+        return -1;
+
+    return digits.getIntValue();
 }
 
 void showProgress (double done)
@@ -105,13 +117,13 @@ int main (int argc, char** argv)
             else if (arg == "--save-state")
                 settings.savedState = file();
             else if (arg == "--seed")
-                settings.seed = value.getIntValue();
+                settings.seed = readWholeNumber (value);
             else if (arg == "--rate")
                 settings.programmeRate = value.getDoubleValue();
             else if (arg == "--block")
-                settings.blockSize = value.getIntValue();
+                settings.blockSize = readWholeNumber (value);
             else if (arg == "--bits")
-                settings.bitsPerSample = value.getIntValue();
+                settings.bitsPerSample = readWholeNumber (value);
             else if (arg == "--set" && value.containsChar ('='))
                 settings.parameters.add ({ value.upToFirstOccurrenceOf ("=", false, false),
                                            value.fromFirstOccurrenceOf ("=", false, false) });
@@ -134,6 +146,12 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    if (! juce::isPositiveAndNotGreaterThan (settings.seed, RenderJob::maxSeed))
+    {
+        std::cerr << "The seed is a whole number from 0 to " << RenderJob::maxSeed << "\n";
+        return 1;
+    }
+
     if (list)
         return listPlugin (settings);
 
@@ -141,6 +159,9 @@ int main (int argc, char** argv)
               << " to " << settings.output.getFullPathName() << "\n";
 
     const auto result = RenderJob::run (settings, showProgress);
+
+    for (const auto& warning : result.warnings)
+        std::cerr << "Warning: " << warning << "\n";
 
     if (! result.ok)
     {

@@ -8,7 +8,43 @@
 
 namespace
 {
-juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<float>& programme, double& sampleRate)
+// Hands the WAV reader the file's bytes and notes the bytes its sample reads got: a header
+// may claim more data than the file holds, and the reader pads what is missing with silence.
+class CountingStream : public juce::InputStream
+{
+public:
+    explicit CountingStream (std::unique_ptr<juce::InputStream> sourceToUse)
+        : source (std::move (sourceToUse))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto got = source->read (destination, maxBytes);
+        bytesRead += juce::jmax (0, got);
+        cameShort = cameShort || got < maxBytes;
+        return got;
+    }
+
+    void restartCount() noexcept
+    {
+        bytesRead = 0;
+        cameShort = false;
+    }
+
+    juce::int64 bytesRead = 0;
+    bool cameShort = false;
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+};
+
+juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<float>& programme, double& sampleRate, juce::StringArray& warnings)
 {
     if (settings.input == juce::File())
     {
@@ -17,23 +53,45 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
         return juce::Result::ok();
     }
 
+    const auto name = settings.input.getFullPathName();
+    auto fileStream = settings.input.createInputStream();
+    auto* counted = fileStream != nullptr ? new CountingStream (std::move (fileStream)) : nullptr;
     juce::WavAudioFormat wav;
-    auto stream = settings.input.createInputStream();
-    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (counted != nullptr ? wav.createReaderFor (counted, true) : nullptr);
 
     if (reader == nullptr)
-        return juce::Result::fail ("Cannot read a WAV file from " + settings.input.getFullPathName());
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return juce::Result::fail ("The input file is too long");
+        return juce::Result::fail ("Cannot read a WAV file from " + name);
 
     if (! (reader->sampleRate >= RenderJob::minSampleRate && reader->sampleRate <= RenderJob::maxSampleRate))
-        return juce::Result::fail ("The sample rate of " + settings.input.getFullPathName() + " (" + juce::String (reader->sampleRate)
-                                   + " Hz) is out of range");
+        return juce::Result::fail ("The sample rate of " + name + " (" + juce::String (reader->sampleRate) + " Hz) is out of range");
+
+    // The reader sizes nothing by the file: a header may claim any length. No more frames
+    // than the file's bytes can hold are ever asked for.
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
+    const auto claimed = reader->lengthInSamples;
+    const auto fileFrames = bytesPerFrame > 0 ? settings.input.getSize() / bytesPerFrame : 0;
+    const auto frames = juce::jmin (claimed, fileFrames);
+
+    if (frames > std::numeric_limits<int>::max() / 2)
+        return juce::Result::fail ("The input file is too long");
 
     sampleRate = reader->sampleRate;
-    programme.setSize (2, (int) reader->lengthInSamples);
-    reader->read (&programme, 0, (int) reader->lengthInSamples, 0, true, reader->numChannels > 1);
+    programme.setSize (2, (int) frames);
+    counted->restartCount();
+    reader->read (&programme, 0, (int) frames, 0, true, reader->numChannels > 1);
+
+    // A read that came short ran into the end of the file: what follows is the reader's padding.
+    const auto held = counted->cameShort ? juce::jmin (frames, counted->bytesRead / bytesPerFrame) : frames;
+
+    if (held == 0)
+        return juce::Result::fail (name + " holds no audio");
+
+    if (held < claimed)
+    {
+        warnings.add (name + " claims " + juce::String (claimed) + " frames but holds " + juce::String (held)
+                      + ": it is cut short, and only the frames it holds are rendered");
+        programme.setSize (2, (int) held, true);
+    }
 
     if (reader->numChannels == 1)
         programme.copyFrom (1, 0, programme, 0, 0, programme.getNumSamples());
@@ -44,6 +102,14 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
 // VST2 knows parameters by name and index only: the product's own table maps its ids.
 int findParameter (HostedPlugin& plugin, const ParamManager& table, const juce::String& key)
 {
+    // An index is read whole: a number past the table names no parameter, however it wraps.
+    if (const auto trimmed = key.trim(); trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
+    {
+        const auto digits = trimmed.trimCharactersAtStart ("0");
+        const auto count = juce::jmin (table.getNumParameters(), plugin.getNumParameters());
+        return digits.length() <= 9 && digits.getIntValue() < count ? digits.getIntValue() : -1;
+    }
+
     const auto index = plugin.findParameter (key);
 
     if (index >= 0)
@@ -65,14 +131,33 @@ juce::String describeAcceptedTexts (const Parameter& parameter)
            + parameter.getTextWithUnitForValue (parameter.getMaximum());
 }
 
-juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& plugin)
+juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
+{
+    // No chunk is longer than its text limit and its nine framing bytes; a file may be any
+    // length (a device never ends).
+    constexpr auto maxChunkBytes = StateChunk::maxTextBytes + 9;
+    juce::FileInputStream stream (file);
+
+    if (stream.failedToOpen() || file.isDirectory())
+        return juce::Result::fail ("Cannot read the state file " + file.getFullPathName());
+
+    stream.readIntoMemoryBlock (state, (ssize_t) maxChunkBytes + 1);
+
+    if (state.getSize() > maxChunkBytes)
+        return juce::Result::fail ("The state file " + file.getFullPathName() + " is larger than a state chunk can be ("
+                                   + juce::String (maxChunkBytes) + " bytes)");
+
+    return juce::Result::ok();
+}
+
+juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& plugin, juce::StringArray& warnings)
 {
     if (settings.state != juce::File())
     {
         juce::MemoryBlock state;
 
-        if (! settings.state.loadFileAsData (state))
-            return juce::Result::fail ("Cannot read the state file " + settings.state.getFullPathName());
+        if (auto read = readState (settings.state, state); read.failed())
+            return read;
 
         plugin.setPluginChunk (state);
     }
@@ -97,13 +182,19 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
         // A host's text conversion answers a value for any text, the current one for nonsense:
         // the product's own table tells whether the text reads.
         const auto& parameter = table->getParameter (index);
+        double value = 0.0;
 
-        if (double value = 0.0; ! parameter.getValueForText (setting.text, value))
+        if (! parameter.getValueForText (setting.text, value))
             return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"; it takes "
                                        + describeAcceptedTexts (parameter));
 
         if (! plugin.setParameterText (index, setting.text))
             return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"");
+
+        if (value < parameter.getMinimum() || value > parameter.getMaximum())
+            warnings.add ("Parameter " + setting.key + " goes from " + parameter.getTextWithUnitForValue (parameter.getMinimum()) + " to "
+                          + parameter.getTextWithUnitForValue (parameter.getMaximum()) + ": \"" + setting.text + "\" is set as "
+                          + parameter.getTextWithUnitForValue (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), value)));
     }
 
     return juce::Result::ok();
@@ -133,7 +224,7 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 
     juce::AudioBuffer<float> programme;
 
-    if (auto read = readInput (settings, programme, result.sampleRate); read.failed())
+    if (auto read = readInput (settings, programme, result.sampleRate, result.warnings); read.failed())
     {
         result.error = read.getErrorMessage();
         return result;
@@ -144,7 +235,7 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     if (plugin == nullptr)
         return result;
 
-    if (auto applied = applySettings (settings, *plugin); applied.failed())
+    if (auto applied = applySettings (settings, *plugin, result.warnings); applied.failed())
     {
         result.error = applied.getErrorMessage();
         return result;

@@ -11,6 +11,9 @@ public:
     /** The sample rates a render runs at, the built-in programme's and an input file's. */
     static constexpr double minSampleRate = 8000.0, maxSampleRate = 384000.0;
 
+    /** The largest seed the product keeps; it would clamp a larger one. */
+    static constexpr int maxSeed = 9999998;
+
     struct ParameterSetting
     {
         juce::String key; // id, display name or index
@@ -43,6 +46,7 @@ public:
         juce::int64 frames = 0;
         float peak = 0.0f;
         double realTimeFactor = 0.0; // seconds of audio per second of wall time
+        juce::StringArray warnings; // what the render did other than asked, one sentence each
     };
 
     /** Called now and then with the share of the programme done, 0..1. */
