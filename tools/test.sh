@@ -19,6 +19,14 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout
 
 bash tools/validate.sh build
 
+# The fuzz targets, built with clang in build-fuzz, each run for a minute on top of the
+# checked-in inputs (tools/fuzz.sh). QVN_SKIP_FUZZ=1 leaves this stage out.
+if [ "${QVN_SKIP_FUZZ:-0}" = 1 ]; then
+    echo "QVN_SKIP_FUZZ=1: fuzz stage skipped"
+else
+    QVN_FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh all 1
+fi
+
 if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
     echo "QVN_SKIP_SANITIZERS=1: sanitizer stage skipped"
     exit 0
