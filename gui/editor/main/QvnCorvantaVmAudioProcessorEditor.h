@@ -2,6 +2,9 @@
 
 #include "gui/editor/frequency/CVPlotLegend.h"
 #include "gui/editor/frequency/FrequencyMagnitudeDisplay.h"
+#include "gui/editor/live/LevelReadouts.h"
+#include "gui/editor/live/RefreshClock.h"
+#include "gui/editor/live/RequestPlan.h"
 #include "gui/editor/main/Background.h"
 #include "gui/editor/markers/MarkerPanel.h"
 #include "gui/editor/panels/ModelConfigPanel.h"
@@ -37,7 +40,10 @@
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <array>
+#include <memory>
 #include <vector>
+
+struct SideState;
 
 /** The product's editor: the toolbar of the editor base, and below it either the lathe page,
     built here widget by widget, or the inspection page of the groove microscope and the disc
@@ -125,6 +131,35 @@ public:
         page's regions for the state the editor is in (none while the inspection page shows).
     */
     void registerHelpRegions (DynamicHelpOverlay&) override;
+
+    //==============================================================================
+    // The refresh, the reactions to the user and the dimming, each in a source of its own
+
+    /** Mirrors changed parameters, shows what the processor handed over since the last tick,
+        asks for the next tick's values, then runs the base's tick (lathe page only). */
+    void timerTick() override;
+    void updateControlStates() override;
+
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void performAction (int id) override;
+
+    /** 0 the lathe page, 1 the groove microscope, 2 the disc statistics. */
+    void showPage (int index);
+
+    /** Shows the widgets of the play-head mode (host or manual) and of setupMode. */
+    void updateSyncModeVisibility();
+
+    /** Alpha 1.0 when active and the component and all its parents are enabled, else 0.3. */
+    void setActiveLook (juce::Component&, bool active);
+
+    void updateModelProgressBar();
+    void onQualityMenuResult (int result);
+
+    /** The refresh's own time source; tests set it. */
+    RefreshClock& getRefreshClock() noexcept { return refreshClock; }
 
     //==============================================================================
     // Looks
@@ -243,15 +278,16 @@ public:
     double levelFloor = 0.001; // smallest linear level turned into dB
     double silentLevelDb = -60.0; // "nothing": the boxes' special value
     juce::String specialValueText { "..." };
-    std::array<double, 2> heldVuLevels { -60.0, -60.0 }; // dB, left and right
-    std::array<double, 2> heldPpmLevels { -60.0, -60.0 };
+    LevelReadouts::HeldPair heldVuLevels, heldPpmLevels; // dB, left and right
     double heldOvershootDb = -60.0;
     double sideStart = -1.0, sideEnd = -1.0; // seconds
-    juce::uint32 lastDisplayTime = 0, lastPeakRestartTime = 0; // ms
+    RefreshClock refreshClock; // the display tick and the peak restart
     double lastRelativePosition = 0.0; // host position minus sideStart, seconds
 
     ModelConfigPanel simpleConfigPanel, defectsPanel;
-    QvnCorvantaVmAudioProcessor::CoarseModelHandle::Ptr currentModel;
+    // Moved out of its handle: the handle goes back to the processor empty, so the audio
+    // thread never holds the last reference to a model when it recycles the handle.
+    std::shared_ptr<const CoarsePlacementModel> currentModel;
     juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
     std::vector<double> shownSideRanges;
@@ -282,6 +318,34 @@ private:
     void bindSliders();
     void layoutMeterScales();
     void layoutTextBoxes();
+
+    // Refresh
+    void refreshSideSpan (const SideState&);
+    void refreshSideButtons (const SideState&);
+    void refreshSyncMode();
+    void followPlayheadOnInspectionPage();
+    void mirrorParameters();
+    void switchUnits();
+    void refreshLathePage (const SideState&, RefreshClock::Tick);
+    void refreshMarkers (const SideState&, bool hostSync);
+    void takeCoarseModel();
+    void refreshHostPosition (double& cutDiameter);
+    void refreshManualPosition (double& cutDiameter);
+    void refreshMeters (RefreshClock::Tick);
+    void refreshBreakerWarning();
+    void refreshTrackingAngle (double cutDiameter);
+    void showWarningBubble (const juce::AttributedString&);
+    void requestValues (const RequestPlan::State&);
+    bool readDouble (GuiDataId, double& out) const;
+    double readElement (GuiDataId, int index) const;
+
+    // Commands
+    void setParameter (int index, float normalised);
+    void setChoice (int index, int value);
+    void latheActiveClicked();
+    void setSideRangeFromHost (bool movesStart);
+    void addMarkerAtShownPosition();
+    void showQualityMenu();
 
     QvnCorvantaVmAudioProcessor& latheProcessor;
 

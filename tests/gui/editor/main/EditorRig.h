@@ -30,12 +30,20 @@ struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
     void jumpToMarker (int) override { heard.push_back (&markerPanel); }
     void closePage() override { heard.push_back (&inspectionPage); }
 
+    /** A tick posted before the clock stopped is dropped; tests that tick say so. */
+    void timerTick() override
+    {
+        if (ticks)
+            QvnCorvantaVmAudioProcessorEditor::timerTick();
+    }
+
     bool hasHeard (const juce::Component* c) const { return std::find (heard.begin(), heard.end(), c) != heard.end(); }
 
     using QuendrelLabsEditor::controls;
     using QuendrelLabsEditor::toolbarLook;
 
     std::vector<const juce::Component*> heard;
+    bool ticks = false;
 };
 
 /** A prepared product processor in a home of the test's own, and its editor while one is open. */

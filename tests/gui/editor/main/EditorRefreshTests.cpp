@@ -1,0 +1,297 @@
+#include "LiveEditorRig.h"
+#include "processor/TimeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using Id = GuiDataId;
+
+juce::Colour textColour (const juce::Label& label)
+{
+    return label.findColour (juce::Label::textColourId);
+}
+
+const juce::Colour white { 0xffffffff };
+const juce::Colour warningRed { 0xfffe8fb5 };
+
+void setSpan (LiveEditorRig& rig, double start, double end)
+{
+    rig.params.setProperty (SideEntry::keys().begin, TimeText::format (start));
+    rig.params.setProperty (SideEntry::keys().end, TimeText::format (end));
+}
+} // namespace
+
+// Host sync on with a disc model: what the host position shows for a side's span, the play
+// position and the markers.
+TEST (EditorRefresh, HostPositionAgainstTheSideSpanAndMarkers)
+{
+    struct Case
+    {
+        const char* name;
+        double end, time;
+        bool playing;
+        const char* markers;
+        juce::Colour endColour;
+        bool setupMode;
+        float confirmAlpha;
+        const char* countdown;
+        float countdownAlpha;
+    };
+
+    const Case cases[] = {
+        { "span 2100 s", 2100.0, 5.0, false, "", white, true, 0.3f, "", 1.0f },
+        { "span 1 s", 1.0, 0.5, false, "", warningRed, true, 0.3f, "", 1.0f },
+        { "span 60 s", 60.0, 5.0, false, "", white, false, 1.0f, "", 1.0f },
+        { "3.4 s before a marker", 60.0, 6.6, true, "0:00:10.000", white, false, 1.0f, "Marker in 3 sec", 0.5f },
+        { "0.5 s past a marker", 60.0, 10.5, true, "0:00:10.000", white, false, 1.0f, "Marker Section", 1.0f },
+        { "7 s before a marker", 60.0, 3.0, true, "0:00:10.000", white, false, 1.0f, "", 1.0f },
+        { "no markers", 60.0, 5.0, true, "", white, false, 1.0f, "", 1.0f },
+        { "stopped host", 60.0, 6.6, false, "0:00:10.000", white, false, 1.0f, "", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        LiveEditorRig rig;
+        auto& e = *rig.editor;
+        setSpan (rig, 0.0, c.end);
+        rig.params.setProperty (SideEntry::keys().markers, c.markers);
+        rig.set (Id::coarseModel, rig.model);
+        rig.set (Id::hostPosition, LiveEditorRig::position (c.time, c.playing));
+        rig.show();
+        rig.tick();
+        SCOPED_TRACE (c.name);
+
+        ASSERT_NE (e.currentModel, nullptr);
+        EXPECT_EQ (textColour (e.discEndValue), c.endColour);
+        EXPECT_EQ (e.setupMode, c.setupMode);
+        EXPECT_NEAR (e.discTimeConfirm.getAlpha(), c.confirmAlpha, 0.01f);
+        EXPECT_EQ (e.markerCountdownLabel.getText(), c.countdown);
+        EXPECT_NEAR (e.markerCountdownLabel.getAlpha(), c.countdownAlpha, 0.01f);
+        EXPECT_EQ (e.discPositionLabel.getText(), TimeText::format (c.time));
+    }
+}
+
+// Values without a model: the preview, the capture, the pitch, the levels and the LED.
+TEST (EditorRefresh, EachValueReachesItsWidgetOnTheNextTick)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (LiveEditorRig&)> script;
+        std::function<bool (QvnCorvantaVmAudioProcessorEditor&)> shows;
+    };
+
+    const auto db = [] (double x)
+    { return std::pow (10.0, x / 20.0); };
+
+    const Case cases[] = {
+        { "preview 0.994", [] (LiveEditorRig& r)
+          { r.set (Id::previewBufferFill, 0.994); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.previewBufferLabel.isVisible() && e.previewBufferLabel.getText() == "Preview Buffer\n99 %"; } },
+        { "preview full", [] (LiveEditorRig& r)
+          { r.set (Id::previewBufferFill, 1.0); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return ! e.previewBufferLabel.isVisible(); } },
+        { "capture 0.56 s", [] (LiveEditorRig& r)
+          { r.set (Id::captureSeconds, 0.56); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.microscopeButton.getButtonText() == "Inspect last 0.5 s" && e.microscopeButton.isEnabled(); } },
+        { "capture 0.5 s", [] (LiveEditorRig& r)
+          { r.set (Id::captureSeconds, 0.5); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.microscopeButton.getButtonText() == "Inspect last 0.5 s" && ! e.microscopeButton.isEnabled(); } },
+        { "no capture", [] (LiveEditorRig& r)
+          { r.set (Id::captureSeconds, 0.0); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.microscopeButton.getButtonText() == "..." && ! e.microscopeButton.isEnabled(); } },
+        { "pitch 0 in Lines", [] (LiveEditorRig& r)
+          { r.set (Id::groovePitch, 0.0); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.latheMeterPitch.getValueText() == "..."; } },
+        { "a lone level pair", [] (LiveEditorRig& r)
+          { r.set (Id::cutPeakLevels, LiveEditorRig::pair (0.5, 0.5)); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.heldPpmLevels.left == -60.0 && e.heldVuLevels.left == -60.0; } },
+        { "both level pairs", [] (LiveEditorRig& r)
+          { r.set (Id::cutPeakLevels, LiveEditorRig::pair (0.5, 0.25));
+            r.set (Id::cutVuLevels, LiveEditorRig::pair (0.1, 0.1)); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return std::abs (e.latheOutputMeter.getLevel (4) + 6.02f) < 0.01f && std::abs (e.latheOutputMeter.getLevel (1) + 20.0f) < 0.01f; } },
+        { "output over by 1.5 dB", [db] (LiveEditorRig& r)
+          { r.set (Id::outputPeakLevels, LiveEditorRig::pair (db (1.5), 0.1)); },
+          [] (QvnCorvantaVmAudioProcessorEditor& e)
+          { return e.outputOverLED.getBrightness() == 1.0f
+                   && e.outputOverLED.getTooltip() == "Reduce plugin input signal level by 2.5 dB to prevent plugin output overshoots"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LiveEditorRig rig;
+        c.script (rig);
+        rig.show();
+        EXPECT_TRUE (c.shows (*rig.editor)) << c.name;
+    }
+}
+
+// After a peak restart the held levels are the current ones; the LED holds its peak until
+// it is clicked.
+TEST (EditorRefresh, HeldLevelsRestartEveryFiveSecondsAndTheLedUntilClicked)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    rig.set (Id::cutPeakLevels, LiveEditorRig::pair (1.0, 1.0));
+    rig.set (Id::cutVuLevels, LiveEditorRig::pair (1.0, 1.0));
+    rig.set (Id::outputPeakLevels, LiveEditorRig::pair (2.0, 2.0));
+    rig.show();
+    EXPECT_NEAR (e.heldPpmLevels.left, 0.0, 1e-9);
+
+    rig.set (Id::cutPeakLevels, LiveEditorRig::pair (0.1, 0.1));
+    rig.set (Id::outputPeakLevels, LiveEditorRig::pair (0.1, 0.1));
+    rig.tick (100);
+    EXPECT_NEAR (e.heldPpmLevels.left, 0.0, 1e-9) << "held between restarts";
+    EXPECT_EQ (e.outputOverLED.getBrightness(), 1.0f);
+
+    rig.tick (5000);
+    EXPECT_NEAR (e.heldPpmLevels.left, -20.0, 1e-9) << "restarted at the current level";
+    EXPECT_EQ (e.outputOverLED.getBrightness(), 1.0f) << "the LED has no timed restart";
+
+    e.QvnCorvantaVmAudioProcessorEditor::buttonClicked (&e.outputOverLED);
+    rig.tick();
+    EXPECT_EQ (e.outputOverLED.getBrightness(), 0.0f);
+}
+
+// The ids each tick asks for follow the page and mode of that tick.
+TEST (EditorRefresh, RequestsFollowTheModeAndStopWithTheInspectionPageOutOfSync)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    const auto asked = [&rig] (int id)
+    {
+        const auto& last = rig.peer.requests.back();
+        return std::find (last.begin(), last.end(), id) != last.end();
+    };
+
+    rig.tick();
+    EXPECT_TRUE (asked ((int) Id::hostPosition));
+    EXPECT_TRUE (asked ((int) Id::coarseModel));
+    EXPECT_FALSE (asked ((int) Id::discPosition));
+
+    rig.params.setParameterFromEditor (hostPlayHeadSyncIndex, 0.0f);
+    rig.tick();
+    EXPECT_FALSE (asked ((int) Id::hostPosition));
+    EXPECT_TRUE (asked ((int) Id::discRotation));
+    EXPECT_TRUE (e.fixedPositionSlider.isVisible());
+    EXPECT_FALSE (e.playheadProgressBar.isVisible());
+
+    // The inspection page out of host sync asks for nothing and skips the base's tick.
+    e.showPage (2);
+    const auto requestsBefore = rig.peer.requests.size();
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ (rig.peer.requests.size(), requestsBefore);
+    EXPECT_FALSE (e.lathePage.isVisible());
+}
+
+// Every control follows its parameter on the tick after the parameter changes.
+TEST (EditorRefresh, EveryMirroredControlFollowsItsParameterOneTickLater)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    rig.tick();
+
+    enum Kind
+    {
+        slider,
+        toggle,
+        comboId,
+        comboIndex
+    };
+
+    struct Row
+    {
+        int index;
+        juce::Component* control;
+        Kind kind;
+    };
+
+    const Row rows[] = {
+        { hostPlayheadDiscPosIndex, &e.fixedPositionSlider, slider },
+        { processorActiveIndex, &e.preprocessorActiveButton, toggle },
+        { inputTrimIndex, &e.inputTrimSlider, slider },
+        { excursionHPActiveIndex, &e.excursionHPFActiveButton, toggle },
+        { hpFreqIndex, &e.excursionHPFreqSlider, slider },
+        { hpSlopeIndex, &e.excursionSlopeCombo, comboId },
+        { ellipticalHPActiveIndex, &e.ellipticalHPFActiveButton, toggle },
+        { ellipticalHPFreqIndex, &e.ellipticalHPFreqSlider, slider },
+        { ellipticalHPSlopeIndex, &e.ellipticalSlopeCombo, comboId },
+        { velocityLPActiveIndex, &e.velocityLPFActiveButton, toggle },
+        { velocityLPFreqIndex, &e.velocityLPFreqSlider, slider },
+        { velocityLPSlopeIndex, &e.velocitySlopeCombo, comboId },
+        { grooveWidthPresetIndex, &e.grooveWidthCombo, comboId },
+        { pitchModePresetIndex, &e.pitchModeCombo, comboId },
+        { bypassIndex, &e.bypassButton, toggle },
+        { latheActiveIndex, &e.latheActiveButton, toggle },
+        { pickupDustActiveIndex, &e.dustActiveButton, toggle },
+        { pickupWearActiveIndex, &e.wearActiveButton, toggle },
+        { pickupClicksAmountIndex, &e.clicksSlider, slider },
+        { pickupCrackleAmountIndex, &e.crackleSlider, slider },
+        { pickupNoiseActiveIndex, &e.noiseActiveButton, toggle },
+        { pickupNoiseLevelIndex, &e.noiseSlider, slider },
+        { pickupRIAADecodeIndex, &e.riaaDecoderCombo, comboIndex },
+        { pickupDeltaIndex, &e.pickupDeltaButton, toggle },
+        { discDiameterTypeIndex, &e.discDiameterCombo, comboIndex },
+        { discSpeedRPMIndex, &e.discRPMCombo, comboIndex },
+        { latheGainIndex, &e.latheGainSlider, slider },
+        { latheWidthIndex, &e.latheStereoSlider, slider },
+        { pickupDustLevelIndex, &e.dustSlider, slider },
+        { pickupWearAmountIndex, &e.wearSlider, slider },
+        { pickupDefectActiveIndex, &e.defectsActiveButton, toggle },
+        { pickupTrackingAngleValueIndex, &e.trackingAngleSlider, slider },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto& parameter = rig.params.getParameter (row.index);
+        const auto target = row.kind == slider ? 0.3f : (rig.params.getNormalisedValue (row.index) < 0.5f ? 1.0f : 0.0f);
+        rig.params.setParameterFromEditor (row.index, target);
+        rig.tick();
+
+        const auto value = rig.params.getValueAsInt (row.index);
+        SCOPED_TRACE (parameter.getID());
+
+        switch (row.kind)
+        {
+            case slider:
+                EXPECT_NEAR (dynamic_cast<juce::Slider*> (row.control)->getValue(), rig.params.getNormalisedValue (row.index), 1e-6);
+                break;
+            case toggle:
+                EXPECT_EQ (dynamic_cast<juce::Button*> (row.control)->getToggleState(), rig.params.getValueAsBool (row.index));
+                break;
+            case comboId:
+                EXPECT_EQ (dynamic_cast<juce::ComboBox*> (row.control)->getSelectedId(), value + 1);
+                break;
+            case comboIndex:
+                EXPECT_EQ (dynamic_cast<juce::ComboBox*> (row.control)->getSelectedItemIndex(), value);
+                break;
+        }
+    }
+
+    // Rows of their own: the quality text, the monitor buttons and the tracking angle.
+    rig.params.setParameterFromEditor (qualityIndex, 0.0f);
+    rig.params.setParameterFromEditor (pickupTypeIndex, rig.params.getParameter (pickupTypeIndex).valueToNormalised (4));
+    rig.params.setParameterFromEditor (pickupTrackingAngleAutoIndex, 0.0f);
+    rig.params.setParameterFromEditor (imperialDistancesIndex, 1.0f);
+    rig.tick();
+    EXPECT_EQ (e.qualityButton.getButtonText(), "Eco");
+    EXPECT_TRUE (e.monitorDButton.getToggleState()) << "Midfi is type 4";
+    EXPECT_FALSE (e.monitorEButton.getToggleState());
+    EXPECT_TRUE (e.trackingManualButton.getToggleState());
+    EXPECT_TRUE (e.trackingAngleSlider.isVisible());
+    EXPECT_FALSE (e.trackingAngleLabel.isVisible());
+    EXPECT_EQ (e.metricImperialButton.getButtonText(), "Imperial");
+}

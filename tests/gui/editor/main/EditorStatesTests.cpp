@@ -1,0 +1,88 @@
+#include "LiveEditorRig.h"
+
+#include <gtest/gtest.h>
+
+// The dimming rows: each state and the alpha it gives one control of each group.
+TEST (EditorStates, EachStateDimsWhatHasNoEffectAndKeepsItOperable)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (LiveEditorRig&)> setUp;
+        std::vector<std::pair<const char*, float>> alphas;
+    };
+
+    const auto set = [] (LiveEditorRig& r, int index, float value)
+    { r.params.setParameterFromEditor (index, value); };
+
+    const Case cases[] = {
+        { "preprocessors on, lathe input", [] (LiveEditorRig&) {}, { { "excursionHPFActiveButton", 1.0f }, { "excursionHPFreqSlider", 0.3f }, { "latheMeterWidth", 1.0f }, { "pickupDeltaButton", 0.3f }, { "latheMeterBoxSNR", 0.3f }, { "latheActiveButton", 1.0f }, { "coarseModelButton", 1.0f } } },
+        { "host bypassed", [] (LiveEditorRig& r)
+          { r.set (GuiDataId::hostBypassed, true); },
+          { { "excursionHPFActiveButton", 0.3f }, { "latheMeterWidth", 0.3f }, { "latheGainSlider", 0.3f }, { "latheActiveButton", 0.3f } } },
+        { "bypass button", [set] (LiveEditorRig& r)
+          { set (r, bypassIndex, 1.0f); },
+          { { "excursionHPFActiveButton", 0.3f }, { "latheMeterWidth", 0.3f }, { "latheGainSlider", 0.3f } } },
+        { "a pickup", [set] (LiveEditorRig& r)
+          { set (r, pickupTypeIndex, r.params.getParameter (pickupTypeIndex).valueToNormalised (2)); },
+          { { "pickupDeltaButton", 1.0f }, { "latheMeterBoxSNR", 1.0f }, { "latheMeterBoxTHD", 1.0f } } },
+        { "lathe off", [set] (LiveEditorRig& r)
+          { set (r, latheActiveIndex, 0.0f); },
+          { { "latheMeterWidth", 0.3f }, { "latheMeterBoxTemp", 0.3f }, { "latheGainSlider", 1.0f } } },
+        { "tripped, lathe running", [] (LiveEditorRig& r)
+          { r.editor->breakerWarningShown = true; },
+          { { "latheActiveButton", 0.3f }, { "latheMeterBoxCurrentL", 0.3f }, { "latheMeterBoxTemp", 1.0f } } },
+        { "tripped, lathe off", [set] (LiveEditorRig& r)
+          { r.editor->breakerWarningShown = true; set (r, latheActiveIndex, 0.0f); },
+          { { "latheMeterBoxCurrentL", 1.0f }, { "latheMeterBoxTemp", 0.3f } } },
+        { "disabled stats button", [set] (LiveEditorRig& r)
+          { set (r, hostPlayHeadSyncIndex, 0.0f); },
+          { { "coarseModelButton", 0.3f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LiveEditorRig rig;
+        rig.params.setParameterFromEditor (processorActiveIndex, 1.0f);
+        c.setUp (rig);
+        rig.show();
+        auto& e = *rig.editor;
+
+        const std::map<juce::String, juce::Component*> byName {
+            { "excursionHPFActiveButton", &e.excursionHPFActiveButton },
+            { "excursionHPFreqSlider", &e.excursionHPFreqSlider },
+            { "latheMeterWidth", &e.latheMeterWidth },
+            { "pickupDeltaButton", &e.pickupDeltaButton },
+            { "latheMeterBoxSNR", &e.latheMeterBoxSNR },
+            { "latheMeterBoxTHD", &e.latheMeterBoxTHD },
+            { "latheActiveButton", &e.latheActiveButton },
+            { "coarseModelButton", &e.coarseModelButton },
+            { "latheGainSlider", &e.latheGainSlider },
+            { "latheMeterBoxTemp", &e.latheMeterBoxTemp },
+            { "latheMeterBoxCurrentL", &e.latheMeterBoxCurrentL },
+        };
+
+        for (auto& [name, alpha] : c.alphas)
+        {
+            EXPECT_NEAR (byName.at (name)->getAlpha(), alpha, 0.01f) << c.name << ": " << name;
+            EXPECT_TRUE (byName.at (name)->isEnabled() || juce::String (name) == "coarseModelButton") << "dimmed, still operable";
+        }
+    }
+}
+
+// A click on a meter restarts the level meter's held peaks at the current levels.
+TEST (EditorStates, MeterClickRestartsTheHeldPeaks)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    rig.set (GuiDataId::cutPeakLevels, LiveEditorRig::pair (1.0, 1.0));
+    rig.set (GuiDataId::cutVuLevels, LiveEditorRig::pair (1.0, 1.0));
+    rig.show();
+    rig.set (GuiDataId::cutPeakLevels, LiveEditorRig::pair (0.1, 0.1));
+    rig.tick (100);
+    rig.tick (100);
+    ASSERT_GT (e.latheOutputMeter.getHeldPeak (4), e.latheOutputMeter.getLevel (4));
+
+    e.QvnCorvantaVmAudioProcessorEditor::meterClicked (&e.latheMeterWidth);
+    EXPECT_EQ (e.latheOutputMeter.getHeldPeak (4), e.latheOutputMeter.getLevel (4));
+}
