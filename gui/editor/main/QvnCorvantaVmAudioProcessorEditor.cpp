@@ -101,7 +101,8 @@ QvnCorvantaVmAudioProcessorEditor::QvnCorvantaVmAudioProcessorEditor (QvnCorvant
     for (size_t i = 0; i < discSideButtons.size(); ++i)
     {
         discSideButtons[i].setButtonText ("-");
-        setUpButton (discSideButtons[i], &lookCustom, true);
+        // Shown selected by the refresh alone: a click on the selected side must not show it off.
+        setUpButton (discSideButtons[i], &lookCustom, false);
         addToPage (lathePage, discSideButtons[i]);
         inspectionPage.getDiscSideButton ((int) i).addListener (this);
     }

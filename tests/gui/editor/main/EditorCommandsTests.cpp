@@ -215,7 +215,7 @@ TEST (EditorCommands, ASelectedSideStaysShownSelectedAndTheMenusSetTheirParamete
     auto& e = *rig.editor;
     rig.tick();
     ASSERT_TRUE (e.discSideButtons[0].getToggleState());
-    click (e, e.discSideButtons[0], false);
+    click (e, e.discSideButtons[0], e.discSideButtons[0].getClickingTogglesState());
     rig.tick();
     EXPECT_TRUE (e.discSideButtons[0].getToggleState());
 
