@@ -1,5 +1,8 @@
 #include "MicroscopeComponent.h"
 
+#include "BinaryData.h"
+#include "CameraFrame.h"
+#include "MeshBuilder.h"
 #include "processor/DiscDimensions.h"
 
 #include <algorithm>
@@ -48,7 +51,8 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
                       { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
 {
     juce::OpenGLPixelFormat format (8, 8, 16, 0);
-    format.multisamplingLevel = 8;
+    // Asking for more samples gets none on some drivers.
+    format.multisamplingLevel = 4;
     openGLContext.setPixelFormat (format);
     openGLContext.setMultisamplingEnabled (true);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
@@ -180,9 +184,20 @@ void MicroscopeComponent::refresh (bool noOverlayRepaint, bool rebuild)
 
 void MicroscopeComponent::rebuildMeshes()
 {
-    // Meshes live with a GL context; until one holds them there is nothing to rebuild, but the
-    // lock is taken as the rebuild will take it.
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The meshes exist only while a context lives; the lock keeps them from going meanwhile.
     const juce::ScopedLock lock (meshLock);
+
+    if (grooveMode)
+    {
+        if (grooveMesh != nullptr && MeshBuilder::buildGroove (grooveMesh->getWriter(), grooveRecords, grooveCount, getGrooveMeshStep()))
+            grooveMesh->publish();
+    }
+    else if (coarseMesh != nullptr && MeshBuilder::buildCoarse (coarseMesh->getWriter(), coarseRecords, coarseCount, recordsPerRevolution(), discSize))
+    {
+        coarseMesh->publish();
+    }
 }
 
 //==============================================================================
@@ -585,21 +600,381 @@ void MicroscopeComponent::resized()
 //==============================================================================
 void MicroscopeComponent::initialise()
 {
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        lighting.setDefaultMaterials();
+    }
+
+    {
+        // The message thread's rebuild may reach for the dynamic meshes at any moment.
+        const juce::ScopedLock lock (meshLock);
+        grooveMesh = std::make_unique<GlMesh<MeshVertex>>();
+        coarseMesh = std::make_unique<GlMesh<CoarseVertex>>();
+    }
+
+    discMesh = std::make_unique<GlMesh<MeshVertex>>();
+    labelMesh = std::make_unique<GlMesh<TexturedVertex>>();
+    spindleMesh = std::make_unique<GlMesh<MeshVertex>>();
+    boxMesh = std::make_unique<GlMesh<MeshVertex>>();
+    staticMeshesDirty = true;
+
     texturesLoaded = false;
-    firstFrame = true;
+    buildPrograms();
+    resetAnimation();
+
+    // Only the message thread builds the dynamic meshes, and the view numbers read the
+    // component's bounds: the refresh goes there, and not at all once the view is gone.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MicroscopeComponent> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->refresh (true, true); });
+}
+
+void MicroscopeComponent::buildPrograms()
+{
+    // All four, whatever the mode: a mode switch while the context lives finds its program.
+    // A program that fails keeps the one built before it.
+    const std::pair<std::unique_ptr<MicroscopeProgram>*, MicroscopeProgram::Kind> programs[] = {
+        { &grooveProgram, MicroscopeProgram::Kind::groove },
+        { &backgroundProgram, MicroscopeProgram::Kind::background },
+        { &textureProgram, MicroscopeProgram::Kind::texture },
+        { &coarseProgram, MicroscopeProgram::Kind::coarseModel }
+    };
+
+    for (const auto& [holder, kind] : programs)
+        if (auto built = MicroscopeProgram::build (openGLContext, kind))
+            *holder = std::move (built);
+}
+
+bool MicroscopeComponent::hasProgram (MicroscopeProgram::Kind kind) const noexcept
+{
+    switch (kind)
+    {
+        case MicroscopeProgram::Kind::groove:
+            return grooveProgram != nullptr;
+        case MicroscopeProgram::Kind::background:
+            return backgroundProgram != nullptr;
+        case MicroscopeProgram::Kind::texture:
+            return textureProgram != nullptr;
+        case MicroscopeProgram::Kind::coarseModel:
+            return coarseProgram != nullptr;
+    }
+
+    return false;
+}
+
+namespace
+{
+juce::Image decodeResource (const char* name)
+{
+    // Decoded without the image cache: this runs on the GL thread, once per context.
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data != nullptr && size > 0 ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+}
+} // namespace
+
+void MicroscopeComponent::loadTextures()
+{
+    const auto side = decodeResource ("side_jpg");
+    const juce::Image environment[] = { side, side, decodeResource ("front_jpg"), side, decodeResource ("top_jpg"), decodeResource ("bottom_jpg") };
+
+    for (int face = 0; face < 6; ++face)
+        environmentMap.loadCubeMapFace (environment[face], face);
+
+    const auto reflectiveSide = decodeResource ("refl_side_png");
+    const auto reflectiveBottom = decodeResource ("refl_bottom_png");
+
+    for (int face = 0; face < 6; ++face)
+        reflectivityMap.loadCubeMapFace (face < 5 ? reflectiveSide : reflectiveBottom, face);
+
+    labelTexture.loadImage (decodeResource ("stickerTexture_png"));
+}
+
+void MicroscopeComponent::rebuildStaticMeshes()
+{
+    const auto radius = discRadius.load();
+
+    MeshBuilder::buildBox (boxMesh->getWriter());
+    boxMesh->publish();
+    MeshBuilder::buildSpindle (spindleMesh->getWriter());
+    spindleMesh->publish();
+    MeshBuilder::buildLabel (labelMesh->getWriter(), MeshBuilder::labelRadiusForDiameter (radius * 2000.0f));
+    labelMesh->publish();
+    MeshBuilder::buildDiscBody (discMesh->getWriter(), radius);
+    discMesh->publish();
 }
 
 void MicroscopeComponent::render()
 {
     using namespace juce::gl;
 
-    // The room's colour until the scene is drawn.
+    const auto scale = (float) openGLContext.getRenderingScale();
+    const auto width = getWidth(), height = getHeight();
+
+    glViewport (0, 0, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale));
     glClearColor (35.0f / 255.0f, 35.0f / 255.0f, 35.0f / 255.0f, 0.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    if (! texturesLoaded)
+    {
+        loadTextures();
+        texturesLoaded = true;
+    }
+
+    if (firstFrame.exchange (false))
+    {
+        // The room's colour only: the scene comes with the next frame.
+        requestFrame();
+        notifyFrameObserver();
+        return;
+    }
+
+    drawScene (width, height, scale);
+    notifyFrameObserver();
+}
+
+void MicroscopeComponent::drawScene (int width, int height, float scale)
+{
+    using namespace juce::gl;
+
+    camera.advance (camera.frameTime (juce::Time::getMillisecondCounterHiRes()));
+
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable (GL_MULTISAMPLE);
+    glEnable (GL_LINE_SMOOTH);
+    glEnable (GL_DITHER);
+    glEnable (GL_DEPTH_TEST);
+
+    if (staticMeshesDirty.exchange (false))
+        rebuildStaticMeshes();
+
+    MicroscopeLighting lights;
+    auto heatRamp = velocityRamp;
+    const auto showGroove = grooveMode.load();
+    const auto drawLines = wireframe.load();
+    const auto heatMode = heatMapMode.load();
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        lights = lighting;
+
+        if (heatMode == excursionHeat)
+            heatRamp = excursionRamp;
+        else if (heatMode == widthHeat)
+            heatRamp = widthRamp;
+        else if (heatMode == landHeat)
+            heatRamp = landRamp;
+    }
+
+    camera.applyZoomMode (zoom, dollyMode);
+    const auto frame = CameraFrame::compute (CameraFrame::Pose::from (camera, width, height, showGroove));
+    const auto resolutionX = (float) width * scale, resolutionY = (float) height * scale;
+
+    const auto applyLights = [&] (const UniformSet& uniforms)
+    {
+        for (int light = 0; light < MicroscopeLighting::lightCount; ++light)
+            lights.applyLight (light, uniforms, drawLines);
+    };
+
+    // The disc's uniforms, shared by the groove program's draws.
+    const auto setDiscMatrices = [&] (const UniformSet& uniforms)
+    {
+        uniforms.set (UniformName::modelMatrix, frame.discModel);
+        uniforms.set (UniformName::normalMatrix, frame.normal);
+    };
+
+    glActiveTexture (GL_TEXTURE0);
+    environmentMap.bindCubeMap();
+
+    if (grooveProgram != nullptr)
+    {
+        grooveProgram->use();
+        const auto& uniforms = grooveProgram->getUniforms();
+        uniforms.set (UniformName::flatShading, 0);
+        uniforms.set (UniformName::isGroove, 0.0f, 0.0f);
+        uniforms.set (UniformName::resolution, resolutionX, resolutionY);
+
+        for (int light = 0; light < 4; ++light)
+            uniforms.set (lightPositionUniform (light), frame.lightPositions[light]);
+
+        applyLights (uniforms);
+        setDiscMatrices (uniforms);
+        uniforms.set (UniformName::projectionMatrix, frame.projection);
+        uniforms.set (UniformName::viewMatrix, frame.view);
+        uniforms.set (UniformName::cameraPos, frame.cameraPosition);
+    }
+
+    // Core profiles take no polygon mode for front faces alone; culling picks the faces.
+    glEnable (GL_CULL_FACE);
+    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+
+    if (backgroundProgram != nullptr)
+    {
+        backgroundProgram->use();
+        const auto& uniforms = backgroundProgram->getUniforms();
+        uniforms.set (UniformName::materialTex, 0);
+        uniforms.set (UniformName::reflectivityTex, 1);
+        glActiveTexture (GL_TEXTURE1);
+        reflectivityMap.bindCubeMap();
+        glActiveTexture (GL_TEXTURE0);
+        uniforms.set (UniformName::resolution, resolutionX, resolutionY);
+        uniforms.set (UniformName::modelMatrix, frame.boxModel);
+        uniforms.set (UniformName::normalMatrix, frame.normalUnrotated);
+        uniforms.set (UniformName::projectionMatrix, frame.projection);
+        uniforms.set (UniformName::viewMatrix, frame.view);
+        uniforms.set (UniformName::cameraPos, frame.cameraPosition);
+        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
+        applyLights (uniforms);
+        lights.applyMaterial (3, uniforms);
+        boxMesh->draw (backgroundProgram->getAttributes());
+    }
+
+    glDisable (GL_DEPTH_TEST);
+
+    if (grooveProgram != nullptr)
+    {
+        grooveProgram->use();
+        const auto& uniforms = grooveProgram->getUniforms();
+        setDiscMatrices (uniforms);
+        uniforms.set (UniformName::projectionMatrix, frame.projection);
+        auto& lacquer = lights.getMaterial (0);
+        lacquer.rimThreshold = 0.988f;
+        lacquer.rimAmount = 0.02f;
+        lights.applyMaterial (0, uniforms);
+        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
+        applyLights (uniforms);
+        discMesh->draw (grooveProgram->getAttributes());
+    }
+
+    if (textureProgram != nullptr)
+    {
+        textureProgram->use();
+        const auto& uniforms = textureProgram->getUniforms();
+        lights.applyMaterial (1, uniforms);
+        applyLights (uniforms);
+        uniforms.set (UniformName::flatShading, 0);
+        uniforms.set (UniformName::normalsMode, 0);
+        uniforms.set (UniformName::resolution, resolutionX, resolutionY);
+        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
+        setDiscMatrices (uniforms);
+        uniforms.set (UniformName::projectionMatrix, frame.projection);
+        uniforms.set (UniformName::viewMatrix, frame.view);
+        uniforms.set (UniformName::materialTex, 0);
+        labelTexture.bind();
+        labelMesh->draw (textureProgram->getAttributes());
+        labelTexture.unbind();
+    }
+
+    glEnable (GL_DEPTH_TEST);
+    environmentMap.bindCubeMap();
+
+    if (showGroove)
+    {
+        const juce::ScopedLock lock (meshLock);
+
+        if (grooveProgram != nullptr)
+        {
+            grooveProgram->use();
+            const auto& uniforms = grooveProgram->getUniforms();
+            glDisable (GL_CULL_FACE);
+            glPolygonMode (GL_FRONT_AND_BACK, drawLines ? GL_LINE : GL_FILL);
+            setDiscMatrices (uniforms);
+            uniforms.set (UniformName::isGroove, camera.viewAngle.getCurrent() > 0.0 ? 2.0f : 1.0f, magnification.load());
+            auto& lacquer = lights.getMaterial (0);
+            lacquer.rimThreshold = 0.9f;
+            lacquer.rimAmount = 0.05f;
+            lacquer.reflectivity = 0.05f;
+            lights.applyMaterial (0, uniforms);
+            uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
+            applyLights (uniforms);
+            uniforms.set (UniformName::flatShading, drawLines ? 1 : 0);
+            grooveMesh->draw (grooveProgram->getAttributes());
+            uniforms.set (UniformName::flatShading, 0);
+            uniforms.set (UniformName::isGroove, 0.0f, 0.0f);
+        }
+    }
+    else
+    {
+        glEnable (GL_CULL_FACE);
+        glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+
+        if (coarseProgram != nullptr)
+        {
+            coarseProgram->use();
+            const auto& uniforms = coarseProgram->getUniforms();
+            uniforms.set (UniformName::coarseViewMode, heatMode);
+            uniforms.set (UniformName::coldHotThesholds, heatRamp.low1, heatRamp.high1, heatRamp.low2, heatRamp.high2);
+            const auto setColour = [&uniforms] (UniformName name, juce::uint32 argb)
+            {
+                const juce::Colour colour (argb);
+                uniforms.set (name, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue());
+            };
+            setColour (UniformName::coldColour, heatRamp.colour0);
+            setColour (UniformName::normalColour, heatRamp.colour1);
+            setColour (UniformName::hotColour, heatRamp.colour2);
+            uniforms.set (UniformName::resolution, resolutionX, resolutionY);
+            uniforms.set (UniformName::modelMatrix, frame.discModel);
+            uniforms.set (UniformName::projectionMatrix, frame.projection);
+            uniforms.set (UniformName::viewMatrix, frame.view);
+            coarseMesh->draw (coarseProgram->getAttributes());
+        }
+    }
+
+    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+    glEnable (GL_CULL_FACE);
+
+    if (grooveProgram != nullptr)
+    {
+        grooveProgram->use();
+        const auto& uniforms = grooveProgram->getUniforms();
+        setDiscMatrices (uniforms);
+        lights.applyMaterial (2, uniforms);
+        spindleMesh->draw (grooveProgram->getAttributes());
+    }
+
+    glDisable (GL_CULL_FACE);
+    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    if (camera.isMoving())
+        requestFrame();
 }
 
 void MicroscopeComponent::shutdown()
 {
+    {
+        const juce::ScopedLock lock (meshLock);
+        grooveMesh.reset();
+        coarseMesh.reset();
+    }
+
+    discMesh.reset();
+    labelMesh.reset();
+    boxMesh.reset();
+    spindleMesh.reset();
+    labelTexture.release();
+    environmentMap.release();
+    reflectivityMap.release();
+    grooveProgram.reset();
+    coarseProgram.reset();
+    backgroundProgram.reset();
+    textureProgram.reset();
+}
+
+void MicroscopeComponent::setFrameObserver (std::function<void()> observer)
+{
+    const juce::ScopedLock lock (observerLock);
+    frameObserver = std::move (observer);
+}
+
+void MicroscopeComponent::notifyFrameObserver()
+{
+    const juce::ScopedLock lock (observerLock);
+
+    if (frameObserver != nullptr)
+        frameObserver();
 }
 
 //==============================================================================

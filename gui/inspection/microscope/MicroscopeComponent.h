@@ -2,8 +2,11 @@
 
 #include "gui/inspection/microscope/CameraAnimation.h"
 #include "gui/inspection/microscope/CoarseRecord.h"
+#include "gui/inspection/microscope/GlMesh.h"
 #include "gui/inspection/microscope/MicroscopeLighting.h"
 #include "gui/inspection/microscope/MicroscopeOverlay.h"
+#include "gui/inspection/microscope/MicroscopeProgram.h"
+#include "gui/inspection/microscope/OpenGLTextureEx.h"
 #include "gui/toolkit/colours/Palette.h"
 #include "processor/InspectionRecords.h"
 
@@ -236,9 +239,22 @@ public:
     void render() override;
     void shutdown() override;
 
+    /** Called on the GL thread at the end of every frame, with the context current and the
+        frame's framebuffer still bound, so that a caller can read the frame back. Null clears it.
+    */
+    void setFrameObserver (std::function<void()> observer);
+
+    /** Whether the current context holds a linked program of the kind (GL thread). */
+    bool hasProgram (MicroscopeProgram::Kind) const noexcept;
+
 private:
     void requestFrame();
     void rebuildMeshes();
+    void buildPrograms();
+    void loadTextures();
+    void rebuildStaticMeshes();
+    void drawScene (int width, int height, float renderScale);
+    void notifyFrameObserver();
     bool isCtrlHeld() const;
     float findDisplayPixelsPerMm() const;
 
@@ -282,7 +298,18 @@ private:
     const CoarseRecord* coarseRecords = nullptr;
     int coarseCount = 0;
 
+    // GL objects: they live from initialise to shutdown on the GL thread. The dynamic meshes
+    // are also reached by the message thread's rebuild, so they are created and deleted under
+    // meshLock.
+    std::unique_ptr<GlMesh<MeshVertex>> grooveMesh, discMesh, spindleMesh, boxMesh;
+    std::unique_ptr<GlMesh<CoarseVertex>> coarseMesh;
+    std::unique_ptr<GlMesh<TexturedVertex>> labelMesh;
+    std::unique_ptr<MicroscopeProgram> grooveProgram, backgroundProgram, textureProgram, coarseProgram;
+    OpenGLTextureEx environmentMap, reflectivityMap, labelTexture;
+
     juce::CriticalSection meshLock;
+    juce::CriticalSection observerLock;
+    std::function<void()> frameObserver;
     juce::Array<Listener*> listeners;
     std::function<juce::ModifierKeys()> modifierSource;
 
