@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz and runs each for the given minutes on one core, from the checked-in inputs.
 #   bash tools/fuzz.sh TARGET MINUTES      TARGET: state, settings, code, package, or all
-# "all" runs the four in turn; the test run calls it so with 1 minute. New inputs collect in
+# "all" runs the four side by side, each on a core of its own with its output in
+# build-fuzz/logs/TARGET.log; the test run calls it so with 1 minute. New inputs collect in
 # build-fuzz/corpus/TARGET; a failing input is written to build-fuzz/artifacts/TARGET/ and
 # stops the run. Check a failing input in under tests/fuzz/failures/TARGET/ once it is mended:
 # the normal test run replays that folder and tests/fuzz/corpus/TARGET/.
@@ -39,18 +40,19 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-for t in "${targets[@]}"; do
-    work=build-fuzz/corpus/$t
-    artifacts=build-fuzz/artifacts/$t
+fuzz()
+{
+    local t=$1
+    local work=build-fuzz/corpus/$t
+    local artifacts=build-fuzz/artifacts/$t
     mkdir -p "$work" "$artifacts"
 
     # A clone has no folder for a target that has never failed: libFuzzer refuses a missing one.
-    inputs=()
+    local inputs=()
     for folder in "tests/fuzz/corpus/$t" "tests/fuzz/failures/$t"; do
         [ -d "$folder" ] && inputs+=("$folder")
     done
 
-    echo "Fuzzing $t for $minutes minute(s)"
     "build-fuzz/tests/fuzz/qvn_fuzz_$t" "$work" "${inputs[@]}" \
         -dict="tests/fuzz/$([ "$t" = package ] && echo zip || echo xml).dict" \
         -max_total_time=$((minutes * 60)) \
@@ -59,4 +61,31 @@ for t in "${targets[@]}"; do
         -rss_limit_mb=4096 \
         -artifact_prefix="$artifacts/" \
         -print_final_stats=1
+}
+
+if ((${#targets[@]} == 1)); then
+    fuzz "${targets[0]}"
+    exit
+fi
+
+# Side by side: a run costs one target's minutes of wall time, not four.
+mkdir -p build-fuzz/logs
+pids=()
+for t in "${targets[@]}"; do
+    echo "Fuzzing $t for $minutes minute(s): build-fuzz/logs/$t.log"
+    fuzz "$t" > "build-fuzz/logs/$t.log" 2>&1 &
+    pids+=($!)
 done
+
+failed=0
+for i in "${!targets[@]}"; do
+    t=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "Fuzzing $t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$t.log" || echo done)"
+    else
+        echo "Fuzzing $t FAILED; the end of its log:"
+        tail -n 60 "build-fuzz/logs/$t.log"
+        failed=1
+    fi
+done
+exit $failed
