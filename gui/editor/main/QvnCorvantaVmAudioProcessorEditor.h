@@ -158,6 +158,12 @@ public:
     void updateModelProgressBar();
     void onQualityMenuResult (int result);
 
+    /** The selected side's markers and every side's span, mirrored into the host's project
+        where the host lets the processor edit it (REAPER).
+    */
+    void syncHostMarkers();
+    void syncHostRegions();
+
     /** The refresh's own time source; tests set it. */
     RefreshClock& getRefreshClock() noexcept { return refreshClock; }
 
@@ -334,6 +340,7 @@ private:
     void refreshMeters (RefreshClock::Tick);
     void refreshBreakerWarning();
     void refreshTrackingAngle (double cutDiameter);
+    void refreshHostRegions();
     void showWarningBubble (const juce::AttributedString&);
     void requestValues (const RequestPlan::State&);
     bool readDouble (GuiDataId, double& out) const;

@@ -389,6 +389,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshLathePage (const SideState& side,
     refreshMeters (clocks);
     refreshBreakerWarning();
     refreshTrackingAngle (cutDiameter);
+    refreshHostRegions();
     modelProgressBar.setEnabled (coarseModelButton.isEnabled());
 }
 
@@ -406,6 +407,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, b
     playheadProgressBar.setMarkerLength (markerLengthSeconds);
     markerPanel.setMarkers (markers);
     playheadProgressBar.setMarkers (markers);
+    syncHostMarkers();
 }
 
 void QvnCorvantaVmAudioProcessorEditor::takeCoarseModel()
