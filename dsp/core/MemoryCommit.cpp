@@ -30,10 +30,12 @@ void commitMemory (void* data, std::size_t bytes) noexcept
     if (bytes >= hugePageThreshold)
         madvise (reinterpret_cast<void*> (first), end - first, MADV_HUGEPAGE);
 
-    if (madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE) == 0)
-        return;
+    // Maps every page in one call, sparing a fault per page (kernels from 5.14 on).
+    madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE);
 
-    // A kernel before 5.14: one write per page, of the byte already there.
+    // Then one write per page, of the byte already there: under a virtual machine a page the
+    // guest kernel has mapped may still lack its host memory, which the first write from the
+    // program brings in at about the cost of a fault; and before 5.14 this write maps it.
     auto* const bytesAt = static_cast<volatile char*> (data);
 
     for (std::uintptr_t offset = 0; offset < bytes; offset = (begin + offset + page) / page * page - begin)
