@@ -101,8 +101,27 @@ void cuttingLatheSeek (benchmark::State& state)
         position += 100000;
     }
 }
+
+/** The host starts playing: the lathe clears its rings and seeks on the audio thread, at
+    192 kHz and 33 1/3 RPM. */
+void cuttingLatheStart (benchmark::State& state)
+{
+    auto lathe = makeLathe (PickupType::hifi);
+    StereoBlock block;
+    block.count = 32;
+    int64_t position = (int64_t) (60.0 * latheRate);
+
+    for (auto _ : state)
+    {
+        lathe->process (block, position, false);
+        lathe->process (block, position, true);
+        benchmark::DoNotOptimize (block.frames[0]);
+        position += 100000;
+    }
+}
 } // namespace
 
 BENCHMARK (cuttingLatheRealtime)->ArgName ("type")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingNetworksRealtime)->ArgName ("clip")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingLatheSeek)->Unit (benchmark::kMillisecond);
+BENCHMARK (cuttingLatheStart)->Unit (benchmark::kMillisecond);

@@ -241,6 +241,24 @@ int64_t nextBlockStart (int64_t frame, double samplesPerBlock) noexcept
     return next;
 }
 
+/** As count pushes of valueAt (0), valueAt (1) ... into the ring, without what they push out. */
+template <typename Ring, typename ValueAt>
+void pushRun (Ring& ring, int count, ValueAt&& valueAt) noexcept
+{
+    const auto length = (int) ring.getLength();
+
+    if (length == 0)
+        return;
+
+    for (int done = 0; done < count;)
+    {
+        const auto run = std::min (count - done, length);
+        ring.exchange (run, [&valueAt, done] (int i, const auto&)
+                       { return valueAt (done + i); });
+        done += run;
+    }
+}
+
 /** Calls fill (block, first, end) for each run of frames [first, end) of one block in
     [begin, end), oldest first. */
 template <typename Fill>
@@ -277,14 +295,13 @@ void GroovePlacement::seek (const CoarseBlock* blocks, BlockSpan span, int64_t c
     pitchAverage.reset (pitch + here.halfWidth);
 
     // Each ring gets as many frames as it holds, those that lie behind the cutting (or input)
-    // position, oldest first: what it held before is all pushed out.
+    // position, oldest first: what it held before is all pushed out. Each block's run is
+    // written straight into the ring's slots, as that many pushes would leave them.
     forEachBlockRun (cuttingPosition - (int64_t) innerWallRing.getLength(), cuttingPosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
                      {
                          const auto& b = blockAt (k);
                          const double innerWall = midGain * b.lateralMinimum + sideGain * b.verticalMinimum + b.halfWidth;
-
-                         for (auto frame = first; frame < last; ++frame)
-                             innerWallRing.push (innerWall); });
+                         pushRun (innerWallRing, (int) (last - first), [innerWall] (int) { return innerWall; }); });
 
     const double blocksPerFrame = 1.0 / samplesPerBlock;
 
@@ -295,22 +312,21 @@ void GroovePlacement::seek (const CoarseBlock* blocks, BlockSpan span, int64_t c
                          const double m0 = (y2 - y0) * 0.5;
                          const double d1 = y1 - y2;
                          const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
-
-                         for (auto frame = first; frame < last; ++frame)
+                         const auto at = [=] (int64_t frame)
                          {
                              const double t = (double) frame * blocksPerFrame - (double) k;
-                             radius = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
-                             revolutionRing.push (radius);
-                         } });
+                             return ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
+                         };
+
+                         pushRun (revolutionRing, (int) (last - first), [=] (int i) { return at (first + i); });
+                         radius = at (last - 1); });
 
     forEachBlockRun (sidePosition - (int64_t) wallRing.getLength(), sidePosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
                      {
                          const auto& b = blockAt (k);
                          const StereoFrame walls { midGain * b.lateralMinimum + sideGain * b.verticalMinimum,
                                                    midGain * b.lateralMaximum - sideGain * b.verticalMinimum };
-
-                         for (auto frame = first; frame < last; ++frame)
-                             wallRing.push (walls); });
+                         pushRun (wallRing, (int) (last - first), [walls] (int) { return walls; }); });
 
     lookAheadCount = 0;
 }
