@@ -114,7 +114,10 @@ public:
     void levelMeterMenuRequested (LevelMeterComponent*, const juce::MouseEvent&) override;
     void legendRightClicked (CVPlotLegend*, const juce::MouseEvent&) override;
 
-    using QuendrelLabsEditor::showContextMenu;
+    /** The caller's items, "Copy Special" and "Paste Special" for one group of parameters,
+        then the base's items; shown at the mouse, the choice going to performAction.
+    */
+    void showContextMenu (const juce::MouseEvent&, juce::PopupMenu&) override;
 
     //==============================================================================
     // Meter units and help
@@ -353,6 +356,9 @@ private:
     void setSideRangeFromHost (bool movesStart);
     void addMarkerAtShownPosition();
     void showQualityMenu();
+
+    /** Copies or pastes one group's partial code; false for ids of other menus. */
+    bool performPartialStateAction (int id);
 
     QvnCorvantaVmAudioProcessor& latheProcessor;
 

@@ -4,5 +4,3 @@
 // control states.
 
 void QvnCorvantaVmAudioProcessorEditor::refreshDiscStatistics() {}
-
-void QvnCorvantaVmAudioProcessorEditor::showContextMenu (const juce::MouseEvent&) {}

@@ -131,6 +131,9 @@ void QvnCorvantaVmAudioProcessorEditor::performAction (int id)
 {
     QuendrelLabsEditor::performAction (id);
 
+    if (performPartialStateAction (id))
+        return;
+
     // The pitch menu's ids reach the editor only from its own meter's menu.
     if (const auto display = LatheMenus::pitchDisplayForAction (id); display >= 0)
         setChoice (latheMeterPitchTypeIndex, display);
