@@ -1556,7 +1556,7 @@ juce::var QvnCorvantaVmAudioProcessor::getCoarseModelAnswer()
     }
 
     const auto* address = model.get();
-    auto* handle = modelHandles.take (std::move (model));
+    auto* handle = modelHandles.take (model);
 
     // Every handle is still with the editor: the model goes out at the next request.
     if (handle == nullptr)

@@ -216,19 +216,28 @@ public:
         real time. A timer calls it; so may a test. */
     void followPendingSide();
 
+    /** Message thread: lets go of the disc models that the editor's dropped handles still
+        held; the audio thread only hands them over. A timer calls it; so may a test. */
+    void releaseRetiredModels() { modelHandles.releaseRetired(); }
+
     /** The same seed and the same side time ranges. Call with the other's callback and engine
         locks held. */
     bool hasSameDiscLayout (const QvnCorvantaVmAudioProcessor& other) const;
 
 private:
-    /** Polls for a side that play-head following left for the message thread. */
+    /** Polls for a side that play-head following left for the message thread, and for
+        models that the audio thread left to release. */
     struct SideFollower : juce::Timer
     {
         static constexpr int pollIntervalMs = 50;
 
         explicit SideFollower (QvnCorvantaVmAudioProcessor& p);
         ~SideFollower() override { stopTimer(); }
-        void timerCallback() override { processor.followPendingSide(); }
+        void timerCallback() override
+        {
+            processor.followPendingSide();
+            processor.releaseRetiredModels();
+        }
 
         QvnCorvantaVmAudioProcessor& processor;
     };

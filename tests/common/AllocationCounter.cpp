@@ -10,6 +10,7 @@ namespace
 thread_local bool counting = false;
 thread_local int count = 0;
 thread_local long long bytes = 0;
+thread_local int releases = 0;
 
 void* allocate (std::size_t size, std::size_t alignment) noexcept
 {
@@ -34,7 +35,10 @@ void* allocate (std::size_t size, std::size_t alignment) noexcept
 void release (void* p) noexcept
 {
     if (counting && p != nullptr)
+    {
         bytes -= (long long) malloc_usable_size (p);
+        ++releases;
+    }
 
     std::free (p);
 }
@@ -52,6 +56,7 @@ AllocationCounter::AllocationCounter() noexcept
 {
     count = 0;
     bytes = 0;
+    releases = 0;
     counting = true;
 }
 
@@ -60,6 +65,8 @@ AllocationCounter::~AllocationCounter() { counting = false; }
 int AllocationCounter::get() const noexcept { return count; }
 
 long long AllocationCounter::getBytes() const noexcept { return bytes; }
+
+int AllocationCounter::getReleases() const noexcept { return releases; }
 
 //==============================================================================
 void* operator new (std::size_t size) { return allocateOrThrow (size, 0); }

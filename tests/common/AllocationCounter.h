@@ -20,6 +20,9 @@ public:
         than was asked for). Freeing a block allocated before the counter counts as negative. */
     long long getBytes() const noexcept;
 
+    /** The blocks freed so far, whoever allocated them. */
+    int getReleases() const noexcept;
+
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 };

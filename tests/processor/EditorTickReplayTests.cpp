@@ -73,7 +73,7 @@ public:
     void leaveChannel() { channelCallsEnded.fetch_add (1); }
 
     int waitsOutsideTheChannel = 0, waitsInsideTheChannel = 0;
-    int allocations = -1;
+    int allocations = -1, releases = -1;
     long long bytesHeld = 0;
 
 private:
@@ -117,6 +117,7 @@ private:
         }
 
         allocations = counter.get();
+        releases = counter.getReleases();
         bytesHeld = counter.getBytes();
     }
 
@@ -128,6 +129,17 @@ private:
     int phase = 0;
     std::thread thread;
 };
+
+/** What the editor side does with a disc model it is handed. */
+enum class ModelHolder
+{
+    movesItOut, // takes the handle's own reference, as the editor does
+    keepsACopy // copies it and drops the handle, as any other holder may
+};
+
+class EditorTickReplay : public testing::TestWithParam<ModelHolder>
+{
+};
 } // namespace
 
 // The editor's tick at 100 frames per second against 32-frame blocks, for 2000 ticks: it reads
@@ -135,8 +147,11 @@ private:
 // the next tick's values, and now and then sends commands and fetches the host position at
 // once, as its buttons do. The audio thread allocates and frees nothing, and waits for the
 // editor only while a channel call runs. When the blocks stop, the ticks still get answers.
-TEST (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlone)
+// Whether the holder keeps the handle's reference or a copy of it, the audio thread never lets
+// go of a model: a handle that comes back still holding one hands it to the message thread.
+TEST_P (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlone)
 {
+    const auto holder = GetParam();
     const Watchdog watchdog;
     TemporaryHome home;
     MovablePlayHead playHead { sampleRate };
@@ -181,19 +196,27 @@ TEST (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlo
             if (id != Id::coarseModel && id != Id::geometryCurves && ! processor.isSlotValid ((int) id))
                 ++answersMissing;
 
-        // The model's own reference is kept; the handle goes back to the processor's pool
-        // empty, so the audio thread never lets go of a model.
+        // The model replaces the one kept before, which goes on this thread unless its
+        // handle still holds it.
         if (processor.isSlotValid ((int) Id::coarseModel))
         {
             if (auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (processor.getSlotValue ((int) Id::coarseModel).getObject()))
             {
-                if (handle->object != nullptr)
+                if (handle->object != nullptr && handle->object != currentModel)
                 {
-                    currentModel = std::move (handle->object);
+                    if (holder == ModelHolder::movesItOut)
+                        currentModel = std::move (handle->object);
+                    else
+                        currentModel = handle->object;
+
                     ++modelsReceived;
                 }
             }
         }
+
+        // The processor's timer, every 50 ms.
+        if (index % 5 == 0)
+            processor.releaseRetiredModels();
 
         // The buttons' commands and the "< Set" position fetch.
         if (index % 40 == 7)
@@ -256,6 +279,7 @@ TEST (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlo
     audio.stop();
 
     EXPECT_EQ (audio.allocations, 0);
+    EXPECT_EQ (audio.releases, 0);
     EXPECT_GE (audio.bytesHeld, 0) << "the audio thread freed memory it had not allocated";
     EXPECT_EQ (audio.waitsOutsideTheChannel, 0) << "and " << audio.waitsInsideTheChannel << " inside it";
     EXPECT_EQ (answersMissing, 0);
@@ -267,4 +291,73 @@ TEST (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadAlo
         tick (ticks + i, true, true);
 
     EXPECT_EQ (answersMissing, 0) << "after the blocks stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P (Holders, EditorTickReplay, testing::Values (ModelHolder::movesItOut, ModelHolder::keepsACopy), [] (const testing::TestParamInfo<ModelHolder>& param)
+                          { return param.param == ModelHolder::movesItOut ? "MovesTheModelOut" : "KeepsACopy"; });
+
+// A holder that keeps a copy of each model and drops the handle leaves the handle holding the
+// last reference once the side has moved on. The audio thread answers the model request, as
+// it does when the editor finds the lock taken, step by step: it lets go of no model, and the
+// processor's timer call frees them on its own thread.
+TEST (EditorTickReplay, AudioThreadHandsDroppedModelsToTheMessageThread)
+{
+    const Watchdog watchdog;
+    DiscSideRig rig;
+    auto& processor = rig.processor;
+    processor.sendControl ((int) GuiControlId::addSide, 0.0);
+    processor.sendControl ((int) GuiControlId::setSideRange, juce::Array<juce::var> { 0.0, 600.0 });
+
+    std::shared_ptr<const CoarsePlacementModel> kept;
+    int audioReleases = 0, modelsReceived = 0;
+    long long bytesFreedByTimer = 0;
+
+    // Half a second of programme, then the answers, on a thread of their own as a host's would be.
+    constexpr int blocksPerStep = 47;
+    const auto audioStep = [&]
+    {
+        std::thread audio ([&]
+                           {
+                               const AllocationCounter counter;
+                               rig.process (blocksPerStep, 0.3f);
+                               rig.playHead.seconds = rig.playHead.seconds.load() + blocksPerStep * DiscSideRig::blockSize / DiscSideRig::sampleRate;
+
+                               const juce::ScopedLock lock (processor.getCallbackLock());
+                               processor.flushPending();
+                               audioReleases += counter.getReleases(); });
+        audio.join();
+    };
+
+    for (int step = 0; step < 12; ++step)
+    {
+        processor.markPending ((int) Id::coarseModel);
+        audioStep();
+
+        if (processor.isSlotValid ((int) Id::coarseModel))
+        {
+            if (auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (processor.getSlotValue ((int) Id::coarseModel).getObject()))
+            {
+                if (handle->object != nullptr && handle->object != kept)
+                {
+                    kept = handle->object;
+                    ++modelsReceived;
+                }
+            }
+        }
+
+        processor.sendRequests();
+
+        {
+            const juce::ScopedLock lock (processor.getEngineLock());
+            processor.getEngine().refreshSideModels (-1);
+        }
+
+        const AllocationCounter counter;
+        processor.releaseRetiredModels();
+        bytesFreedByTimer -= counter.getBytes();
+    }
+
+    EXPECT_EQ (audioReleases, 0);
+    EXPECT_GE (modelsReceived, 8);
+    EXPECT_GT (bytesFreedByTimer, 0) << "the dropped models were never freed";
 }
