@@ -619,6 +619,7 @@ void MicroscopeComponent::initialise()
     staticMeshesDirty = true;
 
     texturesLoaded = false;
+    programsDirty = false;
     buildPrograms();
     resetAnimation();
 
@@ -642,8 +643,27 @@ void MicroscopeComponent::buildPrograms()
     };
 
     for (const auto& [holder, kind] : programs)
-        if (auto built = MicroscopeProgram::build (openGLContext, kind))
+    {
+        juce::String text;
+        {
+            const juce::ScopedLock lock (hookLock);
+            text = shaderTextSource != nullptr ? shaderTextSource (kind) : MicroscopeProgram::getShaderText (kind);
+        }
+
+        if (auto built = MicroscopeProgram::build (openGLContext, kind, text))
             *holder = std::move (built);
+    }
+}
+
+void MicroscopeComponent::setShaderTextSource (std::function<juce::String (MicroscopeProgram::Kind)> source)
+{
+    {
+        const juce::ScopedLock lock (hookLock);
+        shaderTextSource = std::move (source);
+    }
+
+    programsDirty = true;
+    requestFrame();
 }
 
 bool MicroscopeComponent::hasProgram (MicroscopeProgram::Kind kind) const noexcept
@@ -709,6 +729,7 @@ void MicroscopeComponent::render()
 {
     using namespace juce::gl;
 
+    ++framesBegun;
     const auto scale = (float) openGLContext.getRenderingScale();
     const auto width = getWidth(), height = getHeight();
 
@@ -722,19 +743,23 @@ void MicroscopeComponent::render()
         texturesLoaded = true;
     }
 
+    if (programsDirty.exchange (false))
+        buildPrograms();
+
     if (firstFrame.exchange (false))
     {
         // The room's colour only: the scene comes with the next frame.
         requestFrame();
+        lastFrameAskedForAnother = true;
         notifyFrameObserver();
         return;
     }
 
-    drawScene (width, height, scale);
+    lastFrameAskedForAnother = drawScene (width, height, scale);
     notifyFrameObserver();
 }
 
-void MicroscopeComponent::drawScene (int width, int height, float scale)
+bool MicroscopeComponent::drawScene (int width, int height, float scale)
 {
     using namespace juce::gl;
 
@@ -938,8 +963,11 @@ void MicroscopeComponent::drawScene (int width, int height, float scale)
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    if (camera.isMoving())
-        requestFrame();
+    if (! camera.isMoving())
+        return false;
+
+    requestFrame();
+    return true;
 }
 
 void MicroscopeComponent::shutdown()
@@ -965,13 +993,13 @@ void MicroscopeComponent::shutdown()
 
 void MicroscopeComponent::setFrameObserver (std::function<void()> observer)
 {
-    const juce::ScopedLock lock (observerLock);
+    const juce::ScopedLock lock (hookLock);
     frameObserver = std::move (observer);
 }
 
 void MicroscopeComponent::notifyFrameObserver()
 {
-    const juce::ScopedLock lock (observerLock);
+    const juce::ScopedLock lock (hookLock);
 
     if (frameObserver != nullptr)
         frameObserver();

@@ -247,13 +247,30 @@ public:
     /** Whether the current context holds a linked program of the kind (GL thread). */
     bool hasProgram (MicroscopeProgram::Kind) const noexcept;
 
+    /** Frames begun since construction. Inside the frame observer it is the number of the
+        frame that just finished, so a caller can tell frames begun after a change of its own.
+    */
+    int getFramesBegun() const noexcept { return framesBegun; }
+
+    /** Whether the frame that finished last asked for the next one itself (something still
+        moves, or it was a context's first frame).
+    */
+    bool didLastFrameAskForAnother() const noexcept { return lastFrameAskedForAnother; }
+
+    /** Where the programs take their shader texts from; null gives the embedded texts. The
+        programs are built again from the new texts on the next frame, and a text that fails
+        keeps the program built before it.
+    */
+    void setShaderTextSource (std::function<juce::String (MicroscopeProgram::Kind)> source);
+
 private:
     void requestFrame();
     void rebuildMeshes();
     void buildPrograms();
     void loadTextures();
     void rebuildStaticMeshes();
-    void drawScene (int width, int height, float renderScale);
+    /** True when it asked for the next frame. */
+    bool drawScene (int width, int height, float renderScale);
     void notifyFrameObserver();
     bool isCtrlHeld() const;
     float findDisplayPixelsPerMm() const;
@@ -283,6 +300,9 @@ private:
     std::atomic<bool> texturesLoaded { false };
     std::atomic<bool> staticMeshesDirty { false };
     std::atomic<bool> firstFrame { true };
+    std::atomic<bool> programsDirty { false };
+    std::atomic<int> framesBegun { 0 };
+    std::atomic<bool> lastFrameAskedForAnother { false };
 
     CameraAnimation camera;
 
@@ -308,8 +328,9 @@ private:
     OpenGLTextureEx environmentMap, reflectivityMap, labelTexture;
 
     juce::CriticalSection meshLock;
-    juce::CriticalSection observerLock;
+    juce::CriticalSection hookLock; // the frame observer and the shader text source
     std::function<void()> frameObserver;
+    std::function<juce::String (MicroscopeProgram::Kind)> shaderTextSource;
     juce::Array<Listener*> listeners;
     std::function<juce::ModifierKeys()> modifierSource;
 

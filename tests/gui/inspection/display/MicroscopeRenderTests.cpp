@@ -1,0 +1,330 @@
+#include "MicroscopeView.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+float brightness (juce::Colour c)
+{
+    return (float) (c.getRed() + c.getGreen() + c.getBlue()) / 3.0f;
+}
+
+/** A groove of constant width on a spiral of 0.1 mm pitch, starting at the given radius, at the
+    default data rate and speed.
+*/
+std::vector<GrooveRecord> spiralGroove (double startRadius, double seconds, double width = 6e-5)
+{
+    const auto rate = 44100.0, revolutionsPerSecond = MicroscopeComponent::defaultRpm / 60.0;
+    std::vector<GrooveRecord> records ((size_t) (seconds * rate));
+
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const auto revolutions = (double) i / rate * revolutionsPerSecond;
+        const auto radius = startRadius - 1e-4 * revolutions;
+        records[i] = { radius - width / 2.0, radius + width / 2.0, revolutions - std::floor (revolutions), radius };
+    }
+
+    return records;
+}
+
+using MicroscopeRender = MicroscopeView;
+} // namespace
+
+TEST_F (MicroscopeRender, AStillViewAsksForNoFrameAndAMoveOnlyUntilItArrives)
+{
+    microscope.setDiscDiameter (300.0f);
+    const auto shown = show();
+    EXPECT_FALSE (shown.askedForAnother);
+    takeFrames();
+
+    // A frame asked for from outside draws once and asks for nothing more.
+    const auto again = frameAfter();
+    auto drawn = takeFrames();
+    ASSERT_EQ (drawn.size(), 1u);
+    EXPECT_FALSE (drawn[0].askedForAnother);
+    EXPECT_EQ (again.number, shown.number + 1);
+
+    // A tilt animates over frames, each asking for the next, then the view is still again.
+    frameAfter ([this]
+                { microscope.setViewAngle (-0.5f); });
+    drawn = takeFrames();
+    ASSERT_GT (drawn.size(), 2u);
+
+    for (size_t i = 0; i + 1 < drawn.size(); ++i)
+        EXPECT_TRUE (drawn[i].askedForAnother) << i;
+
+    EXPECT_FALSE (drawn.back().askedForAnother);
+    EXPECT_NEAR (microscope.getCamera().viewAngle.getCurrent(), -0.5f, 1e-4f);
+}
+
+TEST_F (MicroscopeRender, LabelRadiusFollowsTheDiscSize)
+{
+    // The label's mesh ends half a millimetre inside its radius; the label is bright where
+    // the lit lacquer is dark.
+    struct Case
+    {
+        int size;
+        float diameter, labelRadius;
+    };
+
+    const Case cases[] = {
+        { 2, 300.0f, 0.05f },
+        { 1, 250.0f, 0.045f },
+        { 0, 175.0f, 0.045f },
+    };
+
+    microscope.setZoom (150.0f);
+    show();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.diameter);
+        const auto frame = frameAfter ([&]
+                                       {
+                                           microscope.setDiscSize (c.size);
+                                           microscope.setDiscDiameter (c.diameter);
+                                           microscope.setCameraRadius (0.0f); // the inner end of the programme
+                                           microscope.snapAnimation(); });
+
+        const auto label = frame.at (frame.projectWorld ({ 0.95f * c.labelRadius, 0.0f, 0.0f }));
+        const auto lacquer = frame.at (frame.projectWorld ({ c.labelRadius + 0.001f, 0.0f, 0.0f }));
+        EXPECT_GT (brightness (label), brightness (lacquer) + 60.0f) << label.toDisplayString (false) << " " << lacquer.toDisplayString (false);
+    }
+}
+
+TEST_F (MicroscopeRender, TheGrooveAtTheViewTimeLiesUnderTheReticle)
+{
+    const auto groove = spiralGroove (0.1, 0.5);
+    auto away = groove; // the same groove 5 mm further out, out of the view
+
+    for (auto& record : away)
+    {
+        record.innerWall += 0.005;
+        record.outerWall += 0.005;
+        record.baseRadius += 0.005;
+    }
+
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (2000.0f); // 2 mm across: the groove is 60 um, about 10 pixels wide
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+    show();
+
+    for (const auto seconds : { 0.1, 0.25, 0.4 })
+    {
+        SCOPED_TRACE (seconds);
+        const auto withGroove = frameAfter ([&]
+                                            {
+                                                microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+                                                microscope.refresh (true, true);
+                                                microscope.setViewTime (seconds, 0.5);
+                                                microscope.snapAnimation(); });
+        const auto without = frameAfter ([&]
+                                         {
+                                             microscope.setGrooveData (away.data(), (int) away.size(), 0.0);
+                                             microscope.refresh (true, true); });
+
+        const auto centre = withGroove.centre();
+        EXPECT_GT (colourDistance (withGroove.at (centre), without.at (centre)), 20);
+
+        // Across the groove, a sixth of a millimetre to either side, only the lacquer.
+        for (const auto dx : { -27, 27 })
+            EXPECT_LE (colourDistance (withGroove.at (centre.translated (dx, 0)), without.at (centre.translated (dx, 0))), 2) << dx;
+    }
+}
+
+TEST_F (MicroscopeRender, WireframeDrawsTheGrooveAsLines)
+{
+    const auto groove = spiralGroove (0.1, 0.5);
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (8000.0f); // half a millimetre across: each wall about 17 pixels wide
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+    microscope.setViewTime (0.25, 0.5);
+    microscope.snapAnimation();
+    show();
+
+    const auto frameWith = [&] (bool wireframe, const GrooveRecord* records)
+    {
+        return frameAfter ([&]
+                           {
+                               microscope.setWireframe (wireframe);
+                               microscope.setGrooveData (records, records != nullptr ? (int) groove.size() : 0, 0.0);
+                               microscope.refresh (true, true); });
+    };
+
+    // The share of the walls' inner pixels, away from their edges, that show what lies under
+    // the groove.
+    const auto wallsOpen = [&] (bool wireframe)
+    {
+        const auto drawn = frameWith (wireframe, groove.data());
+        const auto under = frameWith (wireframe, nullptr);
+        int open = 0, all = 0;
+
+        for (int y = 10; y < height - 10; ++y)
+        {
+            for (const auto side : { -1, 1 })
+            {
+                for (int dx = 5; dx <= 15; ++dx, ++all)
+                {
+                    const juce::Point<int> p (width / 2 + side * dx, y);
+                    open += colourDistance (drawn.at (p), under.at (p)) <= 2 ? 1 : 0;
+                }
+            }
+        }
+
+        return (double) open / all;
+    };
+
+    EXPECT_LT (wallsOpen (false), 0.02);
+    EXPECT_GT (wallsOpen (true), 0.6);
+}
+
+TEST_F (MicroscopeRender, WireframeLeavesTheSpindleFilled)
+{
+    // The spindle, seen from above in a view of the whole 7-inch disc. The main lights, which
+    // the wireframe dims, are dark here, so the filled spindle looks the same in both modes.
+    microscope.setBounds (0, 0, 640, 480);
+    microscope.setLightColours (juce::Colours::black, juce::Colours::black);
+    microscope.setDiscSize (0);
+    microscope.setDiscDiameter (175.0f);
+    microscope.setZoom (22.0f);
+    show();
+
+    const auto spindleFrame = [&] (bool wireframe)
+    {
+        return frameAfter ([&]
+                           { microscope.setWireframe (wireframe); });
+    };
+
+    const auto filled = spindleFrame (false);
+    const auto lines = spindleFrame (true);
+    ASSERT_TRUE (microscope.isWholeDiscVisible());
+    const auto centre = filled.projectWorld ({ 0.0f, 0.0f, 0.0f });
+    const auto edge = filled.projectWorld ({ 0.0025f, 0.0f, 0.0f }).x - centre.x;
+    ASSERT_GT (edge, 6);
+    int different = 0;
+
+    for (int y = -edge; y <= edge; ++y)
+        for (int x = -edge; x <= edge; ++x)
+            if (x * x + y * y <= edge * edge)
+                different += colourDistance (filled.at (centre.translated (x, y)), lines.at (centre.translated (x, y))) > 2 ? 1 : 0;
+
+    EXPECT_EQ (different, 0);
+}
+
+TEST_F (MicroscopeRender, DiscModeColoursTheChosenQuantityAfterASwitchWithTheContextAlive)
+{
+    // A 12-inch side at 1 mm a revolution with the same values everywhere: excursion 0.1 mm,
+    // width 1 mm, velocity 1 m/s, land 0.5 mm.
+    std::vector<CoarseRecord> side;
+    const auto perRevolution = 60.0 / MicroscopeComponent::defaultRpm * 195.0;
+
+    for (int i = 0; i < (int) (80 * perRevolution); ++i)
+        side.push_back ({ 0.14 - 0.001 * i / perRevolution, -1e-4, 1e-4, 1e-3, 1.0, 5e-4 });
+
+    // Each page ramp puts its value in another band; velocity has its own ramp, orange at 1 m/s.
+    microscope.setHeatRamp (MicroscopeComponent::excursionHeat, { 0.0f, 2e-5f, 2e-5f, 5e-5f, 0xffff0000, 0xff00ff00, 0xff0000ff });
+    microscope.setHeatRamp (MicroscopeComponent::widthHeat, { 2e-3f, 3e-3f, 3e-3f, 4e-3f, 0xffff00ff, 0xff00ff00, 0xff0000ff });
+    microscope.setHeatRamp (MicroscopeComponent::landHeat, { 1e-4f, 2e-4f, 8e-4f, 9e-4f, 0xffff0000, 0xff00ffff, 0xff0000ff });
+
+    const auto shaded = [] (juce::uint32 argb)
+    {
+        const auto channel = [] (juce::uint8 c)
+        { return (juce::uint8) juce::roundToInt (255.0 * std::pow (c / 255.0, 1.0 / 2.2)); };
+        const juce::Colour colour (argb);
+        return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()));
+    };
+
+    struct Case
+    {
+        int mode;
+        juce::Colour expected;
+    };
+
+    const Case cases[] = {
+        { MicroscopeComponent::excursionHeat, juce::Colour (0, 0, 255) },
+        { MicroscopeComponent::widthHeat, juce::Colour (255, 0, 255) },
+        { MicroscopeComponent::velocityHeat, shaded (MicroscopeComponent::velocityRamp.colour2) },
+        { MicroscopeComponent::landHeat, juce::Colour (0, 255, 255) },
+    };
+
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (10.0f);
+    const auto groove = show();
+    const juce::Vector3D<float> probes[] = { { 0.1f, 0.0f, 0.0f }, { -0.1f, 0.0f, 0.0f }, { 0.0f, 0.09f, 0.0f } };
+
+    // The page's switch: the view starts afresh in the other mode, on the same context.
+    const auto disc = frameAfter ([&]
+                                  {
+                                      microscope.setGrooveMode (false);
+                                      microscope.setSampleRate (195.0);
+                                      microscope.setCoarseData (side.data(), (int) side.size());
+                                      microscope.resetAnimation();
+                                      microscope.snapAnimation();
+                                      microscope.refresh (false, true); });
+    EXPECT_GT (colourDistance (disc.at (disc.projectWorld (probes[0])), groove.at (groove.projectWorld (probes[0]))), 100);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        const auto frame = frameAfter ([&]
+                                       { microscope.setHeatMapMode (c.mode); });
+
+        for (const auto& probe : probes)
+        {
+            const auto colour = frame.at (frame.projectWorld (probe));
+            EXPECT_LE (colourDistance (colour, c.expected), 2) << colour.toDisplayString (false) << " at " << probe.x << ", " << probe.y;
+        }
+    }
+}
+
+TEST_F (MicroscopeRender, ABrokenShaderTextKeepsTheProgramBuiltBeforeIt)
+{
+    const auto groove = spiralGroove (0.1, 0.5);
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (2000.0f);
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+    microscope.setViewTime (0.25, 0.5);
+    microscope.snapAnimation();
+    const auto shown = show();
+    ASSERT_TRUE (shown.allPrograms);
+
+    const auto broken = [] (MicroscopeProgram::Kind kind)
+    {
+        const auto text = MicroscopeProgram::getShaderText (kind);
+        return kind == MicroscopeProgram::Kind::groove ? text.replace ("gl_Position", "gl_Positio") : text;
+    };
+
+    // Built again on a living context: the groove program that fails leaves the old one, and
+    // the frame is the same to the pixel.
+    const auto rebuilt = frameAfter ([&]
+                                     { microscope.setShaderTextSource (broken); });
+    EXPECT_TRUE (rebuilt.allPrograms);
+    int different = 0;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            different += rebuilt.image.getPixelAt (x, y) != shown.image.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (different, 0);
+
+    // A new context has no program before it: the groove program's draws are left out, the
+    // room and the label are still drawn, without a GL error.
+    hide();
+    const auto without = show();
+    using Kind = MicroscopeProgram::Kind;
+    EXPECT_EQ (without.programs, (1 << (int) Kind::background) | (1 << (int) Kind::texture) | (1 << (int) Kind::coarseModel));
+    EXPECT_NE (without.at (without.centre()), shown.at (shown.centre()));
+    EXPECT_NE (without.at (without.centre()), juce::Colour (35, 35, 35));
+
+    // The embedded texts again: everything comes back on the next frame.
+    const auto restored = frameAfter ([&]
+                                      { microscope.setShaderTextSource (nullptr); });
+    EXPECT_TRUE (restored.allPrograms);
+    EXPECT_LE (colourDistance (restored.at (restored.centre()), shown.at (shown.centre())), 2);
+}

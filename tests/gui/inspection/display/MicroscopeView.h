@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "common/MessageLoop.h"
+#include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
+#include "gui/inspection/illustrations/LightIllustration.h"
+#include "gui/inspection/microscope/CameraFrame.h"
+#include "gui/inspection/microscope/FrameReadBack.h"
+#include "gui/inspection/microscope/MicroscopeComponent.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** One finished frame, read back on the GL thread before the overlay goes on, with the camera
+    it was drawn with.
+*/
+struct MicroscopeFrame
+{
+    juce::Image image;
+    GLenum error = juce::gl::GL_NO_ERROR;
+    bool allPrograms = false;
+    bool grooveProgram = false;
+    int programs = 0; // a bit for each kind that the context holds
+    bool askedForAnother = false;
+    int number = 0;
+    CameraFrame camera;
+
+    juce::Colour at (juce::Point<int> p) const { return image.getPixelAt (p.x, p.y); }
+
+    /** Where a point of the room (the disc's rotation left out) lands, in image pixels from the
+        top left.
+    */
+    juce::Point<int> projectWorld (juce::Vector3D<float> point) const;
+
+    /** The same for a point of the turning disc. */
+    juce::Point<int> projectDisc (juce::Vector3D<float> point) const;
+
+    juce::Point<int> centre() const { return { image.getWidth() / 2, image.getHeight() / 2 }; }
+};
+
+/** Largest difference of the three channels. */
+int colourDistance (juce::Colour a, juce::Colour b);
+
+/** The microscope on a desktop window of its own, on the product processor's controller, lit
+    as the page lights it, with Ctrl never held. Every frame it finishes is read back.
+*/
+class MicroscopeView : public ::testing::Test
+{
+protected:
+    static constexpr int width = 320, height = 240;
+
+    MicroscopeView();
+    ~MicroscopeView() override;
+
+    /** Shows the view and returns its first still frame, drawn after the view's own refresh. */
+    MicroscopeFrame show();
+
+    /** Hides the view: its context ends. */
+    void hide();
+
+    /** Makes the change on the message thread, asks for a frame, and returns the first still
+        frame begun after the change. A frame is still when it asked for no other: nothing moves.
+    */
+    MicroscopeFrame frameAfter (const std::function<void()>& change = {});
+
+    /** The frames finished since the last call (images kept only for the first two). */
+    std::vector<MicroscopeFrame> takeFrames();
+
+    /** Runs the message loop (the render thread needs it to compose its frames) until the
+        frame of the given number has finished.
+    */
+    void waitForFrame (int number);
+
+    /** The last frame finished, with its image. */
+    MicroscopeFrame latestFrame();
+
+    static constexpr int frameLimit = 3000; // a view that has not settled by then never does
+
+    // Declared first: the render thread writes them until the view is gone.
+    std::mutex mutex;
+    std::vector<MicroscopeFrame> frames;
+    MicroscopeFrame latest;
+
+    TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    MicroscopeComponent microscope { processor.getParamController() };
+
+private:
+    void recordFrame();
+};
