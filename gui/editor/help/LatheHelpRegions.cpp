@@ -1,85 +1,11 @@
 #include "gui/editor/help/LatheHelpRegions.h"
 
+#include "gui/editor/help/HelpRegionList.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
-
-#include <cmath>
 
 namespace
 {
 using Side = HelpRegion::Side;
-
-/** Collects the areas in the editor's coordinates. */
-class RegionList
-{
-public:
-    RegionList (const juce::Component* editorToUse, float scaleToUse)
-        : editor (editorToUse)
-        , scale (scaleToUse)
-    {
-    }
-
-    int scaled (int length) const noexcept { return (int) std::floor ((float) length * scale + 0.5f); }
-
-    /** The widget's bounds in the editor's coordinates; empty for a missing widget. */
-    juce::Rectangle<int> areaOf (const juce::Component* widget) const
-    {
-        if (widget == nullptr)
-            return {};
-
-        const auto* parent = widget->getParentComponent();
-
-        if (editor == nullptr || parent == nullptr || parent == editor)
-            return widget->getBounds();
-
-        return editor->getLocalArea (parent, widget->getBounds());
-    }
-
-    /** The smallest rectangle holding every widget's area that has a size. */
-    juce::Rectangle<int> areaOf (std::initializer_list<const juce::Component*> widgets) const
-    {
-        juce::Rectangle<int> area;
-
-        for (const auto* widget : widgets)
-        {
-            const auto next = areaOf (widget);
-
-            if (next.getWidth() < 1 || next.getHeight() < 1)
-                continue;
-
-            area = (area.getWidth() < 1 || area.getHeight() < 1) ? next : area.getUnion (next);
-        }
-
-        return area;
-    }
-
-    void add (juce::Rectangle<int> area, const char* key, Side side)
-    {
-        regions.add (makeHelpRegion (area, key, side));
-    }
-
-    void add (const juce::Component* widget, const char* key, Side side)
-    {
-        add (areaOf (widget), key, side);
-    }
-
-    void add (std::initializer_list<const juce::Component*> widgets, const char* key, Side side)
-    {
-        add (areaOf (widgets), key, side);
-    }
-
-    /** A panel's area reaches past its left edge by r(20) + r(40), where the opener stands. */
-    juce::Rectangle<int> panelArea (const juce::Component* panel, int extraHeight) const
-    {
-        const auto bounds = areaOf (panel);
-        return { bounds.getX() - scaled (20) + scaled (-40), bounds.getY(), bounds.getWidth() + 2 * scaled (20), bounds.getHeight() + extraHeight };
-    }
-
-    juce::Array<HelpRegion> regions;
-
-private:
-    const juce::Component* editor;
-    float scale;
-};
 
 bool isVisible (const juce::Component* widget)
 {
@@ -89,7 +15,7 @@ bool isVisible (const juce::Component* widget)
 
 juce::Array<HelpRegion> LatheHelpRegions::build (const Widgets& w, const State& state)
 {
-    RegionList list (w.editor, state.scale);
+    HelpRegionList list (w.editor, state.scale);
 
     list.add (w.qualityButton, "qualityButton", Side::below);
     list.add (w.metricImperialButton, "metricImperialButton", Side::below);

@@ -1,5 +1,6 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
+#include "gui/editor/help/InspectionHelpRegions.h"
 #include "gui/editor/help/LatheHelpRegions.h"
 #include "gui/editor/units/MeterScale.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
@@ -172,4 +173,7 @@ void QvnCorvantaVmAudioProcessorEditor::registerHelpRegions (DynamicHelpOverlay&
     state.defectsShowing = isShownIn (defectsPanel, *this);
 
     LatheHelpRegions::addTo (help, w, state);
+
+    if (state.inspectionShowing)
+        InspectionHelpRegions::addTo (help, *this, inspectionPage);
 }

@@ -56,7 +56,48 @@ TEST (EditorHelpRegions, TheEditorsOwnWidgetsAndStateMakeTheRegions)
     editor.lathePage.setVisible (false);
     editor.inspectionPage.setVisible (true);
     editor.registerHelpRegions (help);
-    EXPECT_EQ (keysOf (help).size(), 8);
+    keys = keysOf (help);
+    EXPECT_EQ (keys.size(), 8 + 27); // the toolbar's, the two buttons', the microscope's
+    EXPECT_EQ (keys[8], "wireframeButton");
+    EXPECT_FALSE (keys.contains ("turntable"));
 
+    dispatchPendingMessages();
+}
+
+// The disc statistics' side area spans the side indicators on the screen: none, one or both.
+TEST (EditorHelpRegions, TheSideAreaSpansTheIndicatorsThatShow)
+{
+    const TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    QvnCorvantaVmAudioProcessorEditor editor (processor);
+    editor.lathePage.setVisible (false);
+    editor.inspectionPage.setVisible (true);
+    editor.inspectionPage.setMode (false);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    DynamicHelpOverlay help (processor.getName());
+
+    struct Case
+    {
+        bool first, second;
+        juce::Rectangle<int> area;
+    };
+
+    const Case cases[] = {
+        { false, false, { 0, 28, 0, 0 } }, // the page's origin
+        { true, false, { 780, 81, 28, 48 } },
+        { false, true, { 807, 81, 28, 48 } },
+        { true, true, { 780, 81, 55, 48 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.inspectionPage.getDiscSideButton (0).setVisible (c.first);
+        editor.inspectionPage.getDiscSideButton (1).setVisible (c.second);
+        editor.registerHelpRegions (help);
+        EXPECT_EQ (areaOf (help, "discSideButton"), c.area) << c.first << c.second;
+    }
+
+    editor.removeFromDesktop();
     dispatchPendingMessages();
 }
