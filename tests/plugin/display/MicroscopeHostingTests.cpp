@@ -1,0 +1,165 @@
+#include "BuiltPlugin.h"
+#include "common/Watchdog.h"
+
+#include <atomic>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+/** The host's audio thread: blocks of a tone until it stops, paced a little like a device. */
+class Tone
+{
+public:
+    explicit Tone (HostedPlugin& pluginToRun)
+        : plugin (pluginToRun)
+    {
+        plugin.prepare (48000.0, 256);
+        thread = std::thread ([this]
+                              {
+                                  juce::AudioBuffer<float> buffer (2, 256);
+                                  juce::int64 frame = 0;
+
+                                  while (running)
+                                  {
+                                      for (int i = 0; i < 256; ++i, ++frame)
+                                          for (int c = 0; c < 2; ++c)
+                                              buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * (double) frame + c));
+
+                                      plugin.process (buffer);
+                                      ++blocks;
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                  } });
+    }
+
+    ~Tone()
+    {
+        running = false;
+        thread.join();
+    }
+
+    std::atomic<int> blocks { 0 };
+
+private:
+    HostedPlugin& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** Turns of the host's message loop, about 10 ms each. */
+void idleFor (HostedPlugin& plugin, int turns)
+{
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        plugin.idle();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+/** A click of the first button at a point of the screen, as the user's pointer makes it. */
+void clickAt (juce::Point<int> point)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+}
+
+/** The screen's pixels in the area, as the display server has them. */
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return image;
+
+    if (auto* grabbed = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (grabbed, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (p >> 16), (juce::uint8) (p >> 8), (juce::uint8) p));
+            }
+        }
+
+        XDestroyImage (grabbed);
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+// The editor's window lies at the screen's origin; at scale 1 its microscope button is here.
+constexpr juce::Point<int> microscopeButton { 879, 66 };
+
+using MicroscopeHosting = EachFormat;
+} // namespace
+
+TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
+{
+    const Watchdog watchdog;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    Tone tone (*plugin);
+
+    // The page took the place of the lathe's: most of the microscope's area changed.
+    const auto pageShows = [] (const juce::Image& before)
+    {
+        const auto after = grabScreen ({ 0, 0, 1096, 692 });
+        int changed = 0, all = 0;
+
+        for (int y = 40; y < 500; y += 4)
+            for (int x = 15; x < 550; x += 4, ++all)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+
+        return changed > all / 2;
+    };
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        ASSERT_TRUE (plugin->openEditor());
+
+        // The editor lifts its start-up curtain, and the capture grows past what the button asks.
+        idleFor (*plugin, 40);
+        const auto before = grabScreen ({ 0, 0, 1096, 692 });
+        clickAt (microscopeButton);
+
+        // Every other time the editor closes once the view draws, otherwise while it starts:
+        // each time at another moment of its first, animated frames.
+        if (cycle % 2 == 0)
+        {
+            auto shown = false;
+
+            for (int turn = 0; turn < 300 && ! shown; ++turn)
+            {
+                idleFor (*plugin, 1);
+                shown = pageShows (before);
+            }
+
+            ASSERT_TRUE (shown);
+        }
+
+        idleFor (*plugin, cycle % 7);
+        plugin->closeEditor();
+        EXPECT_FALSE (plugin->isEditorOpen());
+    }
+
+    // The plug-in goes on processing.
+    const auto blocks = tone.blocks.load();
+    idleFor (*plugin, 10);
+    EXPECT_GT (tone.blocks.load(), blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, MicroscopeHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
