@@ -6,6 +6,7 @@
 #include "gui/editor/live/RefreshClock.h"
 #include "gui/editor/live/RequestPlan.h"
 #include "gui/editor/main/Background.h"
+#include "gui/editor/markers/HostMarkerExport.h"
 #include "gui/editor/markers/MarkerPanel.h"
 #include "gui/editor/panels/ModelConfigPanel.h"
 #include "gui/editor/timeline/DiscModelProgressBar.h"
@@ -300,6 +301,7 @@ public:
     juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
     std::vector<double> shownSideRanges;
+    HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     std::vector<CoarseRecord> coarseRecords;
     bool breakerWarningShown = false;
@@ -344,6 +346,7 @@ private:
     void refreshBreakerWarning();
     void refreshTrackingAngle (double cutDiameter);
     void refreshHostRegions();
+    void refreshHostMarkers (bool markersChanged);
     void showWarningBubble (const juce::AttributedString&);
     void requestValues (const RequestPlan::State&);
     bool readDouble (GuiDataId, double& out) const;

@@ -1,9 +1,7 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
-#include "gui/editor/markers/HostMarkerExport.h"
-
 // The disc layout in the host's project: the refresh runs these when the selected side's
-// markers or the sides' spans change.
+// markers or the sides' spans change, and the markers also when their side moves.
 
 void QvnCorvantaVmAudioProcessorEditor::syncHostMarkers()
 {
@@ -13,6 +11,17 @@ void QvnCorvantaVmAudioProcessorEditor::syncHostMarkers()
 void QvnCorvantaVmAudioProcessorEditor::syncHostRegions()
 {
     HostMarkerExport::syncRegions (latheProcessor, shownSideRanges);
+}
+
+void QvnCorvantaVmAudioProcessorEditor::refreshHostMarkers (bool markersChanged)
+{
+    // The same times on a side that moved, or on another side, stand elsewhere in the project.
+    const HostMarkerExport::Placement placement { sideStart, shownSideIndex, shownSideCount };
+    const auto moved = placement != shownMarkerPlacement;
+    shownMarkerPlacement = placement;
+
+    if (markersChanged || (moved && ! shownMarkers.empty()))
+        syncHostMarkers();
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshHostRegions()

@@ -400,14 +400,17 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, b
     editMarkerButton.setEnabled (! markerPanel.getMarkers().empty() && hostSync);
 
     if (markers == shownMarkers)
+    {
+        refreshHostMarkers (false);
         return;
+    }
 
     shownMarkers = markers;
     markerPanel.setMarkerLength (markerLengthSeconds);
     playheadProgressBar.setMarkerLength (markerLengthSeconds);
     markerPanel.setMarkers (markers);
     playheadProgressBar.setMarkers (markers);
-    syncHostMarkers();
+    refreshHostMarkers (true);
 }
 
 void QvnCorvantaVmAudioProcessorEditor::takeCoarseModel()

@@ -22,6 +22,20 @@ struct HostMarkerExport
     static constexpr double regionLeadSeconds = 0.5;
     static constexpr double regionTailSeconds = 2.0;
 
+    /** Where the selected side's markers stand in the project. */
+    struct Placement
+    {
+        double sideStartSeconds = -1.0;
+        int sideIndex = -1, sideCount = 0;
+
+        bool operator== (const Placement& other) const noexcept
+        {
+            return sideStartSeconds == other.sideStartSeconds && sideIndex == other.sideIndex && sideCount == other.sideCount;
+        }
+
+        bool operator!= (const Placement& other) const noexcept { return ! operator== (other); }
+    };
+
     /** " (A)" for side 0 and so on, " (CV)" without sides; empty for a side without a letter. */
     static juce::String markerSuffix (int sideIndex, int sideCount);
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // The refresh mirrors the disc layout into REAPER's project when, and only when, the selected
-// side's markers or the sides' spans change.
+// side's markers, their side's place or the sides' spans change.
 TEST (EditorHostExport, TheRefreshExportsChangedMarkersAndSideRanges)
 {
     FakeReaper reaper; // outlives the processor, which keeps REAPER's functions
@@ -37,4 +37,30 @@ TEST (EditorHostExport, TheRefreshExportsChangedMarkersAndSideRanges)
     rig.params.setProperty (SideEntry::keys().markers, "0:00:30.000");
     rig.show();
     EXPECT_EQ (names(), "M 1 (A)@30, Corvanta Region (A)@99.5-402"); // renamed in place, the other deleted
+
+    // The same times on a side that starts later stand later in the project.
+    rig.params.setProperty (SideEntry::keys().begin, "0:00:05.000");
+    rig.tick();
+    EXPECT_EQ (names(), "Corvanta Region (A)@99.5-402, M 1 (A)@35");
+
+    const auto adds = reaper.count ("AddProjectMarker2");
+    rig.show();
+    EXPECT_EQ (reaper.count ("AddProjectMarker2"), adds) << "exported once per move";
+}
+
+// Without markers, neither opening the editor nor moving the side touches the project.
+TEST (EditorHostExport, ASideWithoutMarkersLeavesTheProjectAlone)
+{
+    FakeReaper reaper;
+    FakeReaper::HostContext context { reaper, true };
+    LiveEditorRig rig;
+    rig.processor.setIHostApplication (&context);
+    reaper.project.push_back ({ false, 12.0, 0.0, "M 1 (A)", 1, 0 });
+
+    rig.show();
+    rig.params.setProperty (SideEntry::keys().begin, "0:00:05.000");
+    rig.show();
+
+    EXPECT_EQ (reaper.count ("CountProjectMarkers"), 0);
+    EXPECT_EQ (reaper.project.size(), 1u);
 }
