@@ -15,6 +15,9 @@
     the ring from before it. Every N pushes the ring holds exactly the values of the first part,
     which then becomes the second: rounding errors never outlive one window.
 
+    A reset writes its fill into each slot only as the pushes reach it, so that resetting a long
+    window on the audio thread costs no more than the pushes after it.
+
     reserve allocates; setLength within the reserved capacity and everything else does not.
 */
 template <typename Sample>
@@ -48,7 +51,8 @@ public:
 
     void reset (Sample fill) noexcept
     {
-        std::fill (ring.data(), ring.data() + length, fill);
+        pendingFill = fill;
+        filledTo = 0;
         sinceRebuild = Sample {};
         beforeRebuild = fill * (double) length;
         pushesSinceRebuild = 0;
@@ -58,6 +62,7 @@ public:
     /** Returns the value that left the window. */
     Sample push (Sample x) noexcept
     {
+        fillUpTo (writePosition + 1);
         const Sample leaving = ring[writePosition];
         push (&x, 1);
         return leaving;
@@ -93,6 +98,8 @@ public:
         for (int i = 0; i < count;)
         {
             const int run = (int) std::min ({ (uint32_t) (count - i), windowLength - position, windowLength - pushes });
+            a.fillUpTo (position + (uint32_t) run);
+            b.fillUpTo (position + (uint32_t) run);
             double* const leftSlot = left + position;
             double* const rightSlot = right + position;
 
@@ -150,6 +157,7 @@ public:
     Run beginRun (int wanted) noexcept
     {
         const auto count = std::min ({ (uint32_t) wanted, length - writePosition, length - pushesSinceRebuild });
+        fillUpTo (writePosition + count);
         return { ring.data() + writePosition, (int) count, sinceRebuild, beforeRebuild };
     }
 
@@ -172,6 +180,17 @@ public:
     }
 
 private:
+    /** Writes the fill of the last reset into the slots up to end that no push has reached
+        since: the pushes reach the slots in order, from slot 0 on. */
+    void fillUpTo (uint32_t end) noexcept
+    {
+        if (end > filledTo)
+        {
+            std::fill (ring.data() + filledTo, ring.data() + end, pendingFill);
+            filledTo = end;
+        }
+    }
+
     template <bool WritesSums>
     void pushBlock (const Sample* values, Sample* sums, int count) noexcept
     {
@@ -209,6 +228,11 @@ private:
     AlignedBuffer<Sample> ring;
     Sample sinceRebuild {}, beforeRebuild {};
     uint32_t length = 0, writePosition = 0, pushesSinceRebuild = 0;
+
+    // Slots from filledTo to the length still hold whatever was there before the last reset:
+    // they count as pendingFill.
+    Sample pendingFill {};
+    uint32_t filledTo = 0;
 };
 
 using MovingAverage = MovingSum<double>;

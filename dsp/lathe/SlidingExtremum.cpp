@@ -72,13 +72,14 @@ void SlidingExtremum<TracksMaximum>::reset (double fill) noexcept
         ++blockShift;
 
     ringLength = ringLengthFor (length);
-    std::fill (values.data(), values.data() + ringLength, fill);
-    std::fill (tails.data(), tails.data() + ringLength, fill);
     std::fill (blockExtremes.data(), blockExtremes.data() + (ringLength >> blockShift), fill);
 
-    // The window holds the last values of the ring; a new block starts at its beginning.
+    // The window holds the last values of the ring; a new block starts at its beginning. Its
+    // slots take the fill as the oldest end reaches them.
     writePosition = 0;
     leavingPosition = ringLength - length;
+    pendingFill = fill;
+    filledTo = leavingPosition;
     newest = neutral;
     lookOverWholeBlocks();
     extreme = fill;

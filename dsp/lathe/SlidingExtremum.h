@@ -16,6 +16,9 @@
     either end enters a new block. push returns the value that left the window: the object
     doubles as a delay line of N.
 
+    A reset writes its fill into the window's slots only as the oldest end reaches them, so that
+    resetting a long window on the audio thread costs no more than the pushes after it.
+
     reserve allocates; setLength within the reserved capacity and everything else does not.
 */
 template <bool TracksMaximum>
@@ -35,6 +38,7 @@ public:
 
     double push (double x) noexcept
     {
+        fillUpTo (leavingPosition + 2);
         const double leaving = values[leavingPosition];
         values[writePosition] = x;
         newest = better (x, newest);
@@ -69,6 +73,7 @@ public:
             const uint32_t block = blockMask + 1;
             const auto quiet = std::min (block - (writePosition & blockMask), block - (leavingPosition & blockMask)) - 1;
             const int run = (int) std::min (quiet, (uint32_t) (count - i));
+            fillUpTo (leavingPosition + (uint32_t) run + 1);
             double* const v = values.data() + writePosition;
             const double* const t = tails.data() + leavingPosition + 1;
             const double whole = wholeBlocks;
@@ -114,10 +119,29 @@ private:
     void completeBlock() noexcept;
     void lookOverWholeBlocks() noexcept;
 
+    /** Writes the fill of the last reset into the window's slots before end (values and tails)
+        that the oldest end has not passed since. The newest end writes its slots before the
+        oldest end comes round to them, so only the slots of the first window need the fill. */
+    void fillUpTo (uint32_t end) noexcept
+    {
+        end = std::min (end, ringLength);
+
+        if (end > filledTo)
+        {
+            std::fill (values.data() + filledTo, values.data() + end, pendingFill);
+            std::fill (tails.data() + filledTo, tails.data() + end, pendingFill);
+            filledTo = end;
+        }
+    }
+
     AlignedBuffer<double> values, tails, blockExtremes;
     uint32_t length = 0, blockMask = 0, blockShift = 0, ringLength = 0;
     uint32_t writePosition = 0, leavingPosition = 0;
     double newest = neutral, wholeBlocks = neutral, extreme = 0.0;
+
+    // The first window's slots from filledTo to the ring's end count as pendingFill.
+    double pendingFill = 0.0;
+    uint32_t filledTo = 0;
 };
 
 using SlidingMinimum = SlidingExtremum<false>;

@@ -213,3 +213,103 @@ TEST (SlidingWindows, BlockPushesGiveWhatSinglePushesGive)
         }
     }
 }
+
+TEST (SlidingWindows, AResetForgetsWhatTheRingHeldWhereverItFalls)
+{
+    // Before the reset the rings fill with values far outside those after it, so a slot read
+    // before the fill reached it shows in the extremes or the sum. Eighths keep the sums exact.
+    const int blockLengths[] = { 1, 7, 32, 33, 64, 1000, 3 };
+    std::mt19937 random (11);
+    std::uniform_int_distribution<int> eighths (-8, 8);
+    constexpr double fill = 0.25;
+
+    for (const auto length : windowLengths)
+    {
+        for (const auto pushesBefore : { length / 2 + 1, 3 * length + 5 })
+        {
+            SlidingMinimum minimumByValue, minimumByBlock;
+            SlidingMaximum maximumByValue, maximumByBlock;
+            MovingAverage averageByValue, averageByBlock, left, right;
+
+            for (auto* e : { &minimumByValue, &minimumByBlock })
+                e->setLength (length);
+
+            for (auto* e : { &maximumByValue, &maximumByBlock })
+                e->setLength (length);
+
+            for (auto* a : { &averageByValue, &averageByBlock, &left, &right })
+                a->setLength (length);
+
+            for (uint32_t i = 0; i < pushesBefore; ++i)
+            {
+                const double x = i % 2 == 0 ? 150.0 : -150.0;
+                minimumByValue.push (x);
+                minimumByBlock.push (x);
+                maximumByValue.push (x);
+                maximumByBlock.push (x);
+                averageByValue.push (x);
+                averageByBlock.push (x);
+                StereoFrame frame { x, -x };
+                MovingAverage::pushSideBySide (left, right, &frame, &frame, 1);
+            }
+
+            for (auto* e : { &minimumByValue, &minimumByBlock })
+                e->reset (fill);
+
+            for (auto* e : { &maximumByValue, &maximumByBlock })
+                e->reset (fill);
+
+            for (auto* a : { &averageByValue, &averageByBlock, &left, &right })
+                a->reset (fill);
+
+            std::deque<double> window (length, fill);
+            int i = 0;
+
+            for (int round = 0; i < 2 * (int) length + 40; ++round)
+            {
+                const int count = blockLengths[(size_t) round % std::size (blockLengths)];
+                std::vector<double> values, minima, maxima, sums;
+                std::vector<StereoFrame> frames;
+
+                for (int k = 0; k < count; ++k)
+                {
+                    values.push_back (eighths (random) / 8.0);
+                    frames.push_back ({ values.back(), fill });
+                }
+
+                minima = maxima = sums = values;
+                minimumByBlock.push (minima.data(), count);
+                maximumByBlock.push (maxima.data(), count);
+                averageByBlock.push (values.data(), sums.data(), count);
+                MovingAverage::pushSideBySide (left, right, frames.data(), frames.data(), count);
+
+                for (int k = 0; k < count; ++k, ++i)
+                {
+                    const double x = values[(size_t) k];
+                    const double expectedLeaving = window.front();
+                    window.pop_front();
+                    window.push_back (x);
+                    const double minimum = *std::min_element (window.begin(), window.end());
+                    const double maximum = *std::max_element (window.begin(), window.end());
+                    double sum = 0.0;
+
+                    for (const auto v : window)
+                        sum += v;
+
+                    const auto where = ::testing::Message() << "length " << length << ", reset after " << pushesBefore << ", push " << i;
+                    ASSERT_EQ (minimumByValue.push (x), expectedLeaving) << where;
+                    ASSERT_EQ (maximumByValue.push (x), expectedLeaving) << where;
+                    ASSERT_EQ (averageByValue.push (x), expectedLeaving) << where;
+                    ASSERT_EQ (minimumByValue.getExtreme(), minimum) << where;
+                    ASSERT_EQ (maximumByValue.getExtreme(), maximum) << where;
+                    ASSERT_EQ (averageByValue.getSum(), sum) << where;
+                    ASSERT_EQ (minima[(size_t) k], minimum) << where;
+                    ASSERT_EQ (maxima[(size_t) k], maximum) << where;
+                    ASSERT_EQ (sums[(size_t) k], sum) << where;
+                    ASSERT_EQ (frames[(size_t) k].left, sum) << where;
+                    ASSERT_EQ (frames[(size_t) k].right, fill * length) << where;
+                }
+            }
+        }
+    }
+}
