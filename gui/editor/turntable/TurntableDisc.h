@@ -35,6 +35,7 @@ public:
 
     /** The disc's angle in degrees; repaints only the star on the label. */
     void setRotation (float degrees);
+    float getRotation() const noexcept { return rotation; }
 
     /** One ring per marker: where its gap begins (the larger diameter) and ends. Lists of
         different lengths read 0 where one runs out.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -73,6 +74,96 @@ TEST (EditorRefresh, HostPositionAgainstTheSideSpanAndMarkers)
         EXPECT_NEAR (e.markerCountdownLabel.getAlpha(), c.countdownAlpha, 0.01f);
         EXPECT_EQ (e.discPositionLabel.getText(), TimeText::format (c.time));
     }
+}
+
+// Once the breaker warning showed with the breaker in "Action", the disc stops turning while
+// the host plays outside the side (and in manual mode); inside the side it keeps turning, and
+// in "Indication" or before a warning it always turns.
+TEST (EditorRefresh, TheBreakerInActionStopsTheDiscOutsideTheSide)
+{
+    struct Case
+    {
+        const char* name;
+        int breaker;
+        bool warningShown, hostSync;
+        double time;
+        bool turns;
+    };
+
+    constexpr int indication = 1, action = 2;
+
+    const Case cases[] = {
+        { "Action, warned, outside", action, true, true, 70.0, false },
+        { "Action, warned, before the start", action, true, true, -3.0, false },
+        { "Action, warned, inside", action, true, true, 5.0, true },
+        { "Action, not warned, outside", action, false, true, 70.0, true },
+        { "Indication, warned, outside", indication, true, true, 70.0, true },
+        { "Action, warned, manual", action, true, false, 0.0, false },
+        { "Indication, warned, manual", indication, true, false, 0.0, true },
+    };
+
+    constexpr float untouched = 123.0f;
+
+    for (const auto& c : cases)
+    {
+        LiveEditorRig rig;
+        auto& e = *rig.editor;
+        setSpan (rig, 0.0, 60.0);
+        rig.params.setParameterFromEditor (circuitBreakerIndex, rig.params.getParameter (circuitBreakerIndex).valueToNormalised ((float) c.breaker));
+        rig.params.setParameterFromEditor (hostPlayHeadSyncIndex, c.hostSync ? 1.0f : 0.0f);
+        rig.set (Id::coarseModel, rig.model);
+        rig.set (Id::hostPosition, LiveEditorRig::position (c.time, true));
+        rig.set (Id::discRotation, 45.0);
+        rig.show();
+
+        e.breakerWarningShown = c.warningShown;
+        e.turntable.getDisc().setRotation (untouched);
+        rig.tick();
+        SCOPED_TRACE (c.name);
+
+        ASSERT_EQ (e.currentModel != nullptr, c.hostSync);
+        EXPECT_EQ (e.turntable.getDisc().getRotation() != untouched, c.turns);
+    }
+}
+
+// A switch of units re-formats the distance labels and the distance meters on the very next
+// tick, though it is not a display tick: each label puts the other units first, and the meters
+// read their held values in the new units.
+TEST (EditorRefresh, SwitchingUnitsReformatsEveryDistanceOnTheNextTick)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    setSpan (rig, 0.0, 60.0);
+    rig.set (Id::coarseModel, rig.model);
+    rig.set (Id::hostPosition, LiveEditorRig::position (5.0, true));
+    rig.set (Id::grooveWidth, 60.0e-6);
+    rig.set (Id::groovePitch, 100.0e-6);
+    rig.show();
+
+    const juce::Label* labels[] = { &e.discPositionDiameterLabel, &e.discDurationDiameterLabel, &e.remainingBandLabel };
+    const GenericMeter* meters[] = { &e.latheMeterWidth, &e.latheMeterPitch };
+    juce::StringArray labelsBefore, metersBefore;
+
+    for (auto* label : labels)
+        labelsBefore.add (label->getText());
+
+    for (auto* meter : meters)
+        metersBefore.add (meter->getValueText());
+
+    rig.params.setParameterFromEditor (imperialDistancesIndex, 1.0f);
+    rig.tick();
+
+    for (int i = 0; i < (int) std::size (labels); ++i)
+    {
+        const auto& before = labelsBefore[i];
+        ASSERT_TRUE (before.contains (" cm (")) << before;
+        const auto metric = before.upToFirstOccurrenceOf (" (", false, false);
+        const auto imperial = before.fromFirstOccurrenceOf (" (", false, false).dropLastCharacters (1);
+        EXPECT_EQ (labels[i]->getText(), imperial + " (" + metric + ")");
+    }
+
+    for (int i = 0; i < (int) std::size (meters); ++i)
+        EXPECT_NE (meters[i]->getValueText(), metersBefore[i]) << i;
 }
 
 // Values without a model: the preview, the capture, the pitch, the levels and the LED.

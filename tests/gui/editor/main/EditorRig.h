@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiscSideRig.h"
 #include "common/MessageLoop.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "processor/DiscSideRig.h"
 
 #include <gtest/gtest.h>
 
