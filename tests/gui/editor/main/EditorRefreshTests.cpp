@@ -1,4 +1,5 @@
 #include "LiveEditorRig.h"
+#include "common/RepaintRecorder.h"
 #include "processor/TimeText.h"
 
 #include <gtest/gtest.h>
@@ -385,4 +386,38 @@ TEST (EditorRefresh, EveryMirroredControlFollowsItsParameterOneTickLater)
     EXPECT_TRUE (e.trackingAngleSlider.isVisible());
     EXPECT_FALSE (e.trackingAngleLabel.isVisible());
     EXPECT_EQ (e.metricImperialButton.getButtonText(), "Imperial");
+}
+
+// Once every value has arrived, ticks whose values do not change repaint nothing, display
+// ticks included: the host is not asked to paint an editor that shows what it showed.
+TEST (EditorRefresh, AnIdleTickRepaintsNothing)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    e.setVisible (true);
+    setSpan (rig, 0.0, 60.0);
+    rig.set (Id::coarseModel, rig.model);
+    rig.set (Id::hostPosition, LiveEditorRig::position (5.0, true));
+    rig.set (Id::grooveWidth, 60.0e-6);
+    rig.set (Id::groovePitch, 100.0e-6);
+    rig.set (Id::cutPeakLevels, LiveEditorRig::pair (0.5, 0.25));
+    rig.set (Id::cutVuLevels, LiveEditorRig::pair (0.1, 0.1));
+    rig.set (Id::headTemperature, 40.0);
+    rig.set (Id::captureSeconds, 3.0);
+
+    for (int i = 0; i < 30; ++i)
+        rig.show();
+
+    auto& recorder = RepaintRecorder::installOn (e);
+
+    for (int i = 0; i < 30; ++i)
+        rig.show();
+
+    EXPECT_EQ (recorder.wholeRepaints, 0);
+    EXPECT_EQ (recorder.areas.size(), 0u);
+
+    // The recorder hears the editor's children: a moved play head repaints.
+    rig.set (Id::hostPosition, LiveEditorRig::position (6.0, true));
+    rig.show();
+    EXPECT_GT (recorder.areas.size(), 0u);
 }
