@@ -1,0 +1,270 @@
+#include "common/RepaintRecorder.h"
+#include "common/TemporaryHome.h"
+#include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "processor/GuiDataId.h"
+#include "processor/ParameterTable.h"
+#include "processor/QvnCorvantaVmAudioProcessor.h"
+#include "processor/SideEntry.h"
+#include "processor/TimeText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+// The lathe editor's tick at UI scale 1.5 with every value it asks for valid and changing,
+// each tick a display tick (target: under 0.5 ms), and the painting of what that tick changed
+// (under 5 ms). The disc model and the response curves go out once, as the processor sends
+// them only when they change.
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+/** A DSP on the other side of the channel: every request gets values that moved since the
+    last one; the disc model and the curves go out once. */
+struct MovingPeer : AudioProcessorRemoteDSP::PeerChannel
+{
+    /** The frequencies, then four response curves: they change only with the filters. */
+    static juce::var makeCurves()
+    {
+        juce::Array<juce::var> values;
+
+        for (int i = 0; i < 500; ++i)
+            values.add (i < 100 ? 20.0 * std::pow (1000.0, i / 99.0) : -0.1 * (i % 100));
+
+        return values;
+    }
+
+    bool send (juce::int32 messageId, const juce::var& data) override
+    {
+        if (messageId != AudioProcessorRemoteDSP::requestMessage)
+            return true;
+
+        const auto x = 0.001 * (double) (++requests % 100);
+        const auto pair = [] (double a, double b)
+        { return juce::var (juce::Array<juce::var> { a, b }); };
+        juce::Array<juce::var> reply;
+
+        for (auto& slotValue : *data.getArray())
+        {
+            const auto slot = (GuiDataId) (int) slotValue;
+            juce::var value;
+
+            switch (slot)
+            {
+                case GuiDataId::hostPosition:
+                    value = juce::Array<juce::var> { 5.0 + 10.0 * x, true, 1 };
+                    break;
+                case GuiDataId::coarseModel:
+                    value = std::exchange (model, {});
+                    break;
+                case GuiDataId::previewBufferFill:
+                    value = 0.5 + x;
+                    break;
+                case GuiDataId::captureSeconds:
+                    value = 3.0 + x;
+                    break;
+                case GuiDataId::phaseCorrelation:
+                    value = 0.5 + x;
+                    break;
+                case GuiDataId::stereoWidthLevels:
+                    value = pair (0.5 + x, 0.2);
+                    break;
+                case GuiDataId::cutPeakLevels:
+                    value = pair (0.5 + x, 0.4);
+                    break;
+                case GuiDataId::cutVuLevels:
+                    value = pair (0.2 + x, 0.1);
+                    break;
+                case GuiDataId::outputPeakLevels:
+                    value = pair (0.6 + x, 0.5);
+                    break;
+                case GuiDataId::grooveVelocityRange:
+                    value = pair (0.2 + x, 0.3);
+                    break;
+                case GuiDataId::headCurrents:
+                    value = pair (0.3 + x, 0.2);
+                    break;
+                case GuiDataId::grooveWidth:
+                    value = (60.0 + 10.0 * x) * 1.0e-6;
+                    break;
+                case GuiDataId::groovePitch:
+                    value = (100.0 + 10.0 * x) * 1.0e-6;
+                    break;
+                case GuiDataId::distortion:
+                    value = 0.01 + x;
+                    break;
+                case GuiDataId::noiseRatio:
+                    value = 0.001 + x;
+                    break;
+                case GuiDataId::headTemperature:
+                    value = 40.0 + x;
+                    break;
+                case GuiDataId::breakerTripped:
+                    value = false;
+                    break;
+                case GuiDataId::hostBypassed:
+                    value = false;
+                    break;
+                case GuiDataId::geometryCurves:
+                    value = std::exchange (curves, {});
+                    break;
+                case GuiDataId::grooveCapture:
+                case GuiDataId::sideRanges:
+                case GuiDataId::pendingPair:
+                case GuiDataId::discPosition:
+                case GuiDataId::discRotation:
+                case GuiDataId::consumptionRatio:
+                case GuiDataId::manualPlayheadTime:
+                case GuiDataId::cutProgress:
+                    break;
+            }
+
+            reply.add (slotValue);
+            reply.add (value);
+        }
+
+        replies.push_back (juce::var (reply));
+        return true;
+    }
+
+    bool receive (juce::int32& messageId, juce::var& data) override
+    {
+        if (replies.empty())
+            return false;
+
+        messageId = AudioProcessorRemoteDSP::replyMessage;
+        data = replies.front();
+        replies.pop_front();
+        return true;
+    }
+
+    juce::var model, curves = makeCurves();
+    std::deque<juce::var> replies;
+    int requests = 0;
+};
+
+/** The editor at 1.5 on a processor with a cut minute, past its start-up ticks, answered by
+    the moving peer on a clock that moves a display interval per tick. */
+struct LiveEditorHost
+{
+    LiveEditorHost()
+    {
+        auto& params = processor.getParamController();
+        params.setSetting ("ui_scale", "scale", "1.50");
+        processor.prepareToPlay (48000.0, 512);
+        params.applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (0.0) }, { SideEntry::keys().end, TimeText::format (60.0) } }, false);
+        params.markChanged (discSpeedRPMIndex);
+        processor.dispatchAllParameterChanges();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 40; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 512 + i)));
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+
+        {
+            const juce::ScopedLock lock (processor.getEngineLock());
+            processor.getEngine().refreshSideModels (-1);
+        }
+
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            peer.model = processor.getData ((int) GuiDataId::coarseModel);
+        }
+
+        editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
+        editor->setVisible (true);
+        processor.setPeerChannel (&peer);
+        editor->getRefreshClock().setTimeSource ([this]
+                                                 { return now; });
+
+        for (int i = 0; i < 10; ++i)
+            tick();
+    }
+
+    ~LiveEditorHost()
+    {
+        editor.reset();
+        processor.setPeerChannel (nullptr);
+    }
+
+    void tick()
+    {
+        now += RefreshClock::displayIntervalMs;
+        editor->timerTick();
+    }
+
+    const TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    MovingPeer peer;
+    std::unique_ptr<QvnCorvantaVmAudioProcessorEditor> editor;
+    juce::uint32 now = 100000;
+};
+} // namespace
+
+static void latheEditorLiveTick (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LiveEditorHost host;
+
+    for (auto _ : state)
+        host.tick();
+
+    state.counters["ticks/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+static void latheEditorLivePaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LiveEditorHost host;
+    auto& editor = *host.editor;
+    auto& recorder = RepaintRecorder::installOn (editor);
+    juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+    // The window as the host showed it before: first paints fill caches the ticks then reuse.
+    {
+        juce::Graphics g (window);
+        editor.paintEntireComponent (g, true);
+    }
+
+    for (auto _ : state)
+    {
+        recorder.clear();
+        host.tick();
+
+        juce::RectangleList<int> changed;
+
+        for (auto& area : recorder.areas)
+            changed.add (area);
+
+        if (recorder.wholeRepaints > 0)
+            changed.add (editor.getLocalBounds());
+
+        const auto start = Clock::now();
+        {
+            juce::Graphics g (window);
+            g.reduceClipRegion (changed);
+            editor.paintEntireComponent (g, true);
+        }
+        state.SetIterationTime (secondsSince (start));
+    }
+
+    state.counters["paints/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (latheEditorLiveTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (latheEditorLivePaint)->UseManualTime()->Unit (benchmark::kMillisecond);
