@@ -53,6 +53,20 @@ TEST (Gallery, WritesEveryPageAtTheThreeScales)
         EXPECT_GT (large.getWidth() * large.getHeight(), nominal->getWidth() * nominal->getHeight());
     }
 
+    // The microscope's frames, read back from OpenGL beside the pages' snapshots.
+    for (const auto* mode : { "groove", "disc" })
+    {
+        for (const auto scale : Gallery::scales)
+        {
+            const auto name = juce::String ("inspection-microscope-") + mode + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png";
+            SCOPED_TRACE (name);
+            const auto picture = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile (name));
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_EQ (picture.getWidth(), juce::roundToInt (548 * scale));
+            EXPECT_GE (countColours (picture, 16), 16u);
+        }
+    }
+
     folder.getFile().deleteRecursively();
 }
 

@@ -39,10 +39,14 @@ int renderAll (const juce::File& folder)
         }
     }
 
+    // The microscope draws with OpenGL: its frames are read back on the display.
+    if (! writeMicroscopeFrames (folder))
+        return -1;
+
     // The disc report is a web page: Chromium draws it.
     if (! writeDiscReportPicture (folder))
         return -1;
 
-    return written + 1;
+    return written + 7;
 }
 } // namespace Gallery

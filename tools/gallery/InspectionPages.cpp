@@ -1,4 +1,6 @@
+#include "Gallery.h"
 #include "GalleryPage.h"
+#include "MicroscopePicture.h"
 
 #include "common/HeadlessBrowser.h"
 #include "common/TemporaryHome.h"
@@ -287,6 +289,8 @@ public:
         page.playHeadMoved (grooveMode ? 2.0 : 30.0, InspectionPage::byEditor);
     }
 
+    MicroscopeComponent& getMicroscope() noexcept { return page.getMicroscope(); }
+
 private:
     static ExtremaTracker tracker (bool maximum, double value, int64_t index)
     {
@@ -363,6 +367,34 @@ std::vector<GalleryEntry> getInspectionGalleryEntries()
              makeGalleryEntry<IllustrationsPage> ("inspection-illustrations"),
              makeGalleryEntry<WholeInspectionPage<true>> ("inspection-page-groove"),
              makeGalleryEntry<WholeInspectionPage<false>> ("inspection-page-disc") };
+}
+
+bool writeMicroscopeFrames (const juce::File& folder)
+{
+    for (const auto grooveMode : { true, false })
+    {
+        for (const auto scale : Gallery::scales)
+        {
+            std::unique_ptr<GalleryPage> page;
+            MicroscopeComponent* microscope = nullptr;
+
+            if (grooveMode)
+                microscope = &static_cast<WholeInspectionPage<true>&> (*(page = std::make_unique<WholeInspectionPage<true>> (scale))).getMicroscope();
+            else
+                microscope = &static_cast<WholeInspectionPage<false>&> (*(page = std::make_unique<WholeInspectionPage<false>> (scale))).getMicroscope();
+
+            const auto picture = MicroscopePicture::take (*page, *microscope);
+            const auto file = folder.getChildFile (juce::String ("inspection-microscope-") + (grooveMode ? "groove" : "disc") + "-"
+                                                   + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+            juce::MemoryOutputStream png;
+
+            if (! picture.isValid() || ! juce::PNGImageFormat().writeImageToStream (picture, png)
+                || ! file.replaceWithData (png.getData(), png.getDataSize()))
+                return false;
+        }
+    }
+
+    return true;
 }
 
 bool writeDiscReportPicture (const juce::File& folder)
