@@ -447,6 +447,11 @@ void LatheEngine::process (StereoBlock& block, uint64_t hostPosition, bool playi
     if (block.count <= 0)
         return;
 
+    // An offline render may outrun the refresh thread's refills: it has no deadline to keep,
+    // and what it analyses must not depend on how the threads met.
+    if (offline)
+        lathe.getSide (lathe.getActiveSideIndex()).replenishSpares();
+
     if (block.count > maxEngineFrames)
     {
         // The samplers take at most 32 frames per push; a longer block runs in two parts.

@@ -22,7 +22,7 @@ struct RecordForm
     size_t floats, perMinute;
 };
 
-constexpr RecordForm statisticsForm { 6, 60 * 195 }, levelsForm { 4, 60 / 3 };
+constexpr RecordForm statisticsForm { 6, DiscSideState::unplayedBlocksKept }, levelsForm { 4, 60 / 3 };
 
 /** Cuts the unplayed records off the end of a saved block when they last more than a minute.
     A shorter run stays, as it always was; a longer one is left out, so that an unplayed side

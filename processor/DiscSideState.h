@@ -16,6 +16,10 @@ struct DiscSideState
     /** The most sides a state may hold; more read as this many. */
     static constexpr int maxSides = 8;
 
+    /** A run of unplayed block statistics at the end of a side is saved up to this long (a
+        minute); dropLongUnplayedTails leaves out a longer one. */
+    static constexpr int unplayedBlocksKept = 60 * 195;
+
     bool sidesOff = false;
     std::vector<SideEntry> entries; // empty while sides are off
     int selected = 0;

@@ -436,12 +436,12 @@ void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock
     statistics.resize (levels.size());
 
     // The statistics are copied in chunks under each side's lock; the engine lock keeps the
-    // side list as it is meanwhile.
+    // side list as it is meanwhile. Unplayed hours at a side's end are not even written out.
     const juce::ScopedLock lock (getEngineLock());
 
     for (int i = 0; i < (int) statistics.size() && i < engine.getNumSides(); ++i)
     {
-        const auto bytes = engine.getLathe().getSide (i).saveStatistics();
+        const auto bytes = engine.getLathe().getSide (i).saveStatistics (DiscSideState::unplayedBlocksKept);
         statistics[(size_t) i].append (bytes.data(), bytes.size());
     }
 }

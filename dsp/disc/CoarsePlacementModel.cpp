@@ -267,7 +267,11 @@ void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot
         const auto end = (q + 1) * n / numSegments;
         int confirmed = 0, unconfirmed = 0, empty = 0;
 
-        for (auto j = first; j < end; ++j)
+        // No block past the data extent has data: a long unplayed side is not read block by block.
+        const auto withData = std::min (end, std::max (first, (int64_t) snapshot.getDataExtent()));
+        empty += (int) (end - withData);
+
+        for (auto j = first; j < withData; ++j)
         {
             if (! snapshot.hasData (j))
                 ++empty;

@@ -11,9 +11,13 @@ namespace
 {
 constexpr double secondsPerMinute = 60.0;
 
-// Whole-side copies take the side lock for this many blocks at a time, so that the audio
+// Whole-side copies take the side lock for one chunk of records at a time, so that the audio
 // thread's commit never waits for more than a few microseconds.
-constexpr int copyChunkBlocks = 4096;
+constexpr int copyChunkBlocks = SideBlockStatistics::blocksPerChunk;
+
+// The audio thread takes a spare chunk each time it reaches a part of the side that has none:
+// every 21 s of play, and after a jump. The refresh thread refills them five times a second.
+constexpr int spareChunks = 4;
 
 // A side whose block count keeps changing under a chunked copy is copied whole after this.
 constexpr int chunkedCopyAttempts = 3;
@@ -33,6 +37,8 @@ DiscSide::DiscSide()
 {
     for (auto& model : models)
         model = std::make_shared<CoarsePlacementModel>();
+
+    statistics.keepSpares (spareChunks);
 }
 
 DiscSide::~DiscSide() = default;
@@ -47,15 +53,20 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
         if (newEnd != endSample)
         {
             const int n = SideBlockStatistics::blockCountFor (newStart, newEnd, newRate);
-            const auto lock = lockSide();
 
-            for (int k = n; k < statistics.getBlockCount(); ++k)
-                statistics.removeBlock (k);
+            {
+                const auto lock = lockSide();
 
-            statistics.resize (n);
-            applyMarkerBits();
-            statistics.setDirty();
-            endSample = newEnd;
+                for (int k = n; k < statistics.getBlockCount(); ++k)
+                    statistics.removeBlock (k);
+
+                statistics.resize (n);
+                applyMarkerBits();
+                statistics.setDirty();
+                endSample = newEnd;
+            }
+
+            replenishSpares();
         }
     }
     else
@@ -67,6 +78,8 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
             else
                 sideFilter.setCoefficients (BiquadCoefficients::identity());
         }
+
+        bool resized = false;
 
         {
             const auto lock = lockSide();
@@ -85,10 +98,15 @@ double DiscSide::configure (int64_t newStart, int64_t newEnd, double newRpm, dou
                 statistics.resize (n);
                 statistics.clear();
                 applyMarkerBits();
+                resized = true;
             }
 
             statistics.setDirty();
         }
+
+        // A speed change may come on the audio thread: only a new length allocates.
+        if (resized)
+            replenishSpares();
 
         // Grows only, within the room reserve made for the rates the audio thread may reach.
         const auto collectorFrames = collectorFramesFor (newRate);
@@ -116,6 +134,32 @@ void DiscSide::reserve (double maxRate)
 {
     collected.reserve (collectorFramesFor (maxRate));
     commitCapacity (collected);
+    replenishSpares();
+}
+
+void DiscSide::replenishSpares() noexcept
+{
+    int wanted = 0;
+
+    {
+        const auto lock = lockSide();
+        wanted = statistics.getSparesWanted();
+    }
+
+    try
+    {
+        // Allocated and zeroed (its pages touched) outside the lock.
+        for (; wanted > 0; --wanted)
+        {
+            auto spare = std::make_unique<SideBlockStatistics::RecordChunk>();
+            const auto lock = lockSide();
+            statistics.addSpare (std::move (spare));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without spares the audio thread leaves new parts of the side unanalysed.
+    }
 }
 
 void DiscSide::setSampleRate (double newRate)
@@ -212,13 +256,17 @@ void DiscSide::clearConfirmedMarks()
 
 namespace
 {
-/** Reads a whole side in chunks of the side lock. prepare (block count) runs without the lock
-    and may allocate; chunk (first, count) and finish () run under it, onChunk (blocks read so
-    far), when given, between chunks without it. Returns false when the block count kept
-    changing between chunks. */
-template <typename Prepare, typename Chunk, typename Finish>
+/** Reads a side in chunks of the side lock, from its first block up to blocksToRead (first
+    look), which runs under the lock before each chunk and is told whether it is an attempt's
+    first. prepare (block count, blocks to read) runs without the lock and may allocate;
+    chunk (first, count) and finish (blocks read) run under it, onChunk (blocks read so far),
+    when given, between chunks without it. Returns false when the block count kept changing
+    between chunks. A chunk may allocate the copy's room for one chunk of records, the first
+    time the copy meets it: as long as copying the chunk itself. */
+template <typename Size, typename Prepare, typename Chunk, typename Finish>
 bool readInChunks (std::mutex& lock,
                    const SideBlockStatistics& source,
+                   Size&& blocksToRead,
                    Prepare&& prepare,
                    Chunk&& chunk,
                    Finish&& finish,
@@ -226,14 +274,15 @@ bool readInChunks (std::mutex& lock,
 {
     for (int attempt = 0; attempt < chunkedCopyAttempts; ++attempt)
     {
-        int n = 0;
+        int n = 0, toRead = 0;
 
         {
             const std::lock_guard<std::mutex> hold (lock);
             n = source.getBlockCount();
+            toRead = blocksToRead (true);
         }
 
-        prepare (n);
+        prepare (n, toRead);
 
         for (int first = 0;; first += copyChunkBlocks)
         {
@@ -243,13 +292,15 @@ bool readInChunks (std::mutex& lock,
                 if (source.getBlockCount() != n)
                     break;
 
-                if (first >= n)
+                const int end = std::min (blocksToRead (false), n);
+
+                if (first >= end)
                 {
-                    finish();
+                    finish (first);
                     return true;
                 }
 
-                chunk (first, std::min (copyChunkBlocks, n - first));
+                chunk (first, std::min (copyChunkBlocks, end - first));
             }
 
             if (onChunk)
@@ -259,19 +310,38 @@ bool readInChunks (std::mutex& lock,
 
     return false;
 }
+
+int roundUpToChunk (int blocks) noexcept
+{
+    return (int) (((int64_t) blocks + copyChunkBlocks - 1) / copyChunkBlocks * copyChunkBlocks);
+}
+
+/** Blocks of a saved form that keeps no more than unplayedKept + 1 blocks after the last that
+    may hold data. */
+int blocksToSave (const SideBlockStatistics& statistics, int unplayedKept) noexcept
+{
+    const auto limit = (int64_t) statistics.getDataExtent() + std::max (unplayedKept, 0) + 1;
+    return (int) std::min<int64_t> (statistics.getBlockCount(), limit);
+}
 } // namespace
 
 void DiscSide::copyStatisticsInto (SideBlockStatistics& destination, const std::function<void (int)>& onChunkCopied) const
 {
+    // Nothing past the extent holds data or a marker: the copy ends there.
     const bool copied = readInChunks (
         sideLock,
         statistics,
-        [&] (int n)
+        [&] (bool)
+        { return roundUpToChunk (statistics.getExtent()); },
+        [&] (int n, int)
         { destination.resize (n); },
         [&] (int first, int count)
         { destination.copyBlocks (statistics, first, count); },
-        [&]
-        { destination.copyTotals (statistics); },
+        [&] (int blocksRead)
+        {
+            destination.dropFrom (blocksRead);
+            destination.copyTotals (statistics);
+        },
         onChunkCopied);
 
     if (! copied)
@@ -281,23 +351,34 @@ void DiscSide::copyStatisticsInto (SideBlockStatistics& destination, const std::
     }
 }
 
-std::vector<uint8_t> DiscSide::saveStatistics() const
+std::vector<uint8_t> DiscSide::saveStatistics (int unplayedBlocksKept) const
 {
     std::vector<uint8_t> bytes;
+    int toSave = 0;
 
     const bool copied = readInChunks (
         sideLock,
         statistics,
-        [&] (int n)
-        { bytes.assign ((size_t) n * bytesPerBlock, 0); },
+        [&] (bool firstLook)
+        {
+            // Fixed by an attempt's first look: the bytes are sized for it.
+            if (firstLook)
+                toSave = blocksToSave (statistics, unplayedBlocksKept);
+
+            return toSave;
+        },
+        [&] (int, int blocks)
+        { bytes.assign ((size_t) blocks * bytesPerBlock, 0); },
         [&] (int first, int count)
         { statistics.writeFloats (first, count, bytes.data() + (size_t) first * bytesPerBlock); },
-        [] {});
+        [] (int) {});
 
     if (! copied)
     {
         const auto lock = lockSide();
-        bytes = statistics.saveToFloats();
+        const auto blocks = blocksToSave (statistics, unplayedBlocksKept);
+        bytes.assign ((size_t) blocks * bytesPerBlock, 0);
+        statistics.writeFloats (0, blocks, bytes.data());
     }
 
     return bytes;
@@ -305,8 +386,12 @@ std::vector<uint8_t> DiscSide::saveStatistics() const
 
 void DiscSide::loadStatistics (const void* data, size_t numBytes)
 {
-    const auto lock = lockSide();
-    statistics.loadFromFloats (data, numBytes);
+    {
+        const auto lock = lockSide();
+        statistics.loadFromFloats (data, numBytes);
+    }
+
+    replenishSpares();
 }
 
 //==============================================================================
@@ -442,6 +527,8 @@ int DiscSide::chooseBuildSlot (int reader, int published) noexcept
 
 void DiscSide::refreshModel()
 {
+    replenishSpares();
+
     if (refreshHold.load() || ! statistics.exchangeDirty())
         return;
 

@@ -50,6 +50,10 @@ public:
     /** Makes a later change to any rate up to this one allocation-free. Allocates. */
     void reserve (double maxRate);
 
+    /** Refills the spare record chunks that the audio thread takes as it reaches new parts of
+        the side. Allocates, outside the side lock, only what was taken. */
+    void replenishSpares() noexcept;
+
     std::pair<int64_t, int64_t> getRange() const noexcept { return { startSample, endSample }; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getRpm() const noexcept { return rpm; }
@@ -80,14 +84,19 @@ public:
         pre-processor change show as unconfirmed until they are played again. */
     void clearConfirmedMarks();
 
-    /** The statistics in their saved form, copied in bounded chunks. */
-    std::vector<uint8_t> saveStatistics() const;
+    /** The statistics in their saved form, copied in bounded chunks. When more than
+        unplayedBlocksKept blocks without data end the side, only unplayedBlocksKept + 1 of
+        them are written: a caller that leaves out such a run saves the same bytes as from the
+        whole side, without writing out hours that were never played. */
+    std::vector<uint8_t> saveStatistics (int unplayedBlocksKept = SideBlockStatistics::maxBlockCount) const;
 
     /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
     void loadStatistics (const void* data, size_t numBytes);
 
-    /** A copy of the statistics, taken in bounded chunks under the side lock. onChunkCopied,
-        when given, runs after each chunk, with the lock released, on the copying thread. */
+    /** A copy of the statistics, taken in bounded chunks under the side lock, up to the
+        extent: past it the copy holds no data and no marker, as the side does.
+        onChunkCopied, when given, runs after each chunk, with the lock released, on the
+        copying thread. */
     void copyStatisticsInto (SideBlockStatistics& destination,
                              const std::function<void (int blocksCopied)>& onChunkCopied = {}) const;
 

@@ -14,6 +14,20 @@ constexpr double rewriteThreshold = 0.0009765625;
 
 constexpr float noDataValue = -1.0f;
 constexpr size_t bytesPerBlock = BlockRecord::numFields * sizeof (float);
+constexpr auto chunkSize = (size_t) SideBlockStatistics::blocksPerChunk;
+
+const BlockRecord emptyRecord {};
+
+size_t chunksFor (int blocks) noexcept
+{
+    return ((size_t) blocks + chunkSize - 1) / chunkSize;
+}
+
+void fillBits (std::vector<bool>& bits, int first, int end, bool value) noexcept
+{
+    if (first < end)
+        std::fill (bits.begin() + first, bits.begin() + end, value);
+}
 
 template <typename Vector>
 void resizeExactly (Vector& v, size_t size)
@@ -79,7 +93,13 @@ SideBlockStatistics& SideBlockStatistics::operator= (const SideBlockStatistics& 
 {
     if (this != &other)
     {
-        records = other.records;
+        chunks.clear();
+        chunks.resize (other.chunks.size());
+
+        for (size_t i = 0; i < chunks.size(); ++i)
+            if (other.chunks[i] != nullptr)
+                chunks[i] = std::make_unique<RecordChunk> (*other.chunks[i]);
+
         dataBits = other.dataBits;
         confirmedBits = other.confirmedBits;
         markerBits = other.markerBits;
@@ -101,9 +121,14 @@ int SideBlockStatistics::blockCountFor (int64_t startSample, int64_t endSample, 
 
 void SideBlockStatistics::clear() noexcept
 {
-    std::fill (records.begin(), records.end(), BlockRecord {});
-    std::fill (dataBits.begin(), dataBits.end(), false);
-    std::fill (confirmedBits.begin(), confirmedBits.end(), false);
+    // Records and bits past the data extent are empty already.
+    for (size_t i = 0; i < chunksFor (dataExtent); ++i)
+        if (chunks[i] != nullptr)
+            chunks[i]->fill (BlockRecord {});
+
+    fillBits (dataBits, 0, dataExtent, false);
+    fillBits (confirmedBits, 0, dataExtent, false);
+    dataExtent = 0;
     confirmedFlag.store (false);
     dirty.store (true);
     sums = {};
@@ -117,13 +142,72 @@ void SideBlockStatistics::resize (int newBlockCount)
     if (newBlockCount == blockCount)
         return;
 
+    // The rest of a chunk that a shorter side ends in is emptied, so that a longer side finds
+    // its new blocks empty there too.
+    const auto cut = (size_t) newBlockCount;
+
+    if (newBlockCount < blockCount && cut % chunkSize != 0)
+        if (auto* chunk = chunks[cut / chunkSize].get())
+            std::fill (chunk->begin() + (std::ptrdiff_t) (cut % chunkSize), chunk->end(), BlockRecord {});
+
     blockCount = newBlockCount;
     const auto n = (size_t) newBlockCount;
-    resizeExactly (records, n);
+    resizeExactly (chunks, chunksFor (newBlockCount));
     resizeExactly (dataBits, n);
     resizeExactly (confirmedBits, n);
     resizeExactly (markerBits, n);
+    dataExtent = std::min (dataExtent, newBlockCount);
+    markerExtent = std::min (markerExtent, newBlockCount);
     dirty.store (true);
+}
+
+void SideBlockStatistics::keepSpares (int count)
+{
+    sparesKept = std::max (count, 0);
+    spares.reserve ((size_t) sparesKept);
+}
+
+int SideBlockStatistics::getSparesWanted() const noexcept
+{
+    const auto missing = std::count (chunks.begin(), chunks.end(), nullptr);
+    return std::max (0, (int) std::min<std::ptrdiff_t> (sparesKept, missing) - (int) spares.size());
+}
+
+void SideBlockStatistics::addSpare (std::unique_ptr<RecordChunk> spare) noexcept
+{
+    if (spare != nullptr && getSparesWanted() > 0)
+        spares.push_back (std::move (spare));
+}
+
+SideBlockStatistics::RecordChunk* SideBlockStatistics::chunkFor (size_t block, bool mayAllocate)
+{
+    auto& chunk = chunks[block / chunkSize];
+
+    if (chunk == nullptr)
+    {
+        if (! spares.empty())
+        {
+            chunk = std::move (spares.back());
+            spares.pop_back();
+        }
+        else if (mayAllocate)
+        {
+            chunk = std::make_unique<RecordChunk>();
+        }
+    }
+
+    return chunk.get();
+}
+
+const BlockRecord& SideBlockStatistics::getRecord (int64_t index) const noexcept
+{
+    const auto* chunk = contains (index) ? chunks[(size_t) index / chunkSize].get() : nullptr;
+    return chunk != nullptr ? (*chunk)[(size_t) index % chunkSize] : emptyRecord;
+}
+
+int SideBlockStatistics::getChunkCount() const noexcept
+{
+    return (int) (chunks.size() - (size_t) std::count (chunks.begin(), chunks.end(), nullptr));
 }
 
 void SideBlockStatistics::addToSums (const BlockRecord& record, double sign) noexcept
@@ -132,23 +216,30 @@ void SideBlockStatistics::addToSums (const BlockRecord& record, double sign) noe
         sums[i] += sign * (double) record.values[i];
 }
 
-void SideBlockStatistics::commitBlock (int64_t index, const BlockRecord& record) noexcept
+void SideBlockStatistics::commitBlock (int64_t index, const BlockRecord& record)
 {
     if (! contains (index) || ! isFinite (record))
         return;
 
     const auto k = (size_t) index;
+    auto* chunk = chunkFor (k, sparesKept == 0);
 
-    if (! dataBits[k] || recordDifference (records[k], record) > rewriteThreshold)
+    if (chunk == nullptr)
+        return;
+
+    auto& stored = (*chunk)[k % chunkSize];
+
+    if (! dataBits[k] || recordDifference (stored, record) > rewriteThreshold)
     {
         if (dataBits[k])
         {
-            addToSums (records[k], -1.0);
+            addToSums (stored, -1.0);
             --dataCount;
         }
 
-        records[k] = record;
+        stored = record;
         dataBits[k] = true;
+        dataExtent = std::max (dataExtent, (int) index + 1);
         addToSums (record, 1.0);
         ++dataCount;
         dirty.store (true);
@@ -168,9 +259,10 @@ void SideBlockStatistics::removeBlock (int64_t index) noexcept
         return;
 
     const auto k = (size_t) index;
-    addToSums (records[k], -1.0);
+    auto& stored = (*chunks[k / chunkSize])[k % chunkSize];
+    addToSums (stored, -1.0);
     --dataCount;
-    records[k] = {};
+    stored = {};
     dataBits[k] = false;
     confirmedBits[k] = false;
     dirty.store (true);
@@ -178,7 +270,7 @@ void SideBlockStatistics::removeBlock (int64_t index) noexcept
 
 int SideBlockStatistics::getReach() const noexcept
 {
-    for (auto k = blockCount; k > 0; --k)
+    for (auto k = getExtent(); k > 0; --k)
         if (dataBits[(size_t) k - 1] || markerBits[(size_t) k - 1])
             return k;
 
@@ -199,7 +291,7 @@ BlockRecord SideBlockStatistics::averageRecord() const noexcept
 BlockRecord SideBlockStatistics::recordOrAverage (int64_t index) const noexcept
 {
     if (hasData (index))
-        return records[(size_t) index];
+        return getRecord (index);
 
     if (isMarker (index))
         return {};
@@ -219,17 +311,22 @@ void SideBlockStatistics::writeFloats (int first, int count, uint8_t* destinatio
     for (int j = first; j < first + count && j < blockCount; ++j)
     {
         const bool data = dataBits[(size_t) j];
+        const auto& record = getRecord (j);
 
         for (size_t i = 0; i < BlockRecord::numFields; ++i)
-            writeLittleEndianFloat (data ? records[(size_t) j].values[i] : noDataValue, destination + i * sizeof (float));
+            writeLittleEndianFloat (data ? record.values[i] : noDataValue, destination + i * sizeof (float));
 
         destination += bytesPerBlock;
     }
 }
 
-void SideBlockStatistics::loadFromFloats (const void* data, size_t numBytes) noexcept
+void SideBlockStatistics::loadFromFloats (const void* data, size_t numBytes)
 {
     clear();
+
+    // Only what the saved form holds keeps a chunk.
+    for (auto& chunk : chunks)
+        chunk.reset();
 
     const LittleEndianFloats floats (data, numBytes);
     const auto groups = std::min (floats.size() / BlockRecord::numFields, (size_t) blockCount);
@@ -248,52 +345,111 @@ void SideBlockStatistics::loadFromFloats (const void* data, size_t numBytes) noe
         if (allNoData || ! isFinite (record))
             continue;
 
-        records[j] = record;
+        if (chunks[j / chunkSize] == nullptr)
+            chunks[j / chunkSize] = std::make_unique<RecordChunk>();
+
+        (*chunks[j / chunkSize])[j % chunkSize] = record;
         dataBits[j] = true;
+        dataExtent = (int) j + 1;
         addToSums (record, 1.0);
         ++dataCount;
     }
 
-    confirmedBits = dataBits;
+    // Confirmed bits lie among the data bits, which clear emptied.
+    std::copy (dataBits.begin(), dataBits.begin() + dataExtent, confirmedBits.begin());
     confirmedFlag.store (true);
     dirty.store (true);
 }
 
-void SideBlockStatistics::copyBlocks (const SideBlockStatistics& source, int first, int count) noexcept
+void SideBlockStatistics::copyBlocks (const SideBlockStatistics& source, int first, int count)
 {
     const int end = std::min ({ first + count, blockCount, source.blockCount });
+    first = std::max (first, 0);
 
-    for (int j = std::max (first, 0); j < end; ++j)
+    for (int j = first; j < end;)
     {
-        const auto k = (size_t) j;
-        records[k] = source.records[k];
-        dataBits[k] = source.dataBits[k];
-        confirmedBits[k] = source.confirmedBits[k];
-        markerBits[k] = source.markerBits[k];
+        const auto c = (size_t) j / chunkSize;
+        const auto chunkStart = (int) (c * chunkSize);
+        const int chunkEnd = std::min (end, chunkStart + blocksPerChunk);
+        const auto* from = source.chunks[c].get();
+        auto& to = chunks[c];
+
+        if (from != nullptr)
+        {
+            if (to == nullptr)
+                to = std::make_unique<RecordChunk>();
+
+            std::copy (from->begin() + (j - chunkStart), from->begin() + (chunkEnd - chunkStart), to->begin() + (j - chunkStart));
+        }
+        else if (to != nullptr)
+        {
+            if (j == chunkStart && chunkEnd == std::min (blockCount, chunkStart + blocksPerChunk))
+                to.reset();
+            else
+                std::fill (to->begin() + (j - chunkStart), to->begin() + (chunkEnd - chunkStart), BlockRecord {});
+        }
+
+        for (; j < chunkEnd; ++j)
+        {
+            const auto k = (size_t) j;
+            dataBits[k] = source.dataBits[k];
+            confirmedBits[k] = source.confirmedBits[k];
+            markerBits[k] = source.markerBits[k];
+        }
     }
+
+    dataExtent = std::max (dataExtent, std::min (end, source.dataExtent));
+    markerExtent = std::max (markerExtent, std::min (end, source.markerExtent));
+}
+
+void SideBlockStatistics::dropFrom (int first) noexcept
+{
+    first = std::clamp (first, 0, blockCount);
+    const auto f = (size_t) first;
+
+    if (f % chunkSize != 0)
+        if (auto* chunk = chunks[f / chunkSize].get())
+            std::fill (chunk->begin() + (std::ptrdiff_t) (f % chunkSize), chunk->end(), BlockRecord {});
+
+    for (auto c = chunksFor (first); c < chunks.size(); ++c)
+        chunks[c].reset();
+
+    fillBits (dataBits, first, dataExtent, false);
+    fillBits (confirmedBits, first, dataExtent, false);
+    fillBits (markerBits, first, markerExtent, false);
+    dataExtent = std::min (dataExtent, first);
+    markerExtent = std::min (markerExtent, first);
 }
 
 void SideBlockStatistics::copyTotals (const SideBlockStatistics& source) noexcept
 {
     sums = source.sums;
     dataCount = source.dataCount;
+    dataExtent = std::min (source.dataExtent, blockCount);
+    markerExtent = std::min (source.markerExtent, blockCount);
     dirty.store (source.dirty.load());
     confirmedFlag.store (source.confirmedFlag.load());
 }
 
 void SideBlockStatistics::clearMarkers() noexcept
 {
-    std::fill (markerBits.begin(), markerBits.end(), false);
+    fillBits (markerBits, 0, markerExtent, false);
+    markerExtent = 0;
 }
 
 void SideBlockStatistics::markBlocks (int64_t first, int64_t last) noexcept
 {
-    for (auto j = std::max<int64_t> (first, 0); j <= last && j < blockCount; ++j)
+    const auto end = last < blockCount ? last + 1 : (int64_t) blockCount;
+
+    for (auto j = std::max<int64_t> (first, 0); j < end; ++j)
         markerBits[(size_t) j] = true;
+
+    if (end > std::max<int64_t> (first, 0))
+        markerExtent = std::max (markerExtent, (int) end);
 }
 
 void SideBlockStatistics::clearConfirmed() noexcept
 {
-    std::fill (confirmedBits.begin(), confirmedBits.end(), false);
+    fillBits (confirmedBits, 0, dataExtent, false);
     confirmedFlag.store (false);
 }

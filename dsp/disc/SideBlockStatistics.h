@@ -2,10 +2,12 @@
 
 #include "dsp/core/StereoFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** What the cutter saw of the programme during one coarse block (1/195 s) of a disc side:
@@ -39,6 +41,16 @@ void reduceBlock (BlockRecord& out, const StereoFrame* frames, size_t frameCount
 /** The block statistics of one disc side: a record and three bits (has data, confirmed,
     inside a marker range) per coarse block, and the running sums behind the average record.
 
+    A side may claim hours that are never played: records are stored in chunks of
+    blocksPerChunk blocks, and only chunks that have held a record exist. A block outside them
+    reads as one without data. The extent (one past the last block that may hold data or a
+    marker) bounds what copies and saves need to look at.
+
+    A statistics object that the audio thread writes keeps spare chunks (keepSpares): a commit
+    then never allocates, it takes a spare when its block has no chunk yet, and leaves the
+    block without data when none is at hand. The owner refills the spares elsewhere
+    (getSparesWanted, addSpare). Otherwise a commit allocates the chunk it needs.
+
     The owning side guards it with its side lock; the dirty and confirmed flags are atomic so
     that the refresh thread can test-and-clear them without that lock.
 */
@@ -48,21 +60,36 @@ public:
     /** Beyond this a span counts as this many blocks (more than 23 hours). */
     static constexpr int maxBlockCount = 1 << 24;
 
+    /** Records are stored this many blocks (21 s) at a time. */
+    static constexpr int blocksPerChunk = 4096;
+    using RecordChunk = std::array<BlockRecord, (size_t) blocksPerChunk>;
+
     SideBlockStatistics() = default;
     SideBlockStatistics (const SideBlockStatistics& other) { *this = other; }
     SideBlockStatistics& operator= (const SideBlockStatistics& other);
     ~SideBlockStatistics() = default;
 
-    /** Empties every record and the has-data and confirmed bits; marker bits stay. */
+    /** Empties every record and the has-data and confirmed bits; marker bits stay. Keeps the
+        chunks: it may run on the audio thread. */
     void clear() noexcept;
 
-    /** Changes the number of blocks; new blocks are empty. Allocates exactly what it needs. */
+    /** Changes the number of blocks; new blocks are empty, chunks past the end go. Allocates. */
     void resize (int newBlockCount);
 
     /** Stores a finished block unless its extremes moved by 2^-10 or less, and marks it
         confirmed. An index outside the blocks is ignored: the span may have shrunk while the
-        block was being collected. */
-    void commitBlock (int64_t index, const BlockRecord& record) noexcept;
+        block was being collected. A block without a chunk takes a spare, or allocates one
+        unless spares are kept; without either it stays as it was. */
+    void commitBlock (int64_t index, const BlockRecord& record);
+
+    /** From now on commits take chunks from up to count spares only. Allocates their room. */
+    void keepSpares (int count);
+
+    /** How many spares addSpare would take: no more than the missing chunks need. */
+    int getSparesWanted() const noexcept;
+
+    /** Takes a zeroed spare chunk, when one is wanted. */
+    void addSpare (std::unique_ptr<RecordChunk> spare) noexcept;
 
     /** Takes a block's data out of the sums and empties it. */
     void removeBlock (int64_t index) noexcept;
@@ -82,13 +109,20 @@ public:
 
     /** Clears, then reads the saved form: a short block is padded with zero bytes to whole
         floats, only whole groups of six count, groups past the block count are ignored. A
-        group holding a NaN or an infinity counts as no data. Every block read is confirmed. */
-    void loadFromFloats (const void* data, size_t numBytes) noexcept;
+        group holding a NaN or an infinity counts as no data. Every block read is confirmed.
+        Keeps chunks only for what it reads: allocates. */
+    void loadFromFloats (const void* data, size_t numBytes);
 
-    /** Copies count blocks from first on (records and bits) from a source of the same size. */
-    void copyBlocks (const SideBlockStatistics& source, int first, int count) noexcept;
+    /** Copies count blocks from first on (records and bits) from a source of the same size.
+        Allocates a chunk the source has and this one lacks, and lets one go the other way
+        when the range covers it whole. */
+    void copyBlocks (const SideBlockStatistics& source, int first, int count);
 
-    /** Copies the sums, the count of blocks with data and the two flags. */
+    /** Empties the blocks from first on up to the extent, markers too, and lets their whole
+        chunks go: what a copy does past the source's extent. */
+    void dropFrom (int first) noexcept;
+
+    /** Copies the sums, the count of blocks with data, the extent and the two flags. */
     void copyTotals (const SideBlockStatistics& source) noexcept;
 
     void clearMarkers() noexcept;
@@ -103,10 +137,22 @@ public:
 
     /** One past the last block that has data or lies in a marker range; 0 when none does. */
     int getReach() const noexcept;
+
+    /** At least the reach: no block from here on has data or a marker. */
+    int getExtent() const noexcept { return std::max (dataExtent, markerExtent); }
+
+    /** At least one past the last block with data. */
+    int getDataExtent() const noexcept { return dataExtent; }
+
     bool hasData (int64_t index) const noexcept { return contains (index) && dataBits[(size_t) index]; }
     bool isConfirmed (int64_t index) const noexcept { return contains (index) && confirmedBits[(size_t) index]; }
     bool isMarker (int64_t index) const noexcept { return contains (index) && markerBits[(size_t) index]; }
-    const BlockRecord& getRecord (int64_t index) const noexcept { return records[(size_t) index]; }
+
+    /** The stored record; zeros for a block without data. */
+    const BlockRecord& getRecord (int64_t index) const noexcept;
+
+    /** How many chunks hold records. */
+    int getChunkCount() const noexcept;
 
     void setDirty() noexcept { dirty.store (true); }
     bool isDirty() const noexcept { return dirty.load(); }
@@ -123,10 +169,14 @@ public:
 private:
     bool contains (int64_t index) const noexcept { return index >= 0 && index < blockCount; }
     void addToSums (const BlockRecord& record, double sign) noexcept;
+    /** The block's chunk: its own, else a spare, else a new one when allowed, else null. */
+    RecordChunk* chunkFor (size_t block, bool mayAllocate);
 
-    std::vector<BlockRecord> records;
+    std::vector<std::unique_ptr<RecordChunk>> chunks, spares;
+    int sparesKept = 0;
     std::vector<bool> dataBits, confirmedBits, markerBits;
     int blockCount = 0;
+    int dataExtent = 0, markerExtent = 0;
     std::atomic<bool> dirty { true };
     std::atomic<bool> confirmedFlag { false };
     std::array<double, BlockRecord::numFields> sums {};

@@ -1,4 +1,5 @@
 #include "DiscSideRig.h"
+#include "common/AllocationCounter.h"
 #include "framework/state/StateChunk.h"
 #include "processor/DiscSideState.h"
 
@@ -225,9 +226,9 @@ TEST_F (DiscSideStateTest, ALongUnplayedTailIsLeftOutOfTheSavedAnalysis)
         int every, savedBlocks, analysed;
     };
 
-    // Every so many blocks of 35100 played, from block 0: the tails are 99, 11099 and 15099
-    // blocks long, a minute 11700.
-    for (const auto& c : { Case { 5000, 35100, 8 }, Case { 12000, 35100, 3 }, Case { 20000, 20001, 2 } })
+    // Every so many blocks of 35100 played, from block 0: the tails are 99, 11099, 11700,
+    // 11701 and 15099 blocks long, a minute 11700.
+    for (const auto& c : { Case { 5000, 35100, 8 }, Case { 12000, 35100, 3 }, Case { 23399, 35100, 2 }, Case { 23398, 23399, 2 }, Case { 20000, 20001, 2 } })
     {
         restore (editedState (processor, [&] (juce::XmlElement& param)
                               { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (180 * 195, c.every).toBase64Encoding()); }));
@@ -295,6 +296,34 @@ TEST_F (DiscSideStateTest, AStateClaimingHoursKeepsNoModelOrSavedAnalysisOfThem)
     }
 
     EXPECT_EQ (back->getChildByName ("param")->getChildByName ("disc_sides")->getChildElement (0)->getStringAttribute ("audio_slots_v1"), "0.");
+}
+
+// Restoring a side that claims hours costs what its analysis holds, not what it claims: records
+// are kept, copied for the model and saved only for the analysed minute.
+TEST_F (DiscSideStateTest, ALongClaimedSideHoldsMemoryOnlyForItsAnalysis)
+{
+    const auto claim = editedState (processor, [] (juce::XmlElement& param)
+                                    {
+                                        auto& entry = sideEntry (param, 0);
+                                        entry.setAttribute ("project_end_time_sec", "5:00:00.000");
+                                        entry.setAttribute ("audio_slots_v1", statisticsBlock (60 * 195).toBase64Encoding()); });
+    long long held = -1;
+
+    {
+        const AllocationCounter counted;
+        restore (claim);
+        processor.getEngine().refreshSideModels (-1);
+        held = counted.getBytes();
+    }
+
+    ASSERT_EQ (processor.getEngine().getLathe().getSide (0).getBlockCount(), 7200 * 195);
+    EXPECT_EQ (analysedBlocks (processor, 0), 60 * 195);
+    EXPECT_LT (held, 6 << 20) << "a whole side's records take 33 MB, and its copy as much";
+
+    const auto root = savedRoot (processor);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (sideEntry (*root->getChildByName ("param"), 0).getStringAttribute ("audio_slots_v1")));
+    EXPECT_EQ (saved, statisticsBlock (60 * 195));
 }
 
 // The cases a restore must handle as the format intends, and what hostile or damaged states

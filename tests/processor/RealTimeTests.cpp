@@ -260,6 +260,51 @@ TEST (RealTime, CrossingIntoAnotherSideAllocatesAndWaitsOnNothing)
     EXPECT_EQ (rig.params.getCurrentValueText (discSpeedRPMIndex), "45");
 }
 
+// A side may span hours: playing on from anywhere in it, the audio thread finds room for the
+// block statistics there without allocating.
+TEST (RealTime, PlayingIntoTheUnplayedHoursOfALongSideAllocatesNothing)
+{
+    DiscSideRig rig;
+    rig.setLiveSpan (0.0, 7200.0);
+    rig.playHead.seconds = 1.0;
+    rig.process (8, 0.2f);
+
+    const double starts[] = { 1800.0, 3600.0, 5400.0 };
+    const int blocks = 40;
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+
+        for (const double start : starts)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                rig.playHead.seconds = start + block * DiscSideRig::blockSize / DiscSideRig::sampleRate;
+                rig.process (1, 0.2f);
+            }
+        }
+
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+
+    SideBlockStatistics statistics;
+    rig.processor.getEngine().getLathe().getSide (0).copyStatisticsInto (statistics);
+
+    // Each stretch, less the lathe's lead and settling after the jump, is analysed.
+    for (const double start : starts)
+    {
+        int analysed = 0;
+
+        for (auto k = (int) ((start - 1.0) * 195.0); k < (int) ((start + 1.0) * 195.0); ++k)
+            analysed += statistics.hasData (k) ? 1 : 0;
+
+        EXPECT_GT (analysed, 0) << start << " s";
+    }
+}
+
 // Prepare commits every page the audio thread writes: the groove record, the rings and the room
 // reserved for the quality it may switch to. A page the audio thread touched first would cost it
 // a page fault, an allocation in all but name. The audio thread is a fresh thread, so its own

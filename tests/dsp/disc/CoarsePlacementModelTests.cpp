@@ -272,3 +272,28 @@ TEST (CoarsePlacementModel, AnUnplayedTailIsWorkedOutAsThePlayedSideWouldPlaceIt
         }
     }
 }
+
+// The analysis may end anywhere in a segment: the blocks past it are without data.
+TEST (CoarsePlacementModel, SegmentsPastTheAnalysisAreWithoutData)
+{
+    struct Case
+    {
+        int analysed, segment50;
+    };
+
+    // 120 segments of 100 blocks; segment 50 holds blocks 5000 to 5099.
+    for (const auto& c : { Case { 5040, CoarsePlacementModel::mostlyWithoutData }, Case { 5060, CoarsePlacementModel::mostlyConfirmed }, Case { 12000, CoarsePlacementModel::mostlyConfirmed } })
+    {
+        auto statistics = playedSide (c.analysed);
+        statistics.resize (12000);
+
+        CoarsePlacementModel model;
+        model.build (twelveInchLayout(), statistics);
+
+        for (int q = 0; q < 120; ++q)
+        {
+            const auto expected = q < 50 ? CoarsePlacementModel::mostlyConfirmed : (q > 50 ? (c.analysed == 12000 ? CoarsePlacementModel::mostlyConfirmed : CoarsePlacementModel::mostlyWithoutData) : c.segment50);
+            ASSERT_EQ (model.getSegmentState (q), expected) << c.analysed << ", segment " << q;
+        }
+    }
+}

@@ -1,11 +1,15 @@
 #include "WorkDuringPause.h"
+#include "common/AllocationCounter.h"
 #include "dsp/disc/DiscSide.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -341,6 +345,16 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
 TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
 {
     auto side = makeSide (20 * 60.0); // 234000 blocks, many chunks
+
+    // Analysed all along but for blocks 0 and 1: a copy reaches only as far as the analysis.
+    SideBlockStatistics analysed;
+    analysed.resize (side->getBlockCount());
+
+    for (int k = 2; k < analysed.getBlockCount(); ++k)
+        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    const auto saved = analysed.saveToFloats();
+    side->loadStatistics (saved.data(), saved.size());
     side->refreshModel();
     ASSERT_FALSE (side->isDirty());
 
@@ -365,4 +379,116 @@ TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
     const auto s = statisticsOf (*side);
     EXPECT_TRUE (s.hasData (0));
     EXPECT_TRUE (s.hasData (1));
+}
+
+// The refresh copies a side into the same snapshot time after time. The copy reaches only as
+// far as the side holds data or markers, yet holds exactly what the side holds, block for
+// block, whatever an earlier copy left in the snapshot.
+TEST (DiscSide, CopiesOfALongSideHoldExactlyWhatItHolds)
+{
+    auto side = makeSide (1800.0);
+    const int n = side->getBlockCount();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> played;
+        MarkerSet markers;
+        int chunks;
+    };
+
+    const Case cases[] = {
+        { "start, middle and end, a late marker", { { 0, 5000 }, { 200000, 200010 }, { n - 3, n } }, { 1700.0 }, 4 },
+        { "the first minute", { { 0, 11700 } }, {}, 3 },
+        { "a marker alone", {}, { 900.0 }, 0 },
+        { "nothing", {}, {}, 0 },
+    };
+
+    SideBlockStatistics snapshot;
+
+    for (const auto& c : cases)
+    {
+        SideBlockStatistics reference;
+        reference.resize (n);
+
+        for (const auto& [first, end] : c.played)
+            for (int k = first; k < end; ++k)
+                reference.commitBlock (k, { { -0.5f, 0.25f + (float) k * 1.0e-6f, 0.125f, -0.0625f, 10.0f, (float) (k % 7) } });
+
+        const auto saved = reference.saveToFloats();
+        side->loadStatistics (saved.data(), saved.size());
+        side->setMarkers (c.markers, true);
+        side->copyStatisticsInto (snapshot);
+
+        ASSERT_EQ (snapshot.getBlockCount(), n) << c.name;
+        EXPECT_EQ (snapshot.getDataBlockCount(), reference.getDataBlockCount()) << c.name;
+        EXPECT_EQ (snapshot.averageRecord().values, reference.averageRecord().values) << c.name;
+        EXPECT_EQ (snapshot.getChunkCount(), c.chunks) << c.name;
+
+        int wrong = 0, lastMarked = -1;
+
+        for (int k = 0; k < n; ++k)
+        {
+            bool marked = false;
+
+            for (const double t : c.markers)
+                marked = marked || (k >= (int) std::floor (t * 195.0) && k <= (int) std::floor ((t + 2.0) * 195.0));
+
+            lastMarked = marked ? k : lastMarked;
+            const auto& a = snapshot.getRecord (k);
+            const auto& b = reference.getRecord (k);
+
+            if (snapshot.hasData (k) != reference.hasData (k) || snapshot.isConfirmed (k) != reference.hasData (k)
+                || snapshot.isMarker (k) != marked || std::memcmp (a.values.data(), b.values.data(), sizeof (a.values)) != 0)
+                ++wrong;
+        }
+
+        EXPECT_EQ (wrong, 0) << c.name;
+        EXPECT_EQ (snapshot.getReach(), std::max (reference.getReach(), lastMarked + 1)) << c.name;
+    }
+}
+
+// Playing on from anywhere in a long side reaches blocks without records: the audio thread
+// takes a spare chunk for them and allocates nothing. Past the spares a block is left
+// unanalysed until the refresh has made new ones.
+TEST (DiscSide, PlayingAnywhereInALongSideAllocatesNothing)
+{
+    auto side = makeSide (2 * 3600.0);
+    const double samplesPerBlock = rate / 195.0;
+    const auto playAt = [&] (int block)
+    {
+        const auto p = (int64_t) std::ceil (block * samplesPerBlock);
+        collectRamp (*side, p, p + (int64_t) (4 * samplesPerBlock));
+    };
+
+    std::vector<int> jumps;
+
+    for (int j = 0; j < 5; ++j)
+        jumps.push_back ((60 * j + 10) * SideBlockStatistics::blocksPerChunk + 100);
+
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+
+        for (const int block : jumps)
+            playAt (block);
+
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+
+    const auto analysedNear = [&] (int block)
+    {
+        const auto s = statisticsOf (*side);
+        return s.hasData (block + 1) && s.hasData (block + 2);
+    };
+
+    for (size_t j = 0; j < jumps.size(); ++j)
+        EXPECT_EQ (analysedNear (jumps[j]), j < 4) << "jump " << j;
+
+    side->refreshModel();
+    playAt (jumps.back());
+    EXPECT_TRUE (analysedNear (jumps.back()));
 }

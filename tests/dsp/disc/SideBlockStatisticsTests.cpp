@@ -1,3 +1,4 @@
+#include "common/AllocationCounter.h"
 #include "dsp/core/LittleEndianFloats.h"
 #include "dsp/disc/SideBlockStatistics.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -262,4 +264,91 @@ TEST (SideBlockStatistics, LoadingTakesWholeGroupsAndSkipsWhatCannotBeData)
     auto empty = statisticsOf (2);
     empty.loadFromFloats (nullptr, 0);
     EXPECT_EQ (empty.getDataBlockCount(), 0);
+}
+
+// A side may claim hours of which little is played: records are kept only in the chunks that
+// have held one, and every other block reads as unplayed.
+TEST (SideBlockStatistics, ALongSideKeepsRecordsOnlyWhereItHoldsThem)
+{
+    const int blocks = 2 * 3600 * 195;
+    const int chunk = SideBlockStatistics::blocksPerChunk;
+    const int played[] = { 0, chunk - 1, chunk, 900000, blocks - 1 };
+    const auto recordAt = [&] (int k)
+    { return recordOf (-0.25f, 0.5f + (float) k / (float) blocks, 0.125f, -0.0625f, 30.0f, 20.0f); };
+
+    auto s = statisticsOf (blocks);
+
+    for (const int k : played)
+        s.commitBlock (k, recordAt (k));
+
+    EXPECT_EQ (s.getChunkCount(), 4);
+    EXPECT_EQ (s.getReach(), blocks);
+    EXPECT_EQ (s.getDataBlockCount(), 5);
+
+    const SideBlockStatistics copy (s);
+    EXPECT_EQ (copy.getChunkCount(), 4);
+
+    for (const int k : played)
+    {
+        EXPECT_TRUE (s.isConfirmed (k)) << k;
+        EXPECT_EQ (s.getRecord (k).values, recordAt (k).values) << k;
+        EXPECT_EQ (copy.getRecord (k).values, recordAt (k).values) << k;
+    }
+
+    // Beside a record in its chunk, in a chunk without records, just before the last block.
+    for (const int k : { 1, chunk + 1, 2 * chunk, 899999, blocks - 2 })
+    {
+        EXPECT_FALSE (s.hasData (k)) << k;
+        EXPECT_FALSE (s.isConfirmed (k)) << k;
+        EXPECT_EQ (s.getRecord (k).values, BlockRecord {}.values) << k;
+        EXPECT_EQ (s.recordOrAverage (k).values, s.averageRecord().values) << k;
+    }
+
+    s.removeBlock (blocks - 1);
+    s.removeBlock (900000);
+    EXPECT_EQ (s.getReach(), chunk + 1);
+
+    // A shorter side lets the chunks past its end go; grown again, it finds those blocks empty.
+    s.resize (chunk - 1);
+    EXPECT_EQ (s.getChunkCount(), 1);
+    s.resize (blocks);
+    EXPECT_FALSE (s.hasData (chunk - 1));
+    EXPECT_EQ (s.getRecord (chunk - 1).values, BlockRecord {}.values);
+    EXPECT_EQ (s.getRecord (chunk).values, BlockRecord {}.values);
+}
+
+// The audio thread's statistics take their storage from spares that another thread provides:
+// a commit into a new part of the side allocates nothing, and without a spare it is left out.
+TEST (SideBlockStatistics, CommitsWithSparesKeptNeverAllocate)
+{
+    const int chunk = SideBlockStatistics::blocksPerChunk;
+    const auto record = recordOf (-0.5f, 0.5f, 0.25f, -0.25f);
+    auto s = statisticsOf (4 * chunk);
+    s.keepSpares (2);
+    EXPECT_EQ (s.getSparesWanted(), 2);
+
+    for (int i = 0; i < 3; ++i) // the third is not wanted
+        s.addSpare (std::make_unique<SideBlockStatistics::RecordChunk>());
+
+    EXPECT_EQ (s.getSparesWanted(), 0);
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+        s.commitBlock (3 * chunk + 5, record);
+        s.commitBlock (5, record);
+        s.commitBlock (chunk, record); // no spare left
+        s.commitBlock (6, record);
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (s.getDataBlockCount(), 3);
+    EXPECT_FALSE (s.hasData (chunk));
+    EXPECT_EQ (s.getSparesWanted(), 2);
+
+    s.addSpare (std::make_unique<SideBlockStatistics::RecordChunk>());
+    s.commitBlock (chunk, record);
+    EXPECT_TRUE (s.hasData (chunk));
+    EXPECT_EQ (s.getSparesWanted(), 1) << "one chunk is still missing";
 }
