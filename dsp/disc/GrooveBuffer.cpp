@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -24,9 +25,62 @@ constexpr uint64_t readChunkRecords = 65536;
 // A read that keeps meeting a restarted history gives up and answers an empty snapshot.
 constexpr int readAttempts = 4;
 
+// std::round, without its library call: the statistics round every value of seconds of groove.
+double roundHalfAway (double v) noexcept
+{
+    if (! (std::abs (v) < 4.0e15))
+        return std::round (v);
+
+    const auto whole = (double) (int64_t) v;
+    const auto rest = v - whole;
+
+    if (rest >= 0.5)
+        return whole + 1.0;
+
+    if (rest <= -0.5)
+        return whole - 1.0;
+
+    return whole;
+}
+
 double roundTo (double x, double unit) noexcept
 {
-    return std::round (x / unit) * unit;
+    return roundHalfAway (x / unit) * unit;
+}
+
+/** Where offering values to a tracker can change nothing: a value that rounds to the bound
+    or worse, at an index up to the last one given. A value no better than the third one
+    kept never changes the tracker; while it keeps fewer than three, a value no better than
+    its best and within the separation of it does not either. The bound lies just under half
+    a unit past the value: the margin covers the rounding of the division by the unit. */
+struct Unchanging
+{
+    double bound;
+    int64_t lastIndex;
+
+    bool covers (double value, int64_t index, bool maximum) const noexcept
+    {
+        return index <= lastIndex && (maximum ? value <= bound : value >= bound);
+    }
+};
+
+/** Offers a value, rounded to the unit, to a tracker, and tells what it can skip next. */
+Unchanging offerTo (ExtremaTracker& tracker, double value, double unit, int64_t index, int64_t separation) noexcept
+{
+    tracker.update (roundTo (value, unit), index, separation);
+
+    const auto maximum = tracker.tracksMaximum();
+    const auto margin = maximum ? 0.49 * unit : -0.49 * unit;
+    const auto& third = tracker.getThird();
+    const auto& best = tracker.getBest();
+
+    if (! third.isEmpty())
+        return { third.value + margin, std::numeric_limits<int64_t>::max() };
+
+    if (! best.isEmpty())
+        return { best.value + margin, best.index + separation };
+
+    return { 0.0, -1 };
 }
 
 template <typename Vector>
@@ -56,27 +110,41 @@ void GrooveBuffer::Buffer::computeStatistics() noexcept
     const auto skip = (int64_t) std::ceil (sampleRate * edgeSeconds);
     const auto spr = (int64_t) std::floor (secondsPerMinute / rpm * sampleRate + 0.5);
 
+    // Most of a long groove changes no tracker: it is neither rounded nor offered.
+    Unchanging excursionSkip { 0.0, -1 }, narrowestSkip { 0.0, -1 }, widestSkip { 0.0, -1 }, velocitySkip { 0.0, -1 }, landSkip { 0.0, -1 };
+
     for (auto i = skip; i < valid - skip; ++i)
     {
         const auto& r = records[(size_t) i];
         const double a = r.innerWall, b = r.outerWall;
+        const double excursion = std::abs ((a + b) / 2.0 - r.baseRadius), width = b - a;
 
-        extremes[GrooveExtremes::excursion].update (roundTo (std::abs ((a + b) / 2.0 - r.baseRadius), lengthUnit), i, spr);
+        if (! excursionSkip.covers (excursion, i, true))
+            excursionSkip = offerTo (extremes[GrooveExtremes::excursion], excursion, lengthUnit, i, spr);
 
-        const double width = roundTo (b - a, lengthUnit);
-        extremes[GrooveExtremes::narrowestWidth].update (width, i, spr);
-        extremes[GrooveExtremes::widestWidth].update (width, i, spr);
+        if (! narrowestSkip.covers (width, i, false))
+            narrowestSkip = offerTo (extremes[GrooveExtremes::narrowestWidth], width, lengthUnit, i, spr);
+
+        if (! widestSkip.covers (width, i, true))
+            widestSkip = offerTo (extremes[GrooveExtremes::widestWidth], width, lengthUnit, i, spr);
 
         if (i > skip)
         {
             const auto& previous = records[(size_t) i - 1];
-            const double step = std::max (std::abs (b - previous.outerWall), std::abs (a - previous.innerWall));
-            extremes[GrooveExtremes::velocity].update (roundTo (step * sampleRate, velocityUnit), i, spr);
+            const double velocity = std::max (std::abs (b - previous.outerWall), std::abs (a - previous.innerWall)) * sampleRate;
+
+            if (! velocitySkip.covers (velocity, i, true))
+                velocitySkip = offerTo (extremes[GrooveExtremes::velocity], velocity, velocityUnit, i, spr);
         }
 
         // From the previous revolution's inner wall to this outer wall.
         if (i >= skip + spr)
-            extremes[GrooveExtremes::land].update (roundTo (records[(size_t) (i - spr)].innerWall - b, lengthUnit), i, spr);
+        {
+            const double land = records[(size_t) (i - spr)].innerWall - b;
+
+            if (! landSkip.covers (land, i, false))
+                landSkip = offerTo (extremes[GrooveExtremes::land], land, lengthUnit, i, spr);
+        }
     }
 }
 

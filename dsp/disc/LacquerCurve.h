@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 /** The slight unevenness of a lacquer's surface around one revolution: a smooth periodic
@@ -18,8 +21,44 @@ struct LacquerCurve
         generator's state afterwards. */
     uint64_t seed (int32_t seedValue) noexcept;
 
-    /** Widens the groove walls (inner wall A, outer wall B) by the curve at their radii. */
-    void apply (double phase, double& innerWall, double& outerWall, double amount) const noexcept;
+    /** Widens the groove walls (inner wall A, outer wall B) by the curve at their radii. Both
+        walls share the phase: the curve is worked out once for the two. Inline: it runs for
+        every record of seconds of groove. */
+    void apply (double phase, double& innerWall, double& outerWall, double amount) const noexcept
+    {
+        const double shape = shapeAt (phase);
+        innerWall -= atRadius (shape, innerWall) * amount;
+        outerWall += atRadius (shape, outerWall) * amount;
+    }
+
+    /** The curve through the four values at a phase (any real; taken modulo 1), before the
+        radius scales it. */
+    double shapeAt (double phase) const noexcept
+    {
+        const double p = phase - floorOf (phase);
+        const auto k = p > 0.0 ? (size_t) std::min ((int) (p * 4.0), 3) : size_t { 0 };
+        const double t = p - (double) k * 0.25;
+
+        const double a = values[k], b = values[(k + 1) % 4];
+        const double ma = slopes[k], mb = slopes[(k + 1) % 4];
+
+        // A cubic Hermite segment of length 0.25.
+        return a + ma * t + (48.0 * (b - a) - 4.0 * (2.0 * ma + mb)) * t * t + (16.0 * (ma + mb) + 128.0 * (a - b)) * t * t * t;
+    }
+
+    /** A shape value scaled about the mean for a radius. */
+    double atRadius (double shape, double radius) const noexcept { return (shape - mean) * radius / referenceRadius + mean; }
+
+private:
+    // std::floor without its library call.
+    static double floorOf (double x) noexcept
+    {
+        if (! (std::abs (x) < 4.0e15))
+            return std::floor (x);
+
+        const auto whole = (double) (int64_t) x;
+        return whole > x ? whole - 1.0 : whole;
+    }
 };
 
 /** The curve at a radius and a revolution phase (any real; taken modulo 1). */
