@@ -1566,14 +1566,29 @@ juce::var QvnCorvantaVmAudioProcessor::getCoarseModelAnswer()
     return juce::var (handle);
 }
 
+juce::String QvnCorvantaVmAudioProcessor::getProjectName()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return projectName;
+}
+
 juce::var QvnCorvantaVmAudioProcessor::getGrooveCaptureAnswer()
 {
-    // The snapshot is a copy of seconds of groove: it is made for the editor's own request,
-    // never inside a block, and never for a peer.
-    if (hasPeerChannel() || insideProcessing)
+    // Seconds of groove are copied here: never inside a block.
+    if (insideProcessing)
         return {};
 
-    auto buffer = engine.getLathe().getGrooveBuffer().read();
+    const auto handle = fetchGrooveCapture();
+    return handle != nullptr ? juce::var (handle.get()) : juce::var();
+}
+
+QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr QvnCorvantaVmAudioProcessor::fetchGrooveCapture (const std::function<void (uint64_t)>& onChunkCopied)
+{
+    // The capture lives in this process only: a peer's editor has none.
+    if (hasPeerChannel())
+        return {};
+
+    auto buffer = engine.getLathe().getGrooveBuffer().read (onChunkCopied);
 
     if (buffer == nullptr)
         return {};
@@ -1581,9 +1596,9 @@ juce::var QvnCorvantaVmAudioProcessor::getGrooveCaptureAnswer()
     buffer->seed = seed.load();
     buffer->reserved = 0;
 
-    auto handle = std::make_unique<GrooveCaptureHandle>();
+    GrooveCaptureHandle::Ptr handle (new GrooveCaptureHandle());
     handle->object = std::move (buffer);
-    return juce::var (handle.release());
+    return handle;
 }
 
 juce::var QvnCorvantaVmAudioProcessor::getSideRangesAnswer()

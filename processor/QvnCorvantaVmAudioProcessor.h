@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -138,8 +139,17 @@ public:
         block allocate nothing; the groove capture is made only outside one. */
     juce::var getData (int id) override;
 
+    /** The name the editor's project field set; copied under the callback lock. */
+    juce::String getProjectName();
+
     /** Carries out a GuiControlId command; an id or index that names nothing is ignored. */
     void setData (int id, const juce::var& value) override;
+
+    /** The groove capture for the editor, read without the callback lock: the read has locks
+        of its own and never holds up the audio thread. Drop the capture fetched before first,
+        so that the one snapshot is filled again rather than a new one allocated. Null with a
+        remote peer. onChunkCopied runs on the calling thread during the copy. */
+    GrooveCaptureHandle::Ptr fetchGrooveCapture (const std::function<void (uint64_t recordsCopied)>& onChunkCopied = {});
 
     /** The response curves for the current settings (ResponseCurve::numValues values). Call
         where no dispatch changes the filter designs: inside a block or under the callback lock. */

@@ -3,6 +3,7 @@
 
 #include "BinaryData.h"
 #include "common/TemporaryHome.h"
+#include "gui/editor/feed/SyntheticModel.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 #include "gui/shell/help/DynamicHelpTip.h"
 #include "gui/shell/help/HelpSources.h"
@@ -44,7 +45,9 @@ enum class EditorState
     setup,
     latheSettings,
     defects,
-    markers
+    markers,
+    microscope,
+    discStatistics
 };
 
 /** The whole lathe editor on a processor of its own, settings in a home of the page's own. */
@@ -85,6 +88,17 @@ public:
                 editor.markerPanel.setMarkers ({ 185.5, 372.0, 611.25, 840.0 });
                 editor.markerPanel.setVisible (true);
                 break;
+
+            case EditorState::microscope:
+                cutSeconds (3.0);
+                editor.showPage (1);
+                break;
+
+            case EditorState::discStatistics:
+                editor.currentModel = makeSyntheticModel (3 * 60 * 195, 65.0e-6, true);
+                editor.lastRelativePosition = 42.0;
+                editor.showPage (2);
+                break;
         }
 
         editor.tick();
@@ -99,6 +113,25 @@ public:
     }
 
 protected:
+    /** A swelling tone cut into the groove the microscope opens on. */
+    void cutSeconds (double seconds)
+    {
+        constexpr int blockSize = 512;
+        processor.prepareToPlay (48000.0, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < (int) (seconds * 48000.0 / blockSize); ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, 0.4f * std::sin (0.02f * (float) (b * blockSize + i)) * std::sin (0.0003f * (float) (b * blockSize + i) + 0.5f * (float) c));
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+    }
+
     TemporaryHome home; // first: the processor reads its settings from it
     QvnCorvantaVmAudioProcessor processor;
     GalleryLatheEditor editor;
@@ -192,5 +225,7 @@ std::vector<GalleryEntry> getLatheEditorGalleryEntries()
              makeGalleryEntry<StatePage<EditorState::latheSettings>> ("lathe-editor-lathe-settings"),
              makeGalleryEntry<StatePage<EditorState::defects>> ("lathe-editor-defects"),
              makeGalleryEntry<StatePage<EditorState::markers>> ("lathe-editor-markers"),
+             makeGalleryEntry<StatePage<EditorState::microscope>> ("lathe-editor-microscope"),
+             makeGalleryEntry<StatePage<EditorState::discStatistics>> ("lathe-editor-disc-statistics"),
              makeGalleryEntry<LatheEditorHelpPage> ("lathe-editor-help") };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editor/feed/GrooveWindow.h"
 #include "gui/editor/frequency/CVPlotLegend.h"
 #include "gui/editor/frequency/FrequencyMagnitudeDisplay.h"
 #include "gui/editor/live/LevelReadouts.h"
@@ -41,6 +42,7 @@
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -150,8 +152,14 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void performAction (int id) override;
 
-    /** 0 the lathe page, 1 the groove microscope, 2 the disc statistics. */
+    /** 0 the lathe page, 1 the groove microscope, 2 the disc statistics. The microscope opens
+        on the groove captured last, finished for showing; the disc statistics on the active
+        side's model. Any index refreshes the page's project name. */
     void showPage (int index);
+
+    /** The disc statistics of currentModel; empty while host sync is off or without a model.
+        The page's play head stays, or moves to the host's place in the side. */
+    void loadDiscStatistics (bool keepPagePlayhead);
 
     /** Shows the widgets of the play-head mode (host or manual) and of setupMode. */
     void updateSyncModeVisibility();
@@ -303,6 +311,8 @@ public:
     std::vector<double> shownSideRanges;
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
+    GrooveWindow shownGrooveWindow; // what the microscope shows of the capture
+    std::function<void (uint64_t recordsCopied)> onCaptureChunkCopied; // tests watch the fetch
     std::vector<CoarseRecord> coarseRecords;
     bool breakerWarningShown = false;
     std::vector<int> modelSegments; // the 120 cells of modelProgressBar
@@ -335,6 +345,7 @@ private:
     void refreshSideButtons (const SideState&);
     void refreshSyncMode();
     void followPlayheadOnInspectionPage();
+    void loadGrooveCapture();
     void mirrorParameters();
     void switchUnits();
     void refreshLathePage (const SideState&, RefreshClock::Tick);

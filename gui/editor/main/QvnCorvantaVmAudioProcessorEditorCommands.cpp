@@ -300,28 +300,6 @@ void QvnCorvantaVmAudioProcessorEditor::projectNameChanged (juce::TextEditor& ed
 }
 
 //==============================================================================
-void QvnCorvantaVmAudioProcessorEditor::showPage (int index)
-{
-    if (index == latheProcessor.getEditorPage())
-        return;
-
-    latheProcessor.setEditorPage (index);
-
-    // The capture holds still while the microscope shows it.
-    sendCommandValue (GuiControlId::setCaptureEnabled, index != 1);
-
-    const auto inspection = index == 1 || index == 2;
-    lathePage.setVisible (index == 0);
-    inspectionPage.setVisible (inspection);
-    background.setInspectionMode (inspection);
-
-    if (inspection)
-        inspectionPage.setMode (index == 1);
-
-    if (auto* help = dynamic_cast<DynamicHelpOverlay*> (getOverlay()))
-        registerHelpRegions (*help);
-}
-
 void QvnCorvantaVmAudioProcessorEditor::closePage()
 {
     showPage (0);

@@ -341,17 +341,6 @@ void QvnCorvantaVmAudioProcessorEditor::switchUnits()
 }
 
 //==============================================================================
-void QvnCorvantaVmAudioProcessorEditor::followPlayheadOnInspectionPage()
-{
-    const auto hostSync = getParamController().getValueAsBool (hostPlayHeadSyncIndex);
-    const auto positionValid = latheProcessor.isSlotValid (asInt (GuiDataId::hostPosition));
-
-    if (hostSync && positionValid)
-        lastRelativePosition = readElement (GuiDataId::hostPosition, 0) - sideStart;
-
-    requestValues (RequestPlan::State { false, hostSync, false, false, positionValid });
-}
-
 void QvnCorvantaVmAudioProcessorEditor::requestValues (const RequestPlan::State& state)
 {
     for (auto id : RequestPlan (state))

@@ -1,0 +1,199 @@
+#include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+
+#include "gui/shell/overlays/DynamicHelpOverlay.h"
+
+#include "framework/parameters/NumberText.h"
+#include "gui/editor/feed/DiscStatistics.h"
+#include "gui/editor/live/RequestPlan.h"
+#include "processor/DiscDimensions.h"
+#include "processor/GrooveFinishing.h"
+#include "processor/ParameterTable.h"
+
+// The inspection page's feed: which page shows, the groove capture the microscope opens on,
+// the disc statistics of the active side, and the page's play head following the host.
+
+namespace
+{
+constexpr int byEditor = 0;
+
+// Outlives every editor: the microscope may point at it after its editor has gone.
+const CoarseRecord noCoarseRecords[1] {};
+
+void setButtonText (juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
+        button.setButtonText (text);
+}
+} // namespace
+
+//==============================================================================
+void QvnCorvantaVmAudioProcessorEditor::showPage (int index)
+{
+    inspectionPage.getProjectNameEditor().setText (latheProcessor.getProjectName(), false);
+
+    if (index == latheProcessor.getEditorPage())
+        return;
+
+    latheProcessor.setEditorPage (index);
+
+    // The capture holds still while the microscope shows it.
+    sendCommandValue (GuiControlId::setCaptureEnabled, index != 1);
+
+    const auto inspection = index == 1 || index == 2;
+    lathePage.setVisible (index == 0);
+    inspectionPage.setVisible (inspection);
+    background.setInspectionMode (inspection);
+
+    if (inspection)
+        inspectionPage.setMode (index == 1);
+
+    if (index == 1)
+        loadGrooveCapture();
+    else if (index == 2)
+        loadDiscStatistics (false);
+
+    if (auto* help = dynamic_cast<DynamicHelpOverlay*> (getOverlay()))
+        registerHelpRegions (*help);
+}
+
+void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
+{
+    auto& microscope = inspectionPage.getMicroscope();
+    inspectionPage.clearStats();
+
+    // The host time the page's play head stood at, to find it again in the new capture.
+    const auto previousStart = microscope.getGrooveStartTime();
+    const auto playheadTime = previousStart + inspectionPage.getPlayheadTime();
+
+    // Everything that points into the capture shown before lets go of it first: the fetch
+    // then fills that one snapshot again instead of allocating seconds of groove anew.
+    microscope.setGrooveData (nullptr, 0, previousStart);
+    shownGrooveWindow = {};
+    captureBuffer = nullptr;
+    captureBuffer = latheProcessor.fetchGrooveCapture (onCaptureChunkCopied);
+
+    auto* capture = captureBuffer != nullptr ? captureBuffer->object.get() : nullptr;
+
+    // Without records or a rate nothing can be timed: no capture.
+    if (capture == nullptr || ! GrooveFinishing::hasCapture (*capture))
+    {
+        captureBuffer = nullptr;
+        setButtonText (microscopeButton, "...");
+        return;
+    }
+
+    GrooveFinishing::finish (*capture, getParamController().getParameter (lacquerUnevennessIndex).getValue() / 100.0);
+
+    const auto count = (int) juce::jmin<uint64_t> (capture->validCount, capture->records.size());
+    const auto rate = capture->sampleRate;
+    setButtonText (microscopeButton, "Inspect last " + detail::formatFixed ((double) count / rate, 1) + " sec");
+    microscope.setSampleRate (rate);
+
+    const auto start = (double) (capture->lastSampleIndex - count + 1) / rate;
+    float* channels[] = { capture->lateralTrace.data(), capture->verticalTrace.data() };
+    const juce::AudioBuffer<float> audio (channels, 2, count);
+
+    microscope.markStaticMeshesDirty();
+    microscope.setGrooveData (capture->records.data(), count, start);
+    shownGrooveWindow = { start, count, 1.0 / rate };
+    inspectionPage.setCapturedAudio (audio, rate, start);
+
+    const auto stillCovered = start <= playheadTime && playheadTime <= (double) capture->lastSampleIndex / rate;
+    inspectionPage.setPlayheadTime (stillCovered ? playheadTime - start : 0.0, byEditor);
+
+    const auto& e = capture->extremes;
+    inspectionPage.setStats (e[GrooveExtremes::land], e[GrooveExtremes::excursion], e[GrooveExtremes::narrowestWidth], e[GrooveExtremes::widestWidth], e[GrooveExtremes::velocity], rate);
+}
+
+//==============================================================================
+void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhead)
+{
+    auto& params = getParamController();
+    auto& microscope = inspectionPage.getMicroscope();
+    const auto pagePlayhead = inspectionPage.getPlayheadTime();
+    inspectionPage.clearStats();
+
+    if (! params.getValueAsBool (hostPlayHeadSyncIndex) || currentModel == nullptr)
+    {
+        microscope.setSampleRate (DiscStatistics::blocksPerSecond);
+        heatMapBuffer.clear();
+        microscope.markStaticMeshesDirty();
+        microscope.setCoarseData (noCoarseRecords, 0);
+        inspectionPage.setPlayheadTime (0.0, byEditor);
+        return;
+    }
+
+    const auto& model = *currentModel;
+    const auto nominal = DiscStatistics::nominalFor (currentCutSettings (params));
+    const auto& extremes = model.getExtremes();
+
+    inspectionPage.setWidthLegendRange (extremes[GrooveExtremes::narrowestWidth].getBest().value, nominal.width, extremes[GrooveExtremes::widestWidth].getBest().value);
+    inspectionPage.setLandLegendRange (nominal.landThreshold);
+    inspectionPage.setExcursionLegendRange (extremes[GrooveExtremes::excursion].getBest().value);
+    inspectionPage.updateLegend();
+
+    const auto blocksPerRevolution = CoarsePlacementModel::blocksPerRevolution (currentDiscSpeedRpm (params));
+    DiscStatistics::build (model, blocksPerRevolution, nominal.width, coarseRecords, heatMapBuffer);
+
+    microscope.setSampleRate (DiscStatistics::blocksPerSecond);
+    microscope.setCoarseData (coarseRecords.data(), (int) coarseRecords.size());
+    microscope.markStaticMeshesDirty();
+    inspectionPage.setCapturedAudio (heatMapBuffer, DiscStatistics::blocksPerSecond, sideStart);
+    inspectionPage.setPlayheadTime (keepPagePlayhead ? pagePlayhead : lastRelativePosition, byEditor);
+    inspectionPage.setStats (extremes[GrooveExtremes::land], extremes[GrooveExtremes::excursion], extremes[GrooveExtremes::narrowestWidth], extremes[GrooveExtremes::widestWidth], extremes[GrooveExtremes::velocity], DiscStatistics::blocksPerSecond);
+
+    latheProcessor.flushAndUpdateHostDisplay();
+    microscope.refresh (false, true);
+}
+
+void QvnCorvantaVmAudioProcessorEditor::refreshDiscStatistics()
+{
+    const auto id = (int) GuiDataId::coarseModel;
+
+    if (! latheProcessor.requestData (id))
+        return;
+
+    const auto& value = latheProcessor.getSlotValue (id);
+
+    if (! value.isObject())
+        return;
+
+    // Moved out of its handle, as the refresh takes it, so the handle goes back empty.
+    auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (value.getObject());
+    currentModel = handle != nullptr ? std::move (handle->object) : nullptr;
+
+    if (currentModel != nullptr)
+        loadDiscStatistics (true);
+}
+
+//==============================================================================
+void QvnCorvantaVmAudioProcessorEditor::followPlayheadOnInspectionPage()
+{
+    auto& params = getParamController();
+    const auto hostSync = params.getValueAsBool (hostPlayHeadSyncIndex);
+    const auto positionValid = latheProcessor.isSlotValid ((int) GuiDataId::hostPosition);
+
+    if (! hostSync || ! positionValid)
+        return;
+
+    const auto time = readElement (GuiDataId::hostPosition, 0);
+    const auto relative = time - sideStart;
+
+    if (relative != lastRelativePosition)
+    {
+        lastRelativePosition = relative;
+        const auto revolution = 60.0 / currentDiscSpeedRpm (params);
+        const auto groove = inspectionPage.isGrooveMode();
+        const auto preroll = revolution * inspectionPage.getPreroll (groove);
+
+        if (inspectionPage.isReadOn())
+        {
+            if (! groove)
+                inspectionPage.setPlayheadTime (preroll + relative, byEditor);
+            else if (shownGrooveWindow.contains (time))
+                inspectionPage.setPlayheadTime (preroll + (time - shownGrooveWindow.start), byEditor);
+        }
+    }
+
+    requestValues (RequestPlan::State { false, hostSync, false, false, positionValid });
+}

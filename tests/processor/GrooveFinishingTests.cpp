@@ -1,0 +1,243 @@
+#include "DiscSideRig.h"
+#include "common/AllocationCounter.h"
+#include "common/LockHeldElsewhere.h"
+#include "dsp/disc/LacquerCurve.h"
+#include "processor/GrooveFinishing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double rpm = 100.0 / 3.0;
+constexpr double halfWidth = 32.5e-6;
+
+/** n records of a 65 um groove moving in by a nanometre per record at 10 cm radius. */
+GrooveBuffer::Buffer capture (int n, double rate, int32_t seed = 7)
+{
+    GrooveBuffer::Buffer b;
+    b.sampleRate = rate;
+    b.rpm = rpm;
+    b.seed = seed;
+    b.validCount = (uint64_t) n;
+    b.lastSampleIndex = n - 1;
+
+    const auto recordsPerRevolution = 60.0 / rpm * rate;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double base = 0.1 - 1.0e-9 * i;
+        const double revolutions = i / recordsPerRevolution;
+        b.records.push_back ({ base - halfWidth, base + halfWidth, revolutions - std::floor (revolutions), base });
+    }
+
+    b.lateralTrace.assign ((size_t) n, 0.0f);
+    b.verticalTrace.assign ((size_t) n, 0.0f);
+    return b;
+}
+
+bool sameWalls (const GrooveRecord& a, const GrooveRecord& b)
+{
+    return a.innerWall == b.innerWall && a.outerWall == b.outerWall;
+}
+
+double width (const GrooveRecord& r)
+{
+    return r.outerWall - r.innerWall;
+}
+} // namespace
+
+// Only a snapshot with records and a rate to time them by is finished, and only once.
+TEST (GrooveFinishing, FinishesOnceAndOnlyACaptureThatCanBeTimed)
+{
+    struct Case
+    {
+        const char* name;
+        int n;
+        double rate;
+        int32_t reserved;
+        bool finishes;
+    } cases[] = {
+        { "no records", 0, 1000.0, 0, false },
+        { "no rate", 100, 0.0, 0, false },
+        { "negative rate", 100, -1000.0, 0, false },
+        { "rate not a number", 100, std::numeric_limits<double>::quiet_NaN(), 0, false },
+        { "finished before", 100, 1000.0, 1, false },
+        { "fresh capture", 100, 1000.0, 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto b = capture (c.n, c.rate);
+        b.reserved = c.reserved;
+        const auto before = b.records;
+
+        EXPECT_EQ (GrooveFinishing::finish (b, 1.0), c.finishes) << c.name;
+        EXPECT_TRUE (GrooveFinishing::isFinished (b) == (c.finishes || c.reserved != 0)) << c.name;
+
+        // Nothing changes the second time, finished or not.
+        const auto after = b.records;
+        EXPECT_FALSE (GrooveFinishing::finish (b, 1.0)) << c.name;
+        EXPECT_TRUE (std::equal (after.begin(), after.end(), b.records.begin(), sameWalls)) << c.name;
+
+        if (! c.finishes)
+        {
+            EXPECT_TRUE (std::equal (before.begin(), before.end(), b.records.begin(), sameWalls)) << c.name;
+        }
+    }
+}
+
+// The fades shape floor (rate x 10 ms) records at each end, all of a shorter capture; the
+// lacquer curve moves every wall by the amount of the curve at its radius.
+TEST (GrooveFinishing, FadesAtTheEndsAndTheSeededLacquerCurve)
+{
+    struct Case
+    {
+        const char* name;
+        int n;
+        double rate;
+        double unevenness;
+        int faded; // records at each end that the fade shapes
+    } cases[] = {
+        { "flat lacquer", 3000, 1000.0, 0.0, 10 },
+        { "flat lacquer, rate off the 10 ms grid", 3000, 1050.0, 0.0, 10 },
+        { "shorter than 10 ms", 6, 1000.0, 0.0, 6 },
+        { "half the unevenness", 3000, 1000.0, 0.5, 10 },
+        { "full unevenness", 3000, 1000.0, 1.0, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto flat = capture (c.n, c.rate);
+        auto b = flat;
+        ASSERT_TRUE (GrooveFinishing::finish (b, c.unevenness)) << c.name;
+
+        LacquerCurve curve;
+        curve.seed (flat.seed);
+
+        for (int i = 0; i < c.n; ++i)
+        {
+            const auto& r = b.records[(size_t) i];
+            const auto& f = flat.records[(size_t) i];
+            const auto inner = f.innerWall - c.unevenness * evaluatePeriodicCurve (curve, f.innerWall, f.phase);
+            const auto outer = f.outerWall + c.unevenness * evaluatePeriodicCurve (curve, f.outerWall, f.phase);
+            SCOPED_TRACE (testing::Message() << c.name << ", record " << i);
+
+            if (juce::jmin (i, c.n - 1 - i) < c.faded)
+            {
+                // Narrower about the same middle line.
+                EXPECT_LT (width (r), outer - inner - 1.0e-12);
+                EXPECT_GE (width (r), 0.0);
+                EXPECT_NEAR (r.innerWall + r.outerWall, inner + outer, 1.0e-15);
+                continue;
+            }
+
+            EXPECT_EQ (r.innerWall, inner);
+            EXPECT_EQ (r.outerWall, outer);
+        }
+
+        // Both ends start at the groove's middle line.
+        EXPECT_EQ (b.records.front().innerWall, b.records.front().outerWall) << c.name;
+        EXPECT_EQ (b.records.back().innerWall, b.records.back().outerWall) << c.name;
+    }
+}
+
+// The seed the processor stamped picks the curve: the same seed gives the same walls on every
+// fetch, another seed other walls. The statistics measure the uneven walls.
+TEST (GrooveFinishing, TheSeedPicksTheCurveAndTheStatisticsSeeIt)
+{
+    auto first = capture (3000, 1000.0, 11), again = capture (3000, 1000.0, 11), other = capture (3000, 1000.0, 12);
+
+    for (auto* b : { &first, &again, &other })
+        GrooveFinishing::finish (*b, 1.0);
+
+    EXPECT_TRUE (std::equal (first.records.begin(), first.records.end(), again.records.begin(), sameWalls));
+    EXPECT_FALSE (std::equal (first.records.begin(), first.records.end(), other.records.begin(), sameWalls));
+
+    // The statistics leave out the 10 ms the fades shape: the extremes lie inside.
+    auto narrowest = 1.0, widest = 0.0;
+
+    for (size_t i = 10; i < first.records.size() - 10; ++i)
+    {
+        const auto w = std::round (width (first.records[i]) / 1.0e-7) * 1.0e-7;
+        narrowest = juce::jmin (narrowest, w);
+        widest = juce::jmax (widest, w);
+    }
+
+    const auto& extremes = first.extremes;
+    EXPECT_EQ (extremes[GrooveExtremes::narrowestWidth].getBest().value, narrowest);
+    EXPECT_EQ (extremes[GrooveExtremes::widestWidth].getBest().value, widest);
+    EXPECT_GT (widest - narrowest, 1.0e-7) << "a flat groove has one width";
+}
+
+//==============================================================================
+namespace
+{
+/** A processor that has cut a few seconds of groove. */
+struct CaptureRig : DiscSideRig
+{
+    CaptureRig()
+    {
+        setLiveSpan (0.0, 60.0);
+        processor.sendControl ((int) GuiControlId::setCaptureEnabled, true);
+        process (200, 0.3f);
+    }
+};
+
+struct SilentPeer : AudioProcessorRemoteDSP::PeerChannel
+{
+    bool send (juce::int32, const juce::var&) override { return true; }
+    bool receive (juce::int32&, juce::var&) override { return false; }
+};
+} // namespace
+
+// The fetch copies seconds of groove: it must not hold the lock the audio thread needs for
+// every block, and a capture the editor has let go of is filled again where it lies.
+TEST (GrooveCaptureFetch, CopiesWithoutTheCallbackLockIntoTheSnapshotLetGo)
+{
+    CaptureRig rig;
+    auto& processor = rig.processor;
+    QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr held;
+
+    {
+        const LockHeldElsewhere audio (processor.getCallbackLock());
+        held = processor.fetchGrooveCapture();
+        EXPECT_TRUE (audio.isHeld()) << "the fetch waited for the callback lock";
+    }
+
+    ASSERT_NE (held, nullptr);
+    auto* first = held->object.get();
+    ASSERT_GT (first->validCount, 0u);
+    EXPECT_EQ (first->seed, processor.getSeed());
+    EXPECT_EQ (first->reserved, 0);
+
+    // Held: the next fetch fills a snapshot of its own and leaves this one be.
+    first->reserved = 1;
+    const auto recordsBefore = first->records;
+    rig.process (20, 0.3f);
+    auto second = processor.fetchGrooveCapture();
+    EXPECT_NE (second->object.get(), first);
+    EXPECT_TRUE (std::equal (recordsBefore.begin(), recordsBefore.end(), first->records.begin(), sameWalls));
+
+    // Let go: the same snapshot is filled again, its flag cleared, without allocating it anew.
+    const auto secondObject = second->object.get();
+    const auto recordBytes = (long long) (secondObject->records.capacity() * sizeof (GrooveRecord));
+    held = nullptr;
+    second = nullptr;
+    rig.process (20, 0.3f);
+
+    const AllocationCounter counter;
+    auto third = processor.fetchGrooveCapture();
+    EXPECT_TRUE (third->object.get() == first || third->object.get() == secondObject);
+    EXPECT_EQ (third->object->reserved, 0);
+    EXPECT_LT (counter.getBytes(), recordBytes / 100);
+
+    // A peer's editor has no capture here.
+    third = nullptr;
+    SilentPeer peer;
+    processor.setPeerChannel (&peer);
+    EXPECT_EQ (processor.fetchGrooveCapture(), nullptr);
+    processor.setPeerChannel (nullptr);
+}
