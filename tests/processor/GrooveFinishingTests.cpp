@@ -1,13 +1,16 @@
 #include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
 #include "common/LockHeldElsewhere.h"
+#include "common/Watchdog.h"
 #include "dsp/disc/LacquerCurve.h"
 #include "processor/GrooveFinishing.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -240,4 +243,52 @@ TEST (GrooveCaptureFetch, CopiesWithoutTheCallbackLockIntoTheSnapshotLetGo)
     processor.setPeerChannel (&peer);
     EXPECT_EQ (processor.fetchGrooveCapture(), nullptr);
     processor.setPeerChannel (nullptr);
+}
+
+// The editor finishes a capture in place while the audio thread goes on cutting: the held
+// snapshot is the editor's alone, and a further fetch fills another one. Under the thread
+// sanitizer a shared write would show here.
+TEST (GrooveCaptureFetch, AHeldCaptureIsEditedInPlaceWhileAudioRuns)
+{
+    const Watchdog watchdog;
+    CaptureRig rig;
+    auto& processor = rig.processor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+                       {
+                           while (! stop.load())
+                           {
+                               rig.process (1, 0.3f);
+                               rig.playHead.seconds = rig.playHead.seconds.load() + DiscSideRig::blockSize / DiscSideRig::sampleRate;
+                               ++blocks;
+                           } });
+
+    const auto waitForBlocks = [&blocks] (int count)
+    {
+        const auto start = blocks.load();
+
+        while (blocks.load() < start + count)
+            std::this_thread::yield();
+    };
+
+    auto held = processor.fetchGrooveCapture();
+    ASSERT_NE (held, nullptr);
+    auto& shown = *held->object;
+    waitForBlocks (5);
+    EXPECT_TRUE (GrooveFinishing::finish (shown, 1.0));
+    const auto finished = shown.records;
+
+    waitForBlocks (5);
+    auto next = processor.fetchGrooveCapture();
+    EXPECT_NE (next->object.get(), &shown);
+    EXPECT_TRUE (GrooveFinishing::finish (*next->object, 1.0));
+    waitForBlocks (5);
+
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (GrooveFinishing::isFinished (shown));
+    EXPECT_TRUE (std::equal (finished.begin(), finished.end(), shown.records.begin(), sameWalls));
 }
