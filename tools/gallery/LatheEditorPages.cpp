@@ -9,7 +9,13 @@
 #include "gui/shell/help/HelpSources.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
+#include "processor/GuiDataId.h"
 #include "processor/ParameterTable.h"
+#include "processor/SideEntry.h"
+#include "processor/TimeText.h"
+
+#include <deque>
+#include <map>
 
 namespace
 {
@@ -147,6 +153,143 @@ public:
     }
 };
 
+/** A DSP across the channel that answers each request with the values the page chose. */
+struct FixedPeer : AudioProcessorRemoteDSP::PeerChannel
+{
+    bool send (juce::int32 messageId, const juce::var& data) override
+    {
+        if (messageId != AudioProcessorRemoteDSP::requestMessage)
+            return true;
+
+        juce::Array<juce::var> reply;
+
+        for (auto& slot : *data.getArray())
+        {
+            reply.add (slot);
+            const auto found = values.find ((int) slot);
+            reply.add (found != values.end() ? found->second : juce::var());
+        }
+
+        replies.push_back (juce::var (reply));
+        return true;
+    }
+
+    bool receive (juce::int32& messageId, juce::var& data) override
+    {
+        if (replies.empty())
+            return false;
+
+        messageId = AudioProcessorRemoteDSP::replyMessage;
+        data = replies.front();
+        replies.pop_front();
+        return true;
+    }
+
+    std::map<int, juce::var> values;
+    std::deque<juce::var> replies;
+};
+
+/** The lathe page while a cut runs: meters with values, the output LED lit, a marker three
+    seconds ahead and the breaker warning above the temperature box; or, with a side of one
+    second, setup mode forced and the end time in red. */
+class LiveEditorPage : public LatheEditorPage
+{
+public:
+    LiveEditorPage (float uiScale, bool shortSide)
+        : LatheEditorPage (uiScale, EditorState::lathe)
+    {
+        auto& params = editor.paramController;
+        const auto end = shortSide ? 1.0 : 60.0;
+        processor.prepareToPlay (48000.0, 512);
+        params.applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (0.0) }, { SideEntry::keys().end, TimeText::format (end) }, { SideEntry::keys().markers, "0:00:10.000" } }, false);
+        params.markChanged (discSpeedRPMIndex);
+        processor.dispatchAllParameterChanges();
+        cutSomeProgramme();
+
+        const auto pair = [] (double a, double b)
+        { return juce::var (juce::Array<juce::var> { a, b }); };
+        auto& values = peer.values;
+        values[(int) GuiDataId::hostPosition] = juce::Array<juce::var> { shortSide ? 0.5 : 6.6, true, 1 };
+        values[(int) GuiDataId::cutPeakLevels] = pair (0.7, 0.5);
+        values[(int) GuiDataId::cutVuLevels] = pair (0.3, 0.25);
+        values[(int) GuiDataId::outputPeakLevels] = pair (1.2, 0.9);
+        values[(int) GuiDataId::phaseCorrelation] = 0.6;
+        values[(int) GuiDataId::stereoWidthLevels] = pair (0.6, 0.3);
+        values[(int) GuiDataId::grooveVelocityRange] = pair (0.15, 0.32);
+        values[(int) GuiDataId::headCurrents] = pair (0.4, 0.35);
+        values[(int) GuiDataId::grooveWidth] = 62.0e-6;
+        values[(int) GuiDataId::groovePitch] = 110.0e-6;
+        values[(int) GuiDataId::headTemperature] = 72.0;
+        values[(int) GuiDataId::captureSeconds] = 4.2;
+        values[(int) GuiDataId::breakerTripped] = ! shortSide;
+
+        processor.setPeerChannel (&peer);
+        editor.getRefreshClock().setTimeSource ([this]
+                                                { return now; });
+
+        // Each tick a display tick, so that every text shows its value.
+        for (int i = 0; i < 12; ++i)
+        {
+            now += RefreshClock::displayIntervalMs;
+            editor.timerTick();
+        }
+
+        // The warning is a window of its own: the picture holds it where it shows.
+        if (editor.warningBubble.isOnDesktop())
+        {
+            const auto bounds = getLocalArea (nullptr, editor.warningBubble.getScreenBounds());
+            editor.warningBubble.removeFromDesktop();
+            addAndMakeVisible (editor.warningBubble);
+            editor.warningBubble.setBounds (bounds);
+        }
+    }
+
+    ~LiveEditorPage() override
+    {
+        removeChildComponent (&editor.warningBubble);
+        processor.setPeerChannel (nullptr);
+    }
+
+private:
+    /** A little programme through the lathe, and its disc model handed over once. */
+    void cutSomeProgramme()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 40; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 512 + i)));
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+
+        {
+            const juce::ScopedLock lock (processor.getEngineLock());
+            processor.getEngine().refreshSideModels (-1);
+        }
+
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        peer.values[(int) GuiDataId::coarseModel] = processor.getData ((int) GuiDataId::coarseModel);
+    }
+
+    FixedPeer peer;
+    juce::uint32 now = 100000;
+};
+
+template <bool shortSide>
+class LivePage : public LiveEditorPage
+{
+public:
+    explicit LivePage (float uiScale)
+        : LiveEditorPage (uiScale, shortSide)
+    {
+    }
+};
+
 /** Help switched on over the lathe page: every region outlined and named, with the bubble the
     hover help shows beside the cutting level knob.
 */
@@ -227,5 +370,7 @@ std::vector<GalleryEntry> getLatheEditorGalleryEntries()
              makeGalleryEntry<StatePage<EditorState::markers>> ("lathe-editor-markers"),
              makeGalleryEntry<StatePage<EditorState::microscope>> ("lathe-editor-microscope"),
              makeGalleryEntry<StatePage<EditorState::discStatistics>> ("lathe-editor-disc-statistics"),
+             makeGalleryEntry<LivePage<false>> ("lathe-editor-live"),
+             makeGalleryEntry<LivePage<true>> ("lathe-editor-live-short-side"),
              makeGalleryEntry<LatheEditorHelpPage> ("lathe-editor-help") };
 }
