@@ -88,6 +88,9 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
     if (newLength == length)
         return;
 
+    // The kept samples move: the pending ones are written first.
+    fillUpTo (length);
+
     const uint32_t kept = std::min (length, newLength);
 
     if (newLength > ring.getCapacity())
@@ -123,6 +126,8 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
 
     length = newLength;
     writePosition = 0;
+    filledTo = length;
+    pendingSource = nullptr;
 }
 
 template <typename Sample>
@@ -130,6 +135,8 @@ void DelayLine<Sample>::reserve (uint32_t frames)
 {
     if (frames <= ring.getCapacity())
         return;
+
+    fillUpTo (length);
 
     AlignedBuffer<Sample> newRing;
     newRing.allocateUninitialised (frames);
@@ -144,8 +151,39 @@ void DelayLine<Sample>::reserve (uint32_t frames)
 template <typename Sample>
 void DelayLine<Sample>::clear (Sample fill) noexcept
 {
-    std::fill (ring.data(), ring.data() + length, fill);
     writePosition = 0;
+    filledTo = 0;
+    pendingFill = fill;
+    pendingSource = nullptr;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::refill (const Source& source) noexcept
+{
+    writePosition = 0;
+    filledTo = 0;
+    pendingSource = &source;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::fillPending (uint32_t end) noexcept
+{
+    // Some way ahead at once, so that single pushes do not come here each time.
+    constexpr uint32_t ahead = 256;
+    end = std::min (std::max (end, filledTo + ahead), length);
+
+    if (end <= filledTo)
+        return;
+
+    if (pendingSource != nullptr)
+        pendingSource->fill (filledTo, ring.data() + filledTo, end - filledTo);
+    else
+        std::fill (ring.data() + filledTo, ring.data() + end, pendingFill);
+
+    filledTo = end;
+
+    if (filledTo == length)
+        pendingSource = nullptr;
 }
 
 template <typename Sample>
@@ -155,6 +193,7 @@ void DelayLine<Sample>::process (Sample* data, int count) noexcept
         return;
 
     static_assert (std::is_trivially_copyable_v<Sample> && sizeof (Sample) % 8 == 0);
+    fillUpTo (std::min (length, writePosition + (uint32_t) count));
 
     // A ring of a few samples wraps within the block many times: the block moves up by the
     // length in one go, the ring's samples fill its front and its last samples the ring.

@@ -13,6 +13,10 @@
     through. Resizing keeps the newest samples, so a delay that changes while audio runs stays
     continuous as far as it can. setLength allocates only when the new length exceeds the
     capacity (see reserve), so call it outside the audio path unless capacity was reserved.
+
+    clear and refill write the ring's new content into each slot only as the stream reaches it,
+    so that emptying or rebuilding a long ring on the audio thread costs no more than the
+    samples that pass through it afterwards.
 */
 template <typename Sample>
 class DelayLine
@@ -29,6 +33,20 @@ public:
     /** Every slot becomes the fill value, write position 0. */
     void clear (Sample fill = {}) noexcept;
 
+    /** What a refilled ring holds, oldest first: fill writes samples [first, first + count). */
+    struct Source
+    {
+        virtual void fill (uint32_t first, Sample* samples, uint32_t count) const noexcept = 0;
+
+    protected:
+        ~Source() = default;
+    };
+
+    /** Replaces the whole content with the source's samples, write position 0, as pushing
+        getLength() of them would. The source is read as the stream reaches its samples, until
+        the ring is cleared, refilled or resized: it must hold still and live that long. */
+    void refill (const Source& source) noexcept;
+
     /** In place: each sample is exchanged with the oldest one in the ring. */
     void process (Sample* data, int count) noexcept;
 
@@ -37,6 +55,9 @@ public:
     {
         if (length == 0)
             return x;
+
+        if (writePosition >= filledTo)
+            fillUpTo (writePosition + 1);
 
         auto& slot = ring[writePosition];
         const Sample leaving = slot;
@@ -56,6 +77,7 @@ public:
     void exchange (int count, Next&& next) noexcept
     {
         auto position = writePosition;
+        fillUpTo (position + (uint32_t) count);
 
         for (int done = 0; done < count;)
         {
@@ -76,15 +98,27 @@ public:
     }
 
     /** The sample that the next push returns; the length must be above 0. */
-    const Sample& oldest() const noexcept { return ring[writePosition]; }
+    const Sample& oldest() noexcept
+    {
+        fillUpTo (writePosition + 1);
+        return ring[writePosition];
+    }
 
     /** The sample `offset` slots after the write position, modulo the length: offset 0 is the
         oldest, getLength() - 1 the newest. The length must be above 0. */
-    const Sample& fromOldest (uint32_t offset) const noexcept { return ring[(writePosition + offset) % length]; }
+    const Sample& fromOldest (uint32_t offset) noexcept
+    {
+        fillUpTo (length);
+        return ring[(writePosition + offset) % length];
+    }
 
     /** Slot i of the ring, i below the length: slot getWritePosition() holds the oldest sample.
         For readers that step through neighbouring slots without a modulo each. */
-    const Sample& atSlot (uint32_t slot) const noexcept { return ring[slot]; }
+    const Sample& atSlot (uint32_t slot) noexcept
+    {
+        fillUpTo (length);
+        return ring[slot];
+    }
 
     uint32_t getLength() const noexcept { return length; }
     uint32_t getWritePosition() const noexcept { return writePosition; }
@@ -94,10 +128,26 @@ public:
     void useNarrowVectors() noexcept { wide = false; }
 
 private:
+    /** Writes the content of the last clear or refill into the slots before end (at most the
+        length) that the stream has not reached since: it reaches them in order from slot 0. */
+    void fillUpTo (uint32_t end) noexcept
+    {
+        if (end > filledTo && filledTo < length)
+            fillPending (end);
+    }
+
+    void fillPending (uint32_t end) noexcept;
+
     AlignedBuffer<Sample> ring;
     uint32_t length = 0;
     uint32_t writePosition = 0;
     bool wide = processorHasWideVectors();
+
+    // Slots from filledTo to the length hold the pending content: the source's samples from
+    // filledTo on, or the fill value when there is no source.
+    uint32_t filledTo = 0;
+    Sample pendingFill {};
+    const Source* pendingSource = nullptr;
 };
 
 /** Delays single doubles: one channel, or a per-frame control value such as a gain. */

@@ -241,24 +241,6 @@ int64_t nextBlockStart (int64_t frame, double samplesPerBlock) noexcept
     return next;
 }
 
-/** As count pushes of valueAt (0), valueAt (1) ... into the ring, without what they push out. */
-template <typename Ring, typename ValueAt>
-void pushRun (Ring& ring, int count, ValueAt&& valueAt) noexcept
-{
-    const auto length = (int) ring.getLength();
-
-    if (length == 0)
-        return;
-
-    for (int done = 0; done < count;)
-    {
-        const auto run = std::min (count - done, length);
-        ring.exchange (run, [&valueAt, done] (int i, const auto&)
-                       { return valueAt (done + i); });
-        done += run;
-    }
-}
-
 /** Calls fill (block, first, end) for each run of frames [first, end) of one block in
     [begin, end), oldest first. */
 template <typename Fill>
@@ -280,13 +262,64 @@ GroovePlacement::BlockSpan GroovePlacement::getLookBackSpan (int64_t cuttingPosi
     return { first, (int) std::min<int64_t> (last - first + 1, maxLookBackBlocks) };
 }
 
+const CoarseBlock& GroovePlacement::SeekFrames::blockAt (int64_t k) const noexcept
+{
+    return blocks[std::clamp<int64_t> (k - span.first, 0, span.count - 1)];
+}
+
+template <typename Fill>
+void GroovePlacement::SeekFrames::forEachRun (uint32_t first, uint32_t count, Fill&& fill) const
+{
+    const auto begin = start + (int64_t) first;
+    forEachBlockRun (begin, begin + (int64_t) count, samplesPerBlock, [&] (int64_t k, int64_t runFirst, int64_t runLast)
+                     { fill (k, runFirst, runLast, (uint32_t) (runFirst - begin)); });
+}
+
+void GroovePlacement::InnerWallSource::fill (uint32_t first, double* samples, uint32_t count) const noexcept
+{
+    frames.forEachRun (first, count, [&] (int64_t k, int64_t runFirst, int64_t runLast, uint32_t offset)
+                       {
+                           const auto& b = frames.blockAt (k);
+                           const double innerWall = frames.midGain * b.lateralMinimum + frames.sideGain * b.verticalMinimum + b.halfWidth;
+                           std::fill (samples + offset, samples + offset + (runLast - runFirst), innerWall); });
+}
+
+void GroovePlacement::RevolutionSource::fill (uint32_t first, double* samples, uint32_t count) const noexcept
+{
+    const double blocksPerFrame = 1.0 / frames.samplesPerBlock;
+
+    frames.forEachRun (first, count, [&] (int64_t k, int64_t runFirst, int64_t runLast, uint32_t offset)
+                       {
+                           // Catmull-Rom through the block radii.
+                           const double y0 = frames.blockAt (k - 1).radius, y1 = frames.blockAt (k).radius;
+                           const double y2 = frames.blockAt (k + 1).radius, y3 = frames.blockAt (k + 2).radius;
+                           const double m0 = (y2 - y0) * 0.5;
+                           const double d1 = y1 - y2;
+                           const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
+                           double* const out = samples + offset;
+
+                           for (auto frame = runFirst; frame < runLast; ++frame)
+                           {
+                               const double t = (double) frame * blocksPerFrame - (double) k;
+                               out[frame - runFirst] = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
+                           } });
+}
+
+void GroovePlacement::WallSource::fill (uint32_t first, StereoFrame* samples, uint32_t count) const noexcept
+{
+    frames.forEachRun (first, count, [&] (int64_t k, int64_t runFirst, int64_t runLast, uint32_t offset)
+                       {
+                           const auto& b = frames.blockAt (k);
+                           const StereoFrame walls { frames.midGain * b.lateralMinimum + frames.sideGain * b.verticalMinimum,
+                                                     frames.midGain * b.lateralMaximum - frames.sideGain * b.verticalMinimum };
+                           std::fill (samples + offset, samples + offset + (runLast - runFirst), walls); });
+}
+
 void GroovePlacement::seek (const CoarseBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept
 {
-    const auto blockAt = [&] (int64_t k) -> const CoarseBlock&
-    { return blocks[std::clamp<int64_t> (k - span.first, 0, span.count - 1)]; };
-
-    const auto& here = blockAt (blockOf (cuttingPosition, samplesPerBlock));
-    const auto& revolutionEarlier = blockAt (blockOf (cuttingPosition - (int64_t) std::llround (samplesPerRevolution), samplesPerBlock));
+    const SeekFrames frames { blocks, span, samplesPerBlock, 0, midGain, sideGain };
+    const auto& here = frames.blockAt (blockOf (cuttingPosition, samplesPerBlock));
+    const auto& revolutionEarlier = frames.blockAt (blockOf (cuttingPosition - (int64_t) std::llround (samplesPerRevolution), samplesPerBlock));
 
     depthMinimum.reset (here.halfWidth);
     depthAverage.reset (here.halfWidth);
@@ -294,39 +327,28 @@ void GroovePlacement::seek (const CoarseBlock* blocks, BlockSpan span, int64_t c
     pitchMaximum.reset (pitch + here.halfWidth);
     pitchAverage.reset (pitch + here.halfWidth);
 
-    // Each ring gets as many frames as it holds, those that lie behind the cutting (or input)
-    // position, oldest first: what it held before is all pushed out. Each block's run is
-    // written straight into the ring's slots, as that many pushes would leave them.
-    forEachBlockRun (cuttingPosition - (int64_t) innerWallRing.getLength(), cuttingPosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
-                     {
-                         const auto& b = blockAt (k);
-                         const double innerWall = midGain * b.lateralMinimum + sideGain * b.verticalMinimum + b.halfWidth;
-                         pushRun (innerWallRing, (int) (last - first), [innerWall] (int) { return innerWall; }); });
+    // Each ring holds the frames that lie behind the cutting (or input) position, as many as
+    // it has room for, oldest first: what it held before is all gone. They are written as the
+    // stream reaches them, a block at a time, so that the seek itself writes nothing.
+    const auto lookBack = [&frames] (int64_t position, uint32_t length)
+    {
+        auto from = frames;
+        from.start = position - (int64_t) length;
+        return from;
+    };
 
-    const double blocksPerFrame = 1.0 / samplesPerBlock;
+    innerWallSource.frames = lookBack (cuttingPosition, innerWallRing.getLength());
+    innerWallRing.refill (innerWallSource);
 
-    forEachBlockRun (cuttingPosition - (int64_t) revolutionRing.getLength(), cuttingPosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
-                     {
-                         // Catmull-Rom through the block radii.
-                         const double y0 = blockAt (k - 1).radius, y1 = blockAt (k).radius, y2 = blockAt (k + 1).radius, y3 = blockAt (k + 2).radius;
-                         const double m0 = (y2 - y0) * 0.5;
-                         const double d1 = y1 - y2;
-                         const double r = (y3 - y1) * 0.5 + 2.0 * d1 + m0;
-                         const auto at = [=] (int64_t frame)
-                         {
-                             const double t = (double) frame * blocksPerFrame - (double) k;
-                             return ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
-                         };
+    revolutionSource.frames = lookBack (cuttingPosition, revolutionRing.getLength());
+    revolutionRing.refill (revolutionSource);
 
-                         pushRun (revolutionRing, (int) (last - first), [=] (int i) { return at (first + i); });
-                         radius = at (last - 1); });
+    // The radius carries on from the newest of them.
+    if (revolutionRing.getLength() > 0)
+        revolutionSource.fill (revolutionRing.getLength() - 1, &radius, 1);
 
-    forEachBlockRun (sidePosition - (int64_t) wallRing.getLength(), sidePosition, samplesPerBlock, [&] (int64_t k, int64_t first, int64_t last)
-                     {
-                         const auto& b = blockAt (k);
-                         const StereoFrame walls { midGain * b.lateralMinimum + sideGain * b.verticalMinimum,
-                                                   midGain * b.lateralMaximum - sideGain * b.verticalMinimum };
-                         pushRun (wallRing, (int) (last - first), [walls] (int) { return walls; }); });
+    wallSource.frames = lookBack (sidePosition, wallRing.getLength());
+    wallRing.refill (wallSource);
 
     lookAheadCount = 0;
 }

@@ -64,7 +64,9 @@ public:
     int getMaxLookBackBlocks() const noexcept { return maxLookBackBlocks; }
 
     /** Rebuilds the depth, pitch and ring state from the blocks of getLookBackSpan, as if the
-        side had been cut up to the position; the look-ahead starts empty. */
+        side had been cut up to the position; the look-ahead starts empty. The rings read the
+        blocks as the stream reaches their slots: the blocks must hold still until the next
+        seek, startNewCut or reserve. */
     void seek (const CoarseBlock* blocks, BlockSpan span, int64_t cuttingPosition, int64_t sidePosition, double samplesPerBlock) noexcept;
 
     /** Half a revolution, the look-ahead of variable pitch, in frames. */
@@ -77,6 +79,43 @@ public:
     double getSamplesPerRevolution() const noexcept { return samplesPerRevolution; }
 
 private:
+    /** Frames of a seek's look-back from start on, each taken from the coarse block it lies
+        in; first counts from start. */
+    struct SeekFrames
+    {
+        const CoarseBlock* blocks = nullptr;
+        BlockSpan span {};
+        double samplesPerBlock = 1.0;
+        int64_t start = 0;
+        double midGain = 1.0, sideGain = 1.0;
+
+        const CoarseBlock& blockAt (int64_t k) const noexcept;
+
+        template <typename Fill>
+        void forEachRun (uint32_t first, uint32_t count, Fill&& fill) const;
+    };
+
+    /** The inner wall behind the cutting position. */
+    struct InnerWallSource final : MonoDelayLine::Source
+    {
+        void fill (uint32_t first, double* samples, uint32_t count) const noexcept override;
+        SeekFrames frames;
+    };
+
+    /** The radius behind the cutting position, a Catmull-Rom curve through the block radii. */
+    struct RevolutionSource final : MonoDelayLine::Source
+    {
+        void fill (uint32_t first, double* samples, uint32_t count) const noexcept override;
+        SeekFrames frames;
+    };
+
+    /** The walls behind the input position. */
+    struct WallSource final : StereoDelayLine::Source
+    {
+        void fill (uint32_t first, StereoFrame* samples, uint32_t count) const noexcept override;
+        SeekFrames frames;
+    };
+
     double reservedRate = 0.0;
     double samplesPerRevolution = 79380.0;
     int maxLookBackBlocks = 0;
@@ -90,6 +129,9 @@ private:
     StereoDelayLine programmeRing, wallRing;
     MonoDelayLine innerWallRing, revolutionRing;
     MonoBiquad fixedPitchSmoother;
+    InnerWallSource innerWallSource;
+    RevolutionSource revolutionSource;
+    WallSource wallSource;
 
     double radius = 0.0, pitch = 0.0;
     uint32_t lookAheadCount = 0;

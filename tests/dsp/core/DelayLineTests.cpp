@@ -160,3 +160,107 @@ TEST (DelayLine, StereoFramesAndClear)
     delay.process (frames, 1);
     EXPECT_EQ (frames[0], (StereoFrame { 0.5, 0.5 }));
 }
+
+// A clear or a refill writes the new content only as the stream reaches it: whatever reads
+// the ring next (a push, a block, an exchange, a resize or a reserve) must find the new
+// content and none of what the ring held before, wherever the write position stood.
+TEST (DelayLine, ClearAndRefillReachEachSlotBeforeAnythingReadsIt)
+{
+    struct Numbered final : MonoDelayLine::Source
+    {
+        void fill (uint32_t first, double* samples, uint32_t count) const noexcept override
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                samples[i] = 1000.0 + first + i;
+        }
+    };
+
+    enum class Read
+    {
+        push,
+        process,
+        exchange,
+        setLength,
+        reserve
+    };
+
+    const Numbered numbered;
+
+    for (const auto read : { Read::push, Read::process, Read::exchange, Read::setLength, Read::reserve })
+        for (const uint32_t length : { 1u, 3u, 8u, 300u, 1000u })
+            for (const bool refill : { false, true })
+                for (const int pushedBefore : { 0, 5, 777 })
+                {
+                    MonoDelayLine delay;
+                    delay.setLength (length);
+                    runRamp (delay, pushedBefore, -5000.0);
+
+                    std::vector<double> expected; // oldest first
+                    for (uint32_t i = 0; i < length; ++i)
+                        expected.push_back (refill ? 1000.0 + i : 0.5);
+
+                    if (refill)
+                        delay.refill (numbered);
+                    else
+                        delay.clear (0.5);
+
+                    const auto where = ::testing::Message() << "read " << (int) read << ", length " << length << (refill ? ", refill" : ", clear") << " after " << pushedBefore;
+
+                    // A few samples through first, so that the reads begin past the write position.
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        ASSERT_EQ (delay.push (i), expected.front()) << where;
+                        expected.erase (expected.begin());
+                        expected.push_back (i);
+                    }
+
+                    if (read == Read::setLength || read == Read::reserve)
+                    {
+                        if (read == Read::setLength)
+                        {
+                            delay.setLength (length + 10);
+                            expected.insert (expected.begin(), 10, 0.0);
+                        }
+                        else
+                        {
+                            delay.reserve (length + 10);
+                        }
+
+                        const auto out = runRamp (delay, (int) expected.size(), 1.0);
+                        ASSERT_EQ (out, expected) << where;
+                        continue;
+                    }
+
+                    std::vector<double> out;
+                    const int count = (int) length + 9;
+
+                    if (read == Read::push)
+                    {
+                        for (int i = 0; i < count; ++i)
+                            out.push_back (delay.push (1.0 + i));
+                    }
+                    else if (read == Read::process)
+                    {
+                        out = runRamp (delay, count, 1.0);
+                    }
+                    else
+                    {
+                        // At most the length at a time.
+                        for (int done = 0; done < count;)
+                        {
+                            const int n = std::min (count - done, (int) length);
+                            delay.exchange (n, [&] (int i, double leaving)
+                                            {
+                                                out.push_back (leaving);
+                                                return 1.0 + done + i; });
+                            done += n;
+                        }
+                    }
+
+                    for (int i = 0; i < count; ++i)
+                    {
+                        expected.push_back (1.0 + i);
+                        ASSERT_EQ (out[(size_t) i], expected[(size_t) i]) << where << ", sample " << i;
+                    }
+                }
+}
