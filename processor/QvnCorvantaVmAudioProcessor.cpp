@@ -50,6 +50,15 @@ const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blo
 thread_local bool insideProcessing = false;
 
 juce::uint32 roundedFrames (double seconds, double rate) { return (juce::uint32) std::floor (rate * seconds + 0.5); }
+
+bool isFinite (const StereoBlock& block) noexcept
+{
+    for (int i = 0; i < block.count; ++i)
+        if (! std::isfinite (block.frames[i].left) || ! std::isfinite (block.frames[i].right))
+            return false;
+
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -991,6 +1000,15 @@ void QvnCorvantaVmAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&
         {
             block.applyGain (inputTrimGain);
             engine.process (block, (uint64_t) position, playing, offline);
+
+            // The last line: whatever fault made the engine's output non-finite, a host never
+            // receives it. The block goes out silent and the engine starts afresh, as after a
+            // prepare.
+            if (! isFinite (block))
+            {
+                engine.reset();
+                std::fill (block.frames, block.frames + n, StereoFrame {});
+            }
         }
 
         dryDelay.process (dry.frames, n);

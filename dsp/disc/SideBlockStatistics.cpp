@@ -38,10 +38,26 @@ void resizeExactly (Vector& v, size_t size)
     v.resize (size);
 }
 
-bool isFinite (const BlockRecord& r) noexcept
+// Far beyond what a cut records: the host's input stops at StereoBlock::blockGuardLimit, and
+// neither the pre-processors nor the side's filter gain ten million fold. A rise is a
+// difference of two extremes times a lathe rate, which stays below 10 MHz.
+constexpr float largestExtreme = 1.0e12f;
+constexpr float largestRise = 2.0f * largestExtreme * 1.0e7f;
+
+/** Finite and within what a cut can record: a saved file may hold anything, and a groove
+    placed from a value of 1e30 would have the pickup trace walls that no arithmetic survives. */
+bool isSound (const BlockRecord& r) noexcept
 {
-    return std::all_of (r.values.begin(), r.values.end(), [] (float v)
-                        { return std::isfinite (v); });
+    for (int field = 0; field < BlockRecord::numFields; ++field)
+    {
+        const auto limit = field == BlockRecord::midRise || field == BlockRecord::sideRise ? largestRise : largestExtreme;
+
+        // The negated comparison also catches NaN.
+        if (! (std::abs (r[field]) <= limit))
+            return false;
+    }
+
+    return true;
 }
 } // namespace
 
@@ -218,7 +234,7 @@ void SideBlockStatistics::addToSums (const BlockRecord& record, double sign) noe
 
 void SideBlockStatistics::commitBlock (int64_t index, const BlockRecord& record)
 {
-    if (! contains (index) || ! isFinite (record))
+    if (! contains (index) || ! isSound (record))
         return;
 
     const auto k = (size_t) index;
@@ -342,7 +358,7 @@ void SideBlockStatistics::loadFromFloats (const void* data, size_t numBytes)
             allNoData = allNoData && record.values[i] == noDataValue;
         }
 
-        if (allNoData || ! isFinite (record))
+        if (allNoData || ! isSound (record))
             continue;
 
         if (chunks[j / chunkSize] == nullptr)

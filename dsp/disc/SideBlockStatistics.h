@@ -79,7 +79,8 @@ public:
     /** Stores a finished block unless its extremes moved by 2^-10 or less, and marks it
         confirmed. An index outside the blocks is ignored: the span may have shrunk while the
         block was being collected. A block without a chunk takes a spare, or allocates one
-        unless spares are kept; without either it stays as it was. */
+        unless spares are kept; without either it stays as it was. A record loadFromFloats would skip
+        is ignored too. */
     void commitBlock (int64_t index, const BlockRecord& record);
 
     /** From now on commits take chunks from up to count spares only. Allocates their room. */
@@ -109,8 +110,8 @@ public:
 
     /** Clears, then reads the saved form: a short block is padded with zero bytes to whole
         floats, only whole groups of six count, groups past the block count are ignored. A
-        group holding a NaN or an infinity counts as no data. Every block read is confirmed.
-        Keeps chunks only for what it reads: allocates. */
+        group holding a NaN, an infinity or a value far beyond what a cut records counts as no
+        data. Every block read is confirmed. Keeps chunks only for what it reads: allocates. */
     void loadFromFloats (const void* data, size_t numBytes);
 
     /** Copies count blocks from first on (records and bits) from a source of the same size.

@@ -53,7 +53,13 @@ struct Coil
         const Value p = (y * y - o * o) * quadratic + (y - o) * linear;
         const Value q = bend (p);
         const Value g = q * outputScale + bias;
-        operatingPoint = o + g * servoStep;
+        const Value next = o + g * servoStep;
+
+        // Below the parabola's vertex a lower point gives a lower output: the servo no longer
+        // pulls it back, and after a burst far beyond any groove it runs down to an overflow
+        // that silences the coil for good. The point stops at the vertex, which also takes a
+        // NaN back to a finite point.
+        operatingPoint = next >= -vertex ? next : Value {} - vertex;
         return g / scale;
     }
 

@@ -352,3 +352,39 @@ TEST (SideBlockStatistics, CommitsWithSparesKeptNeverAllocate)
     EXPECT_TRUE (s.hasData (chunk));
     EXPECT_EQ (s.getSparesWanted(), 1) << "one chunk is still missing";
 }
+
+// A saved record is trusted only as far as a cut can have made it: extremes of 1e18 or 5e32
+// once placed a groove whose walls sent the pickup's arithmetic to NaN.
+TEST (SideBlockStatistics, LoadingSkipsValuesNoCutRecords)
+{
+    struct Case
+    {
+        BlockRecord record;
+        bool kept;
+    };
+
+    const Case cases[] {
+        { recordOf (-2.0e6f, 2.0e6f, 5.0e6f, -5.0e6f, 4.0e11f, 3.0e11f), true }, // a very hot programme
+        { recordOf (1.1e18f, -2.4e14f, 5.5e32f, 1.1e18f, -2.4e14f, 5.5e32f), false },
+        { recordOf (-0.5f, 0.5f, 0.5f, -0.5f, 1.0e20f, 0.0f), false },
+        { recordOf (-0.5f, 0.5f, 0.5f, -0.5f, 0.0f, -1.0e20f), false },
+        { recordOf (-3.0e12f, 0.5f, 0.5f, -0.5f), false },
+        { recordOf (-0.5f, 0.5f, 2.0e12f, -0.5f), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes (BlockRecord::numFields * sizeof (float));
+
+        for (size_t i = 0; i < BlockRecord::numFields; ++i)
+            writeLittleEndianFloat (c.record.values[i], bytes.data() + i * sizeof (float));
+
+        auto loaded = statisticsOf (1);
+        loaded.loadFromFloats (bytes.data(), bytes.size());
+        EXPECT_EQ (loaded.hasData (0), c.kept) << c.record[BlockRecord::minMid] << " " << c.record[BlockRecord::maxSide] << " " << c.record[BlockRecord::midRise];
+
+        auto committed = statisticsOf (1);
+        committed.commitBlock (0, c.record);
+        EXPECT_EQ (committed.hasData (0), c.kept);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -124,5 +125,51 @@ TEST (CoilSaturator, PairedBlocksSaturateWhatSingleSamplesSaturate)
 
         EXPECT_EQ (paired[0].getOperatingPoint(), single[0].getOperatingPoint());
         EXPECT_EQ (paired[1].getOperatingPoint(), single[1].getOperatingPoint());
+    }
+}
+
+// A burst far beyond any groove throws the operating point far up, and the servo's pull back
+// overshoots below the parabola's vertex; a NaN sample poisons it outright. Either way the coil
+// must go on giving finite samples and, within seconds, what an undisturbed coil gives.
+TEST (CoilSaturator, ServoSurvivesABurstFarBeyondAnyGrooveAndANaN)
+{
+    constexpr double rate = 88200.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<double> disturbance;
+    };
+
+    for (const auto& c : { Case { "burst", { 1e9 } }, Case { "NaN", { nan } } })
+    {
+        for (const auto& curve : curves)
+        {
+            CoilSaturator coil, undisturbed;
+
+            for (auto* s : { &coil, &undisturbed })
+            {
+                s->setCurve (curve.scale, curve.bias);
+                s->prepare (rate);
+                s->rest();
+            }
+
+            for (const auto x : c.disturbance)
+                coil.process (x);
+
+            double out = 0.0, expected = 0.0;
+
+            for (int n = 0; n < 3 * (int) rate; ++n)
+            {
+                const double x = 1e-5 * std::sin (2.0 * pi * 440.0 * n / rate);
+                out = coil.process (x);
+                expected = undisturbed.process (x);
+                ASSERT_TRUE (std::isfinite (out)) << c.name << " " << curve.scale << " " << n;
+            }
+
+            EXPECT_NEAR (out, expected, 1e-6 * std::abs (expected)) << c.name << " " << curve.scale;
+            EXPECT_NEAR (coil.getOperatingPoint(), undisturbed.getOperatingPoint(), 1e-9) << c.name << " " << curve.scale;
+        }
     }
 }
