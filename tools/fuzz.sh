@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz and runs each for the given minutes on one core, from the checked-in inputs.
-#   bash tools/fuzz.sh TARGET MINUTES      TARGET: state, settings, code, package, or all
+#   bash tools/fuzz.sh TARGET MINUTES [SEED]      TARGET: state, settings, code, package, or all
+# SEED (or QVN_FUZZ_SEED) fixes libFuzzer's random seed, so that a run on the same commit
+# explores the same inputs as far as its time allows: the test run passes one. Without it each
+# run draws its own seed, which suits long runs by people; the log names it ("Seed:").
 # "all" runs the four side by side, each on a core of its own with its output in
 # build-fuzz/logs/TARGET.log; the test run calls it so with 1 minute. New inputs collect in
 # build-fuzz/corpus/TARGET; a failing input is written to build-fuzz/artifacts/TARGET/ and
@@ -14,18 +17,25 @@ cd "$(dirname "$0")/.."
 
 target=${1:-}
 minutes=${2:-}
+seed=${3:-${QVN_FUZZ_SEED:-}}
 
 case "$target" in
     state | settings | code | package) targets=("$target") ;;
     all) targets=(state settings code package) ;;
     *)
-        echo "usage: bash tools/fuzz.sh state|settings|code|package|all MINUTES" >&2
+        echo "usage: bash tools/fuzz.sh state|settings|code|package|all MINUTES [SEED]" >&2
         exit 1
         ;;
 esac
 
 if ! [[ "$minutes" =~ ^[0-9]+$ ]] || ((minutes < 1)); then
     echo "MINUTES must be a whole number of minutes, 1 or more" >&2
+    exit 1
+fi
+
+# libFuzzer takes 0 as "draw one".
+if [ -n "$seed" ] && { ! [[ "$seed" =~ ^[0-9]+$ ]] || ((seed < 1 || seed > 4294967295)); }; then
+    echo "SEED must be a whole number from 1 to 4294967295" >&2
     exit 1
 fi
 
@@ -60,7 +70,8 @@ fuzz()
         -timeout=10 \
         -rss_limit_mb=4096 \
         -artifact_prefix="$artifacts/" \
-        -print_final_stats=1
+        -print_final_stats=1 \
+        ${seed:+-seed="$seed"}
 }
 
 if ((${#targets[@]} == 1)); then

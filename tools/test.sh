@@ -20,11 +20,12 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout
 bash tools/validate.sh build
 
 # The fuzz targets, built with clang in build-fuzz, each run for a minute on top of the
-# checked-in inputs (tools/fuzz.sh). QVN_SKIP_FUZZ=1 leaves this stage out.
+# checked-in inputs (tools/fuzz.sh). QVN_SKIP_FUZZ=1 leaves this stage out. A fixed seed
+# (QVN_FUZZ_SEED to choose another) has a run on the same commit explore the same inputs.
 if [ "${QVN_SKIP_FUZZ:-0}" = 1 ]; then
     echo "QVN_SKIP_FUZZ=1: fuzz stage skipped"
 else
-    QVN_FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh all 1
+    QVN_FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh all 1 "${QVN_FUZZ_SEED:-1729}"
 fi
 
 if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
