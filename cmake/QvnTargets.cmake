@@ -26,12 +26,28 @@ endfunction()
 # its share of the tests (GoogleTest's sharding) in one process.
 set(QVN_TEST_SHARDS 0 CACHE STRING "CTest cases per test program, each a share of its tests; 0 for one case per test")
 
+# Most of a test file's compile time goes to parsing JUCE and GoogleTest and instantiating their
+# templates: compiled in batches of eight files, a test program costs about a third. Files of a
+# batch share one translation unit, so file-level helpers need names of their own per program:
+# a new file shifts the batches after it. QVN_TEST_UNITY_BATCH_SIZE=0 compiles each program as
+# one batch; a program that builds so builds in any batching. A file that cannot share takes
+# the source property SKIP_UNITY_BUILD_INCLUSION.
+option(QVN_TEST_UNITY "Compile each test program's sources in batches" ON)
+set(QVN_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per batch; 0 puts a test program's sources in one batch")
+
 # qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest lists one by one, or in shards (QVN_TEST_SHARDS).
 # DISPLAY runs it on a virtual X server of its own (tools/display.sh).
 function(qvn_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ${QVN_TEST_UNITY} UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QVN_TEST_UNITY_BATCH_SIZE})
+    if(QVN_TEST_UNITY)
+        # A batch includes its files, and GCC takes a fixture in an anonymous namespace of an
+        # included file for one that a header shares between translation units.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PRIVATE qvn_test_main ${ARG_DEPENDS})
     if(NOT ARG_TIMEOUT)

@@ -2,6 +2,12 @@
 
 #include "common/RecordingGraphicsContext.h"
 
+/** The text of one code point, such as an icon of the symbol font. */
+inline juce::String glyph (int codePoint)
+{
+    return juce::String::charToString ((juce::juce_wchar) codePoint);
+}
+
 /** Every run of recorded glyphs that draws the text in one font, in drawing order: a text
     drawn twice (a shadow, then the text) gives two runs.
 */

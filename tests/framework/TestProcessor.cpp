@@ -1,16 +1,11 @@
 #include "TestProcessor.h"
 
+#include "common/MessageLoop.h"
 #include "framework/parameters/BooleanParameter.h"
 #include "framework/parameters/DecibelParameter.h"
 #include "framework/parameters/DiscreteParameter.h"
 
 #include <xmmintrin.h>
-
-namespace juce
-{
-// JUCE's own step of its message loop; the modal loops that would wrap it are compiled out.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int hostBlock = 100;
+constexpr double processingRate = 48000.0;
+constexpr int processingBlock = 100;
 
 /** Feeds a hosted plug-in a continuous stereo signal in host blocks and keeps what went in
     and what came out, frame by frame. */
@@ -50,7 +50,7 @@ struct Stream
     {
         while (numFrames > 0)
         {
-            const auto n = (int) juce::jmin ((juce::int64) hostBlock, numFrames);
+            const auto n = (int) juce::jmin ((juce::int64) processingBlock, numFrames);
             run (n);
             numFrames -= n;
         }
@@ -69,7 +69,7 @@ int engineLatency (int quality, double rate)
     return (int) engine.getLatencySamples();
 }
 
-const int bypassFadeFrames = (int) std::floor (sampleRate * 0.15 + 0.5);
+const int bypassFadeFrames = (int) std::floor (processingRate * 0.15 + 0.5);
 } // namespace
 
 using Processing = EachFormat;
@@ -95,19 +95,19 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepare (sampleRate, 512);
-    ASSERT_EQ (plugin->getLatencySamples(), engineLatency (1, sampleRate));
+    plugin->prepare (processingRate, 512);
+    ASSERT_EQ (plugin->getLatencySamples(), engineLatency (1, processingRate));
 
     // Stopped, the host learns of the new latency at once; the next prepare keeps it. This
     // comes before the first block: once a block has played, JUCE's VST3 wrapper holds a
     // parameter change back until the next block.
-    ASSERT_NE (engineLatency (0, sampleRate), engineLatency (1, sampleRate));
+    ASSERT_NE (engineLatency (0, processingRate), engineLatency (1, processingRate));
     plugin->release();
     ASSERT_TRUE (plugin->setParameterText (38, "Eco"));
-    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, sampleRate));
+    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, processingRate));
 
-    plugin->prepare (sampleRate, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, sampleRate));
+    plugin->prepare (processingRate, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (0, processingRate));
 
     // Running, the engine is prepared again between sub-blocks and the audio goes on; the host
     // has the new latency at its next prepare at the latest.
@@ -121,15 +121,15 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
             ASSERT_TRUE (std::isfinite (y));
 
     plugin->release();
-    plugin->prepare (sampleRate, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (1, sampleRate));
+    plugin->prepare (processingRate, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), engineLatency (1, processingRate));
 }
 
 TEST_P (Processing, HostBypassFadesToTheInputDelayedByTheLatency)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (processingRate, processingBlock);
     const auto latency = plugin->getLatencySamples();
 
     Stream stream (*plugin);
@@ -159,7 +159,7 @@ TEST_P (Processing, SilencesTheSubBlockThatHoldsBadSamples)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (processingRate, processingBlock);
     const auto latency = plugin->getLatencySamples();
 
     // Bypassed and settled, the output is the delayed input, so what the guard silences shows.
@@ -175,10 +175,10 @@ TEST_P (Processing, SilencesTheSubBlockThatHoldsBadSamples)
         block.setSample (0, 99, 100000.0f);
     };
 
-    stream.run (hostBlock, poke);
-    stream.runFrames (latency + hostBlock);
+    stream.run (processingBlock, poke);
+    stream.runFrames (latency + processingBlock);
 
-    for (int f = 0; f < hostBlock; ++f)
+    for (int f = 0; f < processingBlock; ++f)
     {
         const auto silenced = (f >= 32 && f < 64) || f >= 96;
         const auto t = (size_t) (blockStart + f + latency);
@@ -197,13 +197,13 @@ TEST_P (Processing, RecoversAfterBadInputWhileTheLatheRuns)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (processingRate, processingBlock);
 
     Stream stream (*plugin);
     stream.runFrames (9600);
 
     for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -100000.0f })
-        stream.run (hostBlock, [bad] (juce::AudioBuffer<float>& block)
+        stream.run (processingBlock, [bad] (juce::AudioBuffer<float>& block)
                     { block.setSample (0, 10, bad); });
 
     const auto after = stream.position;
@@ -238,9 +238,9 @@ TEST_P (Processing, NeverHandsTheHostSubnormalFloats)
         plugin->setParameterValue (index, 1.0f);
     }
 
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (processingRate, processingBlock);
     Stream stream (*plugin);
-    stream.runFrames (2 * (juce::int64) sampleRate);
+    stream.runFrames (2 * (juce::int64) processingRate);
 
     for (int c = 0; c < 2; ++c)
         for (size_t t = 0; t < stream.out[c].size(); ++t)

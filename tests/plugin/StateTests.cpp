@@ -4,24 +4,24 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double stateRate = 48000.0;
+constexpr int stateBlockSize = 256;
 
 juce::AudioBuffer<float> render (HostedPlugin& plugin, int numBlocks)
 {
-    plugin.prepare (sampleRate, blockSize);
-    juce::AudioBuffer<float> all (2, numBlocks * blockSize), block (2, blockSize);
+    plugin.prepare (stateRate, stateBlockSize);
+    juce::AudioBuffer<float> all (2, numBlocks * stateBlockSize), block (2, stateBlockSize);
 
     for (int b = 0; b < numBlocks; ++b)
     {
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (c, i, 0.3f * (float) std::sin (0.013 * (b * blockSize + i) * (c + 1)));
+            for (int i = 0; i < stateBlockSize; ++i)
+                block.setSample (c, i, 0.3f * (float) std::sin (0.013 * (b * stateBlockSize + i) * (c + 1)));
 
         plugin.process (block);
 
         for (int c = 0; c < 2; ++c)
-            all.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+            all.copyFrom (c, b * stateBlockSize, block, c, 0, stateBlockSize);
     }
 
     plugin.release();

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int hostBlock = 512;
+constexpr double timingRate = 48000.0;
+constexpr int timingBlock = 512;
 
 /** A parameter by display name, set from its display text (VST2 knows no ids). */
 struct Setting
@@ -30,11 +30,11 @@ void apply (HostedPlugin& plugin, const std::vector<Setting>& settings)
 std::vector<float> render (HostedPlugin& plugin, const std::vector<float>& input)
 {
     std::vector<float> output (input.size());
-    juce::AudioBuffer<float> block (2, hostBlock);
+    juce::AudioBuffer<float> block (2, timingBlock);
 
-    for (size_t start = 0; start < input.size(); start += hostBlock)
+    for (size_t start = 0; start < input.size(); start += timingBlock)
     {
-        const auto n = (int) std::min<size_t> (hostBlock, input.size() - start);
+        const auto n = (int) std::min<size_t> (timingBlock, input.size() - start);
         block.setSize (2, n, false, false, true);
 
         for (int c = 0; c < 2; ++c)
@@ -54,14 +54,14 @@ std::vector<float> render (HostedPlugin& plugin, const std::vector<float>& input
 int measureLag (HostedPlugin& plugin, bool offline, int maxLag)
 {
     plugin.setNonRealtime (offline);
-    plugin.prepare (sampleRate, hostBlock);
+    plugin.prepare (timingRate, timingBlock);
     const auto latency = plugin.getLatencySamples();
 
     constexpr int minLag = -64;
     juce::Random random (7);
     std::vector<std::pair<int, float>> clicks;
 
-    for (int at = (int) (0.5 * sampleRate); at < (int) (2.5 * sampleRate); at += 2400 + random.nextInt (1200))
+    for (int at = (int) (0.5 * timingRate); at < (int) (2.5 * timingRate); at += 2400 + random.nextInt (1200))
         clicks.emplace_back (at, random.nextBool() ? 0.25f : -0.25f);
 
     std::vector<float> input ((size_t) (clicks.back().first + latency + maxLag + 2000));
@@ -161,18 +161,18 @@ TEST_P (Timing, BypassToggledWhilePlayingDoesNotMoveTheProgramme)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     plugin->setNonRealtime (false);
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (timingRate, timingBlock);
     const auto bypass = plugin->findParameter ("Bypass");
     ASSERT_GE (bypass, 0);
 
     // 110.7 periods of the tone pass in the look-ahead's 0.9 s: a jump by it would step by
     // most of the tone's amplitude.
     constexpr double toneHz = 123.0;
-    const auto segment = (size_t) sampleRate;
+    const auto segment = (size_t) timingRate;
     std::vector<float> tone (4 * segment);
 
     for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.5f * (float) std::sin (2.0 * M_PI * toneHz * (double) i / sampleRate);
+        tone[i] = 0.5f * (float) std::sin (2.0 * M_PI * toneHz * (double) i / timingRate);
 
     std::vector<float> output;
 
@@ -186,7 +186,7 @@ TEST_P (Timing, BypassToggledWhilePlayingDoesNotMoveTheProgramme)
         output.insert (output.end(), out.begin(), out.end());
     }
 
-    const double toneStep = 0.5 * 2.0 * M_PI * toneHz / sampleRate;
+    const double toneStep = 0.5 * 2.0 * M_PI * toneHz / timingRate;
     double largestStep = 0.0;
 
     for (size_t i = segment / 2; i < output.size(); ++i)
@@ -219,14 +219,14 @@ TEST_P (Timing, LevelRecordsFollowTheReportedLatency)
     plugin->setPluginChunk (chunk);
     apply (*plugin, { { "Pickup Type", "Lathe: Input" }, { "Pitch Mode", "Variable Pitch" } });
     plugin->setNonRealtime (true);
-    plugin->prepare (sampleRate, hostBlock);
+    plugin->prepare (timingRate, timingBlock);
     const auto latency = plugin->getLatencySamples();
 
     // The render runs on by the latency, as a host flushes it.
-    std::vector<float> programme ((size_t) (12.0 * sampleRate) + (size_t) latency);
+    std::vector<float> programme ((size_t) (12.0 * timingRate) + (size_t) latency);
 
-    for (size_t i = 0; i < (size_t) (12.0 * sampleRate); ++i)
-        programme[i] = 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * (double) i / sampleRate);
+    for (size_t i = 0; i < (size_t) (12.0 * timingRate); ++i)
+        programme[i] = 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * (double) i / timingRate);
 
     render (*plugin, programme);
     plugin->release();

@@ -13,10 +13,10 @@ namespace
 {
 using Id = GuiDataId;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 32;
+constexpr double replayRate = 48000.0;
+constexpr int replayBlockSize = 32;
 constexpr int framesPerSecond = 100;
-constexpr int blocksPerTick = (int) sampleRate / framesPerSecond / blockSize; // 15
+constexpr int blocksPerTick = (int) replayRate / framesPerSecond / replayBlockSize; // 15
 
 /** The ids the editor's tick asks for on the lathe page, in its order. */
 std::vector<Id> requestedIds (bool hostSync, bool latheActive)
@@ -79,7 +79,7 @@ public:
 private:
     void run()
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, replayBlockSize);
         juce::MidiBuffer midi;
         const AllocationCounter counter;
 
@@ -92,11 +92,11 @@ private:
             }
 
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < replayBlockSize; ++i)
                     buffer.setSample (c, i, 0.3f * std::sin (0.01f * (float) (phase + i)));
 
-            phase += blockSize;
-            playHead.seconds = playHead.seconds.load() + blockSize / sampleRate;
+            phase += replayBlockSize;
+            playHead.seconds = playHead.seconds.load() + replayBlockSize / replayRate;
 
             auto& lock = processor.getCallbackLock();
             const auto endedBefore = channelCallsEnded.load();
@@ -154,13 +154,13 @@ TEST_P (EditorTickReplay, TwoThousandTicksAgainstSmallBlocksLeaveTheAudioThreadA
     const auto holder = GetParam();
     const Watchdog watchdog;
     TemporaryHome home;
-    MovablePlayHead playHead { sampleRate };
+    MovablePlayHead playHead { replayRate };
     QvnCorvantaVmAudioProcessor processor;
     auto& params = processor.getParamController();
 
     params.setParameterFromEditor (qualityIndex, 0.0f);
     processor.setPlayHead (&playHead);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.prepareToPlay (replayRate, replayBlockSize);
     processor.sendControl ((int) GuiControlId::addSide, 0.0);
     processor.sendControl ((int) GuiControlId::setSideRange, juce::Array<juce::var> { 0.0, 600.0 });
 

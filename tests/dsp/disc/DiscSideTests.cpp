@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double sideRate = 44100.0;
 
 SideCutParameters metricTwelveInch()
 {
@@ -27,7 +27,7 @@ SideCutParameters metricTwelveInch()
 std::unique_ptr<DiscSide> makeSide (double seconds)
 {
     auto side = std::make_unique<DiscSide>();
-    side->configure (0, (int64_t) (seconds * rate), 100.0 / 3.0, 0.5, rate);
+    side->configure (0, (int64_t) (seconds * sideRate), 100.0 / 3.0, 0.5, sideRate);
     side->setCutParameters (metricTwelveInch());
     return side;
 }
@@ -51,29 +51,29 @@ TEST (DiscSide, ConfigureKeepsWhatStillAppliesAndDropsOnlyWhatLeftTheSide)
 {
     auto side = makeSide (10.0);
     ASSERT_EQ (side->getBlockCount(), 1950);
-    collectRamp (*side, 0, (int64_t) (rate * 10));
+    collectRamp (*side, 0, (int64_t) (sideRate * 10));
     ASSERT_EQ (statisticsOf (*side).getDataBlockCount(), 1950);
 
     // Moving the side keeps its length and its statistics, which count from its start.
-    side->configure (44100, 44100 * 11, 100.0 / 3.0, 0.5, rate);
+    side->configure (44100, 44100 * 11, 100.0 / 3.0, 0.5, sideRate);
     EXPECT_EQ (statisticsOf (*side).getDataBlockCount(), 1950);
 
     // One block shorter drops the last block only.
-    side->configure (44100, 44100 * 11 - 227, 100.0 / 3.0, 0.5, rate);
+    side->configure (44100, 44100 * 11 - 227, 100.0 / 3.0, 0.5, sideRate);
     auto s = statisticsOf (*side);
     EXPECT_EQ (s.getBlockCount(), 1949);
     EXPECT_EQ (s.getDataBlockCount(), 1949);
     EXPECT_TRUE (s.hasData (1948));
 
     // A new length clears, an end at or before the start is an empty side.
-    side->configure (0, 44100 * 5, 100.0 / 3.0, 0.5, rate);
+    side->configure (0, 44100 * 5, 100.0 / 3.0, 0.5, sideRate);
     EXPECT_EQ (statisticsOf (*side).getDataBlockCount(), 0);
-    side->configure (0, -10, 100.0 / 3.0, 0.5, rate);
+    side->configure (0, -10, 100.0 / 3.0, 0.5, sideRate);
     EXPECT_EQ (side->getBlockCount(), 0);
 
-    EXPECT_EQ (side->configure (0, 10, 45.0, 0.25, rate), 0.5);
+    EXPECT_EQ (side->configure (0, 10, 45.0, 0.25, sideRate), 0.5);
     EXPECT_EQ (side->getRatio(), 0.25);
-    EXPECT_DOUBLE_EQ (side->getSamplesPerRevolution(), 60.0 / 45.0 * rate);
+    EXPECT_DOUBLE_EQ (side->getSamplesPerRevolution(), 60.0 / 45.0 * sideRate);
 
     // A side without a rate keeps its span at 0 when it gets one.
     DiscSide unrated;
@@ -86,7 +86,7 @@ TEST (DiscSide, ConfigureKeepsWhatStillAppliesAndDropsOnlyWhatLeftTheSide)
 TEST (DiscSide, CollectsWholeBlocksWithoutGaps)
 {
     auto side = makeSide (1.0);
-    const double c = rate / 195.0;
+    const double c = sideRate / 195.0;
 
     // From a jump into the middle of block 3 the collector waits for block 4.
     collectRamp (*side, 700, 2000);
@@ -102,7 +102,7 @@ TEST (DiscSide, CollectsWholeBlocksWithoutGaps)
         EXPECT_EQ (s.getRecord (k)[BlockRecord::maxMid], (float) (std::ceil ((k + 1) * c) - 1.0)) << "block " << k;
     }
 
-    EXPECT_EQ (s.getRecord (5)[BlockRecord::midRise], (float) rate);
+    EXPECT_EQ (s.getRecord (5)[BlockRecord::midRise], (float) sideRate);
 
     // A gap loses the blocks until a block starts at a frame that arrives; frames past the
     // end are ignored.
@@ -127,21 +127,21 @@ TEST (DiscSide, BlockFilteringCollectsWhatFrameFilteringCollects)
 
     for (auto* side : { byFrame.get(), byBlock.get() })
     {
-        side->configure (3000, (int64_t) (2.0 * rate), 100.0 / 3.0, 0.5, rate);
+        side->configure (3000, (int64_t) (2.0 * sideRate), 100.0 / 3.0, 0.5, sideRate);
         side->setCutParameters (metricTwelveInch());
     }
 
     const int counts[] { 32, 7, 1, 33, 32, 19 };
     int64_t position = 0;
 
-    for (int step = 0; position < (int64_t) (2.05 * rate); ++step)
+    for (int step = 0; position < (int64_t) (2.05 * sideRate); ++step)
     {
         const int count = counts[step % 6];
         StereoFrame frames[33], filtered[33];
 
         for (int i = 0; i < count; ++i)
         {
-            const double t = (double) (position + i) / rate;
+            const double t = (double) (position + i) / sideRate;
             frames[i] = { 0.3 * std::sin (2.0 * M_PI * 440.0 * t), 0.2 * std::sin (2.0 * M_PI * 97.0 * t) };
             byFrame->filterAndCollect (frames[i].left, frames[i].right, position + i);
         }
@@ -182,7 +182,7 @@ TEST (DiscSide, MarkersCoverTheirLengthInBlocks)
 
     side->setMarkers ({ 70.0 }, false);
     EXPECT_FALSE (side->isMarkerBlock (13650));
-    side->configure (0, (int64_t) (80 * rate), 100.0 / 3.0, 0.5, rate);
+    side->configure (0, (int64_t) (80 * sideRate), 100.0 / 3.0, 0.5, sideRate);
     EXPECT_TRUE (side->isMarkerBlock (13650));
 }
 
@@ -328,7 +328,7 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
                                  side->acquireModel();
                              } });
 
-    collectRamp (*side, 0, (int64_t) (120 * rate));
+    collectRamp (*side, 0, (int64_t) (120 * sideRate));
     collecting = false;
     refresh.join();
 
@@ -454,7 +454,7 @@ TEST (DiscSide, CopiesOfALongSideHoldExactlyWhatItHolds)
 TEST (DiscSide, PlayingAnywhereInALongSideAllocatesNothing)
 {
     auto side = makeSide (2 * 3600.0);
-    const double samplesPerBlock = rate / 195.0;
+    const double samplesPerBlock = sideRate / 195.0;
     const auto playAt = [&] (int block)
     {
         const auto p = (int64_t) std::ceil (block * samplesPerBlock);

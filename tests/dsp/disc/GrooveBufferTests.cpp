@@ -13,7 +13,7 @@ namespace
 using Mode = GrooveBuffer::Mode;
 
 // At 1000 frames per second 18 s of history is 18000 records and one revolution 1800.
-constexpr double rate = 1000.0;
+constexpr double bufferRate = 1000.0;
 
 /** Writes frames [from, to): the base radius is 1 m minus a micrometre per frame, the walls
     32.5 um either side, the traces the frame index. */
@@ -31,7 +31,7 @@ int64_t frameOf (const GrooveRecord& r)
     return (int64_t) std::llround ((1.0 - r.baseRadius) * 1.0e6);
 }
 
-std::unique_ptr<GrooveBuffer> makeBuffer (double sampleRate = rate)
+std::unique_ptr<GrooveBuffer> makeBuffer (double sampleRate = bufferRate)
 {
     auto buffer = std::make_unique<GrooveBuffer>();
     buffer->setSampleRate (sampleRate);
@@ -55,10 +55,10 @@ TEST (GrooveBuffer, SnapshotHoldsTheLastEighteenSecondsOldestFirst)
     EXPECT_EQ (snapshot->lastSampleIndex, 24999);
     EXPECT_EQ (snapshot->lateralTrace.front(), 7000.0f);
     EXPECT_EQ (snapshot->verticalTrace.back(), -24999.0f);
-    EXPECT_EQ (snapshot->sampleRate, rate);
+    EXPECT_EQ (snapshot->sampleRate, bufferRate);
 
     // Phases step by one revolution's share per frame.
-    const double spr = 60.0 / (100.0 / 3.0) * rate;
+    const double spr = 60.0 / (100.0 / 3.0) * bufferRate;
 
     for (size_t j = 1; j < snapshot->records.size(); ++j)
     {
@@ -349,7 +349,7 @@ TEST (GrooveBuffer, EachPhaseIsTheFractionOfItsRecordsRevolutions)
         cut (*buffer, c.from, c.to, c.mode);
 
         const auto snapshot = buffer->read();
-        const double spr = 60.0 / c.rpm * rate;
+        const double spr = 60.0 / c.rpm * bufferRate;
         const auto first = c.to - (int64_t) snapshot->validCount;
         ASSERT_EQ (snapshot->validCount, (uint64_t) std::min<int64_t> (c.to - c.from, 18000));
 

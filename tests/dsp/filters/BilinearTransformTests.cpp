@@ -1,3 +1,5 @@
+#include "Prewarping.h"
+
 #include "dsp/filters/AnalogSection.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -7,13 +9,6 @@
 
 namespace
 {
-// The prewarped bilinear transform maps fn' onto w = tan (pi fn') / tan (pi fn) rad/s of a
-// prototype whose unit frequency was placed on fn.
-double warped (double designFrequency, double evaluatedFrequency)
-{
-    return std::tan (M_PI * evaluatedFrequency) / std::tan (M_PI * designFrequency);
-}
-
 const double designFrequencies[] = { 0.001, 0.02, 0.1, 0.25, 0.4, 0.49 };
 const double evaluatedFrequencies[] = { 0.0, 0.0005, 0.01, 0.1, 0.2, 0.3, 0.45 };
 } // namespace

@@ -1,3 +1,5 @@
+#include "Prewarping.h"
+
 #include "dsp/filters/AnalogSection.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -8,12 +10,7 @@
 
 namespace
 {
-double warped (double designFrequency, double evaluatedFrequency)
-{
-    return std::tan (M_PI * evaluatedFrequency) / std::tan (M_PI * designFrequency);
-}
-
-const double evaluatedFrequencies[] = { 0.0, 0.001, 0.02, 0.1, 0.2, 0.3, 0.45, 0.499 };
+const double checkedFrequencies[] = { 0.0, 0.001, 0.02, 0.1, 0.2, 0.3, 0.45, 0.499 };
 } // namespace
 
 TEST (FilterDesign, SecondOrderDesignsMatchTheirAnaloguePrototypes)
@@ -53,7 +50,7 @@ TEST (FilterDesign, SecondOrderDesignsMatchTheirAnaloguePrototypes)
         {
             const auto digital = c.design (fn);
 
-            for (double f : evaluatedFrequencies)
+            for (double f : checkedFrequencies)
                 EXPECT_LT (std::abs (digital.response (f) - c.prototype.response (warped (fn, f))), 1.0e-9)
                     << c.name << " at fn " << fn << ", evaluated at " << f;
         }
@@ -64,7 +61,7 @@ TEST (FilterDesign, FirstOrderDesignsMatchTheirAnaloguePrototypes)
     const AnalogFirstOrder lowPass { 0.0, 1.0, 1.0, 1.0 }, highPass { 1.0, 0.0, 1.0, 1.0 };
 
     for (double fn : { 0.002, 0.05, 0.2, 0.4 })
-        for (double f : evaluatedFrequencies)
+        for (double f : checkedFrequencies)
         {
             EXPECT_LT (std::abs (onePoleLowPass (fn).response (f) - lowPass.response (warped (fn, f))), 1.0e-9) << fn << " " << f;
             EXPECT_LT (std::abs (firstOrderHighPass (fn).response (f) - highPass.response (warped (fn, f))), 1.0e-9) << fn << " " << f;

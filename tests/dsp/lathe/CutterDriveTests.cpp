@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double driveRate = 48000.0;
 
 /** Frames until the breaker trips, or -1 within the limit. */
 int framesToTrip (CutterDrive& drive, StereoFrame velocity, StereoFrame heldRms, int limit)
@@ -41,12 +41,12 @@ TEST (CutterDrive, CurrentRisesWithVelocityAndHoldsItsPeak)
 TEST (CutterDrive, HeadSettlesWhereHeatingMatchesCooling)
 {
     CutterDrive drive;
-    drive.prepare (rate);
+    drive.prepare (driveRate);
     const StereoFrame velocity { 0.1, 0.1 };
     const double current = cutterCurrent (0.1);
     const double target = 0.5 * 2.0 * current * current * 125.0;
 
-    for (int i = 0; i < (int) (8.0 * rate); ++i)
+    for (int i = 0; i < (int) (8.0 * driveRate); ++i)
         drive.update (velocity, {});
 
     drive.publish();
@@ -54,7 +54,7 @@ TEST (CutterDrive, HeadSettlesWhereHeatingMatchesCooling)
     EXPECT_FALSE (drive.isTripped()) << "the breaker is off";
 
     // Without current it relaxes towards the ambient 25 degrees with a time constant of 0.4 s.
-    for (int i = 0; i < (int) (0.4 * rate); ++i)
+    for (int i = 0; i < (int) (0.4 * driveRate); ++i)
         drive.update ({}, {});
 
     drive.publish();
@@ -71,12 +71,12 @@ TEST (CutterDrive, BreakerTripsThreeSecondsIntoAnOverload)
     for (const auto mode : { CutterDrive::BreakerMode::indication, CutterDrive::BreakerMode::action })
     {
         CutterDrive drive;
-        drive.prepare (rate);
+        drive.prepare (driveRate);
         drive.setBreakerMode (mode);
 
-        EXPECT_EQ (framesToTrip (drive, {}, { safe, safe }, (int) (10.0 * rate)), -1);
-        const auto frames = framesToTrip (drive, {}, { 0.0, overloaded }, (int) (10.0 * rate));
-        EXPECT_NEAR (frames / rate, 3.0, 0.01);
+        EXPECT_EQ (framesToTrip (drive, {}, { safe, safe }, (int) (10.0 * driveRate)), -1);
+        const auto frames = framesToTrip (drive, {}, { 0.0, overloaded }, (int) (10.0 * driveRate));
+        EXPECT_NEAR (frames / driveRate, 3.0, 0.01);
         EXPECT_EQ (drive.stopsTheCut(), mode == CutterDrive::BreakerMode::action);
 
         // It stays tripped until the reset command, which also cools the head.
@@ -93,15 +93,15 @@ TEST (CutterDrive, OverheatingTripsAnEnabledBreakerOnly)
     const StereoFrame hot { 2.0, 2.0 };
 
     CutterDrive off;
-    off.prepare (rate);
-    EXPECT_EQ (framesToTrip (off, hot, hot, (int) (5.0 * rate)), -1);
+    off.prepare (driveRate);
+    EXPECT_EQ (framesToTrip (off, hot, hot, (int) (5.0 * driveRate)), -1);
     off.publish();
     EXPECT_GT (off.getTemperature(), 200.0);
 
     CutterDrive enabled;
-    enabled.prepare (rate);
+    enabled.prepare (driveRate);
     enabled.setBreakerMode (CutterDrive::BreakerMode::indication);
-    const auto frames = framesToTrip (enabled, hot, {}, (int) (5.0 * rate));
+    const auto frames = framesToTrip (enabled, hot, {}, (int) (5.0 * driveRate));
     ASSERT_GT (frames, 0);
     enabled.publish();
     EXPECT_GT (enabled.getTemperature(), 200.0);

@@ -4,19 +4,19 @@
 
 namespace
 {
-constexpr double rate = 96000.0;
+constexpr double breakerRate = 96000.0;
 
 /** Seconds of a 1 kHz tone until the breaker trips, or -1 within the limit. */
 double secondsToTrip (LatheRig& rig, double dbfs, double limitSeconds)
 {
     const auto tone = rig.sine (1000.0, dbfs);
 
-    while (rig.position < limitSeconds * rate)
+    while (rig.position < limitSeconds * breakerRate)
     {
-        rig.feed (tone, 32 / rate);
+        rig.feed (tone, 32 / breakerRate);
 
         if (rig.lathe->isBreakerTripped())
-            return (double) rig.position / rate;
+            return (double) rig.position / breakerRate;
     }
 
     return -1.0;
@@ -35,7 +35,7 @@ TEST (CuttingLatheBreaker, TripsOnOverloadAfterThreeSecondsAndOnTemperature)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.dbfs);
-        LatheRig rig (rate, false);
+        LatheRig rig (breakerRate, false);
         rig.lathe->setBreakerMode (CutterDrive::BreakerMode::indication);
         const auto seconds = secondsToTrip (rig, c.dbfs, 10.0);
 
@@ -53,7 +53,7 @@ TEST (CuttingLatheBreaker, IndicationLeavesTheSoundAlone)
     for (int indication = 0; indication < 2; ++indication)
     {
         // Without its noise the pickup plays the same groove the same way in both lathes.
-        LatheRig rig (rate, false);
+        LatheRig rig (breakerRate, false);
         rig.lathe->getPickup().setNoise (false, 1.0);
         rig.lathe->setBreakerMode (indication == 1 ? CutterDrive::BreakerMode::indication : CutterDrive::BreakerMode::off);
         outputs[indication] = rig.feed (rig.sine (1000.0, +12.0), 0.5);
@@ -65,16 +65,16 @@ TEST (CuttingLatheBreaker, IndicationLeavesTheSoundAlone)
 
 TEST (CuttingLatheBreaker, ActionSilencesFromTheNextFrameUntilReset)
 {
-    LatheRig rig (rate, false);
+    LatheRig rig (breakerRate, false);
     rig.lathe->setBreakerMode (CutterDrive::BreakerMode::action);
     const auto tone = rig.sine (1000.0, +12.0);
     std::vector<StereoFrame> output;
 
     while (! rig.lathe->isBreakerTripped())
     {
-        const auto block = rig.feed (tone, 32 / rate);
+        const auto block = rig.feed (tone, 32 / breakerRate);
         output.insert (output.end(), block.begin(), block.end());
-        ASSERT_LT (rig.position, rate);
+        ASSERT_LT (rig.position, breakerRate);
     }
 
     // The block that tripped ends in silence that starts inside it, after sound.

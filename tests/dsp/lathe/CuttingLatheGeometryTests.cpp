@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double geometryRate = 48000.0;
 } // namespace
 
 // A vertical excursion makes the groove deeper ahead of it, so that it is never narrower
@@ -15,15 +15,15 @@ constexpr double rate = 48000.0;
 TEST (GroovePlacement, VerticalExcursionDeepensTheGrooveToTheMinimumWidth)
 {
     GroovePlacement placement;
-    placement.reserve (rate);
-    placement.prepare (rate, 33.333333333333336);
+    placement.reserve (geometryRate);
+    placement.prepare (geometryRate, 33.333333333333336);
     const SideCutParameters normal;
     placement.startNewCut (normal);
 
     bool inMarker[32] {};
     double halfWidth[32], radius[32];
 
-    for (int block = 0; block < (int) (2.0 * rate) / 32; ++block)
+    for (int block = 0; block < (int) (2.0 * geometryRate) / 32; ++block)
     {
         StereoFrame excursion[32];
         std::fill (excursion, excursion + 32, StereoFrame { 20e-6, -20e-6 });
@@ -46,7 +46,7 @@ TEST (CuttingLatheGeometry, SilenceInVariablePitchAdvancesByWidthAndLand)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "deep " << c.deep << ", free-running " << c.freeRunning);
-        LatheRig rig (rate, true, c.freeRunning);
+        LatheRig rig (geometryRate, true, c.freeRunning);
 
         if (c.deep)
             rig.setCut (LatheRig::deepMetric());
@@ -68,8 +68,8 @@ TEST (CuttingLatheGeometry, LateralExcursionBeyondHalfAMillimetreIsClipped)
     {
         const double peakMetres = i == 0 ? 0.3e-3 : 0.6e-3;
         // The lathe's own estimate: with "Lathe: Input" no pickup adds its share.
-        LatheRig rig (rate, false);
-        rig.lathe->setPickupType (PickupType::latheInput, 1234, rate);
+        LatheRig rig (geometryRate, false);
+        rig.lathe->setPickupType (PickupType::latheInput, 1234, geometryRate);
         rig.feed (rig.sine (20.0, 20.0 * std::log10 (peakMetres / metresPerUnit)), 3.0);
         distortion[i] = rig.lathe->getDistortion();
     }
@@ -80,18 +80,18 @@ TEST (CuttingLatheGeometry, LateralExcursionBeyondHalfAMillimetreIsClipped)
 
 TEST (CuttingLatheGeometry, AJumpOfFourThousandNinetySixSamplesSeeks)
 {
-    LatheRig rig (rate, true);
+    LatheRig rig (geometryRate, true);
     rig.feedSilence (4.0);
     ASSERT_NEAR (rig.lathe->getCurrentPitch(), 77.5e-6, 1e-12);
 
     // Without a placement model the look-back groove steps in by a thousandth of the 93.1 mm
     // band a revolution: a seek shows as that pitch.
     rig.position += 4095;
-    rig.feedSilence (32 / rate);
+    rig.feedSilence (32 / geometryRate);
     EXPECT_NEAR (rig.lathe->getCurrentPitch(), 77.5e-6, 1e-12) << "a jump of 4095 samples plays on";
 
     rig.position += 4096;
-    rig.feedSilence (32 / rate);
+    rig.feedSilence (32 / geometryRate);
     EXPECT_NEAR (rig.lathe->getCurrentPitch(), 93.1e-6, 1e-12) << "a jump of 4096 samples seeks";
 }
 
@@ -108,7 +108,7 @@ TEST (CuttingLatheGeometry, FreeRunningSilenceEstimatesCapacityAndConsumption)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "deep " << c.deep << ", fixed " << c.fixedPitch);
-        LatheRig rig (rate, ! c.fixedPitch, true);
+        LatheRig rig (geometryRate, ! c.fixedPitch, true);
 
         if (c.deep)
             rig.setCut (LatheRig::deepMetric());
@@ -126,11 +126,11 @@ TEST (CuttingLatheGeometry, FreeRunningSilenceEstimatesCapacityAndConsumption)
         EXPECT_LT (rig.lathe->getRotation(), 1.0);
 
         // The band from the outer radius in to 0.1 m takes its share of the capacity.
-        const double seconds = rig.lathe->getCutProgress() / rate;
+        const double seconds = rig.lathe->getCutProgress() / geometryRate;
         EXPECT_NEAR (seconds, c.capacitySeconds * (0.1463 - 0.1) / (0.1463 - 0.0532), 0.5);
     }
 
-    LatheRig following (rate, true);
+    LatheRig following (geometryRate, true);
     following.feedSilence (2.0);
     EXPECT_EQ (following.lathe->getCapacityTime(), 0.0) << "only a free-running cut estimates";
     EXPECT_EQ (following.lathe->getCutProgress(), 0.0);
@@ -149,11 +149,11 @@ TEST (CuttingLatheGeometry, CapturedSilenceHasTheRestWidthAndTheLand)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.variablePitch ? "variable pitch" : "fixed pitch");
-        LatheRig rig (rate, c.variablePitch);
+        LatheRig rig (geometryRate, c.variablePitch);
         rig.feedSilence (4.0);
 
         const auto snapshot = rig.lathe->getGrooveBuffer().read();
-        ASSERT_GT (snapshot->validCount, (uint64_t) (2.0 * rate));
+        ASSERT_GT (snapshot->validCount, (uint64_t) (2.0 * geometryRate));
         snapshot->computeStatistics();
         const auto& extremes = snapshot->extremes;
 
@@ -166,7 +166,7 @@ TEST (CuttingLatheGeometry, CapturedSilenceHasTheRestWidthAndTheLand)
 // Switching the capture off pauses the record: nothing new arrives.
 TEST (CuttingLatheGeometry, CaptureFollowsItsSwitch)
 {
-    LatheRig rig (rate, false);
+    LatheRig rig (geometryRate, false);
     rig.feedSilence (0.5);
     const auto captured = rig.lathe->getGrooveBuffer().getValidCount();
     ASSERT_GT (captured, 0u);
@@ -184,12 +184,12 @@ TEST (CuttingLatheGeometry, CaptureFollowsItsSwitch)
 // where the host was, onto the groove the side's placement lays out there.
 TEST (CuttingLatheGeometry, SwitchingTheSyncRestartsOrSeeks)
 {
-    LatheRig rig (rate, true);
+    LatheRig rig (geometryRate, true);
     rig.feedSilence (2.0);
     ASSERT_EQ (rig.lathe->getLookAheadFill(), 1.0);
 
     rig.lathe->setFreeRunning (true);
-    rig.feedSilence (32 / rate);
+    rig.feedSilence (32 / geometryRate);
     EXPECT_LT (rig.lathe->getLookAheadFill(), 0.001) << "a new cut from the lead-in";
     rig.feedSilence (4.0);
     EXPECT_GT (rig.lathe->getCapacityTime(), 0.0);
@@ -198,6 +198,6 @@ TEST (CuttingLatheGeometry, SwitchingTheSyncRestartsOrSeeks)
     EXPECT_EQ (rig.lathe->getCapacityTime(), 0.0) << "only a free-running cut estimates";
     EXPECT_EQ (rig.lathe->getConsumption(), 0.0);
     EXPECT_EQ (rig.lathe->getCutProgress(), 0.0);
-    rig.feedSilence (32 / rate);
+    rig.feedSilence (32 / geometryRate);
     EXPECT_NEAR (rig.lathe->getCurrentPitch(), 93.1e-6, 1e-12) << "the look-back groove of a side without a model";
 }

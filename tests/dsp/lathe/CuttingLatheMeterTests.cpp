@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double rate = 96000.0;
+constexpr double latheMeterRate = 96000.0;
 } // namespace
 
 // A 1 kHz sine at -6 dBFS is cut at a peak velocity of 7 cm/s: the meters read the cutter's
@@ -43,7 +43,7 @@ TEST (CuttingLatheMeters, CorrelationOfMonoAndAntiphase)
 {
     for (const bool antiphase : { false, true })
     {
-        LatheRig rig (rate, false);
+        LatheRig rig (latheMeterRate, false);
         rig.feed (rig.sine (440.0, -12.0, antiphase), 0.5);
         EXPECT_NEAR (InputMeters::correlationOf (rig.lathe->getCorrelation()), antiphase ? -1.0 : 1.0, 1e-9);
     }
@@ -60,7 +60,7 @@ TEST (CuttingLatheMeters, PeakWidthAndStop)
     for (const bool antiphase : { false, true })
     {
         SCOPED_TRACE (antiphase ? "antiphase" : "mono");
-        LatheRig rig (rate, true);
+        LatheRig rig (latheMeterRate, true);
         rig.feed (rig.sine (1000.0, -6.0, antiphase), 2.0);
         auto& lathe = *rig.lathe;
 
@@ -91,13 +91,13 @@ TEST (CuttingLatheMeters, PeakWidthAndStop)
 // Variable pitch looks half a revolution ahead (0.9 s at 33 1/3 RPM); fixed pitch does not.
 TEST (CuttingLatheMeters, LookAheadFill)
 {
-    LatheRig variable (rate, true);
+    LatheRig variable (latheMeterRate, true);
     EXPECT_EQ (variable.lathe->getLookAheadFill(), 0.0);
     variable.feedSilence (0.45);
     EXPECT_NEAR (variable.lathe->getLookAheadFill(), 0.5, 0.001);
     variable.feedSilence (0.5);
     EXPECT_EQ (variable.lathe->getLookAheadFill(), 1.0);
 
-    LatheRig fixed (rate, false);
+    LatheRig fixed (latheMeterRate, false);
     EXPECT_EQ (fixed.lathe->getLookAheadFill(), 1.0);
 }

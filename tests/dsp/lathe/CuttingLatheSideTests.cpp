@@ -4,21 +4,21 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double latheSideRate = 48000.0;
 } // namespace
 
 // While the host plays through the side, its blocks are collected, once the samplers' lead
 // and then 0.3 s of side filter settling have passed.
 TEST (CuttingLatheSide, CollectsBlockStatisticsAfterTheLeadAndTheSettling)
 {
-    LatheRig rig (rate, false);
+    LatheRig rig (latheSideRate, false);
     const uint32_t lead = 960; // 20 ms
     rig.lathe->setSettleCounts (lead, lead);
     rig.lathe->reset();
 
     const auto tone = rig.sine (1000.0, -6.0);
 
-    for (int64_t start = 0; start < (int64_t) (2.0 * rate); start += 32)
+    for (int64_t start = 0; start < (int64_t) (2.0 * latheSideRate); start += 32)
     {
         StereoBlock block;
         block.count = 32;
@@ -33,7 +33,7 @@ TEST (CuttingLatheSide, CollectsBlockStatisticsAfterTheLeadAndTheSettling)
     rig.lathe->getSide (0).copyStatisticsInto (statistics);
 
     // The first frame collected is at 0.32 s, inside block 62; collecting starts with the next.
-    const auto firstBlock = (int64_t) std::ceil ((lead / rate + 0.3) * 195.0);
+    const auto firstBlock = (int64_t) std::ceil ((lead / latheSideRate + 0.3) * 195.0);
     EXPECT_FALSE (statistics.hasData (firstBlock - 1));
     EXPECT_TRUE (statistics.hasData (firstBlock));
     EXPECT_TRUE (statistics.hasData (380));
@@ -44,9 +44,9 @@ TEST (CuttingLatheSide, CollectsBlockStatisticsAfterTheLeadAndTheSettling)
 // marker pitch 1 s into the side, not 1 s into the project.
 TEST (CuttingLatheSide, MarkerBlocksCountFromTheSidesStart)
 {
-    LatheRig rig (rate, false);
-    const auto start = (int64_t) (10.0 * rate);
-    rig.lathe->setActiveSideRange (start, start + (int64_t) (60.0 * rate), 100.0 / 3.0, 0.5, rate);
+    LatheRig rig (latheSideRate, false);
+    const auto start = (int64_t) (10.0 * latheSideRate);
+    rig.lathe->setActiveSideRange (start, start + (int64_t) (60.0 * latheSideRate), 100.0 / 3.0, 0.5, latheSideRate);
     rig.lathe->getSide (0).setMarkers ({ 1.0 }, true);
 
     rig.position = start;

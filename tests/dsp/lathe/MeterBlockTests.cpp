@@ -13,8 +13,8 @@
 // they publish must be what the one-frame forms publish, to the bit, whatever the block length.
 namespace
 {
-constexpr double rate = 192000.0;
-const int blockLengths[] { 32, 1, 33, 7, 64, 32, 5 };
+constexpr double blockRate = 192000.0;
+const int meterBlockLengths[] { 32, 1, 33, 7, 64, 32, 5 };
 
 std::vector<StereoFrame> noise (std::mt19937& random, int count, double scale)
 {
@@ -39,7 +39,7 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
     // The block form runs its four lanes side by side where the processor has AVX2, meter by
     // meter otherwise; both must read what the frame form reads. At the low rate the
     // correlation window (0.4 s) wraps and rebuilds its sums many times over the blocks.
-    for (const auto& [meterRate, narrow] : { std::pair { rate, false }, std::pair { rate, true }, std::pair { 1000.0, false }, std::pair { 1000.0, true } })
+    for (const auto& [meterRate, narrow] : { std::pair { blockRate, false }, std::pair { blockRate, true }, std::pair { 1000.0, false }, std::pair { 1000.0, true } })
     {
         InputMeters byFrame, byBlock;
         EXPECT_EQ (byBlock.usesWideVectors(), processorHasWideVectors());
@@ -57,7 +57,7 @@ TEST (LatheMeterBlocks, InputMetersReadWhatTheFrameFormReads)
 
         for (int round = 0; round < 200; ++round)
         {
-            for (const int count : blockLengths)
+            for (const int count : meterBlockLengths)
             {
                 // Loud and near-silent blocks, so the peak meter attacks and releases and the
                 // correlation floor is met.
@@ -113,11 +113,11 @@ TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
         }
 
         for (auto* meter : { &meterByFrame, &meterByBlock })
-            meter->prepare (rate);
+            meter->prepare (blockRate);
 
         for (auto* drive : { &driveByFrame, &driveByBlock })
         {
-            drive->prepare (rate);
+            drive->prepare (blockRate);
             drive->setBreakerMode (c.mode);
         }
 
@@ -128,7 +128,7 @@ TEST (LatheMeterBlocks, VelocityMeterAndDriveGiveWhatTheFrameFormsGive)
         // the rest of it.
         for (int round = 0; round < 400 && ! tripped; ++round)
         {
-            for (const int count : blockLengths)
+            for (const int count : meterBlockLengths)
             {
                 const auto excursion = noise (random, count, 1.0e-7 * (1.0 + round));
                 std::vector<VelocityMeter::Frame> measured ((size_t) count);

@@ -6,8 +6,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr int seed = 1246;
+constexpr int cartridgeSeed = 1246;
 
 double magnitudeDb (const MonoCascade& cascade, double frequencyHz, double rate)
 {
@@ -18,9 +17,9 @@ double magnitudeDb (const MonoCascade& cascade, double frequencyHz, double rate)
 TEST (CartridgeResponse, OtherTypesLeaveBothCoilsAtFortyFiveDegrees)
 {
     CartridgeResponse cartridge;
-    cartridge.design (PickupType::latheFeedback, seed, 96000.0, 1.0);
-    EXPECT_NEAR (cartridge.getAngleA(), pi / 4.0, 1e-15);
-    EXPECT_NEAR (cartridge.getAngleB(), pi / 4.0, 1e-15);
+    cartridge.design (PickupType::latheFeedback, cartridgeSeed, 96000.0, 1.0);
+    EXPECT_NEAR (cartridge.getAngleA(), M_PI / 4.0, 1e-15);
+    EXPECT_NEAR (cartridge.getAngleB(), M_PI / 4.0, 1e-15);
 
     const auto out = cartridge.process ({ 0.3, -0.2 });
     EXPECT_NEAR (out.left, 0.3, 1e-15);
@@ -33,11 +32,11 @@ TEST (CartridgeResponse, EveryPickupIsLevelledToTheReferenceLoudness)
         for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
         {
             CartridgeResponse cartridge;
-            cartridge.design (type, seed, rate, 1.0);
+            cartridge.design (type, cartridgeSeed, rate, 1.0);
             EXPECT_NEAR (cartridge.measureLateralLoudness(), 1.0, 1e-10) << (int) type << " at " << rate;
 
             // The coils sit near 45 degrees and leak a little of one channel into the other.
-            EXPECT_NEAR (cartridge.getAngleA(), pi / 4.0, 0.1);
+            EXPECT_NEAR (cartridge.getAngleA(), M_PI / 4.0, 0.1);
             EXPECT_NE (cartridge.getAngleA(), cartridge.getAngleB());
         }
 }
@@ -50,8 +49,8 @@ TEST (CartridgeResponse, SpeedMovesEverySectionFrequency)
     for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi })
     {
         CartridgeResponse slow, fast;
-        slow.design (type, seed, rate, 1.0);
-        fast.design (type, seed, rate, o);
+        slow.design (type, cartridgeSeed, rate, 1.0);
+        fast.design (type, cartridgeSeed, rate, o);
 
         // Levelling moves the whole response by a constant; the shape moves along by o.
         const double offset = magnitudeDb (fast.getLateral(), 1000.0 * o, rate) - magnitudeDb (slow.getLateral(), 1000.0, rate);
@@ -69,7 +68,7 @@ TEST (CartridgeResponse, SpeedMovesEverySectionFrequency)
 TEST (CartridgeResponse, AResonanceBeyondTheBandLeavesThePathOpen)
 {
     CartridgeResponse cartridge;
-    cartridge.design (PickupType::club, seed, 44100.0, std::sqrt (45.0 / (100.0 / 3.0)));
+    cartridge.design (PickupType::club, cartridgeSeed, 44100.0, std::sqrt (45.0 / (100.0 / 3.0)));
     EXPECT_GT (magnitudeDb (cartridge.getLateral(), 1000.0, 44100.0), -3.0);
     EXPECT_TRUE (cartridge.getLateral()[0].isIdentity());
 }
@@ -85,8 +84,8 @@ TEST (CartridgeResponse, BlocksGiveWhatFramesGive)
         for (const auto type : { PickupType::hifi, PickupType::club, PickupType::midfi, PickupType::latheFeedback })
         {
             CartridgeResponse frames, blocks;
-            frames.design (type, seed, rate, 1.0);
-            blocks.design (type, seed, rate, 1.0);
+            frames.design (type, cartridgeSeed, rate, 1.0);
+            blocks.design (type, cartridgeSeed, rate, 1.0);
 
             if (narrow)
                 blocks.useNarrowVectors();
@@ -124,8 +123,8 @@ TEST (CartridgeResponse, BlocksFollowFramesThroughARedesignThatAddsSections)
         for (const auto& change : changes)
         {
             CartridgeResponse frames, blocks;
-            frames.design (change[0], seed, rate, 1.0);
-            blocks.design (change[0], seed, rate, 1.0);
+            frames.design (change[0], cartridgeSeed, rate, 1.0);
+            blocks.design (change[0], cartridgeSeed, rate, 1.0);
 
             if (narrow)
                 blocks.useNarrowVectors();
@@ -136,8 +135,8 @@ TEST (CartridgeResponse, BlocksFollowFramesThroughARedesignThatAddsSections)
             {
                 if (n == 53)
                 {
-                    frames.design (change[1], seed, rate, 1.0);
-                    blocks.design (change[1], seed, rate, 1.0);
+                    frames.design (change[1], cartridgeSeed, rate, 1.0);
+                    blocks.design (change[1], cartridgeSeed, rate, 1.0);
                 }
 
                 StereoFrame input[33], block[33];

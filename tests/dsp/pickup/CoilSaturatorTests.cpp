@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 struct Curve
 {
@@ -19,12 +18,12 @@ struct Curve
 
 // The six coils: Hifi, Club and Midfi, left and right.
 const Curve curves[] {
-    { 1000.0 * pi / 0.8, -0.01 },
-    { 1000.0 * pi / 0.65, 0.0095 },
-    { 1000.0 * pi / decibelsToGain (9.0), -0.01 },
-    { 1000.0 * pi / (0.85 * decibelsToGain (9.0)), 0.01 },
-    { 1000.0 * pi / (0.525 * decibelsToGain (14.0)), -0.01 },
-    { 1000.0 * pi / (0.725 * decibelsToGain (14.0)), 0.003 },
+    { 1000.0 * M_PI / 0.8, -0.01 },
+    { 1000.0 * M_PI / 0.65, 0.0095 },
+    { 1000.0 * M_PI / decibelsToGain (9.0), -0.01 },
+    { 1000.0 * M_PI / (0.85 * decibelsToGain (9.0)), 0.01 },
+    { 1000.0 * M_PI / (0.525 * decibelsToGain (14.0)), -0.01 },
+    { 1000.0 * M_PI / (0.725 * decibelsToGain (14.0)), 0.003 },
 };
 } // namespace
 
@@ -108,7 +107,7 @@ TEST (CoilSaturator, PairedBlocksSaturateWhatSingleSamplesSaturate)
 
         // Far past the knee at the peaks.
         const auto input = [] (int n, size_t lane)
-        { return 4e-3 * std::sin (2.0 * pi * n / (500.0 + 130.0 * (double) lane)); };
+        { return 4e-3 * std::sin (2.0 * M_PI * n / (500.0 + 130.0 * (double) lane)); };
         std::vector<StereoFrame> frames (samples);
 
         for (int n = 0; n < samples; ++n)
@@ -162,7 +161,7 @@ TEST (CoilSaturator, ServoSurvivesABurstFarBeyondAnyGrooveAndANaN)
 
             for (int n = 0; n < 3 * (int) rate; ++n)
             {
-                const double x = 1e-5 * std::sin (2.0 * pi * 440.0 * n / rate);
+                const double x = 1e-5 * std::sin (2.0 * M_PI * 440.0 * n / rate);
                 out = coil.process (x);
                 expected = undisturbed.process (x);
                 ASSERT_TRUE (std::isfinite (out)) << c.name << " " << curve.scale << " " << n;

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 // Sample indices at which a generator starts an event: the countdown jumps up instead of
 // counting down.
@@ -51,7 +50,7 @@ private:
 };
 
 // Block lengths that cross the block forms' inner passes; the loops cycle through them.
-constexpr int blockLengths[] { 1, 7, 33, 64, 65, 200, 2 };
+constexpr int defectBlockLengths[] { 1, 7, 33, 64, 65, 200, 2 };
 
 // Runs a block form over frames in blocks of the lengths above next to the per-frame form, and
 // expects the same frames to the rounding of another order of operations.
@@ -64,7 +63,7 @@ void expectBlocksMatchFrames (int frames, Block&& block, PerFrame&& perFrame)
 
     for (int start = 0, b = 0; start < frames; ++b)
     {
-        const int n = std::min (blockLengths[(size_t) b % std::size (blockLengths)], frames - start);
+        const int n = std::min (defectBlockLengths[(size_t) b % std::size (defectBlockLengths)], frames - start);
         block (start, blockOut.data(), n);
 
         for (int i = 0; i < n; ++i)
@@ -92,9 +91,9 @@ void expectBlocksMatchFrames (int frames, Block&& block, PerFrame&& perFrame)
 StereoFrame wallsAt (int n, double rate) noexcept
 {
     const double t = n / rate;
-    const double loud = t > 0.25 ? -1.5e-5 * std::sin (2.0 * pi * 3000.0 * t) : 0.0;
-    return { 2e-5 * std::sin (2.0 * pi * 440.0 * t) + 2e-7 * std::sin (2.0 * pi * 17000.0 * t),
-             3e-6 * std::sin (2.0 * pi * 150.0 * t) + loud };
+    const double loud = t > 0.25 ? -1.5e-5 * std::sin (2.0 * M_PI * 3000.0 * t) : 0.0;
+    return { 2e-5 * std::sin (2.0 * M_PI * 440.0 * t) + 2e-7 * std::sin (2.0 * M_PI * 17000.0 * t),
+             3e-6 * std::sin (2.0 * M_PI * 150.0 * t) + loud };
 }
 } // namespace
 
@@ -254,7 +253,7 @@ TEST (WearGenerator, AmountZeroLeavesTheWall)
     wear.reset();
 
     for (int n = 0; n < 50000; ++n)
-        ASSERT_EQ (wear.process (3e-5 * std::sin (2.0 * pi * 3000.0 * n / 88200.0)), 0.0);
+        ASSERT_EQ (wear.process (3e-5 * std::sin (2.0 * M_PI * 3000.0 * n / 88200.0)), 0.0);
 }
 
 TEST (WearGenerator, OnlyTheRightWallIsSmoothed)
@@ -275,7 +274,7 @@ TEST (WearGenerator, OnlyTheRightWallIsSmoothed)
 
     for (int n = 0; n < 44100; ++n)
     {
-        const double wall = 1e-5 * std::sin (2.0 * pi * 50.0 * n / rate);
+        const double wall = 1e-5 * std::sin (2.0 * M_PI * 50.0 * n / rate);
         const double l = left.process (wall);
         const double r = right.process (wall);
         ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
@@ -300,7 +299,7 @@ TEST (WearGenerator, HardAccelerationScrapes)
     for (int n = 0; n < 88200; ++n)
     {
         const double t = n / rate;
-        const double wall = n < 44100 ? 1e-6 * std::sin (2.0 * pi * 100.0 * t) : 3e-5 * std::sin (2.0 * pi * 8000.0 * t);
+        const double wall = n < 44100 ? 1e-6 * std::sin (2.0 * M_PI * 100.0 * t) : 3e-5 * std::sin (2.0 * M_PI * 8000.0 * t);
         const double out = wear.process (wall);
         (n < 44100 ? gentle : hard) += out * out;
     }

@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 struct RateCase
 {
@@ -55,8 +54,8 @@ TEST (GrooveTracer, TinyTipDelaysABandLimitedGrooveByTheLatency)
 
         for (int n = 0; n < frames; ++n)
         {
-            left[(size_t) n] = 1e-5 * std::sin (2.0 * pi * 0.03 * n);
-            right[(size_t) n] = -2e-5 + 0.7e-5 * std::cos (2.0 * pi * 0.011 * n);
+            left[(size_t) n] = 1e-5 * std::sin (2.0 * M_PI * 0.03 * n);
+            right[(size_t) n] = -2e-5 + 0.7e-5 * std::cos (2.0 * M_PI * 0.011 * n);
             const auto out = tracer.trace (left[(size_t) n], right[(size_t) n], 0.1);
 
             if (n > 400)
@@ -93,7 +92,7 @@ TEST (GrooveTracer, GroovesInsideTheInnermostRadiusUseItsGeometry)
 
     for (int n = 0; n < 4000; ++n)
     {
-        const double wall = 2e-5 * std::sin (2.0 * pi * 0.02 * n);
+        const double wall = 2e-5 * std::sin (2.0 * M_PI * 0.02 * n);
         const auto a = inside.trace (wall - 3e-5, wall + 3e-5, 0.03);
         const auto b = innermost.trace (wall - 3e-5, wall + 3e-5, WallTracer::innermostRadius);
         ASSERT_EQ (a, b) << n;
@@ -108,9 +107,9 @@ TEST (GrooveTracer, TrackingErrorStaysWithinSixDegrees)
     };
 
     // The three pickups' arms, and one whose automatic error would leave the range.
-    for (const auto& arm : { Arm { 0.305, 0.305 - std::sqrt (0.0857), std::asin (0.2945901639344262) * 180.0 / pi },
+    for (const auto& arm : { Arm { 0.305, 0.305 - std::sqrt (0.0857), std::asin (0.2945901639344262) * 180.0 / M_PI },
                              Arm { 0.23, 0.015, 22.0 },
-                             Arm { 0.23, 0.23 - std::sqrt (0.23 * 0.23 - 0.00819698), std::asin (0.09345 / 0.23) * 180.0 / pi },
+                             Arm { 0.23, 0.23 - std::sqrt (0.23 * 0.23 - 0.00819698), std::asin (0.09345 / 0.23) * 180.0 / M_PI },
                              Arm { 0.22, 0.03, 5.0 } })
     {
         GrooveTracer tracer;
@@ -138,7 +137,7 @@ TEST (GrooveTracer, ClubAndMidfiWallsHaveDifferentAccelerationLimits)
 {
     GrooveTracer tracer;
     tracer.setAccelerationLimits (7e-5, 315.0, 0.8);
-    const double omega = 2.0 * pi * 315.0;
+    const double omega = 2.0 * M_PI * 315.0;
     EXPECT_DOUBLE_EQ (tracer.getLeft().getAccelerationLimit(), omega * omega * 7e-5 * 0.8);
     EXPECT_DOUBLE_EQ (tracer.getLeft().getAccelerationLimit() / tracer.getRight().getAccelerationLimit(), 0.64);
 }
@@ -257,7 +256,7 @@ TEST (WallTracer, VectorSearchesAndPairedWallsTraceWhatThePlainSearchTraces)
                 const size_t phase = (n + (c.staggered ? 5000 * w : 0)) % 10000;
                 seed = seed * 1664525u + 1013904223u;
                 const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 2e-7;
-                walls[w][n] = 2e-5 * std::sin (2.0 * pi * (700.0 + 300.0 * (double) w) * t) + 4e-6 * std::sin (2.0 * pi * 9100.0 * t) + noise;
+                walls[w][n] = 2e-5 * std::sin (2.0 * M_PI * (700.0 + 300.0 * (double) w) * t) + 4e-6 * std::sin (2.0 * M_PI * 9100.0 * t) + noise;
 
                 if (phase < 2000)
                     walls[w][n] = 0.0;
@@ -336,7 +335,7 @@ TEST (WallTracer, MidSideTracingWritesHalfSumAndHalfDifference)
     {
         const double t = (double) n / 192000.0;
         const double step = n % 1000 < 300 ? 1e-3 : 0.0;
-        walls[n] = { 2e-5 * std::sin (2.0 * pi * 700.0 * t) + step, 1e-5 * std::sin (2.0 * pi * 3100.0 * t) - step };
+        walls[n] = { 2e-5 * std::sin (2.0 * M_PI * 700.0 * t) + step, 1e-5 * std::sin (2.0 * M_PI * 3100.0 * t) - step };
     }
 
     for (const double tip : { 1.3e-5, 1e-7 })
@@ -391,7 +390,7 @@ TEST (GrooveTracer, BlocksTraceWhatSingleFramesTrace)
         for (size_t n = 0; n < frames; ++n)
         {
             const double t = (double) n / rate;
-            walls[n] = { 2e-5 * std::sin (2.0 * pi * 900.0 * t) - 3e-5, 1e-5 * std::sin (2.0 * pi * 5100.0 * t) + 3e-5 };
+            walls[n] = { 2e-5 * std::sin (2.0 * M_PI * 900.0 * t) - 3e-5, 1e-5 * std::sin (2.0 * M_PI * 5100.0 * t) + 3e-5 };
             radii[n] = 0.07 - 0.03 * (double) n / frames;
             expected[n] = single.trace (walls[n].left, walls[n].right, radii[n]);
         }

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 // Frames between the first two plays of a one-value spike in a loop of n values.
 int spikePeriod (double rate, double tableRate, int n)
@@ -52,7 +51,7 @@ TEST (NoiseLoop, RemovesTheMeanAndKeepsTheLevelOfASlowTone)
     std::vector<int16_t> values ((size_t) n);
 
     for (int i = 0; i < n; ++i)
-        values[(size_t) i] = (int16_t) std::lround (3000.0 + 10000.0 * std::sin (2.0 * pi * cycles * i / n));
+        values[(size_t) i] = (int16_t) std::lround (3000.0 + 10000.0 * std::sin (2.0 * M_PI * cycles * i / n));
 
     NoiseLoop loop;
     loop.prepare (rate);
@@ -70,8 +69,8 @@ TEST (NoiseLoop, RemovesTheMeanAndKeepsTheLevelOfASlowTone)
     {
         const double v = loop.next();
         sum += v;
-        in += v * std::sin (2.0 * pi * frequency * i / rate);
-        quadrature += v * std::cos (2.0 * pi * frequency * i / rate);
+        in += v * std::sin (2.0 * M_PI * frequency * i / rate);
+        quadrature += v * std::cos (2.0 * M_PI * frequency * i / rate);
     }
 
     const double amplitude = 2.0 * std::hypot (in, quadrature) / (10 * period);

@@ -9,17 +9,16 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double halfWidth = -32.5e-6;
 constexpr double excursionScale = 2.2228910213459283e-05; // metres per unit of programme
-constexpr int seed = 1234;
+constexpr int pickupSeed = 1234;
 
 /** A pickup of a type prepared at a lathe rate, playing 33 1/3 RPM with every defect off. */
 std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0, std::unique_ptr<PickupModel> pickup = std::make_unique<PickupModel>())
 {
     pickup->prepare (rate);
     pickup->setRpm (rpm);
-    pickup->setType (type, seed + 5, rate);
+    pickup->setType (type, pickupSeed + 5, rate);
     pickup->setDisplacementScale (excursionScale);
     pickup->setNoise (false, 1.0);
     pickup->reset();
@@ -29,7 +28,7 @@ std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rp
 /** The walls of a lateral groove of amplitude a (m) at f Hz, frame n. */
 StereoFrame lateralGroove (double a, double frequencyHz, double rate, int n)
 {
-    const double m = a * std::sin (2.0 * pi * frequencyHz * n / rate);
+    const double m = a * std::sin (2.0 * M_PI * frequencyHz * n / rate);
     return { m + halfWidth, m - halfWidth };
 }
 
@@ -133,13 +132,13 @@ TEST (PickupModel, TypeChangeWhilePlayingTakesEffectWithinTheHold)
         pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
 
     // A second request while the first waits takes effect at the same instant.
-    pickup->setType (PickupType::club, seed + 5, rate);
+    pickup->setType (PickupType::club, pickupSeed + 5, rate);
     int switchedAt = -1;
 
     for (int n = 0; n <= hold && switchedAt < 0; ++n)
     {
         if (n == hold / 2)
-            pickup->setType (PickupType::midfi, seed + 5, rate);
+            pickup->setType (PickupType::midfi, pickupSeed + 5, rate);
 
         pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
 
@@ -157,7 +156,7 @@ TEST (PickupModel, ResetAppliesATypeChangeMadeWhileStopped)
     auto pickup = makePickup (PickupType::hifi, 88200.0);
     pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
 
-    pickup->setType (PickupType::midfi, seed + 5, 88200.0);
+    pickup->setType (PickupType::midfi, pickupSeed + 5, 88200.0);
     EXPECT_TRUE (pickup->getType() == PickupType::hifi);
     pickup->reset();
     EXPECT_TRUE (pickup->getType() == PickupType::midfi);
@@ -173,7 +172,7 @@ TEST (PickupModel, ANewSeedRedrawsTheCartridgeOnTheAudioThread)
     for (int n = 0; n < 100; ++n)
         pickup->process (halfWidth, -halfWidth, 0.1, halfWidth, true);
 
-    pickup->setType (PickupType::club, seed + 6, rate);
+    pickup->setType (PickupType::club, pickupSeed + 6, rate);
     ASSERT_TRUE (pickup->isRebuildPending());
 
     for (int n = 0; n <= pickup->getHoldLength(); ++n)
@@ -340,8 +339,8 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
         {
             if (! switched && n >= 4000)
             {
-                single->setType (PickupType::club, seed + 5, rate);
-                blocks->setType (PickupType::club, seed + 5, rate);
+                single->setType (PickupType::club, pickupSeed + 5, rate);
+                blocks->setType (PickupType::club, pickupSeed + 5, rate);
                 switched = true;
             }
 
@@ -352,7 +351,7 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
             for (int i = 0; i < count; ++i)
             {
                 const auto walls = lateralGroove (3e-6, 1000.0, rate, n + i);
-                const double vertical = 1e-6 * std::sin (2.0 * pi * 3100.0 * (n + i) / rate);
+                const double vertical = 1e-6 * std::sin (2.0 * M_PI * 3100.0 * (n + i) / rate);
                 inner[i] = walls.left + vertical;
                 outer[i] = walls.right - vertical;
                 radius[i] = 0.1 - 1e-9 * (n + i);
@@ -402,7 +401,7 @@ TEST (PickupModel, BlocksTraceCrossingWallsAsSingleSamplesDo)
         for (int i = 0; i < count; ++i)
         {
             // A vertical swing larger than the half-width crosses the walls half of the time.
-            const double vertical = 5e-5 * std::sin (2.0 * pi * 2000.0 * (n + i) / rate);
+            const double vertical = 5e-5 * std::sin (2.0 * M_PI * 2000.0 * (n + i) / rate);
             inner[i] = halfWidth + vertical;
             outer[i] = -halfWidth - vertical;
             radius[i] = 0.1;

@@ -8,11 +8,10 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 double magnitudeAt (const ThirdOrderSection& s, double frequencyHz, double rate)
 {
-    const auto z = std::polar (1.0, -2.0 * pi * frequencyHz / rate);
+    const auto z = std::polar (1.0, -2.0 * M_PI * frequencyHz / rate);
     const auto numerator = s.b0 + z * (s.b1 + z * (s.b2 + z * s.b3));
     const auto denominator = 1.0 - z * (s.A1 + z * (s.A2 + z * s.A3));
     return std::abs (numerator / denominator);

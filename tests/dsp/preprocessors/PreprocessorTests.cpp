@@ -9,11 +9,11 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double preprocessorRate = 44100.0;
 
 /** The engine at 44.1 kHz with the pre-processors on and every filter off; the gain of a
     filter is measured against the same engine with that filter off, so the samplers cancel. */
-std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = rate)
+std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = preprocessorRate)
 {
     auto engine = makeNullEngine (sampleRate, Quality::eco);
     engine->setPreprocessorsActive (true);
@@ -23,7 +23,7 @@ std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = rate)
 
 /** Gain at a frequency of what the configuration does to a sine on (left, right), read on the
     mid (or, with side set, the side) of the output. */
-double measuredGain (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side, double sampleRate = rate)
+double measuredGain (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side, double sampleRate = preprocessorRate)
 {
     const double seconds = std::max (0.3, 6.0 / frequencyHz);
     double amplitude[2];
@@ -53,7 +53,7 @@ double measuredGain (const std::function<void (LatheEngine&)>& configure, double
 /** Digital frequency as the prototype sees it after the prewarped bilinear transform. */
 double prewarped (double frequencyHz, double cutoffHz)
 {
-    return std::tan (M_PI * frequencyHz / rate) / std::tan (M_PI * cutoffHz / rate);
+    return std::tan (M_PI * frequencyHz / preprocessorRate) / std::tan (M_PI * cutoffHz / preprocessorRate);
 }
 
 //==============================================================================
@@ -212,7 +212,7 @@ TEST (PreprocessorResponse, MidSeesBothFiltersAndSideAlsoTheEllipticalHighPass)
     engine->setVelocityLowPass (true, 8000.0, VelocityLowPass::Slope::dB12);
     engine->setEllipticalHighPass (true, 100.0, EllipticalHighPass::Slope::dB12);
 
-    const FrequencyGrid grid ({ 30.0, 100.0, 8000.0 }, rate);
+    const FrequencyGrid grid ({ 30.0, 100.0, 8000.0 }, preprocessorRate);
     std::vector<std::complex<double>> mid, side;
     engine->getPreprocessorResponse (grid, mid, side);
     ASSERT_EQ (mid.size(), 3u);
@@ -259,7 +259,7 @@ TEST (PreprocessorSwitches, NeverMoveTheProgrammeInTime)
 
     for (const auto& c : cases)
     {
-        auto engine = makeNullEngine (rate, Quality::precise);
+        auto engine = makeNullEngine (preprocessorRate, Quality::precise);
         engine->setPreprocessorsActive (c.preprocessors);
         engine->setExcursionHighPass (c.excursion, 20.0, ExcursionHighPass::Slope::dB12);
         engine->setEllipticalHighPass (c.elliptical, 100.0, EllipticalHighPass::Slope::dB12);

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int levelIndex = 0, bypassIndex = 1, rateIndex = 2;
+constexpr int controllerLevelIndex = 0, bypassIndex = 1, rateIndex = 2;
 
 struct ControllerFixture : public ::testing::Test
 {
@@ -18,7 +18,7 @@ struct ControllerFixture : public ::testing::Test
     {
         SettingsStore::release();
         auto manager = std::make_unique<ParamManager> (3, 2, 1);
-        manager->setParameter (levelIndex, std::make_unique<Parameter> ("Level", "Level", "%", 0.0, 10.0, 5.0, 1));
+        manager->setParameter (controllerLevelIndex, std::make_unique<Parameter> ("Level", "Level", "%", 0.0, 10.0, 5.0, 1));
         manager->setParameter (bypassIndex, std::make_unique<BooleanParameter> ("Bypass", "Bypass", "", false, "Off|On", Parameter::kindNoUndoHistory));
         manager->setParameter (rateIndex, std::make_unique<Parameter> ("Rate", "Rate", "", 0.0, 1.0, 0.0, 2, "", Parameter::kindSampleRateDependent));
         manager->setProperty ("markers", "");
@@ -72,7 +72,7 @@ TEST_F (ControllerFixture, BadIndicesReadTheInvalidParameterAndAreIgnoredBySette
 TEST_F (ControllerFixture, EveryIndexedLookupMapsEveryBadIndexToTheInvalidParameter)
 {
     // The invalid parameter must read 0 even while real parameters stand elsewhere.
-    controller->getParameter (levelIndex).setValue (7.5, true);
+    controller->getParameter (controllerLevelIndex).setValue (7.5, true);
     controller->getParameter (bypassIndex).setValue (1.0, true);
     clearAllChangeBits();
 
@@ -92,10 +92,10 @@ TEST_F (ControllerFixture, EveryIndexedLookupMapsEveryBadIndexToTheInvalidParame
             EXPECT_FALSE (controller->getParameter (i).hasChangeFlags (0xffffffff)) << "parameter " << i;
     }
 
-    for (int index : { levelIndex, bypassIndex, rateIndex })
+    for (int index : { controllerLevelIndex, bypassIndex, rateIndex })
         EXPECT_NE (&controller->getParameter (index), &Parameter::invalid);
 
-    EXPECT_DOUBLE_EQ (controller->getDspValue (levelIndex), 7.5);
+    EXPECT_DOUBLE_EQ (controller->getDspValue (controllerLevelIndex), 7.5);
     EXPECT_TRUE (controller->getValueAsBool (bypassIndex));
     controller->markChanged (rateIndex);
     EXPECT_TRUE (controller->getParameter (rateIndex).testAndClearChangeFlags (Parameter::changeDispatch));
@@ -104,7 +104,7 @@ TEST_F (ControllerFixture, EveryIndexedLookupMapsEveryBadIndexToTheInvalidParame
 TEST_F (ControllerFixture, EditorSetterRecordsOnceAndAlwaysForcesTheChangeBits)
 {
     clearAllChangeBits();
-    controller->setParameterFromEditor (levelIndex, 0.8f);
+    controller->setParameterFromEditor (controllerLevelIndex, 0.8f);
     EXPECT_TRUE (controller->takeHistoryChanged());
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
     EXPECT_FLOAT_EQ (controller->getHistory().getUndoStep().value, 0.5f);
@@ -113,11 +113,11 @@ TEST_F (ControllerFixture, EditorSetterRecordsOnceAndAlwaysForcesTheChangeBits)
 
     clearAllChangeBits();
     nowMs += 5000;
-    controller->setParameterFromEditor (levelIndex, 0.8f);
+    controller->setParameterFromEditor (controllerLevelIndex, 0.8f);
     EXPECT_FALSE (controller->takeHistoryChanged());
     EXPECT_EQ (controller->getHistory().getNumUndoSteps(), 1);
-    EXPECT_TRUE (controller->testAndClearChangeBits (levelIndex, Parameter::changeDispatch));
-    EXPECT_TRUE (controller->testAndClearChangeBits (levelIndex, Parameter::changeHost));
+    EXPECT_TRUE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeDispatch));
+    EXPECT_TRUE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeHost));
 }
 
 TEST_F (ControllerFixture, NoHistoryParametersRecordNothing)
@@ -130,16 +130,16 @@ TEST_F (ControllerFixture, NoHistoryParametersRecordNothing)
 TEST_F (ControllerFixture, SetterWithoutHistoryChangesOnlyOnDifference)
 {
     clearAllChangeBits();
-    controller->setParameterWithoutHistory (levelIndex, 0.5f);
+    controller->setParameterWithoutHistory (controllerLevelIndex, 0.5f);
     EXPECT_EQ (controller->getStateFlags(), 0u);
     EXPECT_FALSE (controller->isPresetModified());
-    EXPECT_FALSE (controller->testAndClearChangeBits (levelIndex, Parameter::changeValue));
+    EXPECT_FALSE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeValue));
 
-    controller->setParameters ({ { levelIndex, 0.2f }, { rateIndex, 1.0f } });
+    controller->setParameters ({ { controllerLevelIndex, 0.2f }, { rateIndex, 1.0f } });
     EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateSetWithoutHistory);
-    EXPECT_EQ (controller->getParameter (levelIndex).getValue(), controller->getParameter (levelIndex).normalisedToValue (0.2f));
-    EXPECT_FALSE (controller->testAndClearChangeBits (levelIndex, Parameter::changeDispatch));
-    EXPECT_TRUE (controller->testAndClearChangeBits (levelIndex, Parameter::changeEditor | Parameter::changeHost));
+    EXPECT_EQ (controller->getParameter (controllerLevelIndex).getValue(), controller->getParameter (controllerLevelIndex).normalisedToValue (0.2f));
+    EXPECT_FALSE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeDispatch));
+    EXPECT_TRUE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeEditor | Parameter::changeHost));
     EXPECT_FALSE (controller->getHistory().canUndo());
 }
 
@@ -167,12 +167,12 @@ TEST_F (ControllerFixture, PropertyChangesMergeWithinFiftyMilliseconds)
 
 TEST_F (ControllerFixture, HostScaleMapsNormalisedValues)
 {
-    EXPECT_EQ (controller->toHostNormalised (levelIndex, 0.75f), 0.75f);
+    EXPECT_EQ (controller->toHostNormalised (controllerLevelIndex, 0.75f), 0.75f);
 
-    controller->setHostScale (levelIndex, 0.5f);
-    EXPECT_EQ (controller->toHostNormalised (levelIndex, 0.75f), 1.0f);
-    EXPECT_EQ (controller->toHostNormalised (levelIndex, 0.25f), 0.5f);
-    EXPECT_EQ (controller->fromHostNormalised (levelIndex, 0.5f), 0.25f);
+    controller->setHostScale (controllerLevelIndex, 0.5f);
+    EXPECT_EQ (controller->toHostNormalised (controllerLevelIndex, 0.75f), 1.0f);
+    EXPECT_EQ (controller->toHostNormalised (controllerLevelIndex, 0.25f), 0.5f);
+    EXPECT_EQ (controller->fromHostNormalised (controllerLevelIndex, 0.5f), 0.25f);
     EXPECT_EQ (controller->toHostNormalised (rateIndex, 0.75f), 0.75f);
 }
 
@@ -197,7 +197,7 @@ TEST_F (ControllerFixture, NewSampleRateReratesSmoothersAndMarksRateDependentPar
     EXPECT_EQ (controller->getSmoother (1).steps, 4800u);
     EXPECT_DOUBLE_EQ (controller->getSmoother (1).increment, 1.0 / 4800.0);
     EXPECT_TRUE (controller->testAndClearChangeBits (rateIndex, Parameter::changeDispatch));
-    EXPECT_FALSE (controller->testAndClearChangeBits (levelIndex, Parameter::changeDispatch));
+    EXPECT_FALSE (controller->testAndClearChangeBits (controllerLevelIndex, Parameter::changeDispatch));
 
     controller->setSmootherSampleRate (48000.0);
     EXPECT_FALSE (controller->testAndClearChangeBits (rateIndex, Parameter::changeDispatch));
@@ -205,12 +205,12 @@ TEST_F (ControllerFixture, NewSampleRateReratesSmoothersAndMarksRateDependentPar
 
 TEST_F (ControllerFixture, ResetToStoredPresetsRestoresTheDefaultSlot)
 {
-    controller->setParameterFromEditor (levelIndex, 0.1f);
+    controller->setParameterFromEditor (controllerLevelIndex, 0.1f);
     controller->clearStateFlags();
 
     controller->resetToStoredPresets();
 
-    EXPECT_EQ (controller->getParameter (levelIndex).getValue(), 5.0);
+    EXPECT_EQ (controller->getParameter (controllerLevelIndex).getValue(), 5.0);
     EXPECT_EQ (controller->getStateFlags(), (juce::uint32) ControllerStatus::stateBankReset);
 }
 
@@ -229,7 +229,7 @@ TEST_F (ControllerFixture, AudioThreadPathNeverWaitsForTheLock)
     {
         const LockHeldElsewhere editor (controller->getLock()); // an editor command in progress
 
-        controller->setParameterFromHost (levelIndex, 0.75f);
+        controller->setParameterFromHost (controllerLevelIndex, 0.75f);
         controller->markChanged (rateIndex);
 
         for (int i = 0; i < controller->getNumParameters(); ++i)
@@ -242,6 +242,6 @@ TEST_F (ControllerFixture, AudioThreadPathNeverWaitsForTheLock)
         EXPECT_TRUE (editor.isHeld()) << "the audio thread's path waited for the controller lock";
     }
 
-    EXPECT_EQ (controller->getParameter (levelIndex).getValue(), 7.5);
+    EXPECT_EQ (controller->getParameter (controllerLevelIndex).getValue(), 7.5);
     EXPECT_EQ (controller->getStateFlags(), 0u);
 }

@@ -9,9 +9,9 @@
 
 namespace
 {
-const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
+const juce::String xmlHeader ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
 
-void writeBytes (const juce::File& file, const juce::String& text)
+void writeFromOutside (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
@@ -64,7 +64,7 @@ TEST_F (GlobalParamListTest, ANewFileHoldsTheSevenDefaultsInItsExactFormat)
     EXPECT_EQ (globals.getFullPath(), globalFile().getFullPathName());
     EXPECT_EQ (globals.getModificationTimeMs(), getLastWriteTimeMs (globalFile()));
     EXPECT_EQ (globalFile().loadFileAsString(),
-               header
+               xmlHeader
                    + "<QuendrelLabs>\r\n"
                      "  <sliderMode>velocity</sliderMode>\r\n"
                      "  <mouseSensitivity>100</mouseSensitivity>\r\n"
@@ -80,7 +80,7 @@ TEST_F (GlobalParamListTest, TheInstallationIdSurvivesLoadAndSaveUnchanged)
 {
     for (const juce::String id : { "87654321", "99999999", "16777217", "0", "100000000" })
     {
-        writeBytes (globalFile(), settingsXml (allSettings (id)));
+        writeFromOutside (globalFile(), settingsXml (allSettings (id)));
         GlobalParamList loaded;
         loaded.createSettings();
         loaded.setFile ("global.conf");
@@ -121,7 +121,7 @@ TEST_F (GlobalParamListTest, ElementTextsSetTheirSettingOrLeaveTheDefault)
 
     for (const auto& c : cases)
     {
-        writeBytes (globalFile(), settingsXml (element (c.tag, c.text)));
+        writeFromOutside (globalFile(), settingsXml (element (c.tag, c.text)));
         GlobalParamList loaded;
         loaded.createSettings();
         const auto defaultValue = loaded.getParameter (c.index).getValue();
@@ -134,13 +134,13 @@ TEST_F (GlobalParamListTest, ElementTextsSetTheirSettingOrLeaveTheDefault)
 
 TEST_F (GlobalParamListTest, MissingSettingsAreWrittenBackAndOtherContentStays)
 {
-    writeBytes (globalFile(), settingsXml ("<mouseSensitivity>150</mouseSensitivity><other a=\"1\"><x>keep</x></other>"));
+    writeFromOutside (globalFile(), settingsXml ("<mouseSensitivity>150</mouseSensitivity><other a=\"1\"><x>keep</x></other>"));
 
     globals.setFile ("global.conf");
 
     EXPECT_EQ (globals.getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 150);
     EXPECT_EQ (globalFile().loadFileAsString(),
-               header
+               xmlHeader
                    + "<QuendrelLabs>\r\n"
                      "  <mouseSensitivity>150</mouseSensitivity>\r\n"
                      "  <other a=\"1\">\r\n    <x>keep</x>\r\n  </other>\r\n"
@@ -165,7 +165,7 @@ TEST_F (GlobalParamListTest, MissingSettingsAreWrittenBackAndOtherContentStays)
 
 TEST_F (GlobalParamListTest, SavingReplacesOnlyTheTextOfASettingsElement)
 {
-    writeBytes (globalFile(), settingsXml (allSettings ("5") + "<mouseSensitivity>second</mouseSensitivity>").replace ("<useOpenGL>no</useOpenGL>", "<UseOpenGL>no<keep/>too</UseOpenGL>"));
+    writeFromOutside (globalFile(), settingsXml (allSettings ("5") + "<mouseSensitivity>second</mouseSensitivity>").replace ("<useOpenGL>no</useOpenGL>", "<UseOpenGL>no<keep/>too</UseOpenGL>"));
     globals.setFile ("global.conf");
     globals.getParameter (GlobalParamList::useOpenGL).setValue (1.0, true);
     globals.getParameter (GlobalParamList::mouseSensitivity).setValue (42.0, true);
@@ -184,7 +184,7 @@ TEST_F (GlobalParamListTest, ASettingMarkedNotSavedIsNeverWritten)
     list.setParameter (1, std::make_unique<DiscreteParameter> ("transient", "", "", 0, 9, 4, "", Parameter::kindNotSaved));
 
     list.setFile ("global.conf");
-    EXPECT_EQ (globalFile().loadFileAsString(), header + "<QuendrelLabs>\r\n  <kept>3</kept>\r\n</QuendrelLabs>\r\n");
+    EXPECT_EQ (globalFile().loadFileAsString(), xmlHeader + "<QuendrelLabs>\r\n  <kept>3</kept>\r\n</QuendrelLabs>\r\n");
 
     list.getParameter (1).setValue (8.0, true);
     ASSERT_TRUE (list.saveAndRemember());
@@ -200,7 +200,7 @@ TEST_F (GlobalParamListTest, PollingReloadsAtMostOnceASecondAndRecreatesADeleted
     globals.poll (startMs);
     EXPECT_EQ (globals.getLastPollTimeMs(), startMs);
 
-    writeBytes (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">150<")));
+    writeFromOutside (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">150<")));
     sensitivity.testAndClearChangeFlags (Parameter::changeValue);
 
     globals.poll (startMs + 999);
@@ -223,7 +223,7 @@ TEST_F (GlobalParamListTest, PollingReloadsAtMostOnceASecondAndRecreatesADeleted
     EXPECT_TRUE (globalFile().loadFileAsString().contains ("<mouseSensitivity>61</mouseSensitivity>"));
 
     // A clock set back an hour still polls.
-    writeBytes (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">33<")));
+    writeFromOutside (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">33<")));
     globals.poll (startMs - 3600000);
     EXPECT_EQ (sensitivity.getValueAsInt(), 33);
 }
@@ -248,7 +248,7 @@ TEST_F (GlobalParamListTest, AFailedWriteLeavesTheFileWholeAndCopiesNothingHalfW
 
     // A damaged file may be replaced only once a whole copy of it is aside.
     const juce::String damaged ("<QuendrelLabs><mouseSensitivity>42</mouseSensitivity><id>876");
-    writeBytes (globalFile(), damaged);
+    writeFromOutside (globalFile(), damaged);
 
     {
         const FailingWrites failing;
@@ -272,7 +272,7 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
 
     const auto withText = [] (const char* text)
     { return [text] (const juce::File& f)
-      { writeBytes (f, text); }; };
+      { writeFromOutside (f, text); }; };
 
     const Case cases[] = {
         { "truncated", withText ("<QuendrelLabs><mouseSensitivity>150</mouseSensitivity><id>876"), true },
@@ -283,7 +283,7 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
           false },
         { "file where the maker's folder must be",
           [] (const juce::File& f)
-          { writeBytes (f.getParentDirectory(), "keep"); },
+          { writeFromOutside (f.getParentDirectory(), "keep"); },
           false },
     };
 
@@ -322,7 +322,7 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
 
 TEST_F (GlobalParamListTest, HostileTextIsADamagedFile)
 {
-    const auto clean = header + settingsXml (allSettings ("12345678").replace (">100<", ">150<"));
+    const auto clean = xmlHeader + settingsXml (allSettings ("12345678").replace (">100<", ">150<"));
 
     for (const auto& hostile : HostileXml::around (clean, GlobalParamList::maxFileBytes))
     {
@@ -349,7 +349,7 @@ TEST_F (GlobalParamListTest, HostileTextIsADamagedFile)
         EXPECT_EQ (copy, bytes);
     }
 
-    writeBytes (globalFile(), clean);
+    writeFromOutside (globalFile(), clean);
     globals.setFile ("global.conf");
     EXPECT_EQ (globals.getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 150);
 }

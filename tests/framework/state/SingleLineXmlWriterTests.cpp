@@ -7,11 +7,11 @@
 
 namespace
 {
-constexpr size_t limit = 1 << 20;
+constexpr size_t writerLimit = 1 << 20;
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    auto read = StrictXmlReader::read (text, limit);
+    auto read = StrictXmlReader::read (text, writerLimit);
     EXPECT_TRUE (read.wasRead()) << text << ": " << read.error;
     return std::move (read.element);
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr size_t limit = 1 << 20;
+constexpr size_t readerLimit = 1 << 20;
 
 juce::String nested (int levels, const juce::String& open = "<a>")
 {
@@ -24,7 +24,7 @@ std::string bytes (const juce::String& text)
     return std::string (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-StrictXmlReader::Result readBytes (const std::string& text, size_t limitBytes = limit)
+StrictXmlReader::Result readBytes (const std::string& text, size_t limitBytes = readerLimit)
 {
     return StrictXmlReader::read (text.data(), text.size(), limitBytes);
 }
@@ -84,7 +84,7 @@ TEST (StrictXmlReader, RefusesEveryHostileFormWithAReason)
         { "levels behind quoted brackets", bytes (nested (40000, "<a x=\"/>\" y='\"/>'>")), "nested deeper than 128" },
         { "one attribute too many", bytes (elementsWithAttributes (StrictXmlReader::maxAttributes + 1)), "attributes on an element" },
         { "one name too many", bytes (differentNames (StrictXmlReader::maxNames)), "different names" },
-        { "larger than the limit", bytes ("<r>" + juce::String::repeatedString ("x", (int) limit) + "</r>"), "larger than 1048576 bytes" },
+        { "larger than the limit", bytes ("<r>" + juce::String::repeatedString ("x", (int) readerLimit) + "</r>"), "larger than 1048576 bytes" },
         { "cut off inside an attribute", "<r a=\"1\" b=\"2", "unclosed token" },
         { "unclosed element", "<r><a></a>", "no element found" },
         { "text after the root", "<r/>junk", "junk after document element" },
@@ -107,7 +107,7 @@ TEST (StrictXmlReader, RefusesEveryHostileFormWithAReason)
 
 TEST (StrictXmlReader, AcceptsWhatLiesJustInsideEachBound)
 {
-    const juce::String atLimit = "<r>" + juce::String::repeatedString ("x", (int) limit - 7) + "</r>";
+    const juce::String atLimit = "<r>" + juce::String::repeatedString ("x", (int) readerLimit - 7) + "</r>";
 
     const juce::String cases[] = {
         nested (StrictXmlReader::maxNesting),
@@ -124,7 +124,7 @@ TEST (StrictXmlReader, AcceptsWhatLiesJustInsideEachBound)
 
     for (const auto& text : cases)
     {
-        const auto result = StrictXmlReader::read (text, limit);
+        const auto result = StrictXmlReader::read (text, readerLimit);
         EXPECT_TRUE (result.wasRead()) << text.substring (0, 80) << ": " << result.error;
         EXPECT_TRUE (result.error.isEmpty());
     }
@@ -169,7 +169,7 @@ TEST (StrictXmlReader, BuildsTheTreeJucesParserBuildsFromWhatTheProductWrites)
 
     for (const auto& text : texts)
     {
-        const auto strict = StrictXmlReader::read (text, limit);
+        const auto strict = StrictXmlReader::read (text, readerLimit);
         const auto juce = juce::parseXML (text);
         ASSERT_TRUE (strict.wasRead()) << text << ": " << strict.error;
         ASSERT_NE (juce, nullptr);
@@ -183,7 +183,7 @@ TEST (StrictXmlReader, ReadsLongFlatTextInLinearTime)
     // Linear in the siblings, not quadratic: this would take minutes if each child were
     // appended behind all the others.
     const auto text = "<r>" + juce::String::repeatedString ("<e a=\"1\"/>x", 80000) + "</r>";
-    const auto result = StrictXmlReader::read (text, limit);
+    const auto result = StrictXmlReader::read (text, readerLimit);
 
     ASSERT_TRUE (result.wasRead()) << result.error;
     EXPECT_EQ (result.element->getNumChildElements(), 160000);

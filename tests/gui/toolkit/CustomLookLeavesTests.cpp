@@ -59,11 +59,6 @@ std::vector<Fill> fillsOfColour (const RecordingGraphicsContext& context, juce::
 
     return result;
 }
-
-juce::String glyph (int codePoint)
-{
-    return juce::String::charToString ((juce::juce_wchar) codePoint);
-}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Scales, CustomLeaves, ::testing::Values (1.0f, 1.25f, 1.5f));

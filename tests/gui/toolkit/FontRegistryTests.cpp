@@ -20,7 +20,7 @@ juce::Image renderText (const juce::Font& font)
     return image;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+bool pixelsMatch (const juce::Image& a, const juce::Image& b)
 {
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
@@ -98,8 +98,8 @@ TEST (FontRegistry, ExtraBoldIsASeparateObjectThatDrawsAsBold)
 
     EXPECT_NE (bold.getTypefacePtr().get(), extraBold.getTypefacePtr().get());
     EXPECT_EQ (extraBold.getTypefacePtr().get(), FontRegistry::getExtraBoldTypeface().get());
-    EXPECT_TRUE (samePixels (renderText (bold), renderText (extraBold)));
-    EXPECT_FALSE (samePixels (renderText (bold), renderText (FontRegistry::getRegularFont (20.0f))));
+    EXPECT_TRUE (pixelsMatch (renderText (bold), renderText (extraBold)));
+    EXPECT_FALSE (pixelsMatch (renderText (bold), renderText (FontRegistry::getRegularFont (20.0f))));
 }
 
 TEST (FontRegistry, OneRegistryServesTwoThreadsAndIsRebuiltAfterRelease)

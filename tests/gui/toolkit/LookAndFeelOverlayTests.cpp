@@ -19,7 +19,7 @@ protected:
     LookAndFeelOverlay look;
 };
 
-juce::uint32 gradientTop (const Fill& fill) { return fill.fill.gradient->getColour (0).getARGB(); }
+juce::uint32 gradientTopArgb (const Fill& fill) { return fill.fill.gradient->getColour (0).getARGB(); }
 juce::uint32 gradientBottom (const Fill& fill) { return fill.fill.gradient->getColour (1).getARGB(); }
 } // namespace
 
@@ -88,7 +88,7 @@ TEST_P (OverlayLook, ButtonBodyShadowsGradientsAndFading)
 
         // The gradient's ends lie in the context's coordinates, not the shape's.
         ASSERT_TRUE (body.fill.isGradient());
-        EXPECT_EQ (gradientTop (body), c.top);
+        EXPECT_EQ (gradientTopArgb (body), c.top);
         EXPECT_EQ (gradientBottom (body), c.bottom);
         EXPECT_EQ (body.fill.gradient->point1, juce::Point<float> (0.0f, 2.0f));
         EXPECT_EQ (body.fill.gradient->point2, juce::Point<float> (0.0f, h - 4.0f));
@@ -147,7 +147,7 @@ TEST_P (OverlayLook, ToggleMarkShowsTheHoverGradientUnlessPressed)
             const auto& fills = canvas.context.fills;
             ASSERT_EQ (fills.size(), ticked ? 6u : 4u);
             ASSERT_TRUE (fills[3].fill.isGradient());
-            EXPECT_EQ (gradientTop (fills[3]), down ? 0xffe7e7e7u : 0xfff9f9f9u);
+            EXPECT_EQ (gradientTopArgb (fills[3]), down ? 0xffe7e7e7u : 0xfff9f9f9u);
 
             // The mark is a circle of 15 x s grown by 2 x s, at (0, 2) moved down by s.
             const auto box = 15.0f * s() + 2.0f * s();

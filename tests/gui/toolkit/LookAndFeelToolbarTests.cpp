@@ -28,11 +28,6 @@ protected:
 };
 
 juce::Colour gradientTop (const Fill& fill) { return fill.fill.gradient->getColour (0); }
-
-juce::String glyph (int codePoint)
-{
-    return juce::String::charToString ((juce::juce_wchar) codePoint);
-}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Scales, ToolbarLook, ::testing::Values (1.0f, 1.25f, 1.5f));

@@ -39,7 +39,7 @@ bool draws (const Canvas& canvas, const juce::String& text)
     return ! findTextRuns (canvas->context, text).empty();
 }
 
-struct ModeListener : MeterBackground::Listener
+struct ViewModeListener : MeterBackground::Listener
 {
     void meterModeChanged (MeterBackground*) override { ++changes; }
     void meterAltClicked (MeterBackground*) override { ++altClicks; }
@@ -251,7 +251,7 @@ TEST (MeterViews, CaptionClickBackgroundTellsInItsCaptionAndStepsBelow)
         background.setBounds (0, 0, 200, 80);
         background.setModeNames ({ "A", "B", "C" });
         background.setModeIndex (2);
-        ModeListener listener;
+        ViewModeListener listener;
         background.addListener (&listener);
 
         background.mouseDown (MouseEvents::make (background, { 50.0f, c.y }, c.mods));

@@ -30,11 +30,6 @@ protected:
     LfBubbleTextEditor bubble;
 };
 
-juce::String glyph (int codePoint)
-{
-    return juce::String::charToString ((juce::juce_wchar) codePoint);
-}
-
 /** The leaves' colours where they differ from the overlay's: text editor, checkbox, bubble. */
 struct Difference
 {

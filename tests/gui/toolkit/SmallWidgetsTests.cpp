@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "common/MessageLoop.h"
 #include "common/RecordingGraphicsContext.h"
 #include "common/RepaintRecorder.h"
 #include "gui/toolkit/widgets/BetterTextEditor.h"
@@ -10,12 +11,6 @@
 #include "gui/toolkit/widgets/MouseToggleButton.h"
 
 #include <cmath>
-
-namespace juce
-{
-// JUCE's own step of its message loop; the modal loops that would wrap it are compiled out.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

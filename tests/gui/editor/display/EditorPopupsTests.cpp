@@ -84,7 +84,7 @@ juce::AccessibilityHandler* findMenuItem (juce::Component& window, const juce::S
 }
 
 const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+const juce::ModifierKeys popupRightButton { juce::ModifierKeys::rightButtonModifier };
 } // namespace
 
 // The breaker warning is a window of its own above the temperature box. It shows once per
@@ -148,13 +148,13 @@ TEST (EditorPopups, PitchMeterMenuChoosesTheDisplay)
     shown.liftCurtain (rig);
     ASSERT_EQ (rig.params.getValueAsInt (latheMeterPitchTypeIndex), 0);
 
-    shown.press (e.latheMeterPitch, rightButton);
+    shown.press (e.latheMeterPitch, popupRightButton);
     ASSERT_NE (findMenuWindow (e), nullptr);
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     dispatchPendingMessages();
     EXPECT_EQ (rig.params.getValueAsInt (latheMeterPitchTypeIndex), 0);
 
-    shown.press (e.latheMeterPitch, rightButton);
+    shown.press (e.latheMeterPitch, popupRightButton);
     auto* window = findMenuWindow (e);
     ASSERT_NE (window, nullptr);
 

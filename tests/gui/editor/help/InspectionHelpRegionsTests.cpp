@@ -1,3 +1,5 @@
+#include "HelpRegionTexts.h"
+
 #include "gui/editor/help/InspectionHelpRegions.h"
 #include "gui/shell/help/HelpSources.h"
 #include "main/EditorRig.h"
@@ -8,17 +10,7 @@
 
 namespace
 {
-juce::String keysAndSides (const juce::Array<HelpRegion>& regions)
-{
-    juce::StringArray texts;
-
-    for (const auto& region : regions)
-        texts.add (region.key + ":" + juce::String (region.side));
-
-    return texts.joinIntoString (" ");
-}
-
-juce::Rectangle<int> areaOf (const juce::Array<HelpRegion>& regions, const juce::String& key)
+juce::Rectangle<int> areaOfKey (const juce::Array<HelpRegion>& regions, const juce::String& key)
 {
     for (const auto& region : regions)
         if (region.key == key)
@@ -70,7 +62,7 @@ TEST (InspectionHelpRegions, EachModeRegistersItsKeysSidesAndAreas)
         EXPECT_EQ (keysAndSides (regions), c.keys);
 
         for (const auto& [key, area] : c.areas)
-            EXPECT_EQ (areaOf (regions, key), area) << key;
+            EXPECT_EQ (areaOfKey (regions, key), area) << key;
     }
 }
 

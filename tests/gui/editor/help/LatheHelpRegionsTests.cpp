@@ -1,3 +1,5 @@
+#include "HelpRegionTexts.h"
+
 #include <gtest/gtest.h>
 
 #include "gui/editor/help/LatheHelpRegions.h"
@@ -186,16 +188,6 @@ struct LathePage
     std::vector<std::unique_ptr<juce::Component>> parts;
     Widgets widgets;
 };
-
-juce::String keysAndSides (const juce::Array<HelpRegion>& regions)
-{
-    juce::StringArray texts;
-
-    for (const auto& region : regions)
-        texts.add (region.key + ":" + juce::String (region.side));
-
-    return texts.joinIntoString (" ");
-}
 
 juce::Rectangle<int> areaOf (const juce::Array<HelpRegion>& regions, const juce::String& key)
 {

@@ -52,9 +52,9 @@ struct Microscope : ::testing::Test
     MicroscopeComponent microscope { processor.getParamController() };
 };
 
-struct ListenerLog : MicroscopeComponent::Listener
+struct MicroscopeListenerLog : MicroscopeComponent::Listener
 {
-    ListenerLog (std::vector<juce::String>& l, juce::String n)
+    MicroscopeListenerLog (std::vector<juce::String>& l, juce::String n)
         : log (l)
         , name (std::move (n))
     {
@@ -484,7 +484,7 @@ TEST_F (Microscope, DataSettersIgnoreValuesThatAreNotPositive)
 TEST_F (Microscope, PointerEventsReachEveryListenerLastAddedFirst)
 {
     std::vector<juce::String> log;
-    ListenerLog first (log, "first"), second (log, "second");
+    MicroscopeListenerLog first (log, "first"), second (log, "second");
     microscope.addListener (&first);
     microscope.addListener (&second);
     microscope.addListener (&first);

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr double fullTurn = juce::MathConstants<double>::twoPi;
 
 float brightness (juce::Colour c)
 {

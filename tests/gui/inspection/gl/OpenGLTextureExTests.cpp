@@ -84,7 +84,7 @@ juce::Colour probeCubeMap (const juce::OpenGLContext& context, const OpenGLTextu
     return seen;
 }
 
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance)
+::testing::AssertionResult nearColour (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     const auto close = [&] (juce::uint8 a, juce::uint8 b)
     { return std::abs ((int) a - (int) b) <= tolerance; };
@@ -248,7 +248,7 @@ TEST_F (Textures, GeneratedFacesMakeCompleteCubeMaps)
 
                               // An incomplete cube map samples black: each face shows its own centre.
                               const auto centre = faces[face].getPixelAt (256, 256);
-                              EXPECT_TRUE (near (probeCubeMap (harness->getContext(), cube, towards[face]), centre, 6));
+                              EXPECT_TRUE (nearColour (probeCubeMap (harness->getContext(), cube, towards[face]), centre, 6));
                           }
 
                           cube.release(); });

@@ -13,8 +13,8 @@ using U = UniformName;
 
 namespace
 {
-constexpr int viewSize = 256; // large enough that a corner pixel lies where the vignette is flat
-constexpr int centre = viewSize / 2;
+constexpr int shaderViewSize = 256; // large enough that a corner pixel lies where the vignette is flat
+constexpr int centre = shaderViewSize / 2;
 
 /** One GL context for the whole suite: opening a window per test costs more than the tests. */
 class ShaderPrograms : public ::testing::Test
@@ -72,7 +72,7 @@ void setIdentityCamera (const UniformSet& uniforms)
     for (const auto name : { U::projectionMatrix, U::viewMatrix, U::modelMatrix, U::normalMatrix })
         uniforms.set (name, identity);
 
-    uniforms.set (U::resolution, (float) viewSize, (float) viewSize);
+    uniforms.set (U::resolution, (float) shaderViewSize, (float) shaderViewSize);
 }
 
 /** Light 0 alone: an ambient white light of full strength at the given view-space position;
@@ -221,7 +221,7 @@ TEST_F (ShaderPrograms, FlatShadingGammaAndVignetteAtCentreAndCorner)
 
     harness->run ([&]
                   {
-                      OffscreenTarget target (viewSize, viewSize);
+                      OffscreenTarget target (shaderViewSize, shaderViewSize);
                       OpenGLTextureEx room, dark;
 
                       for (const auto& c : cases)
@@ -266,7 +266,7 @@ TEST_F (ShaderPrograms, FlatShadingGammaAndVignetteAtCentreAndCorner)
 
                           EXPECT_TRUE (near (target.pixelAt (centre, centre), c.centre)) << "centre";
                           EXPECT_TRUE (near (target.pixelAt (0, 0), c.corner)) << "corner";
-                          EXPECT_TRUE (near (target.pixelAt (viewSize - 1, viewSize - 1), c.corner)) << "opposite corner";
+                          EXPECT_TRUE (near (target.pixelAt (shaderViewSize - 1, shaderViewSize - 1), c.corner)) << "opposite corner";
                       }
 
                       room.release();
@@ -298,7 +298,7 @@ TEST_F (ShaderPrograms, CoarseModelColoursTheChosenValueByItsBand)
 
     harness->run ([&]
                   {
-                      OffscreenTarget target (viewSize, viewSize);
+                      OffscreenTarget target (shaderViewSize, shaderViewSize);
                       const auto program = build (Kind::coarseModel);
                       ASSERT_NE (program, nullptr);
                       program->use();
@@ -334,7 +334,7 @@ TEST_F (ShaderPrograms, LabelShowsItsTextureLit)
 {
     harness->run ([&]
                   {
-                      OffscreenTarget target (viewSize, viewSize);
+                      OffscreenTarget target (shaderViewSize, shaderViewSize);
                       const auto program = build (Kind::texture);
                       ASSERT_NE (program, nullptr);
                       program->use();
@@ -355,8 +355,8 @@ TEST_F (ShaderPrograms, LabelShowsItsTextureLit)
                       target.clear (juce::Colours::black);
                       drawQuad (program->getAttributes(), quadFacing (Kind::texture));
 
-                      EXPECT_TRUE (near (target.pixelAt (viewSize / 4, centre), juce::Colour (255, 0, 0)));
-                      EXPECT_TRUE (near (target.pixelAt (3 * viewSize / 4, centre), juce::Colour (0, 0, 255)));
+                      EXPECT_TRUE (near (target.pixelAt (shaderViewSize / 4, centre), juce::Colour (255, 0, 0)));
+                      EXPECT_TRUE (near (target.pixelAt (3 * shaderViewSize / 4, centre), juce::Colour (0, 0, 255)));
 
                       label.unbind();
                       label.release(); });
@@ -373,7 +373,7 @@ TEST_F (ShaderPrograms, LightsWeakenWithTheRatioOfMaximumToActualDistance)
 
     harness->run ([&]
                   {
-                      OffscreenTarget target (viewSize, viewSize);
+                      OffscreenTarget target (shaderViewSize, shaderViewSize);
 
                       for (const auto kind : { Kind::groove, Kind::background })
                       {
@@ -422,7 +422,7 @@ TEST_F (ShaderPrograms, DegenerateVectorsGiveNoNaN)
     };
 
     // The pixel centre nearest the middle of the view, in the quad's plane.
-    const auto pixelCentre = 1.0f / (float) viewSize;
+    const auto pixelCentre = 1.0f / (float) shaderViewSize;
     const juce::Vector3D<float> inThePlane { pixelCentre, pixelCentre, -0.5f };
 
     const Case cases[] = {
@@ -486,7 +486,7 @@ TEST_F (ShaderPrograms, ZeroNormalShadesAsAnOutwardNormal)
     // gives the same full light as the real one.
     harness->run ([&]
                   {
-                      OffscreenTarget target (viewSize, viewSize);
+                      OffscreenTarget target (shaderViewSize, shaderViewSize);
                       const auto program = build (Kind::groove);
                       ASSERT_NE (program, nullptr);
                       program->use();

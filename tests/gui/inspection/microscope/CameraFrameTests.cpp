@@ -9,7 +9,7 @@ using namespace MatrixOperations;
 
 namespace
 {
-juce::Vector3D<float> apply (const Matrix& m, juce::Vector3D<float> p)
+juce::Vector3D<float> transformed (const Matrix& m, juce::Vector3D<float> p)
 {
     const auto* a = m.mat;
     return { a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12],
@@ -84,11 +84,11 @@ TEST (CameraFrame, ViewLooksAtTheFocusFromTheCamera)
         const auto tolerance = 1e-5f * std::max (1.0f, c.distance);
 
         // The focus on the disc lies straight ahead, `distance` away.
-        EXPECT_TRUE (pointsNear (apply (frame.view, { c.radius, 0.0f, 0.0f }), { 0.0f, 0.0f, -c.distance }, tolerance));
+        EXPECT_TRUE (pointsNear (transformed (frame.view, { c.radius, 0.0f, 0.0f }), { 0.0f, 0.0f, -c.distance }, tolerance));
 
         // The camera sits above the focus, tilted by the view angle, and the view moves it to the origin.
         EXPECT_TRUE (pointsNear (frame.cameraPosition, { c.radius, c.distance * std::sin (c.viewAngle), c.distance * std::cos (c.viewAngle) }));
-        EXPECT_TRUE (pointsNear (apply (frame.view, frame.cameraPosition), { 0.0f, 0.0f, 0.0f }, tolerance));
+        EXPECT_TRUE (pointsNear (transformed (frame.view, frame.cameraPosition), { 0.0f, 0.0f, 0.0f }, tolerance));
     }
 }
 
@@ -97,8 +97,8 @@ TEST (CameraFrame, ModelAndNormalMatrices)
     const auto frame = CameraFrame::compute (pose (0.12f, 0.3f, -0.4f, 0.9f));
 
     // The disc turns about its axis; the box is the unit box made 1.2 m wide.
-    EXPECT_TRUE (pointsNear (apply (frame.discModel, { 1.0f, 0.0f, 0.0f }), { std::cos (0.9f), std::sin (0.9f), 0.0f }));
-    EXPECT_TRUE (pointsNear (apply (frame.boxModel, { 0.5f, -0.5f, 0.5f }), { 0.6f, -0.6f, 0.6f }));
+    EXPECT_TRUE (pointsNear (transformed (frame.discModel, { 1.0f, 0.0f, 0.0f }), { std::cos (0.9f), std::sin (0.9f), 0.0f }));
+    EXPECT_TRUE (pointsNear (transformed (frame.boxModel, { 0.5f, -0.5f, 0.5f }), { 0.6f, -0.6f, 0.6f }));
 
     // The normal matrix undoes the transpose of the model-view matrix, rotated or not.
     EXPECT_TRUE (isIdentity (compose (transposed (compose (frame.discModel, frame.view)), frame.normal)));
@@ -106,8 +106,8 @@ TEST (CameraFrame, ModelAndNormalMatrices)
 
     // A rigid model-view turns normals as it turns points.
     const auto modelView = compose (frame.discModel, frame.view);
-    const auto n = apply (frame.normal, { 0.0f, 0.0f, 1.0f }) - apply (frame.normal, { 0.0f, 0.0f, 0.0f });
-    const auto turned = apply (modelView, { 0.0f, 0.0f, 1.0f }) - apply (modelView, { 0.0f, 0.0f, 0.0f });
+    const auto n = transformed (frame.normal, { 0.0f, 0.0f, 1.0f }) - transformed (frame.normal, { 0.0f, 0.0f, 0.0f });
+    const auto turned = transformed (modelView, { 0.0f, 0.0f, 1.0f }) - transformed (modelView, { 0.0f, 0.0f, 0.0f });
     EXPECT_TRUE (pointsNear (n, turned));
 }
 

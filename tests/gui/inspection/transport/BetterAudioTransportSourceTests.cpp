@@ -9,7 +9,7 @@
 
 namespace
 {
-struct ChangeCount : juce::ChangeListener
+struct TransportChangeCount : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     std::atomic<int> count { 0 };
@@ -61,7 +61,7 @@ protected:
     juce::AudioBuffer<float> material { 2, 1000 };
     juce::MemoryAudioSource source { material, false, false };
     BetterAudioTransportSource transport;
-    ChangeCount changes;
+    TransportChangeCount changes;
 };
 } // namespace
 

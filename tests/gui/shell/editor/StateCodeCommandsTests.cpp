@@ -10,7 +10,7 @@ using PageDriver::type;
 
 namespace
 {
-constexpr int width = TestProcessor::width;
+constexpr int widthIndex = TestProcessor::width;
 constexpr int gain = TestProcessor::gain;
 
 struct StateCodeCommandsTest : EditorTest
@@ -41,7 +41,7 @@ struct StateCodeCommandsTest : EditorTest
 TEST_F (StateCodeCommandsTest, CopyingPutsExactlyTheCodeOnTheClipboard)
 {
     auto& e = openStill();
-    edit (width, 0.25f);
+    edit (widthIndex, 0.25f);
     const auto expected = StateCode::make (controller(), "QVNCorvantaKVO");
     ASSERT_TRUE (expected.startsWith ("<QVNCorvantaKVO "));
 
@@ -78,18 +78,18 @@ TEST_F (StateCodeCommandsTest, CopyingPutsExactlyTheCodeOnTheClipboard)
 TEST_F (StateCodeCommandsTest, PastingAppliesOneStepAndTellsTheHost)
 {
     auto& e = openStill();
-    edit (width, 0.25f);
+    edit (widthIndex, 0.25f);
     edit (gain, 0.75f);
     e.performAction (5);
 
-    edit (width, 0.9f);
+    edit (widthIndex, 0.9f);
     edit (gain, 0.1f);
     const auto steps = controller().getHistory().getNumUndoSteps();
     host.values.clear();
     host.displayUpdates = 0;
 
     EXPECT_TRUE (e.keyPressed (ctrl ('v'), &e));
-    EXPECT_NEAR (value (width), 0.25f, 1e-4);
+    EXPECT_NEAR (value (widthIndex), 0.25f, 1e-4);
     EXPECT_NEAR (value (gain), 0.75f, 1e-4);
     EXPECT_EQ (controller().getHistory().getNumUndoSteps(), steps + 1);
     EXPECT_FALSE (host.values.empty());
@@ -97,17 +97,17 @@ TEST_F (StateCodeCommandsTest, PastingAppliesOneStepAndTellsTheHost)
     EXPECT_EQ (e.getBanner(), nullptr);
 
     ASSERT_TRUE (controller().undo());
-    EXPECT_NEAR (value (width), 0.9f, 1e-4);
+    EXPECT_NEAR (value (widthIndex), 0.9f, 1e-4);
 
     // The menu pastes the same way.
     e.performAction (6);
-    EXPECT_NEAR (value (width), 0.25f, 1e-4);
+    EXPECT_NEAR (value (widthIndex), 0.25f, 1e-4);
 }
 
 TEST_F (StateCodeCommandsTest, TextThatHoldsNoCodeChangesNothingAndSaysSo)
 {
     auto& e = openStill();
-    edit (width, 0.3f);
+    edit (widthIndex, 0.3f);
     const auto code = e.makeStateCode();
     const auto steps = controller().getHistory().getNumUndoSteps();
 
@@ -142,12 +142,12 @@ TEST_F (StateCodeCommandsTest, TextThatHoldsNoCodeChangesNothingAndSaysSo)
 TEST_F (StateCodeCommandsTest, PartialCodeChangesOnlyItsParameters)
 {
     auto& e = openStill();
-    edit (width, 0.3f);
+    edit (widthIndex, 0.3f);
     edit (gain, 0.6f);
     const auto diameterBefore = value (TestProcessor::diameter);
 
     e.pasteStateFromText ("<QVNCorvantaKVO _Partial_=\"1\" Width=\"150\"/>");
-    EXPECT_NEAR (value (width), 0.75f, 1e-4);
+    EXPECT_NEAR (value (widthIndex), 0.75f, 1e-4);
     EXPECT_NEAR (value (gain), 0.6f, 1e-4);
     EXPECT_EQ (value (TestProcessor::diameter), diameterBefore);
 }
@@ -178,13 +178,13 @@ TEST_F (StateCodeCommandsTest, ANamedCodeMakesAPresetOnlyUnderTheNameRule)
     {
         SCOPED_TRACE (c.name);
         widthValue += 0.1f;
-        edit (width, widthValue);
+        edit (widthIndex, widthValue);
         const auto code = named (c.name);
-        edit (width, 0.0f);
+        edit (widthIndex, 0.0f);
         e.closeBanner();
 
         e.pasteStateFromText (code);
-        EXPECT_NEAR (value (width), widthValue, 1e-4) << "the values apply either way";
+        EXPECT_NEAR (value (widthIndex), widthValue, 1e-4) << "the values apply either way";
 
         if (c.reason.isEmpty())
         {
@@ -214,7 +214,7 @@ TEST_F (StateCodeCommandsTest, SharePageNamesTheCodeCopiesItAndMailsIt)
                                                 mailed.add (url);
                                                 return true; });
     auto& e = openStill();
-    edit (width, 0.3f);
+    edit (widthIndex, 0.3f);
     const auto plain = e.makeStateCode();
 
     e.performAction (7);
