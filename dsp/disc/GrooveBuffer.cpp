@@ -1,6 +1,7 @@
 #include "dsp/disc/GrooveBuffer.h"
 
 #include "dsp/core/MemoryCommit.h"
+#include "dsp/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,24 +25,6 @@ constexpr uint64_t readChunkRecords = 65536;
 
 // A read that keeps meeting a restarted history gives up and answers an empty snapshot.
 constexpr int readAttempts = 4;
-
-// std::round, without its library call: the statistics round every value of seconds of groove.
-double roundHalfAway (double v) noexcept
-{
-    if (! (std::abs (v) < 4.0e15))
-        return std::round (v);
-
-    const auto whole = (double) (int64_t) v;
-    const auto rest = v - whole;
-
-    if (rest >= 0.5)
-        return whole + 1.0;
-
-    if (rest <= -0.5)
-        return whole - 1.0;
-
-    return whole;
-}
 
 double roundTo (double x, double unit) noexcept
 {

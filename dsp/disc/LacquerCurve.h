@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dsp/core/Rounding.h"
+
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,17 +49,6 @@ struct LacquerCurve
 
     /** A shape value scaled about the mean for a radius. */
     double atRadius (double shape, double radius) const noexcept { return (shape - mean) * radius / referenceRadius + mean; }
-
-private:
-    // std::floor without its library call.
-    static double floorOf (double x) noexcept
-    {
-        if (! (std::abs (x) < 4.0e15))
-            return std::floor (x);
-
-        const auto whole = (double) (int64_t) x;
-        return whole > x ? whole - 1.0 : whole;
-    }
 };
 
 /** The curve at a radius and a revolution phase (any real; taken modulo 1). */

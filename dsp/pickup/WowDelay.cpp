@@ -2,6 +2,7 @@
 
 #include "dsp/core/Decibels.h"
 #include "dsp/core/MemoryCommit.h"
+#include "dsp/core/Rounding.h"
 #include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -44,30 +45,6 @@ const WowProfile profiles[] {
 
 int entriesFor (double rate, double rpm) noexcept { return std::max (1, (int) std::floor (60.0 / rpm * rate / samplesPerEntry + 0.5)); }
 
-// std::floor and std::ceil, to the bit and the sign of a zero, without a library call where the
-// value fits an int: the truncated value, moved by one where it lies on the wrong side.
-constexpr double intLimit = 2147483647.0;
-
-double floorOf (double v) noexcept
-{
-    if (! (std::abs (v) < intLimit))
-        return std::floor (v);
-
-    const double t = (double) (int) v;
-    const double r = t > v ? t - 1.0 : t;
-    return r == 0.0 ? std::copysign (0.0, v) : r;
-}
-
-double ceilOf (double v) noexcept
-{
-    if (! (std::abs (v) < intLimit))
-        return std::ceil (v);
-
-    const double t = (double) (int) v;
-    const double r = t < v ? t + 1.0 : t;
-    return r == 0.0 ? std::copysign (0.0, v) : r;
-}
-
 // The slot after one.
 uint32_t nextSlot (uint32_t slot, uint32_t length) noexcept { return slot + 1 == length ? 0 : slot + 1; }
 
@@ -104,7 +81,7 @@ Rounded roundedSteps (__m128d values) noexcept
     const __m128d steps = _mm_div_pd (values, step);
     const __m128d signBit = _mm_set1_pd (-0.0);
 
-    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, steps), _mm_set1_pd (intLimit))) != 3)
+    if (_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, steps), _mm_set1_pd (truncatesThroughInt))) != 3)
     {
         alignas (16) double lanes[2];
         _mm_store_pd (lanes, steps);
