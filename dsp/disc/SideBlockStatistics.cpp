@@ -185,6 +185,11 @@ void SideBlockStatistics::keepSpares (int count)
 
 int SideBlockStatistics::getSparesWanted() const noexcept
 {
+    // Mostly every spare is at hand: an offline render asks before each engine block, so the
+    // chunks are only counted once one has been taken.
+    if ((int) spares.size() >= sparesKept)
+        return 0;
+
     const auto missing = std::count (chunks.begin(), chunks.end(), nullptr);
     return std::max (0, (int) std::min<std::ptrdiff_t> (sparesKept, missing) - (int) spares.size());
 }
