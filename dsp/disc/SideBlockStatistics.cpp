@@ -29,6 +29,15 @@ void fillBits (std::vector<bool>& bits, int first, int end, bool value) noexcept
         std::fill (bits.begin() + first, bits.begin() + end, value);
 }
 
+/** Empties the records from a block to the end of its chunk, when the block starts none and
+    its chunk exists. */
+void emptyRestOfChunk (std::vector<std::unique_ptr<SideBlockStatistics::RecordChunk>>& chunks, size_t first) noexcept
+{
+    if (first % chunkSize != 0)
+        if (auto* chunk = chunks[first / chunkSize].get())
+            std::fill (chunk->begin() + (std::ptrdiff_t) (first % chunkSize), chunk->end(), BlockRecord {});
+}
+
 template <typename Vector>
 void resizeExactly (Vector& v, size_t size)
 {
@@ -160,11 +169,8 @@ void SideBlockStatistics::resize (int newBlockCount)
 
     // The rest of a chunk that a shorter side ends in is emptied, so that a longer side finds
     // its new blocks empty there too.
-    const auto cut = (size_t) newBlockCount;
-
-    if (newBlockCount < blockCount && cut % chunkSize != 0)
-        if (auto* chunk = chunks[cut / chunkSize].get())
-            std::fill (chunk->begin() + (std::ptrdiff_t) (cut % chunkSize), chunk->end(), BlockRecord {});
+    if (newBlockCount < blockCount)
+        emptyRestOfChunk (chunks, (size_t) newBlockCount);
 
     blockCount = newBlockCount;
     const auto n = (size_t) newBlockCount;
@@ -426,11 +432,7 @@ void SideBlockStatistics::copyBlocks (const SideBlockStatistics& source, int fir
 void SideBlockStatistics::dropFrom (int first) noexcept
 {
     first = std::clamp (first, 0, blockCount);
-    const auto f = (size_t) first;
-
-    if (f % chunkSize != 0)
-        if (auto* chunk = chunks[f / chunkSize].get())
-            std::fill (chunk->begin() + (std::ptrdiff_t) (f % chunkSize), chunk->end(), BlockRecord {});
+    emptyRestOfChunk (chunks, (size_t) first);
 
     for (auto c = chunksFor (first); c < chunks.size(); ++c)
         chunks[c].reset();
