@@ -1,9 +1,9 @@
 #include "BuiltPlugin.h"
+#include "HostAudioThread.h"
 #include "common/Watchdog.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ProductIdentity.h"
 
-#include <atomic>
 #include <malloc.h>
 #include <thread>
 
@@ -11,59 +11,6 @@
 
 namespace
 {
-/** The host's audio thread: blocks of a steady tone, one after another, until it stops. */
-class AudioThread
-{
-public:
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 256;
-
-    explicit AudioThread (HostedPlugin& pluginToRun)
-        : plugin (pluginToRun)
-    {
-        plugin.prepare (sampleRate, blockSize);
-        thread = std::thread ([this]
-                              { run(); });
-    }
-
-    ~AudioThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-
-        if (thread.joinable())
-            thread.join();
-    }
-
-    int getBlocks() const noexcept { return blocks.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::int64 frame = 0;
-
-        while (running)
-        {
-            for (int i = 0; i < blockSize; ++i, ++frame)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * (double) frame + c));
-
-            plugin.process (buffer);
-            ++blocks;
-
-            // Paced a little like a device, so the message thread gets its share of the machine.
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    }
-
-    HostedPlugin& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
-
 /** Runs the host's message loop until the condition holds; false when it still does not after
     maxTurns turns (some 30 s). */
 bool idleUntil (const std::vector<HostedPlugin*>& plugins, const std::function<bool()>& condition, int maxTurns = 3000)
@@ -88,7 +35,7 @@ bool idleUntil (HostedPlugin& plugin, const std::function<bool()>& condition, in
 }
 
 /** Lets the editor run through at least this many audio blocks. */
-bool idleThroughBlocks (HostedPlugin& plugin, const AudioThread& audio, int numBlocks)
+bool idleThroughBlocks (HostedPlugin& plugin, const HostAudioThread& audio, int numBlocks)
 {
     const auto target = audio.getBlocks() + numBlocks;
     return idleUntil (plugin, [&]
@@ -173,7 +120,7 @@ protected:
 
 TEST_P (EditorHosting, OpensAndClosesFiftyTimesWhileAudioRunsAndLeavesNothingBehind)
 {
-    AudioThread audio (*plugin);
+    HostAudioThread audio (*plugin);
     size_t heapAfterWarmUp = 0;
     int windowsAfterWarmUp = 0;
 
@@ -238,7 +185,7 @@ TEST_P (EditorHosting, GoesBeforeTheFirstPrepareAndWithThePlugInAfterAudio)
     plugin = load();
     ASSERT_NE (plugin, nullptr);
     {
-        AudioThread audio (*plugin);
+        HostAudioThread audio (*plugin);
         ASSERT_TRUE (plugin->openEditor());
         ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 8));
     }
@@ -250,7 +197,7 @@ TEST_P (EditorHosting, TwoInstancesKeepTheirOwnEditors)
     auto second = load();
     ASSERT_NE (second, nullptr);
 
-    AudioThread audio (*plugin), secondAudio (*second);
+    HostAudioThread audio (*plugin), secondAudio (*second);
     ASSERT_TRUE (plugin->openEditor());
     ASSERT_TRUE (second->openEditor());
 
@@ -310,7 +257,7 @@ TEST_P (EditorHosting, OpensAfterARestoreAndLeavesTheRestoredValues)
     for (int i = 0; i < plugin->getNumParameters(); ++i)
         restored.push_back (plugin->getParameterText (i));
 
-    AudioThread audio (*plugin);
+    HostAudioThread audio (*plugin);
     ASSERT_TRUE (plugin->openEditor());
     ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 16));
 

@@ -1,7 +1,7 @@
 #include "BuiltPlugin.h"
+#include "HostAudioThread.h"
 #include "common/Watchdog.h"
 
-#include <atomic>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -10,45 +10,6 @@
 
 namespace
 {
-/** The host's audio thread: blocks of a tone until it stops, paced a little like a device. */
-class Tone
-{
-public:
-    explicit Tone (HostedPlugin& pluginToRun)
-        : plugin (pluginToRun)
-    {
-        plugin.prepare (48000.0, 256);
-        thread = std::thread ([this]
-                              {
-                                  juce::AudioBuffer<float> buffer (2, 256);
-                                  juce::int64 frame = 0;
-
-                                  while (running)
-                                  {
-                                      for (int i = 0; i < 256; ++i, ++frame)
-                                          for (int c = 0; c < 2; ++c)
-                                              buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * (double) frame + c));
-
-                                      plugin.process (buffer);
-                                      ++blocks;
-                                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                                  } });
-    }
-
-    ~Tone()
-    {
-        running = false;
-        thread.join();
-    }
-
-    std::atomic<int> blocks { 0 };
-
-private:
-    HostedPlugin& plugin;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
-
 /** Turns of the host's message loop, about 10 ms each. */
 void idleFor (HostedPlugin& plugin, int turns)
 {
@@ -111,7 +72,7 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     const Watchdog watchdog;
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    Tone tone (*plugin);
+    HostAudioThread audio (*plugin);
 
     // The page took the place of the lathe's: most of the microscope's area changed.
     const auto pageShows = [] (const juce::Image& before)
@@ -157,9 +118,9 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     }
 
     // The plug-in goes on processing.
-    const auto blocks = tone.blocks.load();
+    const auto blocks = audio.getBlocks();
     idleFor (*plugin, 10);
-    EXPECT_GT (tone.blocks.load(), blocks);
+    EXPECT_GT (audio.getBlocks(), blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, MicroscopeHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
