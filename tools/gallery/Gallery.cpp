@@ -14,6 +14,15 @@ std::vector<GalleryEntry> getEntries()
     return entries;
 }
 
+bool writePicture (const juce::Image& picture, const juce::File& folder, const juce::String& name, float scale)
+{
+    const auto file = folder.getChildFile (name + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+    juce::MemoryOutputStream png;
+
+    return juce::PNGImageFormat().writeImageToStream (picture, png)
+           && file.replaceWithData (png.getData(), png.getDataSize());
+}
+
 int renderAll (const juce::File& folder)
 {
     if (! folder.createDirectory())
@@ -26,13 +35,8 @@ int renderAll (const juce::File& folder)
         for (const auto scale : scales)
         {
             const auto page = entry.create (scale);
-            const auto picture = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
-            const auto file = folder.getChildFile (entry.name + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
 
-            juce::MemoryOutputStream png;
-
-            if (! juce::PNGImageFormat().writeImageToStream (picture, png)
-                || ! file.replaceWithData (png.getData(), png.getDataSize()))
+            if (! writePicture (page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f), folder, entry.name, scale))
                 return -1;
 
             ++written;
@@ -40,13 +44,15 @@ int renderAll (const juce::File& folder)
     }
 
     // The microscope draws with OpenGL: its frames are read back on the display.
-    if (! writeMicroscopeFrames (folder))
+    const auto microscopeFrames = writeMicroscopeFrames (folder);
+
+    if (microscopeFrames < 0)
         return -1;
 
     // The disc report is a web page: Chromium draws it.
     if (! writeDiscReportPicture (folder))
         return -1;
 
-    return written + 7;
+    return written + microscopeFrames + 1;
 }
 } // namespace Gallery

@@ -76,9 +76,9 @@ std::vector<GalleryEntry> getInspectionGalleryEntries();
 
 /** Writes the inspection page's microscope as it draws on a display, in both modes at the
     three scales ("inspection-microscope-groove-100.png" and so on): the pages' snapshots
-    cannot show OpenGL. False when a picture could not be made.
+    cannot show OpenGL. Returns how many were written, -1 when a picture could not be made.
 */
-bool writeMicroscopeFrames (const juce::File& folder);
+int writeMicroscopeFrames (const juce::File& folder);
 
 /** Writes a sample disc report and Chromium's picture of it ("inspection-report.png")
     into the folder; false when either could not be made.

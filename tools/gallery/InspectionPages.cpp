@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -358,6 +359,24 @@ DiscReport::SideReport sampleSide (const char* letter, const char* speed, bool f
     side["content_duration"] = timeText (end + tracks.back());
     return side;
 }
+
+/** The whole page's microscope in one mode at the three scales; false when a picture could
+    not be made.
+*/
+template <bool grooveMode>
+bool writeMicroscopePictures (const juce::File& folder)
+{
+    for (const auto scale : Gallery::scales)
+    {
+        const auto page = std::make_unique<WholeInspectionPage<grooveMode>> (scale);
+        const auto picture = MicroscopePicture::take (*page, page->getMicroscope());
+
+        if (! picture.isValid() || ! Gallery::writePicture (picture, folder, grooveMode ? "inspection-microscope-groove" : "inspection-microscope-disc", scale))
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 std::vector<GalleryEntry> getInspectionGalleryEntries()
@@ -369,32 +388,12 @@ std::vector<GalleryEntry> getInspectionGalleryEntries()
              makeGalleryEntry<WholeInspectionPage<false>> ("inspection-page-disc") };
 }
 
-bool writeMicroscopeFrames (const juce::File& folder)
+int writeMicroscopeFrames (const juce::File& folder)
 {
-    for (const auto grooveMode : { true, false })
-    {
-        for (const auto scale : Gallery::scales)
-        {
-            std::unique_ptr<GalleryPage> page;
-            MicroscopeComponent* microscope = nullptr;
+    if (! writeMicroscopePictures<true> (folder) || ! writeMicroscopePictures<false> (folder))
+        return -1;
 
-            if (grooveMode)
-                microscope = &static_cast<WholeInspectionPage<true>&> (*(page = std::make_unique<WholeInspectionPage<true>> (scale))).getMicroscope();
-            else
-                microscope = &static_cast<WholeInspectionPage<false>&> (*(page = std::make_unique<WholeInspectionPage<false>> (scale))).getMicroscope();
-
-            const auto picture = MicroscopePicture::take (*page, *microscope);
-            const auto file = folder.getChildFile (juce::String ("inspection-microscope-") + (grooveMode ? "groove" : "disc") + "-"
-                                                   + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-            juce::MemoryOutputStream png;
-
-            if (! picture.isValid() || ! juce::PNGImageFormat().writeImageToStream (picture, png)
-                || ! file.replaceWithData (png.getData(), png.getDataSize()))
-                return false;
-        }
-    }
-
-    return true;
+    return 2 * (int) std::size (Gallery::scales);
 }
 
 bool writeDiscReportPicture (const juce::File& folder)
