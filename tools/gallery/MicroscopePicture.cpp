@@ -50,8 +50,7 @@ juce::Image take (juce::Component& window, MicroscopeComponent& microscope)
     Frames frames;
     microscope.setFrameObserver ([&frames, &microscope]
                                  {
-                                     const auto scale = microscope.openGLContext.getRenderingScale();
-                                     auto image = FrameReadBack::read (juce::roundToInt (microscope.getWidth() * scale), juce::roundToInt (microscope.getHeight() * scale));
+                                     auto image = FrameReadBack::read (microscope.openGLContext);
                                      const std::lock_guard<std::mutex> lock (frames.mutex);
                                      frames.image = image;
                                      frames.number = microscope.getFramesBegun();

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-namespace FrameReadBack
+namespace
 {
-juce::Image read (int width, int height)
+juce::Image readArea (int width, int height)
 {
     using namespace juce::gl;
 
@@ -28,5 +28,19 @@ juce::Image read (int width, int height)
     }
 
     return image;
+}
+} // namespace
+
+namespace FrameReadBack
+{
+juce::Image read (const juce::OpenGLContext& context)
+{
+    const auto* view = context.getTargetComponent();
+
+    if (view == nullptr)
+        return {};
+
+    const auto scale = context.getRenderingScale();
+    return readArea (juce::roundToInt (view->getWidth() * scale), juce::roundToInt (view->getHeight() * scale));
 }
 } // namespace FrameReadBack

@@ -7,6 +7,8 @@
 */
 namespace FrameReadBack
 {
-/** The framebuffer's area from (0, 0) of the given size in physical pixels, opaque. */
-juce::Image read (int width, int height);
+/** The whole frame of the context's component, from (0, 0) in physical pixels at its
+    rendering scale, opaque.
+*/
+juce::Image read (const juce::OpenGLContext& context);
 } // namespace FrameReadBack

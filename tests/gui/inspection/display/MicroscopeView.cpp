@@ -63,9 +63,7 @@ MicroscopeView::~MicroscopeView()
 void MicroscopeView::recordFrame()
 {
     MicroscopeFrame frame;
-    const auto scale = microscope.openGLContext.getRenderingScale();
-    const auto w = microscope.getWidth(), h = microscope.getHeight();
-    frame.image = FrameReadBack::read (juce::roundToInt (w * scale), juce::roundToInt (h * scale));
+    frame.image = FrameReadBack::read (microscope.openGLContext);
 
     using Kind = MicroscopeProgram::Kind;
 
@@ -77,7 +75,7 @@ void MicroscopeView::recordFrame()
     frame.allPrograms = frame.programs == 15;
     frame.askedForAnother = microscope.didLastFrameAskForAnother();
     frame.number = microscope.getFramesBegun();
-    frame.camera = CameraFrame::compute (CameraFrame::Pose::from (microscope.getCamera(), w, h, microscope.isGrooveMode()));
+    frame.camera = CameraFrame::compute (CameraFrame::Pose::from (microscope.getCamera(), microscope.getWidth(), microscope.getHeight(), microscope.isGrooveMode()));
     frame.error = glGetError();
 
     const std::lock_guard<std::mutex> lock (mutex);
