@@ -37,7 +37,7 @@ TEST_F (MicroscopeFrames, EachShowingClearsItsFirstFrameThenDrawsTheSceneByItsel
         for (const auto& frame : shown)
         {
             EXPECT_EQ (frame.error, (GLenum) juce::gl::GL_NO_ERROR);
-            EXPECT_TRUE (frame.allPrograms);
+            EXPECT_TRUE (frame.allPrograms());
         }
 
         hide();

@@ -292,7 +292,7 @@ TEST_F (MicroscopeRender, ABrokenShaderTextKeepsTheProgramBuiltBeforeIt)
     microscope.setViewTime (0.25, 0.5);
     microscope.snapAnimation();
     const auto shown = show();
-    ASSERT_TRUE (shown.allPrograms);
+    ASSERT_TRUE (shown.allPrograms());
 
     const auto broken = [] (MicroscopeProgram::Kind kind)
     {
@@ -304,7 +304,7 @@ TEST_F (MicroscopeRender, ABrokenShaderTextKeepsTheProgramBuiltBeforeIt)
     // the frame is the same to the pixel.
     const auto rebuilt = frameAfter ([&]
                                      { microscope.setShaderTextSource (broken); });
-    EXPECT_TRUE (rebuilt.allPrograms);
+    EXPECT_TRUE (rebuilt.allPrograms());
     int different = 0;
 
     for (int y = 0; y < height; ++y)
@@ -325,6 +325,6 @@ TEST_F (MicroscopeRender, ABrokenShaderTextKeepsTheProgramBuiltBeforeIt)
     // The embedded texts again: everything comes back on the next frame.
     const auto restored = frameAfter ([&]
                                       { microscope.setShaderTextSource (nullptr); });
-    EXPECT_TRUE (restored.allPrograms);
+    EXPECT_TRUE (restored.allPrograms());
     EXPECT_LE (colourDistance (restored.at (restored.centre()), shown.at (shown.centre())), 2);
 }

@@ -71,8 +71,6 @@ void MicroscopeView::recordFrame()
         if (microscope.hasProgram (kind))
             frame.programs |= 1 << (int) kind;
 
-    frame.grooveProgram = microscope.hasProgram (Kind::groove);
-    frame.allPrograms = frame.programs == 15;
     frame.askedForAnother = microscope.didLastFrameAskForAnother();
     frame.number = microscope.getFramesBegun();
     frame.camera = CameraFrame::compute (CameraFrame::Pose::from (microscope.getCamera(), microscope.getWidth(), microscope.getHeight(), microscope.isGrooveMode()));

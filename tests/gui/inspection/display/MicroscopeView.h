@@ -23,14 +23,15 @@ struct MicroscopeFrame
 {
     juce::Image image;
     GLenum error = juce::gl::GL_NO_ERROR;
-    bool allPrograms = false;
-    bool grooveProgram = false;
     int programs = 0; // a bit for each kind that the context holds
     bool askedForAnother = false;
     int number = 0;
     CameraFrame camera;
 
     juce::Colour at (juce::Point<int> p) const { return image.getPixelAt (p.x, p.y); }
+
+    /** The context holds a program of each of the four kinds. */
+    bool allPrograms() const { return programs == 15; }
 
     /** Where a point of the room (the disc's rotation left out) lands, in image pixels from the
         top left.
