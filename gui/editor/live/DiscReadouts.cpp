@@ -15,9 +15,9 @@ namespace
     constexpr double countdownLeadSeconds = 7.0;
     constexpr double markerSectionSeconds = 1.0;
 
-    float diameterMm (const std::vector<CoarseBlock>& blocks, int block) noexcept
+    float diameterMm (const BlockAt& blockAt, int block)
     {
-        return (float) (coarseBlockAt (blocks, block).radius * 1000.0 * 2.0);
+        return (float) (blockAt (block).radius * 1000.0 * 2.0);
     }
 } // namespace
 
@@ -52,7 +52,7 @@ Readout remainingReadout (const DiscUsage& usage, double spanSeconds)
     return { TimeText::format (remaining), ! (remaining > 0.0) };
 }
 
-CutPosition locateCut (const std::vector<CoarseBlock>& blocks, int blockCount, double relativeSeconds, double spanSeconds) noexcept
+CutPosition locateCut (const BlockAt& blockAt, int blockCount, double relativeSeconds, double spanSeconds)
 {
     CutPosition position;
 
@@ -74,11 +74,11 @@ CutPosition locateCut (const std::vector<CoarseBlock>& blocks, int blockCount, d
     }
 
     position.block = block;
-    position.diameterMetres = 2.0 * coarseBlockAt (blocks, block).radius;
+    position.diameterMetres = 2.0 * blockAt (block).radius;
     return position;
 }
 
-MarkerRings markerRings (const std::vector<CoarseBlock>& blocks, int blockCount, const MarkerSet& markers)
+MarkerRings markerRings (const BlockAt& blockAt, int blockCount, const MarkerSet& markers)
 {
     MarkerRings rings;
 
@@ -90,8 +90,8 @@ MarkerRings markerRings (const std::vector<CoarseBlock>& blocks, int blockCount,
         if (first < 0 || first >= blockCount || last >= blockCount)
             continue;
 
-        rings.startDiametersMm.push_back (diameterMm (blocks, first));
-        rings.endDiametersMm.push_back (diameterMm (blocks, last));
+        rings.startDiametersMm.push_back (diameterMm (blockAt, first));
+        rings.endDiametersMm.push_back (diameterMm (blockAt, last));
     }
 
     return rings;

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 /** What the lathe page shows of the disc from the active side's model and the host position:
@@ -14,6 +15,10 @@
 */
 namespace DiscReadouts
 {
+/** The side's block at an index 0 <= index < count. The model stores only the blocks up to its
+    steady tail and works out the rest, so the read-outs ask it rather than read its vector. */
+using BlockAt = std::function<CoarseBlock (int)>;
+
 /** A text and whether it shows in the warning colour. */
 struct Readout
 {
@@ -48,7 +53,7 @@ struct CutPosition
     double diameterMetres = 0.0;
 };
 
-CutPosition locateCut (const std::vector<CoarseBlock>& blocks, int blockCount, double relativeSeconds, double spanSeconds) noexcept;
+CutPosition locateCut (const BlockAt& blockAt, int blockCount, double relativeSeconds, double spanSeconds);
 
 /** Ring diameters in mm from each marker's block to the block 2 s later. A marker outside the
     model's blocks (before the side start, or ending past its last block) gets no ring. */
@@ -57,7 +62,7 @@ struct MarkerRings
     std::vector<float> startDiametersMm, endDiametersMm;
 };
 
-MarkerRings markerRings (const std::vector<CoarseBlock>& blocks, int blockCount, const MarkerSet& markers);
+MarkerRings markerRings (const BlockAt& blockAt, int blockCount, const MarkerSet& markers);
 
 /** The turntable's angle in degrees (clockwise is negative) at a time on a disc turning at rpm;
     0 when the speed gives no turn. */

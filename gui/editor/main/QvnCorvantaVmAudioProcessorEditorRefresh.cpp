@@ -33,6 +33,13 @@ void setText (juce::Label& label, const juce::String& text, juce::Colour colour)
     label.setText (text, juce::dontSendNotification);
 }
 
+/** The model's blocks as the read-outs ask for them, its worked-out tail included. */
+DiscReadouts::BlockAt blocksOf (const CoarsePlacementModel& model)
+{
+    return [&model] (int block)
+    { return model.blockInside (block); };
+}
+
 void setButtonText (juce::Button& button, const juce::String& text)
 {
     if (button.getButtonText() != text)
@@ -425,7 +432,7 @@ void QvnCorvantaVmAudioProcessorEditor::takeCoarseModel()
     turntable.setGrooveBand ((float) (2.0 * 1000.0 * model.getInnerRadius()), (float) (2.0 * 1000.0 * model.getOuterRadius()));
     setText (discConsumptionLabel, shownUsage.text, shownUsage.warning ? warningRed : white);
 
-    const auto rings = DiscReadouts::markerRings (model.getBlocks(), model.getBlockCount(), shownMarkers);
+    const auto rings = DiscReadouts::markerRings (blocksOf (model), model.getBlockCount(), shownMarkers);
     turntable.setMarkerRings (rings.startDiametersMm, rings.endDiametersMm);
     updateModelProgressBar();
 }
@@ -491,7 +498,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshHostPosition (double& cutDiameter
         setActiveLook (discTimeConfirm, spanUsable);
         discTimeSetup.setVisible (! setupMode && ! positionTitle.isVisible());
 
-        const auto cut = DiscReadouts::locateCut (model.getBlocks(), model.getBlockCount(), rel, span);
+        const auto cut = DiscReadouts::locateCut (blocksOf (model), model.getBlockCount(), rel, span);
         cutDiameter = cut.diameterMetres;
         turntable.setInsideSide (cut.outside ? 0.0f : 1.0f);
         turntable.setCutDiameter ((float) (cutDiameter * 1000.0));

@@ -21,6 +21,12 @@ std::vector<CoarseBlock> blocksOf (int count)
 
     return blocks;
 }
+
+BlockAt lookupIn (const std::vector<CoarseBlock>& blocks)
+{
+    return [&blocks] (int block)
+    { return coarseBlockAt (blocks, block); };
+}
 } // namespace
 
 // Outer, inner and end radius of the model, and the side's span: the usage and remaining texts.
@@ -94,7 +100,7 @@ TEST (DiscReadouts, TheCutterStaysOnTheSidesBlocks)
 
     for (const auto& c : cases)
     {
-        const auto position = locateCut (blocks, c.count, c.relative, span);
+        const auto position = locateCut (lookupIn (blocks), c.count, c.relative, span);
         SCOPED_TRACE (testing::Message() << c.count << " blocks at " << c.relative);
         EXPECT_EQ (position.block, c.block);
         EXPECT_EQ (position.outside, c.outside);
@@ -109,7 +115,7 @@ TEST (DiscReadouts, MarkerRingsOnlyForMarkersWithinTheBlocks)
     const auto blocks = blocksOf (1000); // 5.13 s
     const MarkerSet markers { -0.5, -0.001, 0.0, 1.0, 3.1, 3.2 };
 
-    const auto rings = markerRings (blocks, 1000, markers);
+    const auto rings = markerRings (lookupIn (blocks), 1000, markers);
 
     // 0.0 s: blocks 0 and 390; 1.0 s: 195 and 585; 3.1 s: 604 and 994. 3.2 s ends past the
     // last block; the two before the start have no block.
@@ -124,7 +130,7 @@ TEST (DiscReadouts, MarkerRingsOnlyForMarkersWithinTheBlocks)
         EXPECT_NEAR (rings.endDiametersMm[i], ends[i], 1e-3) << i;
     }
 
-    EXPECT_TRUE (markerRings (blocks, 0, markers).startDiametersMm.empty());
+    EXPECT_TRUE (markerRings (lookupIn (blocks), 0, markers).startDiametersMm.empty());
 }
 
 TEST (DiscReadouts, RotationTurnsWithTheDiscAndStaysFinite)

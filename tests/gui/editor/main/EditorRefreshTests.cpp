@@ -1,5 +1,7 @@
 #include "LiveEditorRig.h"
 #include "common/RepaintRecorder.h"
+#include "gui/editor/live/DiscReadouts.h"
+#include "gui/toolkit/CoarseBlocks.h"
 #include "processor/TimeText.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,28 @@ TEST (EditorRefresh, HostPositionAgainstTheSideSpanAndMarkers)
         EXPECT_NEAR (e.markerCountdownLabel.getAlpha(), c.countdownAlpha, 0.01f);
         EXPECT_EQ (e.discPositionLabel.getText(), TimeText::format (c.time));
     }
+}
+
+// The model stores its blocks only a few revolutions past the last played one and works out
+// the rest; a host parked in that unplayed part once read the cutter at diameter 0.
+TEST (EditorRefresh, TheCutterStandsOnTheModelsWorkedOutTail)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    setSpan (rig, 0.0, 60.0);
+    rig.set (Id::coarseModel, rig.model);
+    rig.set (Id::hostPosition, LiveEditorRig::position (50.0, true));
+    rig.show();
+
+    ASSERT_NE (e.currentModel, nullptr);
+    const auto& model = *e.currentModel;
+    const auto block = secondsToCoarseBlock (50.0);
+    ASSERT_LT ((size_t) block, (size_t) model.getBlockCount());
+    ASSERT_GT ((size_t) block, model.getBlocks().size()) << "the block lies in the worked-out tail";
+
+    const auto diameter = 2.0 * model.blockInside (block).radius;
+    ASSERT_GT (diameter, 0.1);
+    EXPECT_EQ (e.discPositionDiameterLabel.getText(), DiscReadouts::diameterText (diameter, false));
 }
 
 // Once the breaker warning showed with the breaker in "Action", the disc stops turning while
