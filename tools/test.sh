@@ -7,17 +7,53 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage's wall time and CPU time (user + system of its finished processes), printed as
+# the run ends, pass or fail: where a run's time goes, cold or warm.
+ticks=$(getconf CLK_TCK)
+stages=()
+stage_wall=$SECONDS
+children_cpu() {
+    local fields
+    read -ra fields </proc/$$/stat
+    echo $((fields[15] + fields[16]))
+}
+stage_cpu=$(children_cpu)
+record() {
+    local cpu tenths
+    cpu=$(children_cpu)
+    tenths=$(((cpu - $3) * 10 / (ticks * 60)))
+    stages+=("$(printf '%-10s %6d s wall %5d.%d CPU-min' "$1" $((SECONDS - $2)) \
+        $((tenths / 10)) $((tenths % 10)))")
+}
+stage() {
+    record "$1" "$stage_wall" "$stage_cpu"
+    stage_wall=$SECONDS
+    stage_cpu=$(children_cpu)
+}
+report() {
+    local line
+    record total 0 0
+    for line in "${stages[@]}"; do
+        echo "test.sh: $line"
+    done
+}
+trap report EXIT
+
 bash tools/setup.sh
 jobs=${QVN_JOBS:-$(nproc)}
 
 bash tools/format.sh --check
+stage format
 
 # Tests on explicitly: tools/run.sh turns them off in the same build folder.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON
 cmake --build build -j "$jobs"
+stage build
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
+stage ctest
 
 bash tools/validate.sh build
+stage validate
 
 # The fuzz targets, built with clang in build-fuzz, each run for a minute on top of the
 # checked-in inputs (tools/fuzz.sh). QVN_SKIP_FUZZ=1 leaves this stage out. A fixed seed
@@ -26,6 +62,7 @@ if [ "${QVN_SKIP_FUZZ:-0}" = 1 ]; then
     echo "QVN_SKIP_FUZZ=1: fuzz stage skipped"
 else
     QVN_FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh all 1 "${QVN_FUZZ_SEED:-1729}"
+    stage fuzz
 fi
 
 if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
@@ -51,6 +88,8 @@ for sanitizer in tsan asan; do
     cmake -S . -B "build-$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_CORE_ONLY=ON \
         -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON -DQVN_TEST_SHARDS=4 "${options[@]}"
     cmake --build "build-$sanitizer" -j "$jobs"
+    stage "$sanitizer-build"
     ctest --test-dir "build-$sanitizer" --output-on-failure --no-tests=error -j "$jobs" \
         -R '^(framework|dsp|processor)_tests\.'
+    stage "$sanitizer-test"
 done
