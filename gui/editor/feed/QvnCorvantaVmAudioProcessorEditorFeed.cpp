@@ -18,12 +18,6 @@ constexpr int byEditor = 0;
 
 // Outlives every editor: the microscope may point at it after its editor has gone.
 const CoarseRecord noCoarseRecords[1] {};
-
-void setButtonText (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-        button.setButtonText (text);
-}
 } // namespace
 
 //==============================================================================
@@ -78,7 +72,7 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
     if (capture == nullptr || ! GrooveFinishing::hasCapture (*capture))
     {
         captureBuffer = nullptr;
-        setButtonText (microscopeButton, "...");
+        microscopeButton.setButtonText ("...");
         return;
     }
 
@@ -86,7 +80,7 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
 
     const auto count = (int) juce::jmin<uint64_t> (capture->validCount, capture->records.size());
     const auto rate = capture->sampleRate;
-    setButtonText (microscopeButton, "Inspect last " + detail::formatFixed ((double) count / rate, 1) + " sec");
+    microscopeButton.setButtonText ("Inspect last " + detail::formatFixed ((double) count / rate, 1) + " sec");
     microscope.setSampleRate (rate);
 
     const auto start = (double) (capture->lastSampleIndex - count + 1) / rate;

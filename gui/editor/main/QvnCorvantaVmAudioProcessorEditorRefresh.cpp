@@ -40,12 +40,6 @@ DiscReadouts::BlockAt blocksOf (const CoarsePlacementModel& model)
     { return model.blockInside (block); };
 }
 
-void setButtonText (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-        button.setButtonText (text);
-}
-
 bool isPickupType (int type) noexcept
 {
     return type >= 2 && type <= 4;
@@ -136,8 +130,8 @@ void QvnCorvantaVmAudioProcessorEditor::refreshSideButtons (const SideState& sid
             button.setVisible (i < side.count);
             button.setToggleState (i == side.selected, juce::dontSendNotification);
             pageButton.setToggleState (i == side.selected, juce::dontSendNotification);
-            setButtonText (button, text);
-            setButtonText (pageButton, button.getButtonText());
+            button.setButtonText (text);
+            pageButton.setButtonText (text);
         }
 
         addDiscSideButton.setEnabled (side.count < 2);
@@ -191,7 +185,7 @@ void QvnCorvantaVmAudioProcessorEditor::mirrorParameters()
     }
 
     if (changed (qualityIndex))
-        setButtonText (qualityButton, params.getCurrentValueText (qualityIndex));
+        qualityButton.setButtonText (params.getCurrentValueText (qualityIndex));
 
     if (changed (processorActiveIndex))
         toggle (preprocessorActiveButton, processorActiveIndex);
@@ -325,7 +319,7 @@ void QvnCorvantaVmAudioProcessorEditor::switchUnits()
     auto& params = getParamController();
     const auto imperial = params.getValueAsBool (imperialDistancesIndex);
 
-    setButtonText (metricImperialButton, imperial ? "Imperial" : "Metric");
+    metricImperialButton.setButtonText (imperial ? "Imperial" : "Metric");
 
     for (int i = 0; i < params.getNumParameters(); ++i)
         if (auto* distance = dynamic_cast<BaseDistanceParameter*> (&params.getParameter (i)))
@@ -392,7 +386,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshLathePage (const SideState& side,
 void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, bool hostSync)
 {
     const auto markers = TimeText::parseMarkers (side.markersText);
-    setButtonText (editMarkerButton, "Track Marks (" + juce::String ((int) markers.size()) + ")");
+    editMarkerButton.setButtonText ("Track Marks (" + juce::String ((int) markers.size()) + ")");
     editMarkerButton.setEnabled (! markerPanel.getMarkers().empty() && hostSync);
 
     if (markers == shownMarkers)
@@ -582,7 +576,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMeters (RefreshClock::Tick clocks
     {
         auto seconds = 0.0;
         readDouble (GuiDataId::captureSeconds, seconds);
-        setButtonText (microscopeButton, DiscReadouts::inspectButtonText (seconds));
+        microscopeButton.setButtonText (DiscReadouts::inspectButtonText (seconds));
         microscopeButton.setEnabled (seconds > 0.5);
     }
 
