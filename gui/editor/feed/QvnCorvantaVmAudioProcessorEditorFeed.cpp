@@ -152,12 +152,18 @@ void QvnCorvantaVmAudioProcessorEditor::refreshDiscStatistics()
     if (! value.isObject())
         return;
 
-    // Moved out of its handle, as the refresh takes it, so the handle goes back empty.
-    auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (value.getObject());
-    currentModel = handle != nullptr ? std::move (handle->object) : nullptr;
+    currentModel = takeModelOutOf (value);
 
     if (currentModel != nullptr)
         loadDiscStatistics (true);
+}
+
+std::shared_ptr<const CoarsePlacementModel> QvnCorvantaVmAudioProcessorEditor::takeModelOutOf (const juce::var& value)
+{
+    // Moved out, not copied: the handle goes back to the processor empty, so the audio thread
+    // never holds the last reference to a model when it recycles the handle.
+    auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (value.getObject());
+    return handle != nullptr ? std::move (handle->object) : nullptr;
 }
 
 //==============================================================================

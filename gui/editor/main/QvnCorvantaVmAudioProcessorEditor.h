@@ -360,6 +360,10 @@ private:
     void refreshHostMarkers (bool markersChanged);
     void showWarningBubble (const juce::AttributedString&);
     void requestValues (const RequestPlan::State&);
+
+    /** The model a coarse-model slot's handle holds, taken out so the handle goes back empty;
+        null for a value without one. */
+    static std::shared_ptr<const CoarsePlacementModel> takeModelOutOf (const juce::var&);
     bool readDouble (GuiDataId, double& out) const;
     double readElement (GuiDataId, int index) const;
 

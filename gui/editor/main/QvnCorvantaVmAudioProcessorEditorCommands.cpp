@@ -183,8 +183,7 @@ void QvnCorvantaVmAudioProcessorEditor::setSideRangeFromHost (bool movesStart)
     if (! latheProcessor.requestData ((int) GuiDataId::hostPosition) || ! latheProcessor.isSlotValid ((int) GuiDataId::hostPosition))
         return;
 
-    const auto& snapshot = latheProcessor.getSlotValue ((int) GuiDataId::hostPosition);
-    const auto time = snapshot.isArray() && snapshot.size() > 0 ? (double) snapshot[0] : 0.0;
+    const auto time = readElement (GuiDataId::hostPosition, 0);
     const auto range = SideRangeEdit::fromHostPosition (time, sideStart, sideEnd, movesStart);
     sendCommandValue (GuiControlId::setSideRange, juce::Array<juce::var> { range.begin, range.end });
 

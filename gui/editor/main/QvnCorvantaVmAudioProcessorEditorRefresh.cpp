@@ -410,14 +410,12 @@ void QvnCorvantaVmAudioProcessorEditor::takeCoarseModel()
     if (! latheProcessor.isSlotValid (id))
         return;
 
-    auto* handle = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (latheProcessor.getSlotValue (id).getObject());
+    auto taken = takeModelOutOf (latheProcessor.getSlotValue (id));
 
-    if (handle == nullptr || handle->object == nullptr)
+    if (taken == nullptr)
         return;
 
-    // Moved out, not copied: the handle goes back to the processor empty, so the audio thread
-    // never holds the last reference to a model when it recycles the handle.
-    currentModel = std::move (handle->object);
+    currentModel = std::move (taken);
     const auto& model = *currentModel;
     const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getFinalRadius());
     const auto shownUsage = DiscReadouts::usageReadout (usage);
@@ -504,7 +502,6 @@ void QvnCorvantaVmAudioProcessorEditor::refreshHostPosition (double& cutDiameter
         setText (discPositionDiameterLabel, DiscReadouts::diameterText (cutDiameter, imperial));
         setText (discDurationLabel, span > shortestSpanSeconds ? TimeText::format (span) : juce::String ("-"));
         setText (discDurationDiameterLabel, DiscReadouts::diameterText (2.0 * model.getFinalRadius(), imperial));
-        playheadProgressBar.setPlayPosition (rel);
 
         const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getFinalRadius());
         const auto remaining = DiscReadouts::remainingReadout (usage, span);
