@@ -44,6 +44,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct SideState;
@@ -370,6 +371,9 @@ private:
     // Commands
     void setParameter (int index, float normalised);
     void setChoice (int index, int value);
+
+    /** The monitor buttons left to right, each with the pickup type it selects. */
+    std::array<std::pair<juce::Button*, int>, 5> monitorButtons() noexcept;
     void latheActiveClicked();
     void setSideRangeFromHost (bool movesStart);
     void addMarkerAtShownPosition();

@@ -1,10 +1,5 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
-#include "framework/host/QuendrelLabsAudioPlayHead.h"
-#include "framework/parameters/BaseDistanceParameter.h"
-#include "gui/shell/overlays/DynamicHelpOverlay.h"
-#include "gui/toolkit/fonts/FontRegistry.h"
-
 #include "gui/editor/live/LatheMenus.h"
 #include "gui/editor/live/SideRangeEdit.h"
 #include "processor/ParameterTable.h"
@@ -24,6 +19,12 @@ void QvnCorvantaVmAudioProcessorEditor::setParameter (int index, float normalise
 void QvnCorvantaVmAudioProcessorEditor::setChoice (int index, int value)
 {
     setParameter (index, getParamController().getParameter (index).valueToNormalised (value));
+}
+
+std::array<std::pair<juce::Button*, int>, 5> QvnCorvantaVmAudioProcessorEditor::monitorButtons() noexcept
+{
+    // Input, Feedbk, Hifi, Midfi, Club: the last two swap the type order.
+    return { { { &monitorAButton, 0 }, { &monitorBButton, 1 }, { &monitorCButton, 2 }, { &monitorDButton, 4 }, { &monitorEButton, 3 } } };
 }
 
 //==============================================================================
@@ -68,14 +69,11 @@ void QvnCorvantaVmAudioProcessorEditor::buttonClicked (juce::Button* button)
         return;
     }
 
-    juce::Button* monitors[] = { &monitorAButton, &monitorBButton, &monitorCButton, &monitorDButton, &monitorEButton };
-    const int monitorTypes[] = { 0, 1, 2, 4, 3 };
-
-    for (int i = 0; i < 5; ++i)
+    for (const auto& [monitor, type] : monitorButtons())
     {
-        if (monitors[i] == button)
+        if (monitor == button)
         {
-            setChoice (pickupTypeIndex, monitorTypes[i]);
+            setChoice (pickupTypeIndex, type);
             return;
         }
     }

@@ -1,14 +1,11 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
-#include "framework/host/QuendrelLabsAudioPlayHead.h"
 #include "framework/parameters/BaseDistanceParameter.h"
-#include "gui/shell/overlays/DynamicHelpOverlay.h"
-#include "gui/toolkit/fonts/FontRegistry.h"
-
 #include "framework/parameters/NumberText.h"
 #include "gui/editor/live/DiscReadouts.h"
 #include "gui/editor/live/RequestPlan.h"
 #include "gui/editor/live/SideState.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "processor/DiscDimensions.h"
 #include "processor/ParameterTable.h"
 
@@ -255,13 +252,10 @@ void QvnCorvantaVmAudioProcessorEditor::mirrorParameters()
 
     if (changed (pickupTypeIndex))
     {
-        // The buttons run Input, Feedbk, Hifi, Midfi, Club: the last two swap the type order.
-        const int typeOfButton[] = { 0, 1, 2, 4, 3 };
         const auto type = params.getValueAsInt (pickupTypeIndex);
-        juce::Button* buttons[] = { &monitorAButton, &monitorBButton, &monitorCButton, &monitorDButton, &monitorEButton };
 
-        for (int i = 0; i < 5; ++i)
-            buttons[i]->setToggleState (typeOfButton[i] == type, juce::dontSendNotification);
+        for (const auto& [button, typeOfButton] : monitorButtons())
+            button->setToggleState (typeOfButton == type, juce::dontSendNotification);
     }
 
     if (changed (pickupDeltaIndex))

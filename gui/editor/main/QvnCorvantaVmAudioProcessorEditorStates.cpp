@@ -1,10 +1,6 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
 #include "framework/host/QuendrelLabsAudioPlayHead.h"
-#include "framework/parameters/BaseDistanceParameter.h"
-#include "gui/shell/overlays/DynamicHelpOverlay.h"
-#include "gui/toolkit/fonts/FontRegistry.h"
-
 #include "gui/editor/live/ControlStates.h"
 #include "gui/editor/live/LatheMenus.h"
 #include "processor/ParameterTable.h"
