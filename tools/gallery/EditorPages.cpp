@@ -285,15 +285,7 @@ public:
         sources.loadResources (BinaryData::getNamedResource);
 
         const auto& shown = help.getRegions().getReference (1);
-        const auto entry = sources.lookUp (shown.key);
-        tip.setScale (uiScale);
-        tip.setContent (entry.title, entry.description, shown.side, shown.area);
-
-        const auto placement = DynamicHelpOverlay::positionTip (shown.area, shown.side, tip.getBubbleSize(), uiScale, { getLocalBounds() });
-        tip.setDisplayOffset (placement.displayOffset);
-        tip.setBounds (placement.bubble.expanded (DynamicHelpTip::getWindowMargin (uiScale)));
-        tip.getDescriptionBox().setVisible (true);
-        addAndMakeVisible (tip);
+        showHelpTip (tip, sources, shown.key, shown.side, shown.area);
     }
 
     void paintOverChildren (juce::Graphics& g) override

@@ -1,5 +1,8 @@
 #include "GalleryPage.h"
 
+#include "gui/shell/help/DynamicHelpTip.h"
+#include "gui/shell/help/HelpSources.h"
+#include "gui/shell/overlays/DynamicHelpOverlay.h"
 #include "gui/toolkit/colours/Palette.h"
 
 GalleryPage::GalleryPage (float uiScale)
@@ -24,4 +27,17 @@ juce::Component& GalleryPage::place (juce::Component& child, int x, int y, int w
 void GalleryPage::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (Palette::nearBlack));
+}
+
+void GalleryPage::showHelpTip (DynamicHelpTip& tip, const HelpSources& sources, const juce::String& key, int side, juce::Rectangle<int> area)
+{
+    const auto entry = sources.lookUp (key);
+    tip.setScale (scale);
+    tip.setContent (entry.title, entry.description, side, area);
+
+    const auto placement = DynamicHelpOverlay::positionTip (area, side, tip.getBubbleSize(), scale, { getLocalBounds() });
+    tip.setDisplayOffset (placement.displayOffset);
+    tip.setBounds (placement.bubble.expanded (DynamicHelpTip::getWindowMargin (scale)));
+    tip.getDescriptionBox().setVisible (true);
+    addAndMakeVisible (tip);
 }

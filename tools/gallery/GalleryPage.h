@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+class DynamicHelpTip;
+class HelpSources;
+
 /** One picture of the gallery: a component laid out at one UI scale, with the main custom
     look installed for itself and its children.
 */
@@ -21,6 +24,11 @@ public:
 
 protected:
     int scaled (float nominal) const noexcept { return (int) (nominal * scale); }
+
+    /** Shows the tip, its description open, with the key's help text beside the area, placed
+        as the help overlay places it with the page standing in for the screen.
+    */
+    void showHelpTip (DynamicHelpTip&, const HelpSources&, const juce::String& key, int side, juce::Rectangle<int> area);
 
     const float scale;
     LookAndFeelCustom look;

@@ -125,16 +125,7 @@ public:
 
         for (size_t i = 0; i < std::size (shown); ++i)
         {
-            const auto entry = sources.lookUp (shown[i].first);
-            auto& tip = tips[i];
-            tip.setScale (uiScale);
-            tip.setContent (entry.title, entry.description, shown[i].second, targets[i]);
-
-            const auto placement = DynamicHelpOverlay::positionTip (targets[i], shown[i].second, tip.getBubbleSize(), uiScale, { getLocalBounds() });
-            tip.setDisplayOffset (placement.displayOffset);
-            tip.setBounds (placement.bubble.expanded (DynamicHelpTip::getWindowMargin (uiScale)));
-            tip.getDescriptionBox().setVisible (true);
-            addAndMakeVisible (tip);
+            showHelpTip (tips[i], sources, shown[i].first, shown[i].second, targets[i]);
         }
     }
 
