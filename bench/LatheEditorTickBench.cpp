@@ -1,6 +1,8 @@
 #include "common/RepaintRecorder.h"
+#include "common/ScriptedPeer.h"
 #include "common/TemporaryHome.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "gui/editor/main/ToneCut.h"
 #include "processor/GuiDataId.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -10,8 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
+#include <utility>
 
 // The lathe editor's tick at UI scale 1.5 with every value it asks for valid and changing,
 // each tick a display tick (target: under 0.5 ms), and the painting of what that tick changed
@@ -28,8 +30,10 @@ double secondsSince (Clock::time_point start)
 
 /** A DSP on the other side of the channel: every request gets values that moved since the
     last one; the disc model and the curves go out once. */
-struct MovingPeer : AudioProcessorRemoteDSP::PeerChannel
+struct MovingPeer : ScriptedPeer
 {
+    MovingPeer() { notesRequests = false; }
+
     /** The frequencies, then four response curves: they change only with the filters. */
     static juce::var makeCurves()
     {
@@ -43,111 +47,74 @@ struct MovingPeer : AudioProcessorRemoteDSP::PeerChannel
 
     bool send (juce::int32 messageId, const juce::var& data) override
     {
-        if (messageId != AudioProcessorRemoteDSP::requestMessage)
-            return true;
+        if (messageId == AudioProcessorRemoteDSP::requestMessage)
+            x = 0.001 * (double) (++requestCount % 100);
 
-        const auto x = 0.001 * (double) (++requests % 100);
-        const auto pair = [] (double a, double b)
-        { return juce::var (juce::Array<juce::var> { a, b }); };
-        juce::Array<juce::var> reply;
-
-        for (auto& slotValue : *data.getArray())
-        {
-            const auto slot = (GuiDataId) (int) slotValue;
-            juce::var value;
-
-            switch (slot)
-            {
-                case GuiDataId::hostPosition:
-                    value = juce::Array<juce::var> { 5.0 + 10.0 * x, true, 1 };
-                    break;
-                case GuiDataId::coarseModel:
-                    value = std::exchange (model, {});
-                    break;
-                case GuiDataId::previewBufferFill:
-                    value = 0.5 + x;
-                    break;
-                case GuiDataId::captureSeconds:
-                    value = 3.0 + x;
-                    break;
-                case GuiDataId::phaseCorrelation:
-                    value = 0.5 + x;
-                    break;
-                case GuiDataId::stereoWidthLevels:
-                    value = pair (0.5 + x, 0.2);
-                    break;
-                case GuiDataId::cutPeakLevels:
-                    value = pair (0.5 + x, 0.4);
-                    break;
-                case GuiDataId::cutVuLevels:
-                    value = pair (0.2 + x, 0.1);
-                    break;
-                case GuiDataId::outputPeakLevels:
-                    value = pair (0.6 + x, 0.5);
-                    break;
-                case GuiDataId::grooveVelocityRange:
-                    value = pair (0.2 + x, 0.3);
-                    break;
-                case GuiDataId::headCurrents:
-                    value = pair (0.3 + x, 0.2);
-                    break;
-                case GuiDataId::grooveWidth:
-                    value = (60.0 + 10.0 * x) * 1.0e-6;
-                    break;
-                case GuiDataId::groovePitch:
-                    value = (100.0 + 10.0 * x) * 1.0e-6;
-                    break;
-                case GuiDataId::distortion:
-                    value = 0.01 + x;
-                    break;
-                case GuiDataId::noiseRatio:
-                    value = 0.001 + x;
-                    break;
-                case GuiDataId::headTemperature:
-                    value = 40.0 + x;
-                    break;
-                case GuiDataId::breakerTripped:
-                    value = false;
-                    break;
-                case GuiDataId::hostBypassed:
-                    value = false;
-                    break;
-                case GuiDataId::geometryCurves:
-                    value = std::exchange (curves, {});
-                    break;
-                case GuiDataId::grooveCapture:
-                case GuiDataId::sideRanges:
-                case GuiDataId::pendingPair:
-                case GuiDataId::discPosition:
-                case GuiDataId::discRotation:
-                case GuiDataId::consumptionRatio:
-                case GuiDataId::manualPlayheadTime:
-                case GuiDataId::cutProgress:
-                    break;
-            }
-
-            reply.add (slotValue);
-            reply.add (value);
-        }
-
-        replies.push_back (juce::var (reply));
-        return true;
+        return ScriptedPeer::send (messageId, data);
     }
 
-    bool receive (juce::int32& messageId, juce::var& data) override
+    juce::var answer (int slot) override
     {
-        if (replies.empty())
-            return false;
+        const auto pair = [] (double a, double b)
+        { return juce::var (juce::Array<juce::var> { a, b }); };
 
-        messageId = AudioProcessorRemoteDSP::replyMessage;
-        data = replies.front();
-        replies.pop_front();
-        return true;
+        switch ((GuiDataId) slot)
+        {
+            case GuiDataId::hostPosition:
+                return juce::Array<juce::var> { 5.0 + 10.0 * x, true, 1 };
+            case GuiDataId::coarseModel:
+                return std::exchange (model, {});
+            case GuiDataId::previewBufferFill:
+                return 0.5 + x;
+            case GuiDataId::captureSeconds:
+                return 3.0 + x;
+            case GuiDataId::phaseCorrelation:
+                return 0.5 + x;
+            case GuiDataId::stereoWidthLevels:
+                return pair (0.5 + x, 0.2);
+            case GuiDataId::cutPeakLevels:
+                return pair (0.5 + x, 0.4);
+            case GuiDataId::cutVuLevels:
+                return pair (0.2 + x, 0.1);
+            case GuiDataId::outputPeakLevels:
+                return pair (0.6 + x, 0.5);
+            case GuiDataId::grooveVelocityRange:
+                return pair (0.2 + x, 0.3);
+            case GuiDataId::headCurrents:
+                return pair (0.3 + x, 0.2);
+            case GuiDataId::grooveWidth:
+                return (60.0 + 10.0 * x) * 1.0e-6;
+            case GuiDataId::groovePitch:
+                return (100.0 + 10.0 * x) * 1.0e-6;
+            case GuiDataId::distortion:
+                return 0.01 + x;
+            case GuiDataId::noiseRatio:
+                return 0.001 + x;
+            case GuiDataId::headTemperature:
+                return 40.0 + x;
+            case GuiDataId::breakerTripped:
+                return false;
+            case GuiDataId::hostBypassed:
+                return false;
+            case GuiDataId::geometryCurves:
+                return std::exchange (curves, {});
+            case GuiDataId::grooveCapture:
+            case GuiDataId::sideRanges:
+            case GuiDataId::pendingPair:
+            case GuiDataId::discPosition:
+            case GuiDataId::discRotation:
+            case GuiDataId::consumptionRatio:
+            case GuiDataId::manualPlayheadTime:
+            case GuiDataId::cutProgress:
+                break;
+        }
+
+        return {};
     }
 
     juce::var model, curves = makeCurves();
-    std::deque<juce::var> replies;
-    int requests = 0;
+    int requestCount = 0;
+    double x = 0.0;
 };
 
 /** The editor at 1.5 on a processor with a cut minute, past its start-up ticks, answered by
@@ -162,29 +129,7 @@ struct LiveEditorHost
         params.applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (0.0) }, { SideEntry::keys().end, TimeText::format (60.0) } }, false);
         params.markChanged (discSpeedRPMIndex);
         processor.dispatchAllParameterChanges();
-
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < 40; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 512 + i)));
-
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-        }
-
-        {
-            const juce::ScopedLock lock (processor.getEngineLock());
-            processor.getEngine().refreshSideModels (-1);
-        }
-
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            peer.model = processor.getData ((int) GuiDataId::coarseModel);
-        }
+        peer.model = cutToneForModel (processor);
 
         editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
         editor->setVisible (true);

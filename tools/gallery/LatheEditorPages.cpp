@@ -2,9 +2,11 @@
 #include "WindowPictures.h"
 
 #include "BinaryData.h"
+#include "common/ScriptedPeer.h"
 #include "common/TemporaryHome.h"
 #include "gui/editor/feed/SyntheticModel.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "gui/editor/main/ToneCut.h"
 #include "gui/shell/help/DynamicHelpTip.h"
 #include "gui/shell/help/HelpSources.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
@@ -13,9 +15,6 @@
 #include "processor/ParameterTable.h"
 #include "processor/SideEntry.h"
 #include "processor/TimeText.h"
-
-#include <deque>
-#include <map>
 
 namespace
 {
@@ -153,42 +152,6 @@ public:
     }
 };
 
-/** A DSP across the channel that answers each request with the values the page chose. */
-struct FixedPeer : AudioProcessorRemoteDSP::PeerChannel
-{
-    bool send (juce::int32 messageId, const juce::var& data) override
-    {
-        if (messageId != AudioProcessorRemoteDSP::requestMessage)
-            return true;
-
-        juce::Array<juce::var> reply;
-
-        for (auto& slot : *data.getArray())
-        {
-            reply.add (slot);
-            const auto found = values.find ((int) slot);
-            reply.add (found != values.end() ? found->second : juce::var());
-        }
-
-        replies.push_back (juce::var (reply));
-        return true;
-    }
-
-    bool receive (juce::int32& messageId, juce::var& data) override
-    {
-        if (replies.empty())
-            return false;
-
-        messageId = AudioProcessorRemoteDSP::replyMessage;
-        data = replies.front();
-        replies.pop_front();
-        return true;
-    }
-
-    std::map<int, juce::var> values;
-    std::deque<juce::var> replies;
-};
-
 /** The lathe page while a cut runs: meters with values, the output LED lit, a marker three
     seconds ahead and the breaker warning above the temperature box; or, with a side of one
     second, setup mode forced and the end time in red. */
@@ -204,7 +167,7 @@ public:
         params.applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (0.0) }, { SideEntry::keys().end, TimeText::format (end) }, { SideEntry::keys().markers, "0:00:10.000" } }, false);
         params.markChanged (discSpeedRPMIndex);
         processor.dispatchAllParameterChanges();
-        cutSomeProgramme();
+        peer.values[(int) GuiDataId::coarseModel] = cutToneForModel (processor);
 
         const auto pair = [] (double a, double b)
         { return juce::var (juce::Array<juce::var> { a, b }); };
@@ -251,32 +214,7 @@ public:
     }
 
 private:
-    /** A little programme through the lathe, and its disc model handed over once. */
-    void cutSomeProgramme()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < 40; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 512 + i)));
-
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-        }
-
-        {
-            const juce::ScopedLock lock (processor.getEngineLock());
-            processor.getEngine().refreshSideModels (-1);
-        }
-
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        peer.values[(int) GuiDataId::coarseModel] = processor.getData ((int) GuiDataId::coarseModel);
-    }
-
-    FixedPeer peer;
+    ScriptedPeer peer;
     juce::uint32 now = 100000;
 };
 
