@@ -440,7 +440,7 @@ void QvnCorvantaVmAudioProcessorEditor::setUpMeters()
             box.meter.setColourMap (box.colours);
 
         if (box.silentIsSpecial)
-            box.meter.setSpecialValue ((float) silentLevelDb, specialValueText);
+            box.meter.setSpecialValue ((float) LevelReadouts::silentLevelDb, specialValueText);
     }
 
     latheOutputMeter.setNarrowBars();

@@ -294,11 +294,9 @@ public:
     bool syncRefreshPending = true; // the sync-mode refresh runs on the next tick
     int shownSideIndex = -1; // last "side_selected" shown
     int shownSideCount = 0; // last "side_count" shown
-    double levelFloor = 0.001; // smallest linear level turned into dB
-    double silentLevelDb = -60.0; // "nothing": the boxes' special value
-    juce::String specialValueText { "..." };
+    juce::String specialValueText { "..." }; // the boxes' text for LevelReadouts::silentLevelDb
     LevelReadouts::HeldPair heldVuLevels, heldPpmLevels; // dB, left and right
-    double heldOvershootDb = -60.0;
+    double heldOvershootDb = LevelReadouts::silentLevelDb;
     double sideStart = -1.0, sideEnd = -1.0; // seconds
     RefreshClock refreshClock; // the display tick and the peak restart
     double lastRelativePosition = 0.0; // host position minus sideStart, seconds
