@@ -1210,7 +1210,9 @@ void InspectionPage::timerCallback()
     flySpeedSlider.setVisible (flying);
     lightAngleSlider.setAlpha (microscope.isWholeDiscVisible() ? dimmedAlpha : 1.0f);
 
-    if (flying)
+    // A move still on its way to the page decides where the camera goes: a fly step now would
+    // overwrite the play head that move is delivered with.
+    if (flying && ! playheadOverlay.isNotificationPending())
     {
         // The speed is seconds of groove per second.
         const auto step = flySpeedSlider.getValue() * elapsedMs * 0.001;

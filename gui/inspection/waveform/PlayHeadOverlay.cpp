@@ -91,11 +91,15 @@ void PlayHeadOverlay::placeAtMouse (const juce::MouseEvent& event, int reason)
 void PlayHeadOverlay::postNotification (int reason)
 {
     // Delivered later, with the play head of that moment, and only to an overlay still there.
+    ++pendingNotifications;
     juce::MessageManager::callAsync ([overlay = juce::Component::SafePointer<PlayHeadOverlay> (this), reason]
                                      {
                                          if (auto* o = overlay.getComponent())
+                                         {
+                                             --o->pendingNotifications;
                                              ListenerCalls::callBackwards (*o, o->listeners, [o, reason] (Listener& l)
-                                                                           { l.playHeadMoved (o->playhead, reason); }); });
+                                                                           { l.playHeadMoved (o->playhead, reason); });
+                                         } });
 }
 
 //==============================================================================

@@ -48,6 +48,9 @@ public:
     void setZoomSlider (juce::Slider* slider) noexcept { zoomSlider = slider; }
 
     double getPlayhead() const noexcept { return playhead; }
+
+    /** True while a move is posted and not yet delivered to the listeners. */
+    bool isNotificationPending() const noexcept { return pendingNotifications > 0; }
     double getLength() const noexcept { return length; }
     double getZoom() const noexcept { return zoom; }
     double getViewStart() const noexcept { return viewStart; }
@@ -80,6 +83,7 @@ private:
     double viewStart = 0.0;
     double length = 0.0;
     double playhead = -1.0;
+    int pendingNotifications = 0;
     juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayHeadOverlay)

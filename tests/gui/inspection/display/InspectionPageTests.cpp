@@ -562,6 +562,20 @@ TEST_F (Page, ShiftFliesTheCameraAtTheFlySpeedOnTheClock)
     dispatchPendingMessages();
     EXPECT_FALSE (page.isFlying());
     EXPECT_NEAR (microscope.getViewTime(), 0.5, 1e-9);
+
+    // A page tick between a click and its delivery must not turn the click into the fly's place.
+    modifiers = juce::ModifierKeys::shiftModifier;
+    page.setPlayheadTime (1.5, InspectionPage::byOverlayPress);
+    dispatchPendingMessages();
+    tick (1000.0);
+    ASSERT_TRUE (page.isFlying());
+    modifiers = {};
+    page.setPlayheadTime (0.25, InspectionPage::byOverlayPress);
+    tick (1000.0);
+    dispatchPendingMessages();
+    EXPECT_FALSE (page.isFlying());
+    EXPECT_NEAR (microscope.getViewTime(), 0.25, 1e-9);
+    EXPECT_NEAR (page.getPlayheadTime(), 0.25, 1e-9);
 }
 
 TEST_F (Page, APositionClickedRepeatedlyVisitsEachOccurrence)
