@@ -121,6 +121,39 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
     EXPECT_NEAR (peaks[1] / peaks[0], 0.5f, 0.02f);
 }
 
+TEST_F (RenderTool, AlignsTheOutputWithTheInput)
+{
+    // Bypassed, the plug-in delays the input by its latency: the tool's realignment gives the
+    // input back frame for frame. Blocks of 100 frames end inside the latency and the programme.
+    constexpr int frames = 30000;
+    juce::AudioBuffer<float> noise (2, frames);
+    juce::Random random (3);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < frames; ++i)
+            noise.setSample (channel, i, 0.6f * (random.nextFloat() - 0.5f));
+
+    juce::TemporaryFile input (".wav");
+    ASSERT_TRUE (writeWav (input.getFile(), 48000.0, noise, 24));
+
+    const auto run = runRenderTool ({ "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName(), "--block", "100", "--set", "MasterBypass=On" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_FALSE (run.output.contains ("Latency: 0 ")) << run.output;
+
+    juce::AudioBuffer<float> expected (2, frames), rendered (2, frames);
+    auto inputReader = openWav (input.getFile());
+    auto outputReader = openWav (first.getFile());
+    ASSERT_NE (inputReader, nullptr);
+    ASSERT_NE (outputReader, nullptr);
+    ASSERT_EQ (outputReader->lengthInSamples, frames);
+    inputReader->read (&expected, 0, frames, 0, true, true);
+    outputReader->read (&rendered, 0, frames, 0, true, true);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE (std::equal (expected.getReadPointer (channel), expected.getReadPointer (channel) + frames, rendered.getReadPointer (channel)))
+            << "channel " << channel;
+}
+
 TEST_F (RenderTool, RefusesWhatItCannotDo)
 {
     // A crash can look like a zero exit code: each refusal must also say why.

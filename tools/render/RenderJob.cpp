@@ -252,6 +252,11 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     juce::AudioBuffer<float> rendered (2, inputFrames);
     juce::AudioBuffer<float> block (2, settings.blockSize);
 
+    // Both buffers are written through once before the clock starts: the timed loop measures
+    // the plug-in, not the kernel's first touch of the output's pages.
+    rendered.clear();
+    block.clear();
+
     const auto startTicks = juce::Time::getHighResolutionTicks();
     auto lastReportTicks = startTicks;
 
@@ -270,17 +275,10 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 
         // Output frame f of the block belongs to programme frame start + f - latency.
         const auto first = juce::jmax (0, result.latencySamples - start);
+        const auto count = juce::jmin (numFrames, inputFrames + result.latencySamples - start) - first;
 
-        for (int f = first; f < numFrames; ++f)
-        {
-            const auto target = start + f - result.latencySamples;
-
-            if (target >= inputFrames)
-                break;
-
-            for (int channel = 0; channel < 2; ++channel)
-                rendered.setSample (channel, target, block.getSample (channel, f));
-        }
+        for (int channel = 0; channel < 2 && count > 0; ++channel)
+            rendered.copyFrom (channel, start + first - result.latencySamples, block, channel, first, count);
 
         const auto now = juce::Time::getHighResolutionTicks();
 
