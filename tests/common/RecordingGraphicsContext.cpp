@@ -66,6 +66,13 @@ void RecordingGraphicsContext::restoreState()
     inner.restoreState();
 }
 
+void RecordingGraphicsContext::beginTransparencyLayer (float opacity)
+{
+    // The renderer makes the layer as large as the clip's bounds.
+    layers.push_back (inner.getClipBounds().toFloat().transformedBy (state.transform).getSmallestIntegerContainer());
+    inner.beginTransparencyLayer (opacity);
+}
+
 void RecordingGraphicsContext::setFill (const juce::FillType& fill)
 {
     state.fill = fill;

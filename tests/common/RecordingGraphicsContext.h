@@ -43,6 +43,7 @@ public:
 
     std::vector<Fill> fills;
     std::vector<Glyph> glyphs;
+    std::vector<juce::Rectangle<int>> layers; // each transparency layer's area, in image coordinates
 
     /** The glyphs that a font uses for a text, whitespace left out as drawing leaves it out. */
     static juce::Array<int> glyphsOf (const juce::Font&, const juce::String& text);
@@ -65,7 +66,7 @@ public:
     bool isClipEmpty() const override { return inner.isClipEmpty(); }
     void saveState() override;
     void restoreState() override;
-    void beginTransparencyLayer (float opacity) override { inner.beginTransparencyLayer (opacity); }
+    void beginTransparencyLayer (float opacity) override;
     void endTransparencyLayer() override { inner.endTransparencyLayer(); }
     void setFill (const juce::FillType&) override;
     void setOpacity (float) override;

@@ -7,6 +7,12 @@ ComboSlider::ComboSlider()
     setPaintingIsUnclipped (true);
 }
 
+void ComboSlider::alphaChanged()
+{
+    setPaintingIsUnclipped (getAlpha() >= 1.0f);
+    juce::ComboBox::alphaChanged();
+}
+
 void ComboSlider::selectIndex (int index)
 {
     if (index >= 0 && index < getNumItems())

@@ -19,6 +19,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override {}
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
+    /** The box paints unclipped only while opaque: JUCE draws a translucent component through
+        a layer as large as the clip it is handed, which for an unclipped box is its parent's
+        whole repainted area, wherever that lies.
+    */
+    void alphaChanged() override;
+
     /** One step of the drag rule: more than 50 px away from the anchor selects the
         neighbouring item and moves the anchor to the event.
     */

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MouseEvents.h"
+#include "common/RecordingGraphicsContext.h"
 #include "gui/toolkit/widgets/ComboSlider.h"
 
 namespace
@@ -141,5 +142,52 @@ TEST_F (ComboSliderTest, TheWheelAwayFromTheUserSelectsThePreviousItem)
                               MouseEvents::wheel (c.deltaY, c.smooth, c.reversed));
 
         EXPECT_EQ (combo.getSelectedItemIndex(), c.expected) << "from " << c.from << ", deltaY " << c.deltaY << ", smooth " << c.smooth << ", reversed " << c.reversed;
+    }
+}
+
+// A dimmed box is drawn through a layer as large as the clip it gets. Painted unclipped, it
+// would get its parent's whole repainted area: one layer the size of everything between two
+// far corners, for a box that neither of them touches.
+TEST (ComboSliderPainting, ADimmedBoxPaintsOnlyWhereTheClipMeetsIt)
+{
+    struct Case
+    {
+        float alpha;
+        std::vector<juce::Rectangle<int>> areas; // repainted areas of the parent
+        bool layered;
+    };
+
+    const juce::Rectangle<int> box (100, 40, 100, 24);
+    const Case cases[] = {
+        { 0.3f, { { 0, 0, 20, 20 }, { 280, 80, 20, 20 } }, false },
+        { 0.3f, { { 0, 0, 20, 20 }, { 150, 50, 20, 20 } }, true },
+        { 1.0f, { { 0, 0, 20, 20 }, { 150, 50, 20, 20 } }, false },
+        { 0.3f, { { 0, 0, 20, 20 }, { 280, 80, 20, 20 } }, false }, // dimmed again after the opaque case
+    };
+
+    juce::Component parent;
+    ComboSlider combo;
+    parent.setSize (300, 100);
+    parent.addAndMakeVisible (combo);
+    combo.setBounds (box);
+
+    for (const auto& c : cases)
+    {
+        combo.setAlpha (c.alpha);
+        juce::RectangleList<int> clip;
+
+        for (auto& area : c.areas)
+            clip.add (area);
+
+        RecordingCanvas canvas (300, 100);
+        canvas.g.reduceClipRegion (clip);
+        parent.paintEntireComponent (canvas.g, false);
+
+        ASSERT_EQ (canvas.context.layers.size(), c.layered ? 1u : 0u) << "alpha " << c.alpha << ", clip " << clip.getBounds().toString();
+
+        if (c.layered)
+        {
+            EXPECT_TRUE (box.contains (canvas.context.layers[0])) << canvas.context.layers[0].toString();
+        }
     }
 }

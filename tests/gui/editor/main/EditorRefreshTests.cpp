@@ -1,4 +1,5 @@
 #include "LiveEditorRig.h"
+#include "common/RecordingGraphicsContext.h"
 #include "common/RepaintRecorder.h"
 #include "gui/editor/live/DiscReadouts.h"
 #include "gui/toolkit/CoarseBlocks.h"
@@ -21,6 +22,16 @@ juce::Colour textColour (const juce::Label& label)
 
 const juce::Colour white { 0xffffffff };
 const juce::Colour warningRed { 0xfffe8fb5 };
+
+int pixelsOf (const juce::RectangleList<int>& areas)
+{
+    auto pixels = 0;
+
+    for (auto& r : areas)
+        pixels += r.getWidth() * r.getHeight();
+
+    return pixels;
+}
 
 void setSpan (LiveEditorRig& rig, double start, double end)
 {
@@ -444,4 +455,68 @@ TEST (EditorRefresh, AnIdleTickRepaintsNothing)
     rig.set (Id::hostPosition, LiveEditorRig::position (6.0, true));
     rig.show();
     EXPECT_GT (recorder.areas.size(), 0u);
+}
+
+// A tick that moves every value repaints only the widgets showing them, never the editor
+// whole; and painting those areas draws a dimmed control only where an area meets it (a
+// control painted through the parent's whole clip costs a layer as large as that clip).
+TEST (EditorRefresh, ALiveTickRepaintsAndPaintsOnlyWhatChanged)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    e.setVisible (true);
+    setSpan (rig, 0.0, 60.0);
+    rig.set (Id::coarseModel, rig.model);
+
+    const auto script = [&rig] (double x)
+    {
+        rig.set (Id::hostPosition, LiveEditorRig::position (5.0 + 10.0 * x, true));
+        rig.set (Id::phaseCorrelation, 0.5 + x);
+        rig.set (Id::stereoWidthLevels, LiveEditorRig::pair (0.5 + x, 0.2));
+        rig.set (Id::cutPeakLevels, LiveEditorRig::pair (0.5 + x, 0.4));
+        rig.set (Id::cutVuLevels, LiveEditorRig::pair (0.2 + x, 0.1));
+        rig.set (Id::outputPeakLevels, LiveEditorRig::pair (0.6 + x, 0.5));
+        rig.set (Id::grooveVelocityRange, LiveEditorRig::pair (0.2 + x, 0.3));
+        rig.set (Id::headCurrents, LiveEditorRig::pair (0.3 + x, 0.2));
+        rig.set (Id::grooveWidth, (60.0 + 10.0 * x) * 1.0e-6);
+        rig.set (Id::groovePitch, (100.0 + 10.0 * x) * 1.0e-6);
+        rig.set (Id::distortion, 0.01 + x);
+        rig.set (Id::noiseRatio, 0.001 + x);
+        rig.set (Id::headTemperature, 40.0 + x);
+        rig.set (Id::captureSeconds, 3.0 + x);
+    };
+
+    script (0.0);
+
+    for (int i = 0; i < 10; ++i)
+        rig.show();
+
+    RecordingCanvas first (e.getWidth(), e.getHeight());
+    e.paintEntireComponent (first.g, true);
+    auto& recorder = RepaintRecorder::installOn (e);
+    script (0.05);
+    rig.show();
+
+    juce::RectangleList<int> changed;
+
+    for (auto& area : recorder.areas)
+        changed.add (area);
+
+    const auto changedPixels = pixelsOf (changed);
+    EXPECT_EQ (recorder.wholeRepaints, 0);
+    EXPECT_GT (changedPixels, 0);
+    EXPECT_LT (changedPixels, e.getWidth() * e.getHeight() / 10) << changed.getBounds().toString();
+
+    RecordingCanvas canvas (e.getWidth(), e.getHeight());
+    canvas.g.reduceClipRegion (changed);
+    e.paintEntireComponent (canvas.g, true);
+
+    // A layer as large as the repainted pixels inside it, or a little larger where a control
+    // meets two areas; never one spanning areas the control lies between.
+    for (auto& layer : canvas.context.layers)
+    {
+        auto inside = changed;
+        inside.clipTo (layer);
+        EXPECT_LE (pixelsOf (layer), 2 * pixelsOf (inside)) << layer.toString();
+    }
 }
