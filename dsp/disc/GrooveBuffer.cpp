@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -20,6 +21,10 @@ constexpr double edgeSeconds = 0.01;
 constexpr double lengthUnit = 1.0e-7;
 constexpr double velocityUnit = 0.001;
 
+// The statistics read the records in runs of this many, each fresh from its preparation:
+// 32 kB, within the first-level cache.
+constexpr int64_t statisticsRunRecords = 1024;
+
 // A read copies this many records between two calls of its observer.
 constexpr uint64_t readChunkRecords = 65536;
 
@@ -31,40 +36,193 @@ double roundTo (double x, double unit) noexcept
     return roundHalfAway (x / unit) * unit;
 }
 
-/** Where offering values to a tracker can change nothing: a value that rounds to the bound
-    or worse, at an index up to the last one given. A value no better than the third one
-    kept never changes the tracker; while it keeps fewer than three, a value no better than
-    its best and within the separation of it does not either. The bound lies just under half
-    a unit past the value: the margin covers the rounding of the division by the unit. */
+/** Where offering values to a tracker can change nothing: raw values from low to high, at
+    indices up to the last one given. */
 struct Unchanging
 {
-    double bound;
-    int64_t lastIndex;
-
-    bool covers (double value, int64_t index, bool maximum) const noexcept
-    {
-        return index <= lastIndex && (maximum ? value <= bound : value >= bound);
-    }
+    double low = 1.0, high = 0.0;
+    int64_t lastIndex = -1;
 };
 
-/** Offers a value, rounded to the unit, to a tracker, and tells what it can skip next. */
+/** Offers a value, rounded to the unit, to a tracker, and tells what it can skip next.
+
+    A value that rounds to one the tracker keeps never changes it (it keeps one entry per
+    value), nor does one that rounds worse than the third, nor, while it keeps fewer than
+    three, one that rounds no better than the best, or the second, within the separation of
+    it. Where the values kept lie a unit apart, no value rounds between them, and the range
+    runs on through them. Ranges reach just under half a unit past a value: the margin covers
+    the rounding of the division by the unit. */
 Unchanging offerTo (ExtremaTracker& tracker, double value, double unit, int64_t index, int64_t separation) noexcept
 {
     tracker.update (roundTo (value, unit), index, separation);
 
     const auto maximum = tracker.tracksMaximum();
-    const auto margin = maximum ? 0.49 * unit : -0.49 * unit;
-    const auto& third = tracker.getThird();
+    const auto margin = 0.49 * unit;
     const auto& best = tracker.getBest();
+    const auto& second = tracker.getSecond();
+    const auto& third = tracker.getThird();
+    constexpr auto always = std::numeric_limits<int64_t>::max();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    // Far from zero the margin no longer covers the rounding: no range runs through there.
+    const auto units = [unit] (const ExtremaTracker::Entry& e)
+    { return ! e.isEmpty() && std::abs (e.value) < 1.0e9 * unit ? roundHalfAway (e.value / unit) : std::numeric_limits<double>::quiet_NaN(); };
+
+    const auto nextTo = [&] (const ExtremaTracker::Entry& worse, const ExtremaTracker::Entry& better)
+    { return std::abs (units (better) - units (worse)) == 1.0; };
+
+    // Everything that rounds to the entry or worse.
+    const auto upTo = [&] (const ExtremaTracker::Entry& e, int64_t lastIndex) -> Unchanging
+    {
+        if (maximum)
+            return { -infinity, e.value + margin, lastIndex };
+
+        return { e.value - margin, infinity, lastIndex };
+    };
+
+    // Everything that rounds to one of the two entries, the worse one given first.
+    const auto between = [&] (const ExtremaTracker::Entry& worse, const ExtremaTracker::Entry& better) -> Unchanging
+    {
+        if (std::isnan (units (worse)) || std::isnan (units (better)))
+            return {};
+
+        if (maximum)
+            return { worse.value - margin, better.value + margin, always };
+
+        return { better.value - margin, worse.value + margin, always };
+    };
+
+    if (best.isEmpty())
+        return {};
 
     if (! third.isEmpty())
-        return { third.value + margin, std::numeric_limits<int64_t>::max() };
+    {
+        if (! nextTo (third, second))
+            return upTo (third, always);
 
-    if (! best.isEmpty())
-        return { best.value + margin, best.index + separation };
+        return upTo (nextTo (second, best) ? best : second, always);
+    }
 
-    return { 0.0, -1 };
+    if (second.isEmpty())
+        return index < best.index + separation ? upTo (best, best.index + separation) : between (best, best);
+
+    // A groove whose peaks round alike keeps the third empty for long.
+    if (index < best.index + separation)
+        return upTo (best, best.index + separation);
+
+    const auto last = std::max (best.index, second.index) + separation;
+
+    if (index < last)
+        return upTo (nextTo (second, best) ? best : second, last);
+
+    return nextTo (second, best) ? between (second, best) : between (best, best);
 }
+
+/** One pass of the statistics over a snapshot's records. */
+class StatisticsPass
+{
+public:
+    StatisticsPass (std::vector<GrooveRecord>& recordsToMeasure, GrooveExtremes& extremesToFill, double rate, int64_t revolution) noexcept
+        : records (recordsToMeasure)
+        , extremes (extremesToFill)
+        , sampleRate (rate)
+        , spr (revolution)
+    {
+    }
+
+    /** Records [from, to): with the velocity from the previous record, and the land from the
+        record a revolution before, where the caller says they exist. */
+    template <bool withVelocity, bool withLand>
+    void measure (int64_t from, int64_t to) noexcept
+    {
+        // Trackers without a value here take none.
+        constexpr int idle = (withVelocity ? 0 : 1 << velocityValue) | (withLand ? 0 : 3 << landValue);
+        constexpr int allCovered = (1 << (numValues + 1)) - 1;
+
+        for (auto i = from; i < to; ++i)
+        {
+            const auto& r = records[(size_t) i];
+            const double a = r.innerWall, b = r.outerWall;
+            const double excursion = std::abs ((a + b) / 2.0 - r.baseRadius), width = b - a;
+            double v = 0.0, l = 0.0;
+
+            if constexpr (withVelocity)
+            {
+                const auto& previous = records[(size_t) i - 1];
+                v = std::max (std::abs (b - previous.outerWall), std::abs (a - previous.innerWall)) * sampleRate;
+            }
+
+            // From the previous revolution's inner wall to this outer wall.
+            if constexpr (withLand)
+                l = records[(size_t) (i - spr)].innerWall - b;
+
+            // Which values lie in their ranges, two at a time.
+            const auto inRange = [this] (size_t k, __m128d values)
+            {
+                const auto inside = _mm_and_pd (_mm_cmple_pd (_mm_load_pd (lows.data() + k), values), _mm_cmple_pd (values, _mm_load_pd (highs.data() + k)));
+                return _mm_movemask_pd (inside) << k;
+            };
+
+            const auto covered = inRange (0, _mm_set_pd (width, excursion)) | inRange (2, _mm_set_pd (v, width)) | inRange (4, _mm_set1_pd (l)) | idle;
+
+            if (covered == allCovered && i <= lastIndexOfAll)
+                continue;
+
+            const double values[] = { excursion, width, width, v, l };
+
+            for (int k = 0; k < numValues; ++k)
+            {
+                if ((idle & (1 << k)) != 0 || ((covered & (1 << k)) != 0 && i <= lastIndices[(size_t) k]))
+                    continue;
+
+                const auto kind = kinds[(size_t) k];
+                const auto next = offerTo (extremes[kind], values[k], kind == GrooveExtremes::velocity ? velocityUnit : lengthUnit, i, spr);
+                lows[(size_t) k] = next.low;
+                highs[(size_t) k] = next.high;
+                lastIndices[(size_t) k] = next.lastIndex;
+
+                if (k == landValue)
+                {
+                    lows[landValue + 1] = next.low;
+                    highs[landValue + 1] = next.high;
+                }
+            }
+
+            lastIndexOfAll = std::numeric_limits<int64_t>::max();
+
+            for (int k = 0; k < numValues; ++k)
+                if ((idle & (1 << k)) == 0)
+                    lastIndexOfAll = std::min (lastIndexOfAll, lastIndices[(size_t) k]);
+        }
+
+        lastIndexOfAll = -1;
+    }
+
+private:
+    enum Value
+    {
+        excursionValue,
+        narrowestValue,
+        widestValue,
+        velocityValue,
+        landValue,
+        numValues
+    };
+
+    static constexpr std::array<GrooveExtremes::Kind, numValues> kinds { GrooveExtremes::excursion, GrooveExtremes::narrowestWidth, GrooveExtremes::widestWidth, GrooveExtremes::velocity, GrooveExtremes::land };
+
+    std::vector<GrooveRecord>& records;
+    GrooveExtremes& extremes;
+    const double sampleRate;
+    const int64_t spr;
+
+    // Most of a long groove changes no tracker: it is neither rounded nor offered. The land's
+    // range sits twice, to fill the last pair.
+    alignas (16) std::array<double, numValues + 1> lows { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
+    alignas (16) std::array<double, numValues + 1> highs {};
+    std::array<int64_t, numValues> lastIndices { -1, -1, -1, -1, -1 };
+    int64_t lastIndexOfAll = -1;
+};
 
 template <typename Vector>
 void reserveExactly (Vector& v, size_t size)
@@ -85,50 +243,61 @@ void dropFront (Vector& v, size_t count)
 } // namespace
 
 //==============================================================================
-void GrooveBuffer::Buffer::computeStatistics() noexcept
+void GrooveBuffer::Buffer::computeStatistics (const std::function<void (GrooveRecord*, size_t)>& prepare) noexcept
 {
     extremes.clear();
 
     const auto valid = (int64_t) std::min<uint64_t> (validCount, records.size());
     const auto skip = (int64_t) std::ceil (sampleRate * edgeSeconds);
     const auto spr = (int64_t) std::floor (secondsPerMinute / rpm * sampleRate + 0.5);
+    const auto end = valid - skip;
 
-    // Most of a long groove changes no tracker: it is neither rounded nor offered.
-    Unchanging excursionSkip { 0.0, -1 }, narrowestSkip { 0.0, -1 }, widestSkip { 0.0, -1 }, velocitySkip { 0.0, -1 }, landSkip { 0.0, -1 };
+    size_t prepared = 0;
 
-    for (auto i = skip; i < valid - skip; ++i)
+    const auto prepareUpTo = [&] (size_t upTo)
     {
-        const auto& r = records[(size_t) i];
-        const double a = r.innerWall, b = r.outerWall;
-        const double excursion = std::abs ((a + b) / 2.0 - r.baseRadius), width = b - a;
-
-        if (! excursionSkip.covers (excursion, i, true))
-            excursionSkip = offerTo (extremes[GrooveExtremes::excursion], excursion, lengthUnit, i, spr);
-
-        if (! narrowestSkip.covers (width, i, false))
-            narrowestSkip = offerTo (extremes[GrooveExtremes::narrowestWidth], width, lengthUnit, i, spr);
-
-        if (! widestSkip.covers (width, i, true))
-            widestSkip = offerTo (extremes[GrooveExtremes::widestWidth], width, lengthUnit, i, spr);
-
-        if (i > skip)
+        if (prepare && upTo > prepared)
         {
-            const auto& previous = records[(size_t) i - 1];
-            const double velocity = std::max (std::abs (b - previous.outerWall), std::abs (a - previous.innerWall)) * sampleRate;
-
-            if (! velocitySkip.covers (velocity, i, true))
-                velocitySkip = offerTo (extremes[GrooveExtremes::velocity], velocity, velocityUnit, i, spr);
+            prepare (records.data() + prepared, upTo - prepared);
+            prepared = upTo;
         }
+    };
 
-        // From the previous revolution's inner wall to this outer wall.
-        if (i >= skip + spr)
+    // The velocity needs a record before, the land one a revolution before: from where each
+    // starts, the loops measure it without asking per record.
+    StatisticsPass pass (records, extremes, sampleRate, spr);
+    const auto velocityFrom = skip + 1, landFrom = skip + spr;
+
+    for (auto runStart = skip; runStart < end; runStart += statisticsRunRecords)
+    {
+        const auto runEnd = std::min (end, runStart + statisticsRunRecords);
+        prepareUpTo ((size_t) runEnd);
+
+        for (auto from = runStart; from < runEnd;)
         {
-            const double land = records[(size_t) (i - spr)].innerWall - b;
+            const bool velocity = from >= velocityFrom, land = from >= landFrom;
+            auto to = runEnd;
 
-            if (! landSkip.covers (land, i, false))
-                landSkip = offerTo (extremes[GrooveExtremes::land], land, lengthUnit, i, spr);
+            if (! velocity)
+                to = std::min (to, velocityFrom);
+
+            if (! land)
+                to = std::min (to, landFrom);
+
+            if (velocity && land)
+                pass.measure<true, true> (from, to);
+            else if (velocity)
+                pass.measure<true, false> (from, to);
+            else if (land)
+                pass.measure<false, true> (from, to);
+            else
+                pass.measure<false, false> (from, to);
+
+            from = to;
         }
     }
+
+    prepareUpTo (records.size());
 }
 
 void GrooveBuffer::Buffer::fadeEdges() noexcept

@@ -37,8 +37,11 @@ public:
     /** A snapshot of the groove. */
     struct Buffer
     {
-        /** Fills the extremes from the records, leaving 10 ms out at each end. */
-        void computeStatistics() noexcept;
+        /** Fills the extremes from the records, leaving 10 ms out at each end. prepare, when
+            given, is handed every record once, in order and in runs, before the statistics
+            read it: an edit of the walls made there is measured while the run is still in
+            the cache, instead of in a pass of its own over the whole snapshot. */
+        void computeStatistics (const std::function<void (GrooveRecord* first, size_t count)>& prepare = {}) noexcept;
 
         /** Lets the groove grow from zero to its full width over the first and last 10 ms. */
         void fadeEdges() noexcept;

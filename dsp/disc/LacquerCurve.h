@@ -32,19 +32,38 @@ struct LacquerCurve
         outerWall += atRadius (shape, outerWall) * amount;
     }
 
+    /** One quarter of the curve: a cubic Hermite segment of length 0.25 from a value and a
+        slope to the next ones, in powers of the offset t into it. */
+    struct Segment
+    {
+        double value, slope, square, cube;
+
+        double at (double t) const noexcept { return value + slope * t + square * t * t + cube * t * t * t; }
+    };
+
+    Segment segment (size_t k) const noexcept
+    {
+        const double a = values[k], b = values[(k + 1) % 4];
+        const double ma = slopes[k], mb = slopes[(k + 1) % 4];
+        return { a, ma, 48.0 * (b - a) - 4.0 * (2.0 * ma + mb), 16.0 * (ma + mb) + 128.0 * (a - b) };
+    }
+
+    /** The segment a phase (any real; taken modulo 1) falls in, and the offset into it. */
+    static size_t locate (double phase, double& t) noexcept
+    {
+        const double p = phase - floorOf (phase);
+        const auto k = p > 0.0 ? (size_t) std::min ((int) (p * 4.0), 3) : size_t { 0 };
+        t = p - (double) k * 0.25;
+        return k;
+    }
+
     /** The curve through the four values at a phase (any real; taken modulo 1), before the
         radius scales it. */
     double shapeAt (double phase) const noexcept
     {
-        const double p = phase - floorOf (phase);
-        const auto k = p > 0.0 ? (size_t) std::min ((int) (p * 4.0), 3) : size_t { 0 };
-        const double t = p - (double) k * 0.25;
-
-        const double a = values[k], b = values[(k + 1) % 4];
-        const double ma = slopes[k], mb = slopes[(k + 1) % 4];
-
-        // A cubic Hermite segment of length 0.25.
-        return a + ma * t + (48.0 * (b - a) - 4.0 * (2.0 * ma + mb)) * t * t + (16.0 * (ma + mb) + 128.0 * (a - b)) * t * t * t;
+        double t = 0.0;
+        const auto k = locate (phase, t);
+        return segment (k).at (t);
     }
 
     /** A shape value scaled about the mean for a radius. */

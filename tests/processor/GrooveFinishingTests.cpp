@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace
@@ -173,6 +175,181 @@ TEST (GrooveFinishing, TheSeedPicksTheCurveAndTheStatisticsSeeIt)
     EXPECT_EQ (extremes[GrooveExtremes::narrowestWidth].getBest().value, narrowest);
     EXPECT_EQ (extremes[GrooveExtremes::widestWidth].getBest().value, widest);
     EXPECT_GT (widest - narrowest, 1.0e-7) << "a flat groove has one width";
+}
+
+//==============================================================================
+namespace
+{
+/** The finishing in its plain form: the curve over every record, then every value of the
+    statistics rounded and offered, then the fades. The fast form must match it to the bit. */
+void finishPlainly (GrooveBuffer::Buffer& b, double unevenness)
+{
+    if (b.reserved != 0)
+        return;
+
+    if (unevenness != 0.0 && std::isfinite (unevenness))
+    {
+        LacquerCurve curve;
+        curve.seed (b.seed);
+
+        for (auto& r : b.records)
+            curve.apply (r.phase, r.innerWall, r.outerWall, unevenness);
+    }
+
+    b.extremes.clear();
+    const auto valid = (int64_t) std::min<uint64_t> (b.validCount, b.records.size());
+    const auto skip = (int64_t) std::ceil (b.sampleRate * 0.01);
+    const auto spr = (int64_t) std::floor (60.0 / b.rpm * b.sampleRate + 0.5);
+    const auto offer = [&] (GrooveExtremes::Kind kind, double value, double unit, int64_t i)
+    { b.extremes[kind].update (roundHalfAway (value / unit) * unit, i, spr); };
+
+    for (auto i = skip; i < valid - skip; ++i)
+    {
+        const auto& r = b.records[(size_t) i];
+        const double w = r.outerWall - r.innerWall;
+        offer (GrooveExtremes::excursion, std::abs ((r.innerWall + r.outerWall) / 2.0 - r.baseRadius), 1.0e-7, i);
+        offer (GrooveExtremes::narrowestWidth, w, 1.0e-7, i);
+        offer (GrooveExtremes::widestWidth, w, 1.0e-7, i);
+
+        if (i > skip)
+        {
+            const auto& p = b.records[(size_t) i - 1];
+            offer (GrooveExtremes::velocity, std::max (std::abs (r.outerWall - p.outerWall), std::abs (r.innerWall - p.innerWall)) * b.sampleRate, 0.001, i);
+        }
+
+        if (i >= skip + spr)
+            offer (GrooveExtremes::land, b.records[(size_t) (i - spr)].innerWall - r.outerWall, 1.0e-7, i);
+    }
+
+    b.fadeEdges();
+    b.reserved = 1;
+}
+
+bool sameBits (double x, double y)
+{
+    return std::memcmp (&x, &y, sizeof (double)) == 0;
+}
+
+/** Where the two snapshots differ first, or an empty string. */
+std::string firstDifference (const GrooveBuffer::Buffer& x, const GrooveBuffer::Buffer& y)
+{
+    if (x.records.size() != y.records.size() || x.reserved != y.reserved)
+        return "size or flag";
+
+    for (size_t i = 0; i < x.records.size(); ++i)
+        if (! sameBits (x.records[i].innerWall, y.records[i].innerWall) || ! sameBits (x.records[i].outerWall, y.records[i].outerWall))
+            return "walls of record " + std::to_string (i) + " " + std::to_string (x.records[i].innerWall) + " " + std::to_string (y.records[i].innerWall) + " " + std::to_string (x.records[i].outerWall) + " " + std::to_string (y.records[i].outerWall);
+
+    for (int k = 0; k < GrooveExtremes::numKinds; ++k)
+    {
+        const auto& a = x.extremes[(GrooveExtremes::Kind) k];
+        const auto& b = y.extremes[(GrooveExtremes::Kind) k];
+
+        for (auto entry : { &ExtremaTracker::getBest, &ExtremaTracker::getSecond, &ExtremaTracker::getThird })
+            if (! sameBits ((a.*entry)().value, (b.*entry)().value) || (a.*entry)().index != (b.*entry)().index)
+                return "extremes of kind " + std::to_string (k);
+    }
+
+    return {};
+}
+
+/** Seven revolutions at 2 kHz, 100 um apart: a swing whose peaks all round alike (the third
+    extreme stays empty for long), then a noisy stretch, two spikes a revolution apart, walls
+    that are not numbers, a pinched spot, and phases outside 0..1. */
+GrooveBuffer::Buffer awkwardCapture (uint64_t validCount)
+{
+    auto b = capture (25200, 2000.0, 5);
+    uint32_t noise = 1;
+
+    for (size_t i = 0; i < b.records.size(); ++i)
+    {
+        auto& r = b.records[i];
+        const double swing = i < 9000 ? 2.0e-5 * std::sin (0.01 * (double) i) : 1.0e-5 * (double) (noise = noise * 1664525u + 1013904223u) / 4294967296.0;
+        r.baseRadius = 0.1 - 100.0e-6 * (double) i / 3600.0;
+        r.innerWall = r.baseRadius - halfWidth + swing;
+        r.outerWall = r.baseRadius + halfWidth + swing;
+    }
+
+    b.records[9500].outerWall += 3.0e-4;
+    b.records[14000].outerWall += 1.35e-4;
+    b.records[15000].innerWall = std::numeric_limits<double>::quiet_NaN();
+    b.records[17500].innerWall = b.records[17500].outerWall;
+    b.records[16000].phase = 1.0;
+    b.records[16001].phase = -0.25;
+    b.records[16002].phase = 3.7;
+    b.validCount = validCount;
+    return b;
+}
+
+/** A hundred short revolutions whose walls step by whole units of the statistics, a few
+    units most of the time and now and then many: values that round alike, a unit or two
+    apart, pass through every state of the trackers. */
+GrooveBuffer::Buffer coarseCapture (uint32_t seed)
+{
+    auto b = capture (20000, 2000.0, 3);
+    b.rpm = 600.0;
+    auto state = seed;
+
+    const auto units = [&state] (uint32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return 1.0e-7 * (double) ((state >> 16) % range);
+    };
+
+    for (size_t i = 0; i < b.records.size(); ++i)
+    {
+        auto& r = b.records[i];
+        const auto range = units (50) == 0.0 ? 40u : 4u;
+        r.baseRadius = 0.1 - 0.5e-6 * (double) i;
+        r.innerWall = r.baseRadius - halfWidth + units (range);
+        r.outerWall = r.baseRadius + halfWidth + units (range);
+    }
+
+    return b;
+}
+} // namespace
+
+// The finishing goes over the snapshot once, the statistics skipping what can change nothing;
+// the walls, the extremes and the flag come out as the plain passes give them.
+TEST (GrooveFinishing, OnePassGivesWhatThePlainPassesGive)
+{
+    struct Case
+    {
+        const char* name;
+        double unevenness;
+        uint64_t validCount;
+        int32_t reserved;
+        uint32_t coarseSeed; // 0: the awkward capture
+    } cases[] = {
+        { "full unevenness", 1.0, 25200, 0, 0 },
+        { "some unevenness", 0.37, 25200, 0, 0 },
+        { "flat lacquer", 0.0, 25200, 0, 0 },
+        { "unevenness not a number", std::numeric_limits<double>::quiet_NaN(), 25200, 0, 0 },
+        { "fewer valid records than held", 1.0, 24001, 0, 0 },
+        { "too short to measure", 1.0, 30, 0, 0 },
+        { "edited before", 1.0, 25200, 1, 0 },
+        { "coarse steps", 0.0, 20000, 0, 1 },
+        { "coarse steps, other draws", 0.0, 20000, 0, 2 },
+        { "coarse steps, uneven", 1.0, 20000, 0, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto fast = c.coarseSeed == 0 ? awkwardCapture (c.validCount) : coarseCapture (c.coarseSeed);
+        fast.reserved = c.reserved;
+        auto plain = fast;
+
+        EXPECT_EQ (GrooveFinishing::finish (fast, c.unevenness), c.reserved == 0) << c.name;
+        finishPlainly (plain, c.unevenness);
+        EXPECT_EQ (firstDifference (fast, plain), "") << c.name;
+    }
+
+    // The fixture reaches every tracker's three places.
+    auto b = awkwardCapture (25200);
+    GrooveFinishing::finish (b, 1.0);
+
+    for (int k = 0; k < GrooveExtremes::numKinds; ++k)
+        EXPECT_FALSE (b.extremes[(GrooveExtremes::Kind) k].getThird().isEmpty()) << k;
 }
 
 //==============================================================================
