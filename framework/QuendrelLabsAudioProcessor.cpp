@@ -425,8 +425,12 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
             restored = *param;
     }
 
-    const juce::ScopedLock sl (getCallbackLock());
-    stateElement = std::move (restored);
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        stateElement = std::move (restored);
+    }
+
+    ++stateRestores;
     return read;
 }
 

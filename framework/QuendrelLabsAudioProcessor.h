@@ -84,6 +84,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** How many states the host has restored since construction; any thread. What mirrors the
+        state into the host's project compares it, to write that again after a restore. */
+    juce::uint32 getStateRestoreCount() const noexcept { return stateRestores.load(); }
+
     void setPlayHead (juce::AudioPlayHead* hostPlayHead) override;
 
     //==============================================================================
@@ -245,6 +249,7 @@ private:
     std::atomic<bool> latencyPending { false };
     std::atomic<bool> restarted { false };
     std::atomic<bool> alwaysHighestQuality { false };
+    std::atomic<juce::uint32> stateRestores { 0 };
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };

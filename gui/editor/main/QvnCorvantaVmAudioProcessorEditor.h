@@ -308,6 +308,8 @@ public:
     juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
     std::vector<double> shownSideRanges;
+    bool sideRangesExported = false; // since the editor opened
+    juce::uint32 exportedStateRestores = 0; // the processor's count when the regions were last exported
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     GrooveWindow shownGrooveWindow; // what the microscope shows of the capture

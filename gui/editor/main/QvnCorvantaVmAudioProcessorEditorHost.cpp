@@ -1,7 +1,8 @@
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 
 // The disc layout in the host's project: the refresh runs these when the selected side's
-// markers or the sides' spans change, and the markers also when their side moves.
+// markers or the sides' spans change, the markers also when their side moves, and the
+// regions also once the editor opens and after a state restore.
 
 void QvnCorvantaVmAudioProcessorEditor::syncHostMarkers()
 {
@@ -42,9 +43,16 @@ void QvnCorvantaVmAudioProcessorEditor::refreshHostRegions()
     for (const auto& value : *values)
         ranges.push_back ((double) value);
 
-    if (ranges == shownSideRanges)
+    // The project may hold regions of another layout: those saved with it, or those of the
+    // state before a restore. The first spans read after opening, and after a restore, are
+    // exported even when they match the ones shown.
+    const auto restores = latheProcessor.getStateRestoreCount();
+
+    if (sideRangesExported && restores == exportedStateRestores && ranges == shownSideRanges)
         return;
 
     shownSideRanges = std::move (ranges);
+    sideRangesExported = true;
+    exportedStateRestores = restores;
     syncHostRegions();
 }

@@ -64,3 +64,61 @@ TEST (EditorHostExport, ASideWithoutMarkersLeavesTheProjectAlone)
     EXPECT_EQ (reaper.count ("CountProjectMarkers"), 0);
     EXPECT_EQ (reaper.project.size(), 1u);
 }
+
+// A project saved with regions of an earlier layout loses them when the editor opens on a
+// state without sides, and again when a state is restored, though the spans read the same.
+TEST (EditorHostExport, RegionsFollowTheStateWhenTheEditorOpensAndAfterARestore)
+{
+    FakeReaper reaper;
+    FakeReaper::HostContext context { reaper, true };
+    LiveEditorRig rig;
+    rig.processor.setIHostApplication (&context);
+
+    const auto regions = [&reaper]
+    {
+        juce::StringArray names;
+
+        for (const auto& e : reaper.project)
+            if (e.isRegion)
+                names.add (e.name);
+
+        return names.joinIntoString (", ");
+    };
+
+    const auto stale = [&reaper] (int number)
+    { reaper.project.push_back ({ true, 10.0, 300.0, "Corvanta Region (" + std::string (1, (char) ('A' + number - 1)) + ")", number, 0 }); };
+
+    stale (1);
+    stale (2);
+    reaper.project.push_back ({ true, 0.0, 50.0, "Intro", 3, 0 });
+
+    const auto noSides = juce::Array<juce::var>();
+    rig.set (GuiDataId::sideRanges, noSides);
+    rig.show();
+    EXPECT_EQ (regions(), "Intro");
+
+    // Unchanged spans leave the project alone while the state stays.
+    stale (4);
+    rig.show();
+    EXPECT_EQ (regions(), "Intro, Corvanta Region (D)");
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+    rig.show();
+    EXPECT_EQ (regions(), "Intro");
+
+    // Once exported for the restore, the same spans export nothing more.
+    const auto lists = reaper.count ("CountProjectMarkers");
+    rig.show();
+    EXPECT_EQ (reaper.count ("CountProjectMarkers"), lists);
+
+    // An editor opened again exports its first spans.
+    rig.close();
+    rig.open().ticks = true;
+    rig.editor->getRefreshClock().setTimeSource ([&rig]
+                                                 { return rig.now; });
+    stale (5);
+    rig.show();
+    EXPECT_EQ (regions(), "Intro");
+}
