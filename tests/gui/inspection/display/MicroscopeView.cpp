@@ -48,8 +48,6 @@ MicroscopeView::MicroscopeView()
     const LightIllustration lights;
     const auto [main, main2] = lights.getLightColours();
     microscope.setLightColours (main, main2);
-    microscope.setFrameObserver ([this]
-                                 { recordFrame(); });
     microscope.setBounds (0, 0, width, height);
     microscope.addToDesktop (0);
 }
@@ -60,7 +58,38 @@ MicroscopeView::~MicroscopeView()
     microscope.removeFromDesktop();
 }
 
-void MicroscopeView::recordFrame()
+MicroscopeFrame MicroscopeView::show()
+{
+    const auto before = microscope.getFramesBegun();
+    microscope.setVisible (true);
+
+    // The first frame runs after initialise, which has posted the view's refresh by then.
+    waitForFrame (before + 1);
+    dispatchPendingMessages();
+    return frameAfter();
+}
+
+void MicroscopeView::hide()
+{
+    microscope.setVisible (false);
+    dispatchPendingMessages();
+}
+
+//==============================================================================
+FrameRecorder::FrameRecorder (MicroscopeComponent& m)
+    : microscope (m)
+{
+    microscope.setFrameObserver ([this]
+                                 { recordFrame(); });
+}
+
+FrameRecorder::~FrameRecorder()
+{
+    // Taken under the lock that each frame's call holds: none is running once it returns.
+    microscope.setFrameObserver (nullptr);
+}
+
+void FrameRecorder::recordFrame()
 {
     MicroscopeFrame frame;
     frame.image = FrameReadBack::read (microscope.openGLContext);
@@ -86,19 +115,19 @@ void MicroscopeView::recordFrame()
     frames.push_back (std::move (frame));
 }
 
-std::vector<MicroscopeFrame> MicroscopeView::takeFrames()
+std::vector<MicroscopeFrame> FrameRecorder::takeFrames()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return std::exchange (frames, {});
 }
 
-MicroscopeFrame MicroscopeView::latestFrame()
+MicroscopeFrame FrameRecorder::latestFrame()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return latest;
 }
 
-void MicroscopeView::waitForFrame (int number)
+void FrameRecorder::waitForFrame (int number)
 {
     const Watchdog watchdog (std::chrono::seconds (120));
 
@@ -116,24 +145,7 @@ void MicroscopeView::waitForFrame (int number)
     }
 }
 
-MicroscopeFrame MicroscopeView::show()
-{
-    const auto before = microscope.getFramesBegun();
-    microscope.setVisible (true);
-
-    // The first frame runs after initialise, which has posted the view's refresh by then.
-    waitForFrame (before + 1);
-    dispatchPendingMessages();
-    return frameAfter();
-}
-
-void MicroscopeView::hide()
-{
-    microscope.setVisible (false);
-    dispatchPendingMessages();
-}
-
-MicroscopeFrame MicroscopeView::frameAfter (const std::function<void()>& change)
+MicroscopeFrame FrameRecorder::frameAfter (const std::function<void()>& change)
 {
     if (change != nullptr)
         change();

@@ -47,22 +47,16 @@ struct MicroscopeFrame
 /** Largest difference of the three channels. */
 int colourDistance (juce::Colour a, juce::Colour b);
 
-/** The microscope on a desktop window of its own, on the product processor's controller, lit
-    as the page lights it, with Ctrl never held. Every frame it finishes is read back.
+/** Reads back every frame a microscope finishes, wherever the microscope lies: on a window of
+    its own or inside an editor. Message thread, except for what the render thread records.
 */
-class MicroscopeView : public ::testing::Test
+class FrameRecorder
 {
-protected:
-    static constexpr int width = 320, height = 240;
+public:
+    explicit FrameRecorder (MicroscopeComponent&);
 
-    MicroscopeView();
-    ~MicroscopeView() override;
-
-    /** Shows the view and returns its first still frame, drawn after the view's own refresh. */
-    MicroscopeFrame show();
-
-    /** Hides the view: its context ends. */
-    void hide();
+    /** Stops recording: no frame is written here after it. */
+    ~FrameRecorder();
 
     /** Makes the change on the message thread, asks for a frame, and returns the first still
         frame begun after the change. A frame is still when it asked for no other: nothing moves.
@@ -82,15 +76,38 @@ protected:
 
     static constexpr int frameLimit = 3000; // a view that has not settled by then never does
 
-    // Declared first: the render thread writes them until the view is gone.
+private:
+    void recordFrame();
+
+    MicroscopeComponent& microscope;
     std::mutex mutex;
     std::vector<MicroscopeFrame> frames;
     MicroscopeFrame latest;
+};
+
+/** The microscope on a desktop window of its own, on the product processor's controller, lit
+    as the page lights it, with Ctrl never held. Every frame it finishes is read back.
+*/
+class MicroscopeView : public ::testing::Test
+{
+protected:
+    static constexpr int width = 320, height = 240;
+
+    MicroscopeView();
+    ~MicroscopeView() override;
+
+    /** Shows the view and returns its first still frame, drawn after the view's own refresh. */
+    MicroscopeFrame show();
+
+    /** Hides the view: its context ends. */
+    void hide();
+
+    MicroscopeFrame frameAfter (const std::function<void()>& change = {}) { return recorder.frameAfter (change); }
+    std::vector<MicroscopeFrame> takeFrames() { return recorder.takeFrames(); }
+    void waitForFrame (int number) { recorder.waitForFrame (number); }
 
     TemporaryHome home;
     QvnCorvantaVmAudioProcessor processor;
     MicroscopeComponent microscope { processor.getParamController() };
-
-private:
-    void recordFrame();
+    FrameRecorder recorder { microscope };
 };
