@@ -7,12 +7,17 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
+
 // The microscope as the page shows it (548 x 479 at scale 1) with ten seconds of a capture at
 // the Precise rate, drawn by the display's OpenGL: whole frames at each mesh detail, close up
-// and far away, and the groove mesh's rebuild on the message thread. Needs a display.
+// and far away; the groove mesh's rebuild on the message thread and the memory it takes; and
+// how long a frame that repaints the overlay holds the message thread. Needs a display.
 
 namespace
 {
@@ -98,6 +103,28 @@ struct View
     MicroscopeComponent microscope { processor.getParamController() };
 };
 
+/** A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 when it cannot be read. */
+double statusMegabytes (const std::string& key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (key + ":", 0) == 0)
+            return std::stod (line.substr (key.size() + 1)) / 1024.0;
+
+    return 0.0;
+}
+
+/** Sets the resident high-water mark back to the current size; false where the kernel cannot. */
+bool resetPeakMemory()
+{
+    std::ofstream clearRefs ("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs.good();
+}
+
 const char* detailName (int detail)
 {
     static const char* names[] = { "VeryLow", "Low", "Medium", "High", "VeryHigh" };
@@ -122,10 +149,23 @@ static void microscopeWholeFrame (benchmark::State& state)
 BENCHMARK (microscopeWholeFrame)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 32, 700 } })->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 
 // The groove mesh built again on the message thread, then uploaded and drawn by the next frame.
+// Memory, from the process's resident size and its high-water mark: "open MB" the view holds
+// once open (context, textures, meshes and the driver's copies), "peak MB" the most it took
+// above the size before it opened, "rebuild MB" the most a rebuild takes above the open view.
 static void microscopeRebuildAndUpload (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    tenSecondCapture();
+    malloc_trim (0);
+    const auto before = statusMegabytes ("VmRSS");
+
+    if (! resetPeakMemory())
+        state.SkipWithError ("the resident high-water mark cannot be reset here");
+
     View view ((int) state.range (0), 700.0f);
+    const auto open = statusMegabytes ("VmRSS");
+    const auto openPeak = statusMegabytes ("VmHWM");
+    resetPeakMemory();
     double rebuildMs = 0.0;
 
     for (auto _ : state)
@@ -136,8 +176,60 @@ static void microscopeRebuildAndUpload (benchmark::State& state)
         view.drawOne();
     }
 
+    const auto rebuildPeak = statusMegabytes ("VmHWM");
     state.SetLabel (detailName ((int) state.range (0)));
     state.counters["rebuild ms"] = rebuildMs / (double) state.iterations();
+    state.counters["open MB"] = open - before;
+    state.counters["peak MB"] = juce::jmax (openPeak, rebuildPeak) - before;
+    state.counters["rebuild MB"] = rebuildPeak - open;
 }
 
 BENCHMARK (microscopeRebuildAndUpload)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+// How long the message thread waits on a frame: JUCE renders a frame that also repaints the
+// 2-D overlay under the message manager's lock, which the message thread takes in one of its
+// messages and holds until the frame is done. Each frame is asked for with the overlay
+// repainted (second argument 1) or not (0); the messages that run until it has finished are
+// timed one by one. "longest ms" is the longest message, the lock's; "blocked ms" all of them.
+// Without the overlay the message thread may still wait: JUCE holds the X display's lock while
+// it swaps the buffers, which llvmpipe does only once it has finished drawing, and the message
+// thread takes that lock for its X events.
+static void microscopeMessageThreadWait (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    View view ((int) state.range (0), 700.0f);
+    const auto overlay = state.range (1) != 0;
+    double blockedMs = 0.0, longestMs = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto begun = view.microscope.getFramesBegun();
+
+        if (overlay)
+            view.microscope.repaintOverlay (true);
+
+        view.microscope.openGLContext.triggerRepaint();
+
+        while (view.finished.load() < begun + 1)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+                const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+                blockedMs += took;
+                longestMs = juce::jmax (longestMs, took);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    state.SetLabel (std::string (detailName ((int) state.range (0))) + (overlay ? " overlay" : " scene only"));
+    state.counters["blocked ms"] = blockedMs / (double) state.iterations();
+    state.counters["longest ms"] = longestMs;
+}
+
+BENCHMARK (microscopeMessageThreadWait)->ArgsProduct ({ { 0, 2, 4 }, { 0, 1 } })->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
