@@ -1,4 +1,5 @@
 #include "LiveEditorRig.h"
+#include "processor/TimeText.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,48 @@ TEST (EditorStates, EachStateDimsWhatHasNoEffectAndKeepsItOperable)
         {
             EXPECT_NEAR (byName.at (name)->getAlpha(), alpha, 0.01f) << c.name << ": " << name;
             EXPECT_TRUE (byName.at (name)->isEnabled() || juce::String (name) == "coarseModelButton") << "dimmed, still operable";
+        }
+    }
+}
+
+// The inspect and stats buttons are dimmed exactly while disabled: the tick that enables
+// one shows it at full alpha, and the tick that disables it dims it again.
+TEST (EditorStates, TheInspectAndStatsButtonsFollowTheirEnabledStateOnTheSameTick)
+{
+    struct Step
+    {
+        double captureSeconds;
+        double sideEnd;
+        bool inspectEnabled, statsEnabled;
+    };
+
+    const Step steps[] = {
+        { 0.0, 60.0, false, true },
+        { 3.0, 60.0, true, true },
+        { 3.0, 0.5, true, false }, // a side too short for a model
+        { 0.4, 60.0, false, true },
+        { 0.6, 2100.5, true, false },
+        { 0.6, 60.0, true, true },
+    };
+
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    rig.set (GuiDataId::coarseModel, rig.model);
+    rig.set (GuiDataId::hostPosition, LiveEditorRig::position (5.0, true));
+    rig.show();
+
+    for (const auto& step : steps)
+    {
+        rig.set (GuiDataId::captureSeconds, step.captureSeconds);
+        rig.params.setProperty (SideEntry::keys().end, TimeText::format (step.sideEnd));
+        rig.show();
+
+        const std::pair<juce::Button*, bool> buttons[] = { { &e.microscopeButton, step.inspectEnabled }, { &e.coarseModelButton, step.statsEnabled } };
+
+        for (auto [button, enabled] : buttons)
+        {
+            EXPECT_EQ (button->isEnabled(), enabled) << button->getButtonText() << " at " << step.captureSeconds << " s, side end " << step.sideEnd;
+            EXPECT_NEAR (button->getAlpha(), enabled ? 1.0f : 0.3f, 0.01f) << button->getButtonText() << " at " << step.captureSeconds << " s, side end " << step.sideEnd;
         }
     }
 }
