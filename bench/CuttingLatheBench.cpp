@@ -119,9 +119,27 @@ void cuttingLatheStart (benchmark::State& state)
         position += 100000;
     }
 }
+
+/** A free-running cut starts from the lead-in, as when the host's sync is switched off: the
+    lathe resets and plays its first block, at 192 kHz and 33 1/3 RPM. */
+void cuttingLatheFreeStart (benchmark::State& state)
+{
+    auto lathe = makeLathe (PickupType::hifi);
+    lathe->setFreeRunning (true);
+    StereoBlock block;
+    block.count = 32;
+
+    for (auto _ : state)
+    {
+        lathe->reset();
+        lathe->process (block, 0, true);
+        benchmark::DoNotOptimize (block.frames[0]);
+    }
+}
 } // namespace
 
 BENCHMARK (cuttingLatheRealtime)->ArgName ("type")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingNetworksRealtime)->ArgName ("clip")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingLatheSeek)->Unit (benchmark::kMillisecond);
 BENCHMARK (cuttingLatheStart)->Unit (benchmark::kMillisecond);
+BENCHMARK (cuttingLatheFreeStart)->Unit (benchmark::kMillisecond);

@@ -116,13 +116,10 @@ void GroovePlacement::startNewCut (const SideCutParameters& cut) noexcept
     innerWallRing.clear (a);
 
     // The previous revolution of the lead-in starts one groove and land further out and meets
-    // the start at the end of the revolution.
-    revolutionRing.clear();
-    const double d = std::round (samplesPerRevolution);
-    const double step = 2.0 * std::abs (a) + cut.land;
-
-    for (uint32_t i = 0; i < revolutionRing.getLength(); ++i)
-        revolutionRing.push (-(step * ((double) i - d) / d));
+    // the start at the end of the revolution; the ring takes it as the stream reaches it.
+    leadInSource.step = 2.0 * std::abs (a) + cut.land;
+    leadInSource.frames = std::round (samplesPerRevolution);
+    revolutionRing.refill (leadInSource);
 
     pitch = cut.land - 2.0 * a;
     radius = 0.0;
@@ -303,6 +300,12 @@ void GroovePlacement::RevolutionSource::fill (uint32_t first, double* samples, u
                                const double t = (double) frame * blocksPerFrame - (double) k;
                                out[frame - runFirst] = ((r * t - (r + d1 + m0)) * t + m0) * t + y1;
                            } });
+}
+
+void GroovePlacement::LeadInSource::fill (uint32_t first, double* samples, uint32_t count) const noexcept
+{
+    for (uint32_t i = 0; i < count; ++i)
+        samples[i] = -(step * ((double) (first + i) - frames) / frames);
 }
 
 void GroovePlacement::WallSource::fill (uint32_t first, StereoFrame* samples, uint32_t count) const noexcept

@@ -109,6 +109,14 @@ private:
         SeekFrames frames;
     };
 
+    /** The revolution before a new cut's start: one groove and land further out at first,
+        meeting the start at its end, step metres in all over frames. */
+    struct LeadInSource final : MonoDelayLine::Source
+    {
+        void fill (uint32_t first, double* samples, uint32_t count) const noexcept override;
+        double step = 0.0, frames = 1.0;
+    };
+
     /** The walls behind the input position. */
     struct WallSource final : StereoDelayLine::Source
     {
@@ -131,6 +139,7 @@ private:
     MonoBiquad fixedPitchSmoother;
     InnerWallSource innerWallSource;
     RevolutionSource revolutionSource;
+    LeadInSource leadInSource;
     WallSource wallSource;
 
     double radius = 0.0, pitch = 0.0;
