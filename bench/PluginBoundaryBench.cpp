@@ -75,7 +75,8 @@ __attribute__ ((noinline)) void touchStack() noexcept
 
 struct AudioThreadRun
 {
-    double seconds = 0.0, worstBlockSeconds = 0.0;
+    double seconds = 0.0, worstBlockSeconds = 0.0, firstBlockSeconds = 0.0;
+    int worstBlock = 0;
     long minorFaults = 0;
 };
 
@@ -103,8 +104,14 @@ AudioThreadRun runAudioThread (HostedPlugin& plugin, const juce::AudioBuffer<flo
 
                                run.seconds += elapsed;
 
-                               if (start < worstBlockFrames)
-                                   run.worstBlockSeconds = std::max (run.worstBlockSeconds, elapsed);
+                               if (start == 0)
+                                   run.firstBlockSeconds = elapsed;
+
+                               if (start < worstBlockFrames && elapsed > run.worstBlockSeconds)
+                               {
+                                   run.worstBlockSeconds = elapsed;
+                                   run.worstBlock = start / blockFrames;
+                               }
 
                                benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
                            }
@@ -118,14 +125,17 @@ AudioThreadRun runAudioThread (HostedPlugin& plugin, const juce::AudioBuffer<flo
     48 kHz "Precise" with "Pickup: Hifi" and every other parameter at its default, then 30 s of
     pink noise. Counters: realtime_factor (seconds of audio per second of the audio thread's
     CPU), worst_block_share (the worst block of the first 20 s over its real-time budget; the
-    target is below 0.15) and audio_thread_minor_faults (from the end of prepare; the target is
-    at most 10). */
+    target is below 0.15), worst_block_index (that block's number, 0 for the first after
+    prepare), first_block_share (the first block after prepare, the worst over the runs) and
+    audio_thread_minor_faults (from the end of prepare; the target is at most 10). A worst
+    block at a different index in each run is the machine's, not the plug-in's. */
 void vst3PluginRealtime (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const TemporaryHome home;
     const auto programme = pinkNoise ((int) (programmeSeconds * sampleRate));
-    double seconds = 0.0, worstBlock = 0.0;
+    double seconds = 0.0, worstBlock = 0.0, firstBlock = 0.0;
+    int worstBlockIndex = 0;
     long faults = 0;
 
     for (auto _ : state)
@@ -146,7 +156,13 @@ void vst3PluginRealtime (benchmark::State& state)
         const auto run = runAudioThread (*plugin, programme);
         state.SetIterationTime (run.seconds);
         seconds += run.seconds;
-        worstBlock = std::max (worstBlock, run.worstBlockSeconds);
+        firstBlock = std::max (firstBlock, run.firstBlockSeconds);
+
+        if (run.worstBlockSeconds > worstBlock)
+        {
+            worstBlock = run.worstBlockSeconds;
+            worstBlockIndex = run.worstBlock;
+        }
         faults = std::max (faults, run.minorFaults);
 
         plugin->release();
@@ -155,6 +171,8 @@ void vst3PluginRealtime (benchmark::State& state)
     const auto audioSeconds = (double) state.iterations() * (double) (programme.getNumSamples() / blockFrames * blockFrames) / sampleRate;
     state.counters["realtime_factor"] = audioSeconds / seconds;
     state.counters["worst_block_share"] = worstBlock / (blockFrames / sampleRate);
+    state.counters["worst_block_index"] = worstBlockIndex;
+    state.counters["first_block_share"] = firstBlock / (blockFrames / sampleRate);
     state.counters["audio_thread_minor_faults"] = (double) faults;
 }
 } // namespace
