@@ -83,7 +83,7 @@ struct MovingPeer : ScriptedPeer
             case GuiDataId::headCurrents:
                 return pair (0.3 + x, 0.2);
             case GuiDataId::grooveWidth:
-                return (60.0 + 10.0 * x) * 1.0e-6;
+                return -(30.0 + 5.0 * x) * 1.0e-6; // the width envelope is negative
             case GuiDataId::groovePitch:
                 return (100.0 + 10.0 * x) * 1.0e-6;
             case GuiDataId::distortion:

@@ -180,7 +180,7 @@ public:
         values[(int) GuiDataId::stereoWidthLevels] = pair (0.6, 0.3);
         values[(int) GuiDataId::grooveVelocityRange] = pair (0.15, 0.32);
         values[(int) GuiDataId::headCurrents] = pair (0.4, 0.35);
-        values[(int) GuiDataId::grooveWidth] = 62.0e-6;
+        values[(int) GuiDataId::grooveWidth] = -31.0e-6; // the envelope: a groove 62 um wide
         values[(int) GuiDataId::groovePitch] = 110.0e-6;
         values[(int) GuiDataId::headTemperature] = 72.0;
         values[(int) GuiDataId::captureSeconds] = 4.2;

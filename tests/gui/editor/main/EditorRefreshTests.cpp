@@ -172,7 +172,7 @@ TEST (EditorRefresh, SwitchingUnitsReformatsEveryDistanceOnTheNextTick)
     setSpan (rig, 0.0, 60.0);
     rig.set (Id::coarseModel, rig.model);
     rig.set (Id::hostPosition, LiveEditorRig::position (5.0, true));
-    rig.set (Id::grooveWidth, 60.0e-6);
+    rig.set (Id::grooveWidth, -30.0e-6);
     rig.set (Id::groovePitch, 100.0e-6);
     rig.show();
 
@@ -433,7 +433,7 @@ TEST (EditorRefresh, AnIdleTickRepaintsNothing)
     setSpan (rig, 0.0, 60.0);
     rig.set (Id::coarseModel, rig.model);
     rig.set (Id::hostPosition, LiveEditorRig::position (5.0, true));
-    rig.set (Id::grooveWidth, 60.0e-6);
+    rig.set (Id::grooveWidth, -30.0e-6);
     rig.set (Id::groovePitch, 100.0e-6);
     rig.set (Id::cutPeakLevels, LiveEditorRig::pair (0.5, 0.25));
     rig.set (Id::cutVuLevels, LiveEditorRig::pair (0.1, 0.1));
@@ -478,7 +478,7 @@ TEST (EditorRefresh, ALiveTickRepaintsAndPaintsOnlyWhatChanged)
         rig.set (Id::outputPeakLevels, LiveEditorRig::pair (0.6 + x, 0.5));
         rig.set (Id::grooveVelocityRange, LiveEditorRig::pair (0.2 + x, 0.3));
         rig.set (Id::headCurrents, LiveEditorRig::pair (0.3 + x, 0.2));
-        rig.set (Id::grooveWidth, (60.0 + 10.0 * x) * 1.0e-6);
+        rig.set (Id::grooveWidth, -(30.0 + 5.0 * x) * 1.0e-6);
         rig.set (Id::groovePitch, (100.0 + 10.0 * x) * 1.0e-6);
         rig.set (Id::distortion, 0.01 + x);
         rig.set (Id::noiseRatio, 0.001 + x);
