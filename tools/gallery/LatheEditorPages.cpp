@@ -2,6 +2,7 @@
 #include "WindowPictures.h"
 
 #include "BinaryData.h"
+#include "common/MessageLoop.h"
 #include "common/ScriptedPeer.h"
 #include "common/TemporaryHome.h"
 #include "gui/editor/feed/SyntheticModel.h"
@@ -94,19 +95,24 @@ public:
                 editor.markerPanel.setVisible (true);
                 break;
 
+            // The page opens as a user opens it: on an editor that has shown its first frame.
             case EditorState::microscope:
                 cutSeconds (3.0);
+                editor.tick();
                 editor.showPage (1);
                 break;
 
             case EditorState::discStatistics:
+                editor.tick();
                 editor.currentModel = makeSyntheticModel (3 * 60 * 195, 65.0e-6, true);
-                editor.lastRelativePosition = 42.0;
                 editor.showPage (2);
                 break;
         }
 
         editor.tick();
+
+        // The inspection page shows its play head's time when told of it, a message later.
+        dispatchPendingMessages();
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
     }
