@@ -3,24 +3,49 @@
 
 #include <gtest/gtest.h>
 
-// The refresh mirrors the disc layout into REAPER's project when, and only when, the selected
-// side's markers, their side's place or the sides' spans change.
-TEST (EditorHostExport, TheRefreshExportsChangedMarkersAndSideRanges)
+namespace
 {
-    FakeReaper reaper; // outlives the processor, which keeps REAPER's functions
-    FakeReaper::HostContext context { reaper, true };
-    LiveEditorRig rig;
-    rig.processor.setIHostApplication (&context);
+/** The product editor on a processor that REAPER hosts, with REAPER's project at hand. */
+struct ReaperEditor
+{
+    ReaperEditor() { rig.processor.setIHostApplication (&context); }
 
-    const auto names = [&reaper]
+    /** The project's items as "name@position", a region's with "-end"; or its regions' names. */
+    juce::String items (bool regionNamesOnly = false) const
     {
         juce::StringArray texts;
 
         for (const auto& e : reaper.project)
-            texts.add (juce::String (e.name) + "@" + juce::String (e.position) + (e.isRegion ? "-" + juce::String (e.end) : juce::String()));
+        {
+            if (regionNamesOnly)
+            {
+                if (e.isRegion)
+                    texts.add (e.name);
+            }
+            else
+            {
+                texts.add (juce::String (e.name) + "@" + juce::String (e.position) + (e.isRegion ? "-" + juce::String (e.end) : juce::String()));
+            }
+        }
 
         return texts.joinIntoString (", ");
-    };
+    }
+
+    FakeReaper reaper; // outlives the processor, which keeps REAPER's functions
+    FakeReaper::HostContext context { reaper, true };
+    LiveEditorRig rig;
+};
+} // namespace
+
+// The refresh mirrors the disc layout into REAPER's project when, and only when, the selected
+// side's markers, their side's place or the sides' spans change.
+TEST (EditorHostExport, TheRefreshExportsChangedMarkersAndSideRanges)
+{
+    ReaperEditor host;
+    auto& rig = host.rig;
+    auto& reaper = host.reaper;
+    const auto names = [&host]
+    { return host.items(); };
 
     rig.params.setProperty (SideEntry::keys().markers, "0:00:10.000 0:00:30.000");
     rig.tick();
@@ -51,10 +76,9 @@ TEST (EditorHostExport, TheRefreshExportsChangedMarkersAndSideRanges)
 // Without markers, neither opening the editor nor moving the side touches the project.
 TEST (EditorHostExport, ASideWithoutMarkersLeavesTheProjectAlone)
 {
-    FakeReaper reaper;
-    FakeReaper::HostContext context { reaper, true };
-    LiveEditorRig rig;
-    rig.processor.setIHostApplication (&context);
+    ReaperEditor host;
+    auto& rig = host.rig;
+    auto& reaper = host.reaper;
     reaper.project.push_back ({ false, 12.0, 0.0, "M 1 (A)", 1, 0 });
 
     rig.show();
@@ -69,21 +93,11 @@ TEST (EditorHostExport, ASideWithoutMarkersLeavesTheProjectAlone)
 // state without sides, and again when a state is restored, though the spans read the same.
 TEST (EditorHostExport, RegionsFollowTheStateWhenTheEditorOpensAndAfterARestore)
 {
-    FakeReaper reaper;
-    FakeReaper::HostContext context { reaper, true };
-    LiveEditorRig rig;
-    rig.processor.setIHostApplication (&context);
-
-    const auto regions = [&reaper]
-    {
-        juce::StringArray names;
-
-        for (const auto& e : reaper.project)
-            if (e.isRegion)
-                names.add (e.name);
-
-        return names.joinIntoString (", ");
-    };
+    ReaperEditor host;
+    auto& rig = host.rig;
+    auto& reaper = host.reaper;
+    const auto regions = [&host]
+    { return host.items (true); };
 
     const auto stale = [&reaper] (int number)
     { reaper.project.push_back ({ true, 10.0, 300.0, "Corvanta Region (" + std::string (1, (char) ('A' + number - 1)) + ")", number, 0 }); };
