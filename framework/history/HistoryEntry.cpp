@@ -69,7 +69,7 @@ juce::String HistoryEntry::describe (const std::function<const Parameter&(int)>&
             return linked ? "Revert B>A to initial state"
                           : "Restore overwritten values by copy B>A operation";
 
-        case rename:
+        case presetRename:
             return "Restore the preset name back to " + quoted (name);
 
         case multiValue:

@@ -24,7 +24,7 @@ struct HistoryEntry
         abSwitch = 4, // abSlot: 0 for A, 1 for B
         copyAToB = 5, // linked; unless linked, values and propertyMap of snapshot B
         copyBToA = 6, // linked; unless linked, values and propertyMap of snapshot A
-        rename = 7, // name: the old name
+        presetRename = 7, // name: the old name
         multiValue = 8, // valueMap: index to old normalised value
         propertyChange = 9 // propertyMap: key to old value (empty: the key was absent)
     };

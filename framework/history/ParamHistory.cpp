@@ -121,7 +121,7 @@ void ParamHistory::recordCopy (int kind,
 
 void ParamHistory::recordRename (const juce::String& oldName)
 {
-    pushNew (HistoryEntry::rename).name = oldName;
+    pushNew (HistoryEntry::presetRename).name = oldName;
 }
 
 void ParamHistory::recordPropertyChange (const std::map<juce::String, juce::String>& oldValues)
@@ -258,7 +258,7 @@ int ParamHistory::dropPresetChanges (int deletedSlot)
                 e.kind = HistoryEntry::empty;
         }
         else if ((e.kind == HistoryEntry::valueChange || e.kind == HistoryEntry::presetRestore
-                  || e.kind == HistoryEntry::rename || e.kind == HistoryEntry::multiValue)
+                  || e.kind == HistoryEntry::presetRename || e.kind == HistoryEntry::multiValue)
                  && c == deletedSlot)
         {
             e.kind = HistoryEntry::empty;

@@ -223,7 +223,7 @@ HistoryEntry UndoRedo::captureInverse (const HistoryEntry& step) const
             break;
         }
 
-        case HistoryEntry::rename:
+        case HistoryEntry::presetRename:
             inverse.name = manager.getPresetName (manager.getCurrentPreset());
             break;
 
@@ -276,7 +276,7 @@ void UndoRedo::applyHistoryEntry (const HistoryEntry& step)
             restoreSnapshot (manager, step, ABStates::slotA);
             break;
 
-        case HistoryEntry::rename:
+        case HistoryEntry::presetRename:
             renameCurrent (manager, step.name);
             break;
 

@@ -108,7 +108,7 @@ TEST (HistoryEntry, DescriptionsOfEveryKind)
                 { e.linked = true; }),
           "Revert B>A to initial state" },
         { step (HistoryEntry::copyBToA), "Restore overwritten values by copy B>A operation" },
-        { with (step (HistoryEntry::rename), [] (auto& e)
+        { with (step (HistoryEntry::presetRename), [] (auto& e)
                 { e.name = "Old"; }),
           "Restore the preset name back to \"Old\"" },
         { multiStep ({ { 2, 1.0f }, { 0, 0.5f } }), "Change \"Lathe Gain\" to 0.0 dB and \"Lathe Active\" to On" },

@@ -148,7 +148,7 @@ TEST (ParamHistory, DroppingPresetChangesOfADeletedSlot)
     using H = HistoryEntry;
     const std::vector<DropCase> cases {
         { "steps made in the deleted slot go, with the changes away from it",
-          { { H::presetChange, 0 }, { H::valueChange, 0 }, { H::presetChange, 3 }, { H::valueChange, 0 }, { H::abSwitch, 0 }, { H::rename, 0 }, { H::presetChange, 9 }, { H::multiValue, 0 }, { H::presetChange, 2 }, { H::presetRestore, 0 } },
+          { { H::presetChange, 0 }, { H::valueChange, 0 }, { H::presetChange, 3 }, { H::valueChange, 0 }, { H::abSwitch, 0 }, { H::presetRename, 0 }, { H::presetChange, 9 }, { H::multiValue, 0 }, { H::presetChange, 2 }, { H::presetRestore, 0 } },
           9,
           { { H::presetChange, 0 }, { H::valueChange, 0 }, { H::presetChange, 3 }, { H::abSwitch, 0 }, { H::multiValue, 0 } },
           2 },
