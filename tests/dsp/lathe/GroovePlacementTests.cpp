@@ -7,6 +7,17 @@
 #include <random>
 #include <vector>
 
+namespace
+{
+void startPlacementCut (GroovePlacement& placement, double rate, const SideCutParameters& cut)
+{
+    placement.reserve (rate);
+    placement.prepare (rate, cut.rpm);
+    placement.setGains (1.0, 0.8);
+    placement.startNewCut (cut);
+}
+} // namespace
+
 // Variable pitch runs stage by stage over a block; one frame per call runs every stage of a
 // frame before the next frame, as the placement was first written. Both must place the groove
 // alike, to the bit, over several revolutions, through markers and with a loud passage.
@@ -18,12 +29,7 @@ TEST (GroovePlacement, BlocksPlaceTheGrooveAsSingleFramesDo)
     GroovePlacement byFrame, byBlock;
 
     for (auto* placement : { &byFrame, &byBlock })
-    {
-        placement->reserve (rate);
-        placement->prepare (rate, rpm);
-        placement->setGains (1.0, 0.8);
-        placement->startNewCut (cut);
-    }
+        startPlacementCut (*placement, rate, cut);
 
     std::mt19937 random (9);
     std::normal_distribution<double> normal (0.0, 4.0e-6);
@@ -80,12 +86,7 @@ TEST (GroovePlacement, ANewCutPlacesTheGrooveAsAFreshOneDoes)
         GroovePlacement fresh, restarted;
 
         for (auto* placement : { &fresh, &restarted })
-        {
-            placement->reserve (rate);
-            placement->prepare (rate, rpm);
-            placement->setGains (1.0, 0.8);
-            placement->startNewCut (cut);
-        }
+            startPlacementCut (*placement, rate, cut);
 
         std::mt19937 random (4);
         std::normal_distribution<double> normal (0.0, 6.0e-6);
