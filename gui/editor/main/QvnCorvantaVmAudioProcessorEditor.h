@@ -44,6 +44,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -308,8 +309,7 @@ public:
     juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
     std::vector<double> shownSideRanges;
-    bool sideRangesExported = false; // since the editor opened
-    juce::uint32 exportedStateRestores = 0; // the processor's count when the regions were last exported
+    std::optional<juce::uint32> exportedStateRestores; // the processor's count at the last region export since opening
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     GrooveWindow shownGrooveWindow; // what the microscope shows of the capture

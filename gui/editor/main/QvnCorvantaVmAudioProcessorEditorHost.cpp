@@ -48,11 +48,10 @@ void QvnCorvantaVmAudioProcessorEditor::refreshHostRegions()
     // exported even when they match the ones shown.
     const auto restores = latheProcessor.getStateRestoreCount();
 
-    if (sideRangesExported && restores == exportedStateRestores && ranges == shownSideRanges)
+    if (exportedStateRestores == restores && ranges == shownSideRanges)
         return;
 
     shownSideRanges = std::move (ranges);
-    sideRangesExported = true;
     exportedStateRestores = restores;
     syncHostRegions();
 }
