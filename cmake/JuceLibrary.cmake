@@ -17,6 +17,15 @@ if(QVN_CORE_ONLY AND QVN_TSAN)
     set(qvn_juce_hosts_vst3 0)
 endif()
 
+# The fuzz targets need what the processor and the local data package use: the GUI modules come
+# only as the audio processors module's own dependencies, and no plug-in is hosted.
+if(QVN_FUZZ)
+    set(QVN_JUCE_MODULES
+        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+        juce_gui_extra juce_audio_basics juce_audio_processors)
+    set(qvn_juce_hosts_vst3 0)
+endif()
+
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 # Debian's JUCE carries no image or zlib code of its own: it links the system libraries.
@@ -30,6 +39,14 @@ foreach(module IN LISTS QVN_JUCE_MODULES)
 endforeach()
 
 get_target_property(qvn_juce_module_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+
+# Of JUCE, the fuzzers' coverage takes juce_core alone: its readers (base64, numbers in text,
+# streams, zip records) see the inputs. The GUI and audio modules run the same few paths for
+# every input; instrumented, they would only slow the build and each run.
+if(QVN_FUZZ)
+    set_source_files_properties("${qvn_juce_module_path}/juce_core/juce_core.cpp"
+        TARGET_DIRECTORY qvn_juce PROPERTIES COMPILE_OPTIONS "${QVN_FUZZ_COVERAGE}")
+endif()
 
 target_include_directories(qvn_juce SYSTEM PUBLIC
     "${qvn_juce_module_path}"

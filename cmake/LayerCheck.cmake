@@ -4,7 +4,8 @@
 #              and names no product (no word of PRODUCT_NAME);
 #   gui        never includes the engine: the editor sees only what the processor exposes;
 #              each GUI layer includes nothing from the layers built on it (toolkit, shell,
-#              inspection page, editor), and the maker's toolkit and shell name no processor.
+#              inspection page, editor), and the maker's toolkit and shell name no processor;
+#              the shell's local data package includes no GUI at all.
 # -DSOURCE_DIR=<repository> -DPRODUCT_NAME=<product name> [-DRULES=dsp,framework,gui]
 
 cmake_minimum_required(VERSION 3.22)
@@ -69,6 +70,9 @@ if("gui" IN_LIST RULES)
     check_includes(gui "^dsp/" "the GUI reads the engine only through the processor")
     check_includes(gui/toolkit "^gui/(shell|editor|inspection)/|^processor/" "the toolkit is the bottom GUI layer")
     check_includes(gui/shell "^gui/(editor|inspection)/|^processor/" "the editor shell serves any product")
+    check_includes(gui/shell/package
+                   "^gui/(toolkit|inspection|editor)/|^gui/shell/[^/]+$|^gui/shell/(editor|help|network|overlays|settings)/|^juce_(graphics|gui_basics|gui_extra|opengl)/"
+                   "the local data package builds on the framework alone")
     check_includes(gui/inspection "^gui/editor/" "the inspection page is embedded by the editor")
 endif()
 

@@ -39,6 +39,8 @@ qvn_forbid_link(qvn_framework "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)
 
 qvn_forbid_link(qvn_gui_toolkit "^qvn_gui_(shell|inspection|editor)$" "the toolkit is the bottom GUI layer")
 qvn_forbid_link(qvn_gui_shell "^qvn_gui_(inspection|editor)$" "the editor shell serves any product")
+qvn_forbid_link(qvn_gui_shell_package "^(qvn_gui_.*|qvn_processor|qvn_resources|qvn_dsp)$"
+    "the local data package builds on the framework alone")
 qvn_forbid_link(qvn_gui_inspection "^qvn_gui_editor$" "the inspection page is embedded by the editor")
 
 set(QVN_LAYER_RULES dsp,framework,gui)
@@ -59,7 +61,7 @@ add_custom_command(
     VERBATIM)
 add_custom_target(qvn_layer_check ALL DEPENDS "${CMAKE_BINARY_DIR}/layer_check.stamp")
 
-foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell qvn_gui_inspection qvn_gui_editor)
+foreach(library qvn_dsp qvn_framework qvn_processor qvn_gui_toolkit qvn_gui_shell_package qvn_gui_shell qvn_gui_inspection qvn_gui_editor)
     if(TARGET ${library})
         add_dependencies(${library} qvn_layer_check)
     endif()

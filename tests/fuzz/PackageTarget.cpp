@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
-#include "gui/shell/settings/LocalDataPackage.h"
-#include "gui/shell/settings/PackageArchive.h"
+#include "gui/shell/package/LocalDataPackage.h"
+#include "gui/shell/package/PackageArchive.h"
 
 #include <algorithm>
 #include <map>

@@ -5,7 +5,7 @@
 #include "framework/settings/GlobalParamList.h"
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StateChunk.h"
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 

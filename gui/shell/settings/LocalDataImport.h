@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 
 #include <functional>
 #include <memory>

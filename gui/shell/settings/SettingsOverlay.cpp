@@ -4,8 +4,8 @@
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
 #include "gui/shell/network/UrlLauncher.h"
+#include "gui/shell/package/LocalDataPackage.h"
 #include "gui/shell/settings/LocalDataImport.h"
-#include "gui/shell/settings/LocalDataPackage.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 
 #include <BinaryData.h>

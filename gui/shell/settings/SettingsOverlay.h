@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/shell/overlays/WindowOverlay.h"
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 #include "gui/toolkit/looks/overlay/LfTextEditor.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlayCheckbox.h"
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlaySymbol.h"

@@ -2,10 +2,10 @@
 
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/network/UrlLauncher.h"
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 #include "gui/shell/settings/SettingsOverlay.h"
 
-#include "../settings/TestZip.h"
+#include "../package/TestZip.h"
 
 namespace
 {

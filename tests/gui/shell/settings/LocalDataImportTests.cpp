@@ -1,6 +1,6 @@
 #include "gui/shell/settings/LocalDataImport.h"
 
-#include "TestZip.h"
+#include "../package/TestZip.h"
 #include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"

@@ -1,8 +1,8 @@
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StrictXmlReader.h"
-#include "gui/shell/settings/PackageArchive.h"
+#include "gui/shell/package/PackageArchive.h"
 
 #include <atomic>
 #include <cstring>

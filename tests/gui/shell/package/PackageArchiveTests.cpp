@@ -1,4 +1,4 @@
-#include "gui/shell/settings/PackageArchive.h"
+#include "gui/shell/package/PackageArchive.h"
 
 #include "TestZip.h"
 #include "common/TemporaryHome.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/settings/PackageArchive.h"
+#include "gui/shell/package/PackageArchive.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/settings/LocalDataPackage.h"
+#include "gui/shell/package/LocalDataPackage.h"
 
 #include "TestZip.h"
 #include "WriteLimit.h"
