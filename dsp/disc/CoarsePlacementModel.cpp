@@ -1,5 +1,6 @@
 #include "dsp/disc/CoarsePlacementModel.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/disc/SideBlockStatistics.h"
 #include "dsp/disc/SideCutParameters.h"
 #include "dsp/filters/FilterDesign.h"
@@ -11,11 +12,9 @@
 
 namespace
 {
-constexpr double secondsPerMinute = 60.0;
-
 // Statistics are rounded to these units: lengths to 0.1 um, velocities to 1 mm/s.
-constexpr double lengthUnit = 1.0e-7;
-constexpr double velocityUnit = 0.001;
+constexpr double statisticsLengthUnit = 1.0e-7;
+constexpr double statisticsVelocityUnit = 0.001;
 
 // The fixed-pitch smoother, at a normalised frequency of the block rate.
 constexpr double fixedPitchSmoothing = 0.0625;
@@ -33,7 +32,7 @@ constexpr int64_t revolutionsToSteadyTail = 6;
 // revolution apart, so a few revolutions of a repeating groove show them all it holds.
 constexpr int64_t tailRevolutionsOffered = 3;
 
-double roundTo (double x, double unit) noexcept
+double roundToUnit (double x, double unit) noexcept
 {
     return std::round (x / unit) * unit;
 }
@@ -237,13 +236,13 @@ void CoarsePlacementModel::collectStatistics (int bpr)
             const auto p = blockInside (t - bpr);
             const double land = (p.radius + p.halfWidth + p.lateralMinimum + p.verticalMinimum)
                                 - (b.radius + b.lateralMaximum - b.verticalMinimum - b.halfWidth);
-            extremes[GrooveExtremes::land].update (roundTo (land, lengthUnit), t, bpr);
+            extremes[GrooveExtremes::land].update (roundToUnit (land, statisticsLengthUnit), t, bpr);
         }
 
-        extremes[GrooveExtremes::narrowestWidth].update (roundTo (-2.0 * (b.halfWidth + b.verticalMaximum), lengthUnit), t, bpr);
-        extremes[GrooveExtremes::widestWidth].update (roundTo (-2.0 * (b.halfWidth + b.verticalMinimum), lengthUnit), t, bpr);
-        extremes[GrooveExtremes::excursion].update (roundTo (std::max (std::abs (b.lateralMaximum), std::abs (b.lateralMinimum)), lengthUnit), t, bpr);
-        extremes[GrooveExtremes::velocity].update (roundTo (b.velocity, velocityUnit), t, bpr);
+        extremes[GrooveExtremes::narrowestWidth].update (roundToUnit (-2.0 * (b.halfWidth + b.verticalMaximum), statisticsLengthUnit), t, bpr);
+        extremes[GrooveExtremes::widestWidth].update (roundToUnit (-2.0 * (b.halfWidth + b.verticalMinimum), statisticsLengthUnit), t, bpr);
+        extremes[GrooveExtremes::excursion].update (roundToUnit (std::max (std::abs (b.lateralMaximum), std::abs (b.lateralMinimum)), statisticsLengthUnit), t, bpr);
+        extremes[GrooveExtremes::velocity].update (roundToUnit (b.velocity, statisticsVelocityUnit), t, bpr);
     };
 
     for (int t = 0; t < storedCount; ++t)

@@ -1,5 +1,6 @@
 #include "dsp/disc/DiscSide.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/MemoryCommit.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/RiaaDesign.h"
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr double secondsPerMinute = 60.0;
-
 // Whole-side copies take the side lock for one chunk of records at a time, so that the audio
 // thread's commit never waits for more than a few microseconds.
 constexpr int copyChunkBlocks = SideBlockStatistics::blocksPerChunk;
@@ -25,7 +24,7 @@ constexpr int chunkedCopyAttempts = 3;
 // A seek into a side without a model steps in by this fraction of the band per revolution.
 constexpr double syntheticPitchFraction = 0.001;
 
-constexpr size_t bytesPerBlock = BlockRecord::numFields * sizeof (float);
+constexpr size_t blockRecordBytes = BlockRecord::numFields * sizeof (float);
 
 size_t collectorFramesFor (double rate) noexcept
 {
@@ -368,16 +367,16 @@ std::vector<uint8_t> DiscSide::saveStatistics (int unplayedBlocksKept) const
             return toSave;
         },
         [&] (int, int blocks)
-        { bytes.assign ((size_t) blocks * bytesPerBlock, 0); },
+        { bytes.assign ((size_t) blocks * blockRecordBytes, 0); },
         [&] (int first, int count)
-        { statistics.writeFloats (first, count, bytes.data() + (size_t) first * bytesPerBlock); },
+        { statistics.writeFloats (first, count, bytes.data() + (size_t) first * blockRecordBytes); },
         [] (int) {});
 
     if (! copied)
     {
         const auto lock = lockSide();
         const auto blocks = blocksToSave (statistics, unplayedBlocksKept);
-        bytes.assign ((size_t) blocks * bytesPerBlock, 0);
+        bytes.assign ((size_t) blocks * blockRecordBytes, 0);
         statistics.writeFloats (0, blocks, bytes.data());
     }
 

@@ -1,5 +1,6 @@
 #include "dsp/disc/GrooveBuffer.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/MemoryCommit.h"
 #include "dsp/core/Rounding.h"
 
@@ -12,14 +13,12 @@
 
 namespace
 {
-constexpr double secondsPerMinute = 60.0;
-
 // Statistics and fades leave out, or shape, this much at each end of a snapshot.
 constexpr double edgeSeconds = 0.01;
 
 // Statistics are rounded to these units: lengths to 0.1 um, velocities to 1 mm/s.
-constexpr double lengthUnit = 1.0e-7;
-constexpr double velocityUnit = 0.001;
+constexpr double snapshotLengthUnit = 1.0e-7;
+constexpr double snapshotVelocityUnit = 0.001;
 
 // The statistics read the records in runs of this many, each fresh from its preparation:
 // 32 kB, within the first-level cache.
@@ -31,7 +30,7 @@ constexpr uint64_t readChunkRecords = 65536;
 // A read that keeps meeting a restarted history gives up and answers an empty snapshot.
 constexpr int readAttempts = 4;
 
-double roundTo (double x, double unit) noexcept
+double roundHalfAwayTo (double x, double unit) noexcept
 {
     return roundHalfAway (x / unit) * unit;
 }
@@ -54,7 +53,7 @@ struct Unchanging
     the rounding of the division by the unit. */
 Unchanging offerTo (ExtremaTracker& tracker, double value, double unit, int64_t index, int64_t separation) noexcept
 {
-    tracker.update (roundTo (value, unit), index, separation);
+    tracker.update (roundHalfAwayTo (value, unit), index, separation);
 
     const auto maximum = tracker.tracksMaximum();
     const auto margin = 0.49 * unit;
@@ -176,7 +175,7 @@ public:
                     continue;
 
                 const auto kind = kinds[(size_t) k];
-                const auto next = offerTo (extremes[kind], values[k], kind == GrooveExtremes::velocity ? velocityUnit : lengthUnit, i, spr);
+                const auto next = offerTo (extremes[kind], values[k], kind == GrooveExtremes::velocity ? snapshotVelocityUnit : snapshotLengthUnit, i, spr);
                 lows[(size_t) k] = next.low;
                 highs[(size_t) k] = next.high;
                 lastIndices[(size_t) k] = next.lastIndex;

@@ -1,5 +1,6 @@
 #include "dsp/filters/AnalogCascade.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/FrequencyGrid.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846264338327950;
-
 // The poles of a type I Chebyshev of ripple parameter epsilon: sigma +- i omega.
 std::complex<double> chebyshevPole (int k, int order, double epsilon) noexcept
 {

@@ -1,12 +1,12 @@
 #include "dsp/filters/AnalogFirstOrder.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/AnalogSection.h"
 
 #include <cmath>
 
 double detail::bilinearPrewarp (double normalisedFrequency) noexcept
 {
-    constexpr double pi = 3.14159265358979323846264338327950;
     return 2.0 * pi * normalisedFrequency < pi ? 1.0 / std::tan (pi * normalisedFrequency) : 0.0;
 }
 

@@ -1,11 +1,11 @@
 #include "dsp/filters/Biquad.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
-
 // Below this the denominator is treated as a zero on the unit circle.
 constexpr double vanishingDenominator = 1.0e-9;
 } // namespace

@@ -1,11 +1,11 @@
 #include "dsp/filters/FilterDesign.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846264338327950;
-
 // The -3 dB point of an N-frame moving average is close to this over sqrt (N^2 - 1).
 constexpr double movingAverageCutoffTimesFrames = 0.442947;
 

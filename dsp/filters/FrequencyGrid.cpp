@@ -1,5 +1,7 @@
 #include "dsp/filters/FrequencyGrid.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <algorithm>
 
 FrequencyGrid::FrequencyGrid (std::vector<double> frequenciesHz, double sampleRate)
@@ -9,8 +11,6 @@ FrequencyGrid::FrequencyGrid (std::vector<double> frequenciesHz, double sampleRa
 
 void FrequencyGrid::set (std::vector<double> frequenciesHz, double sampleRate)
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     frequencies = std::move (frequenciesHz);
     rate = sampleRate;
     points.resize (frequencies.size());

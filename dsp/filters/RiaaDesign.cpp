@@ -1,12 +1,12 @@
 #include "dsp/filters/RiaaDesign.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <cmath>
 #include <complex>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846264338327950;
-
 // The highest corner of the exact recording network, as a fraction of the rate.
 constexpr double recordingCornerFraction = 0.49;
 

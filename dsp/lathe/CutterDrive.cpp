@@ -1,5 +1,6 @@
 #include "dsp/lathe/CutterDrive.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr double halfPi = 1.5707963267948966192313216916398;
-
 // The fitted current curve I = (a u - b u^2) pi/2 (u in cm/s) and its peak at u = a / 2b.
 constexpr double currentLinear = 0.082;
 constexpr double currentQuadratic = 5.863e-5;

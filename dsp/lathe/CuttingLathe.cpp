@@ -1,6 +1,7 @@
 #include "dsp/lathe/CuttingLathe.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/StereoBlock.h"
 #include "dsp/disc/SideBlockStatistics.h"
 #include "dsp/filters/BiquadLanes.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846264338327950;
-
 // The peak excursion of a 7 cm/s peak velocity at 1 kHz: a 1 kHz sine at -6 dBFS is cut at
 // 7 cm/s.
 constexpr double referenceExcursionMetres = 1.1140846016432676e-5;

@@ -1,7 +1,9 @@
 #include "dsp/lathe/CuttingNetworks.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/StereoBlock.h"
+#include "dsp/core/TanhApprox.h"
 #include "dsp/filters/AnalogSection.h"
 #include "dsp/filters/ComponentTolerance.h"
 #include "dsp/filters/FilterDesign.h"
@@ -12,7 +14,6 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double tolerance = 0.01;
 
 // The band limit: a 2.2 Hz second-order high pass, first-order high passes at 2.2 and
@@ -36,13 +37,6 @@ constexpr double shelfHz = 1400.0;
 constexpr double shelfQ = 0.5;
 constexpr double shelfDb = 30.0;
 constexpr double clipFloor = 1e-6;
-
-/** A rational approximation of tanh, used without clamping. */
-double tanhApprox (double x) noexcept
-{
-    const double x2 = x * x;
-    return x * (135135.0 + x2 * (17325.0 + x2 * (378.0 + x2))) / (135135.0 + x2 * (62370.0 + x2 * (3150.0 + 28.0 * x2)));
-}
 
 /** The band limit's three sections at the drawn corners. Transformed with the match at the
     low pass's corner; once that lies at or past half the rate the low pass is left out and

@@ -1,5 +1,6 @@
 #include "dsp/lathe/GroovePlacement.h"
 
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/disc/SideBlockStatistics.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -8,7 +9,6 @@
 
 namespace
 {
-constexpr double slowestRpm = 16.666666666666668;
 // The fixed-pitch smoother's cut-off is a fraction of the lathe rate, not a frequency.
 constexpr double fixedPitchSmootherFn = 0.1125;
 constexpr double fixedPitchSmootherQ = 0.5;

@@ -1,5 +1,6 @@
 #include "dsp/lathe/InputMeters.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr double halfPi = 1.5707963267948966192313216916398;
-
 constexpr double correlationSeconds = 0.4;
 // Values below this count as this, with their sign, so silence reads as correlated.
 constexpr double correlationFloor = 1e-10;
@@ -131,17 +130,17 @@ void InputMeters::process (const StereoFrame* input, int count) noexcept
 #if QVN_METERS_WIDE
 namespace
 {
-__attribute__ ((target ("avx2"))) __m256d lanesOf (const StereoFrame& low, const StereoFrame& high) noexcept
+__attribute__ ((target ("avx2"))) __m256d meterLanesOf (const StereoFrame& low, const StereoFrame& high) noexcept
 {
     return _mm256_set_pd (high.right, high.left, low.right, low.left);
 }
 
-__attribute__ ((target ("avx2"))) __m256d lanesOf (double FirstOrderCoefficients::*c, const FirstOrderCoefficients& low, const FirstOrderCoefficients& high) noexcept
+__attribute__ ((target ("avx2"))) __m256d meterLanesOf (double FirstOrderCoefficients::*c, const FirstOrderCoefficients& low, const FirstOrderCoefficients& high) noexcept
 {
     return _mm256_set_pd (high.*c, high.*c, low.*c, low.*c);
 }
 
-__attribute__ ((target ("avx2"))) void split (__m256d lanes, StereoFrame& low, StereoFrame& high) noexcept
+__attribute__ ((target ("avx2"))) void splitMeterLanes (__m256d lanes, StereoFrame& low, StereoFrame& high) noexcept
 {
     alignas (32) double s[4];
     _mm256_store_pd (s, lanes);
@@ -163,25 +162,25 @@ __attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFra
     const __m256d magnitudeMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
     const __m256d widthLanes = _mm256_castsi256_pd (_mm256_set_epi64x (-1, -1, 0, 0));
 
-    const __m256d f0 = lanesOf (&FirstOrderCoefficients::b0, vuFilter, widthSmoother);
-    const __m256d f1 = lanesOf (&FirstOrderCoefficients::b1, vuFilter, widthSmoother);
-    const __m256d g1 = lanesOf (&FirstOrderCoefficients::A1, vuFilter, widthSmoother);
-    __m256d u1 = lanesOf (vuFilter.x1, widthSmoother.x1), v1 = lanesOf (vuFilter.y1, widthSmoother.y1);
+    const __m256d f0 = meterLanesOf (&FirstOrderCoefficients::b0, vuFilter, widthSmoother);
+    const __m256d f1 = meterLanesOf (&FirstOrderCoefficients::b1, vuFilter, widthSmoother);
+    const __m256d g1 = meterLanesOf (&FirstOrderCoefficients::A1, vuFilter, widthSmoother);
+    __m256d u1 = meterLanesOf (vuFilter.x1, widthSmoother.x1), v1 = meterLanesOf (vuFilter.y1, widthSmoother.y1);
 
     // The width lanes have no attack set: their release stands in for it and is never used.
     const auto& attack = peakEnvelope.getAttack();
     const auto& release = peakEnvelope.getRelease();
     const auto& widthRelease = widthFollower.getRelease();
-    const __m256d a0 = lanesOf (&FirstOrderCoefficients::b0, attack, widthRelease);
-    const __m256d a1 = lanesOf (&FirstOrderCoefficients::b1, attack, widthRelease);
-    const __m256d b1 = lanesOf (&FirstOrderCoefficients::A1, attack, widthRelease);
-    const __m256d r0 = lanesOf (&FirstOrderCoefficients::b0, release, widthRelease);
-    const __m256d r1 = lanesOf (&FirstOrderCoefficients::b1, release, widthRelease);
-    const __m256d s1 = lanesOf (&FirstOrderCoefficients::A1, release, widthRelease);
+    const __m256d a0 = meterLanesOf (&FirstOrderCoefficients::b0, attack, widthRelease);
+    const __m256d a1 = meterLanesOf (&FirstOrderCoefficients::b1, attack, widthRelease);
+    const __m256d b1 = meterLanesOf (&FirstOrderCoefficients::A1, attack, widthRelease);
+    const __m256d r0 = meterLanesOf (&FirstOrderCoefficients::b0, release, widthRelease);
+    const __m256d r1 = meterLanesOf (&FirstOrderCoefficients::b1, release, widthRelease);
+    const __m256d s1 = meterLanesOf (&FirstOrderCoefficients::A1, release, widthRelease);
     const auto peakState = peakEnvelope.getState();
     const auto widthState = widthFollower.getState();
-    __m256d envelope = lanesOf (peakState.envelope, widthState.envelope);
-    __m256d previous = lanesOf (peakState.previous, widthState.previous);
+    __m256d envelope = meterLanesOf (peakState.envelope, widthState.envelope);
+    __m256d previous = meterLanesOf (peakState.previous, widthState.previous);
 
     for (int done = 0; done < count;)
     {
@@ -244,12 +243,12 @@ __attribute__ ((target ("avx2"))) void InputMeters::processWide (const StereoFra
         done += run;
     }
 
-    split (u1, vuFilter.x1, widthSmoother.x1);
-    split (v1, vuFilter.y1, widthSmoother.y1);
+    splitMeterLanes (u1, vuFilter.x1, widthSmoother.x1);
+    splitMeterLanes (v1, vuFilter.y1, widthSmoother.y1);
     PpmEnvelope::State peakAfter;
     PeakFollower::State widthAfter;
-    split (envelope, peakAfter.envelope, widthAfter.envelope);
-    split (previous, peakAfter.previous, widthAfter.previous);
+    splitMeterLanes (envelope, peakAfter.envelope, widthAfter.envelope);
+    splitMeterLanes (previous, peakAfter.previous, widthAfter.previous);
     peakEnvelope.setState (peakAfter);
     widthFollower.setState (widthAfter);
 }

@@ -1,5 +1,7 @@
 #include "dsp/lathe/StylusCarver.h"
 
+#include "dsp/core/MathConstants.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/filters/BiquadLanes.h"
 
 #include <algorithm>
@@ -9,10 +11,8 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double minimumRadiusMetres = 0.048;
 constexpr double widestCarvingMetres = 0.00015;
-constexpr double slowestRpm = 16.666666666666668;
 constexpr double carvingSpanMetres = 7.5e-5;
 
 // New frames go into the window a pass of at most this many at a time; the room after the

@@ -67,7 +67,7 @@ __attribute__ ((target ("avx2,fma"))) StereoFrame applyWide (const double* paire
 /** applyWide over frames histories for a branch of a count known when built: the same sums in
     the same order, with the coefficient pairs loaded once. */
 template <int count>
-__attribute__ ((target ("avx2,fma"))) void applyEachWide (const double* paired, const StereoFrame* oldest, int frames, StereoFrame* output, int stride) noexcept
+__attribute__ ((target ("avx2,fma"))) void applyBranchWide (const double* paired, const StereoFrame* oldest, int frames, StereoFrame* output, int stride) noexcept
 {
     constexpr int vectors = count / 2;
     __m256d c[(std::size_t) (vectors > 0 ? vectors : 1)];
@@ -91,7 +91,7 @@ __attribute__ ((target ("avx2,fma"))) void applyEachWideOf (int taps, const doub
             _mm_store_pd (&output[f * stride].left, sumWide (paired, taps, &oldest[-f].left));
     }
     else if (taps == count)
-        applyEachWide<count> (paired, oldest, frames, output, stride);
+        applyBranchWide<count> (paired, oldest, frames, output, stride);
     else
         applyEachWideOf<count + 1> (taps, paired, oldest, frames, output, stride);
 }

@@ -1,11 +1,11 @@
 #include "dsp/oversampling/WindowedSinc.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846264338327950;
-
 double blackmanHarris7 (double u) noexcept
 {
     return 0.2712203605850388 - 0.4334446123274422 * std::cos (2.0 * pi * u)

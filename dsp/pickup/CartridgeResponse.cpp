@@ -1,6 +1,7 @@
 #include "dsp/pickup/CartridgeResponse.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/ComponentTolerance.h"
 #include "dsp/pickup/PeakingSection.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 enum class Shape
 {
     peak,

@@ -1,15 +1,14 @@
 #include "dsp/pickup/CoilSaturator.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/TanhApprox.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 // The curve: g = k tanh ((y^2 - o^2) a + (y - o) b) + bias, extended linearly past the knee.
-constexpr double quadratic = 14.678979967837043; // a
+constexpr double curveQuadratic = 14.678979967837043; // a
 constexpr double linear = 23.51630155474819; // b
 constexpr double outputScale = 0.04252577546176272; // k
 constexpr double knee = 5.187452781;
@@ -17,7 +16,7 @@ constexpr double slopePastKnee = 0.0003297531093614757;
 constexpr double valueAtKnee = 1.0000724063967288;
 
 // Where the parabola in the curve's argument turns: b / 2a.
-constexpr double vertex = linear / (2.0 * quadratic);
+constexpr double vertex = linear / (2.0 * curveQuadratic);
 } // namespace
 
 void CoilSaturator::setCurve (double newScale, double newBias) noexcept
@@ -50,7 +49,7 @@ struct Coil
     {
         const Value y = x * scale;
         const Value o = operatingPoint;
-        const Value p = (y * y - o * o) * quadratic + (y - o) * linear;
+        const Value p = (y * y - o * o) * curveQuadratic + (y - o) * linear;
         const Value q = bend (p);
         const Value g = q * outputScale + bias;
         const Value next = o + g * servoStep;

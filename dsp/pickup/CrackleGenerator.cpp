@@ -1,6 +1,7 @@
 #include "dsp/pickup/CrackleGenerator.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
 #include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/pickup/PickupTable.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double deepestHalfWidth = 6.0e-5;
 
 struct CrackleStatistics

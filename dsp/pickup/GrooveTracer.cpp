@@ -1,15 +1,12 @@
 #include "dsp/pickup/GrooveTracer.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-namespace
-{
-constexpr double pi = 3.14159265358979323846;
-}
 
 GrooveTracer::GrooveTracer() = default;
 

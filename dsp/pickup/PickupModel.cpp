@@ -1,6 +1,8 @@
 #include "dsp/pickup/PickupModel.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/filters/BiquadLanes.h"
 #include "dsp/filters/FilterDesign.h"
 #include "dsp/filters/RiaaDesign.h"
@@ -15,20 +17,17 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double referenceRpm = 100.0 / 3.0;
-constexpr double slowestRpm = 50.0 / 3.0;
 constexpr double noiseLoopValuesPerSecond = 2000.0; // at 33 1/3 RPM
 constexpr int longestNoiseLoop = 7751;
-constexpr double holdSeconds = 0.15;
+constexpr double pickupHoldSeconds = 0.15;
 constexpr double meterPowerHz = 13.7648;
 constexpr double meterSettlingSeconds = 0.3;
 constexpr double powerFloor = 2.5e-13;
 
 // A noise recorded as a velocity, in metres per unit: 4e-5 / pi.
-constexpr double velocityUnit = 4.0e-5 / pi;
+constexpr double noiseVelocityUnit = 4.0e-5 / pi;
 
-enum class Shape
+enum class EqShape
 {
     lowShelf,
     highShelf,
@@ -42,28 +41,28 @@ struct EqSection
 {
     PickupType type;
     bool surface;
-    Shape shape;
+    EqShape shape;
     double frequencyHz, q, gainDb, extraGainDb;
 };
 
 const EqSection equalisers[] {
-    { PickupType::hifi, false, Shape::lowShelf, 650.0, 0.6, -17.0, -10.0 },
-    { PickupType::hifi, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
-    { PickupType::hifi, true, Shape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
-    { PickupType::hifi, true, Shape::highShelf, 14500.0, 0.5, -10.0, 0.0 },
-    { PickupType::hifi, true, Shape::peak, 350.0, 0.5, 5.0, 0.0 },
-    { PickupType::club, false, Shape::lowShelf, 300.0, 0.7, -16.0, 0.0 },
-    { PickupType::club, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
-    { PickupType::club, true, Shape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
-    { PickupType::club, true, Shape::highShelf, 9000.0, 0.5, -7.0, 0.0 },
-    { PickupType::club, true, Shape::peak, 350.0, 0.5, 5.0, 0.0 },
-    { PickupType::club, true, Shape::peak, 713.0, 0.5, 8.6, 0.0 },
-    { PickupType::midfi, false, Shape::lowShelf, 700.0, 0.5, -40.0, 15.0 },
-    { PickupType::midfi, false, Shape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
-    { PickupType::midfi, true, Shape::highShelf, 3905.0, 0.5, -3.4, 0.0 },
-    { PickupType::midfi, true, Shape::peak, 17200.0, 1.78, -7.4, 0.0 },
-    { PickupType::midfi, true, Shape::lowShelf, 212.0, 0.7, -6.1, 0.0 },
-    { PickupType::midfi, true, Shape::peak, 123.0, 0.27, 6.9, 3.0 },
+    { PickupType::hifi, false, EqShape::lowShelf, 650.0, 0.6, -17.0, -10.0 },
+    { PickupType::hifi, false, EqShape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::hifi, true, EqShape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
+    { PickupType::hifi, true, EqShape::highShelf, 14500.0, 0.5, -10.0, 0.0 },
+    { PickupType::hifi, true, EqShape::peak, 350.0, 0.5, 5.0, 0.0 },
+    { PickupType::club, false, EqShape::lowShelf, 300.0, 0.7, -16.0, 0.0 },
+    { PickupType::club, false, EqShape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::club, true, EqShape::lowShelf, 165.0, 0.8, 18.0, 0.0 },
+    { PickupType::club, true, EqShape::highShelf, 9000.0, 0.5, -7.0, 0.0 },
+    { PickupType::club, true, EqShape::peak, 350.0, 0.5, 5.0, 0.0 },
+    { PickupType::club, true, EqShape::peak, 713.0, 0.5, 8.6, 0.0 },
+    { PickupType::midfi, false, EqShape::lowShelf, 700.0, 0.5, -40.0, 15.0 },
+    { PickupType::midfi, false, EqShape::lowShelf, 100.0, 0.5, -12.0, 0.0 },
+    { PickupType::midfi, true, EqShape::highShelf, 3905.0, 0.5, -3.4, 0.0 },
+    { PickupType::midfi, true, EqShape::peak, 17200.0, 1.78, -7.4, 0.0 },
+    { PickupType::midfi, true, EqShape::lowShelf, 212.0, 0.7, -6.1, 0.0 },
+    { PickupType::midfi, true, EqShape::peak, 123.0, 0.27, 6.9, 3.0 },
 };
 
 // The rest of each type's own data: the coils' curves (scale in 1/m) and the dust and noise
@@ -117,13 +116,13 @@ void designEqualiser (StereoCascade& cascade, PickupType type, bool surface, dou
 
         switch (s.shape)
         {
-            case Shape::lowShelf:
+            case EqShape::lowShelf:
                 section = lowShelf (fn, s.q, gain);
                 break;
-            case Shape::highShelf:
+            case EqShape::highShelf:
                 section = highShelf (fn, s.q, gain);
                 break;
-            case Shape::peak:
+            case EqShape::peak:
                 section = peakingSection (fn, s.q, gain);
                 break;
         }
@@ -234,7 +233,7 @@ void PickupModel::prepare (double latheRate)
     wearLeft.prepare (latheRate);
     wearRight.prepare (latheRate);
 
-    holdLength = (int) std::floor (holdSeconds * latheRate + 0.5);
+    holdLength = (int) std::floor (pickupHoldSeconds * latheRate + 0.5);
     holdPos = switchPending ? 0 : holdLength;
 
     if (latheRate != wow.getRate())
@@ -433,16 +432,16 @@ void PickupModel::updateFilters() noexcept
     if (isPickup (currentType))
     {
         const auto& data = dataFor (currentType);
-        dustShaper.setCoefficients (scaled (lowPass2 (data.dustCornerHz * o / rate, 1.0 / std::sqrt (2.0)), decibelsToGain (data.dustGainDb) * velocityUnit));
+        dustShaper.setCoefficients (scaled (lowPass2 (data.dustCornerHz * o / rate, 1.0 / std::sqrt (2.0)), decibelsToGain (data.dustGainDb) * noiseVelocityUnit));
         designEqualiser (surfaceEq, currentType, true, o / rate);
 
-        const double loopGain = decibelsToGain (data.loopGainDb) * std::ldexp (1.0, -15) * decibelsToGain (20.0) * velocityUnit;
+        const double loopGain = decibelsToGain (data.loopGainDb) * std::ldexp (1.0, -15) * decibelsToGain (20.0) * noiseVelocityUnit;
         const auto left = noiseLoopTable (currentType, 0);
         const auto right = noiseLoopTable (currentType, 1);
         noiseLoopLeft.load (left.values, left.count, loopGain, noiseLoopValuesPerSecond * speed);
         noiseLoopRight.load (right.values, right.count, loopGain, noiseLoopValuesPerSecond * speed);
 
-        whiteNoiseShaper.setCoefficients (scaled (riaaNetwork (RiaaKind::recordingInAmplitude, rate), decibelsToGain (data.whiteNoiseGainDb) * velocityUnit));
+        whiteNoiseShaper.setCoefficients (scaled (riaaNetwork (RiaaKind::recordingInAmplitude, rate), decibelsToGain (data.whiteNoiseGainDb) * noiseVelocityUnit));
     }
 
     for (auto* crackle : { &crackleLeft, &crackleRight })

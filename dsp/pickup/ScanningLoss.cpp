@@ -1,13 +1,13 @@
 #include "dsp/pickup/ScanningLoss.h"
 
+#include "dsp/core/MathConstants.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double referenceRpm = 100.0 / 3.0;
 constexpr double referenceRadius = 0.13;
 } // namespace
 

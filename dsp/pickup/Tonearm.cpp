@@ -1,12 +1,9 @@
 #include "dsp/pickup/Tonearm.h"
 
+#include "dsp/core/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr double pi = 3.14159265358979323846;
-} // namespace
 
 Tonearm Tonearm::forType (PickupType type) noexcept
 {

@@ -1,6 +1,8 @@
 #include "dsp/pickup/WallTracer.h"
 
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/WideVectors.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/filters/FilterDesign.h"
 
 #include <algorithm>
@@ -14,18 +16,16 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double widestContactHalfWidth = 1.6970562748477143e-05; // 12 sqrt (2) um
-constexpr double slowestRpm = 50.0 / 3.0;
 constexpr double slowestRevolutionSeconds = 3.5999999999999996; // 60 / 16 2/3 in doubles
 constexpr double radiusStep = 1.0e-4;
 constexpr double lowPassHz = 462.0;
 
 // The tip and contact arrays are padded to whole AVX vectors; a window's vectors read up to
 // this many slots past its end.
-constexpr int lanes = 4;
+constexpr int avxLanes = 4;
 
-int paddedLength (int n) noexcept { return (n + lanes - 1) / lanes * lanes; }
+int paddedLength (int n) noexcept { return (n + avxLanes - 1) / avxLanes * avxLanes; }
 
 void fillContact (const double* wall, const double* position, const double* height, double* contact, int n) noexcept
 {
@@ -107,13 +107,13 @@ inline int findContactSse2 (const double* wall, const double* position, const do
 template <bool lowest, int vectors>
 __attribute__ ((target ("avx2"))) inline int findContactWide (const double* wall, const double* position, const double* height, double* contact, int n) noexcept
 {
-    static_assert (vectors * lanes <= 64);
+    static_assert (vectors * avxLanes <= 64);
     __m256d c[(size_t) vectors];
 
     for (int v = 0; v < vectors; ++v)
     {
-        c[v] = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (wall + lanes * v), _mm256_load_pd (position + lanes * v)), _mm256_load_pd (height + lanes * v));
-        _mm256_store_pd (contact + lanes * v, c[v]);
+        c[v] = _mm256_add_pd (_mm256_add_pd (_mm256_loadu_pd (wall + avxLanes * v), _mm256_load_pd (position + avxLanes * v)), _mm256_load_pd (height + avxLanes * v));
+        _mm256_store_pd (contact + avxLanes * v, c[v]);
     }
 
     __m256d extreme = c[0], sum = c[0];
@@ -135,7 +135,7 @@ __attribute__ ((target ("avx2"))) inline int findContactWide (const double* wall
     uint64_t found = 0;
 
     for (int v = 0; v < vectors; ++v)
-        found |= (uint64_t) _mm256_movemask_pd (_mm256_cmp_pd (c[v], target, _CMP_EQ_OQ)) << (lanes * v);
+        found |= (uint64_t) _mm256_movemask_pd (_mm256_cmp_pd (c[v], target, _CMP_EQ_OQ)) << (avxLanes * v);
 
     return __builtin_ctzll (found);
 }
@@ -156,7 +156,7 @@ __attribute__ ((target ("avx2"))) inline int findContactWideOf (const double* wa
 template <bool lowest>
 __attribute__ ((target ("avx2"))) int findContactWide (const double* wall, const double* position, const double* height, double* contact, int n) noexcept
 {
-    return findContactWideOf<lowest> (wall, position, height, contact, n, paddedLength (n) / lanes);
+    return findContactWideOf<lowest> (wall, position, height, contact, n, paddedLength (n) / avxLanes);
 }
 #endif
 } // namespace
@@ -204,7 +204,7 @@ void WallTracer::reserve (double maxRate)
 {
     const int length = ringLengthFor (maxRate);
 
-    if ((size_t) (2 * length + lanes) > ring.getCapacity() || (size_t) (length + lanes) > tipPosition.getCapacity())
+    if ((size_t) (2 * length + avxLanes) > ring.getCapacity() || (size_t) (length + avxLanes) > tipPosition.getCapacity())
         reallocate (length);
 }
 
@@ -226,10 +226,10 @@ void WallTracer::reallocate (int capacity)
         buffer = std::move (larger);
     };
 
-    grow (ring, 2 * capacity + lanes);
-    grow (tipPosition, capacity + lanes);
-    grow (tipHeight, capacity + lanes);
-    grow (contact, capacity + lanes + contactGuard);
+    grow (ring, 2 * capacity + avxLanes);
+    grow (tipPosition, capacity + avxLanes);
+    grow (tipHeight, capacity + avxLanes);
+    grow (contact, capacity + avxLanes + contactGuard);
 }
 
 void WallTracer::resizeRing (int newLength)
@@ -237,7 +237,7 @@ void WallTracer::resizeRing (int newLength)
     if (newLength == ringLength)
         return;
 
-    if ((size_t) (2 * newLength + lanes) > ring.getCapacity() || (size_t) (newLength + lanes) > tipPosition.getCapacity())
+    if ((size_t) (2 * newLength + avxLanes) > ring.getCapacity() || (size_t) (newLength + avxLanes) > tipPosition.getCapacity())
         reallocate (newLength);
 
     // The newest min (old, new) values are kept, in order, at the end of the new ring; the
@@ -377,7 +377,7 @@ void WallTracer::setWindow (int newWindow) noexcept
 {
     window = newWindow;
     slots = 2 * window + 1;
-    vectors = paddedLength (slots) / lanes;
+    vectors = paddedLength (slots) / avxLanes;
     windowOffset = (ringLength - 1) / 2 - window;
     interiorLimit = window > 2 ? 2 * window - 1 : 0;
 }

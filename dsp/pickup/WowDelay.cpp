@@ -1,8 +1,10 @@
 #include "dsp/pickup/WowDelay.h"
 
 #include "dsp/core/Decibels.h"
+#include "dsp/core/MathConstants.h"
 #include "dsp/core/MemoryCommit.h"
 #include "dsp/core/Rounding.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "dsp/filters/BiquadPair.h"
 #include "dsp/filters/FilterDesign.h"
 
@@ -14,10 +16,8 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double baseDelaySeconds = 0.0006999999999999229;
 constexpr int samplesPerEntry = 1000;
-constexpr double slowestRpm = 50.0 / 3.0;
 
 // Frames a block loop takes at a time, and the line's room beyond the ring: the ring moves back
 // once per lineFrames frames.
@@ -60,7 +60,7 @@ template <typename Lanes>
     out = (a * x + b) * x * x + m1 * x + p[1];
 }
 
-__m128d select (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
+__m128d selectLanes (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
 {
     return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
 }
@@ -99,7 +99,7 @@ Rounded roundedSteps (__m128d values) noexcept
 __m128d quantiseLanes (__m128d values, __m128d last) noexcept
 {
     const auto rounded = roundedSteps (values);
-    return select (_mm_cmpgt_pd (values, last), rounded.down, rounded.up);
+    return selectLanes (_mm_cmpgt_pd (values, last), rounded.down, rounded.up);
 }
 } // namespace
 

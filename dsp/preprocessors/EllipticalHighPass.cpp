@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr double firLengthSeconds = 0.05;
+constexpr double highPassFirSeconds = 0.05;
 
 // Half-width of the angular-frequency step (rad/s) over which the group delay is measured.
 constexpr double groupDelayStep = 1e-9;
@@ -35,7 +35,7 @@ void EllipticalHighPass::prepare (double newRate)
         return;
 
     sampleRate = newRate;
-    blockLength = detail::prepareFirDesign (sampleRate, firLengthSeconds, grid, inverseTransform);
+    blockLength = detail::prepareFirDesign (sampleRate, highPassFirSeconds, grid, inverseTransform);
     phase.assign ((size_t) (blockLength / 2), 0.0);
     spectrum.assign ((size_t) blockLength, 0.0);
     taps.assign ((size_t) blockLength, 0.0);

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr double firLengthSeconds = 0.001;
+constexpr double lowPassFirSeconds = 0.001;
 }
 
 VelocityLowPass::VelocityLowPass()
@@ -22,7 +22,7 @@ void VelocityLowPass::prepare (double newRate)
         return;
 
     sampleRate = newRate;
-    blockLength = detail::prepareFirDesign (sampleRate, firLengthSeconds, grid, inverseTransform);
+    blockLength = detail::prepareFirDesign (sampleRate, lowPassFirSeconds, grid, inverseTransform);
     spectrum.assign ((size_t) blockLength, 0.0);
     taps.assign ((size_t) blockLength, 0.0);
     kernel.assign ((size_t) blockLength, 0.0);
