@@ -26,21 +26,21 @@ constexpr double automatedPositionRangeSeconds = 1800.0; // "AutomatedPlayheadPo
 constexpr juce::uint32 automatedMoveWindowMs = 100;
 
 // The cut's reference level: -6 dBFS at 1 kHz is cut with a peak velocity of 7 cm/s.
-constexpr double referenceGainDb = -6.0;
+constexpr double cutReferenceGainDb = -6.0;
 constexpr double referencePeakVelocity = 0.07;
 
 // Of a revolution that depth and pitch look ahead.
-constexpr double lookAheadRatio = 0.5;
+constexpr double placementLookAheadRatio = 0.5;
 
 // A copied side is placed this long.
 constexpr double copiedSideSeconds = 1200.0;
 
-const juce::Identifier sideCountId ("side_count");
-const juce::Identifier sideSelectedId ("side_selected");
+const juce::Identifier stateSideCountId ("side_count");
+const juce::Identifier stateSideSelectedId ("side_selected");
 const juce::Identifier seedId ("seed");
 const juce::Identifier projectNameId ("projectName");
 
-const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blocks, int index)
+const juce::MemoryBlock& sideBlockOrEmpty (const std::vector<juce::MemoryBlock>& blocks, int index)
 {
     static const juce::MemoryBlock empty;
     return juce::isPositiveAndBelow (index, (int) blocks.size()) ? blocks[(size_t) index] : empty;
@@ -113,7 +113,7 @@ QvnCorvantaVmAudioProcessor::QvnCorvantaVmAudioProcessor()
     sidesOff = false;
     sides.push_back (captureLiveSide());
     publishSides();
-    getStateElement().setAttribute (sideCountId, 1);
+    getStateElement().setAttribute (stateSideCountId, 1);
 
     // The engine's side takes the live side's span and cut before anything saves it.
     restoreSides ({}, {});
@@ -244,9 +244,9 @@ void QvnCorvantaVmAudioProcessor::configureSideSpans()
         const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
 
         if (i == active)
-            engine.setActiveSideRange (span.start, span.end, getSideSpeedRpm (entry), lookAheadRatio, rate);
+            engine.setActiveSideRange (span.start, span.end, getSideSpeedRpm (entry), placementLookAheadRatio, rate);
         else
-            engine.setSideRange (span.start, span.end, getSideSpeedRpm (entry), lookAheadRatio, rate, i);
+            engine.setSideRange (span.start, span.end, getSideSpeedRpm (entry), placementLookAheadRatio, rate, i);
     }
 }
 
@@ -346,7 +346,7 @@ void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destin
         const juce::ScopedLock lock (getCallbackLock());
         auto& element = getStateElement();
         DiscSideState::install (scratch, element);
-        element.setAttribute (sideSelectedId, selected);
+        element.setAttribute (stateSideSelectedId, selected);
         element.setAttribute (seedId, seedToSave);
         element.setAttribute (projectNameId, name);
     }
@@ -392,10 +392,10 @@ void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int siz
         publishSides();
 
         if (sidesOff)
-            state.setAttribute (sideSelectedId, 0);
+            state.setAttribute (stateSideSelectedId, 0);
 
         if (! read)
-            state.setAttribute (sideCountId, 1);
+            state.setAttribute (stateSideCountId, 1);
 
         restoreSides (restored.statistics, restored.levels);
         loadSelectedSide();
@@ -555,7 +555,7 @@ void QvnCorvantaVmAudioProcessor::selectSide (int index)
             return;
 
         switchToSide (index);
-        getStateElement().setAttribute (sideSelectedId, index);
+        getStateElement().setAttribute (stateSideSelectedId, index);
     }
 
     notifyHostOfChangedParameters();
@@ -575,7 +575,7 @@ void QvnCorvantaVmAudioProcessor::followPendingSide()
             return;
 
         switchToSide (target);
-        getStateElement().setAttribute (sideSelectedId, target);
+        getStateElement().setAttribute (stateSideSelectedId, target);
     }
 
     notifyHostOfChangedParameters();
@@ -647,7 +647,7 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     const auto* entry = sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()) ? nullptr : &sides[(size_t) index];
     const auto rpm = getSideSpeedRpm (entry);
     const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
-    engine.setSideRange (span.start, span.end, rpm, lookAheadRatio, getCurrentSampleRate(), index);
+    engine.setSideRange (span.start, span.end, rpm, placementLookAheadRatio, getCurrentSampleRate(), index);
 
     const auto size = entry != nullptr ? entry->getParameterIndex (params, discDiameterTypeIndex) : params.getValueAsInt (discDiameterTypeIndex);
     const auto widthPercent = entry != nullptr ? entry->getParameterValue (params, latheWidthIndex) : params.getDspValue (latheWidthIndex);
@@ -670,8 +670,8 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
 
     for (int i = 0; i < count; ++i)
     {
-        applySide (blockOrEmpty (statistics, i), i);
-        const auto& level = blockOrEmpty (levels, i);
+        applySide (sideBlockOrEmpty (statistics, i), i);
+        const auto& level = sideBlockOrEmpty (levels, i);
         engine.getLevelRecorder (i).loadFromFloats (level.getData(), level.getSize());
     }
 }
@@ -1277,7 +1277,7 @@ void QvnCorvantaVmAudioProcessor::applySideRange (int index)
         }
     }
 
-    engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (params), lookAheadRatio, getCurrentSampleRate());
+    engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (params), placementLookAheadRatio, getCurrentSampleRate());
 
     for (const auto applied : { discSpeedRPMIndex, grooveWidthPresetIndex, pitchModePresetIndex, imperialDistancesIndex })
         params.testAndClearChangeBits (applied, Parameter::changeDispatch);
@@ -1303,7 +1303,7 @@ void QvnCorvantaVmAudioProcessor::applyCutParameters()
     params.testAndClearChangeBits (latheGainIndex, Parameter::changeDispatch);
 
     ExcursionScale excursion;
-    excursion.referenceGain = juce::Decibels::decibelsToGain (referenceGainDb);
+    excursion.referenceGain = juce::Decibels::decibelsToGain (cutReferenceGainDb);
     excursion.referencePeakVelocity = referencePeakVelocity;
     engine.setGainAndWidth (gain, widthPercent / 100.0, excursion);
 
@@ -1789,7 +1789,7 @@ void QvnCorvantaVmAudioProcessor::setSideRange (const juce::var& range)
     {
         const juce::ScopedLock lock (getEngineLock());
         const auto span = spanInSamples (begin, end);
-        engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (getParamController()), lookAheadRatio, getCurrentSampleRate());
+        engine.setActiveSideRange (span.start, span.end, currentDiscSpeedRpm (getParamController()), placementLookAheadRatio, getCurrentSampleRate());
 
         getParamController().applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (begin) },
                                                         { SideEntry::keys().end, TimeText::format (end) } },
@@ -1817,7 +1817,7 @@ void QvnCorvantaVmAudioProcessor::deleteSide (int index)
             selectedSide = 0;
             lastHandedModel = nullptr;
             publishSides();
-            state.setAttribute (sideCountId, 0);
+            state.setAttribute (stateSideCountId, 0);
         }
         else
         {
@@ -1827,12 +1827,12 @@ void QvnCorvantaVmAudioProcessor::deleteSide (int index)
 
             selectedSide = index;
             removeSideEntry (index);
-            state.setAttribute (sideCountId, (int) sides.size());
+            state.setAttribute (stateSideCountId, (int) sides.size());
             loadSelectedSide();
             curveDirty = true;
         }
 
-        state.setAttribute (sideSelectedId, selectedSide.load());
+        state.setAttribute (stateSideSelectedId, selectedSide.load());
     }
 
     notifyHostOfChangedParameters();
@@ -1864,7 +1864,7 @@ void QvnCorvantaVmAudioProcessor::addSide (double startSeconds)
             copySide (selectedSide, (int) sides.size(), startSeconds);
         }
 
-        getStateElement().setAttribute (sideCountId, (int) sides.size());
+        getStateElement().setAttribute (stateSideCountId, (int) sides.size());
     }
 
     flushAndUpdateHostDisplay();

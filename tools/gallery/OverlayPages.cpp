@@ -18,7 +18,7 @@
 
 namespace
 {
-juce::String glyph (int codePoint)
+juce::String overlayGlyph (int codePoint)
 {
     return juce::String::charToString ((juce::juce_wchar) codePoint);
 }
@@ -76,7 +76,7 @@ public:
         auto& overlay = looks.get<LookAndFeelOverlay>();
 
         placeRow (*this, buttons, overlay, { "Normal", "Over", "Down", "Disabled" }, { 10, 10, 100, 26 }, 110);
-        placeRow (*this, symbols, looks.get<LookAndFeelOverlaySymbol>(), { glyph (0xf0c7), glyph (0xf013), glyph (0xf00d), glyph (0xf063) }, { 10, 46, 32, 26 }, 40);
+        placeRow (*this, symbols, looks.get<LookAndFeelOverlaySymbol>(), { overlayGlyph (0xf0c7), overlayGlyph (0xf013), overlayGlyph (0xf00d), overlayGlyph (0xf063) }, { 10, 46, 32, 26 }, 40);
         showStates (buttons);
         showStates (symbols);
 
@@ -202,7 +202,7 @@ public:
         toggles[2].setToggleState (true, juce::dontSendNotification);
         toggles[2].setEnabled (false);
 
-        placeRow (*this, symbolToggles, looks.get<LookAndFeelToolbarSymbol>(), { glyph (0xf062), glyph (0xf27e), glyph (0xf128) }, { 260, 44, 30, 24 }, 34);
+        placeRow (*this, symbolToggles, looks.get<LookAndFeelToolbarSymbol>(), { overlayGlyph (0xf062), overlayGlyph (0xf27e), overlayGlyph (0xf128) }, { 260, 44, 30, 24 }, 34);
 
         ab.setLookAndFeel (&looks.get<LookAndFeelToolbarAB>());
         ba.setLookAndFeel (&looks.get<LookAndFeelToolbarBA>());

@@ -240,10 +240,10 @@ private:
 };
 
 //==============================================================================
-class PanelsPage : public GalleryPage
+class ToolkitPanelsPage : public GalleryPage
 {
 public:
-    explicit PanelsPage (float uiScale)
+    explicit ToolkitPanelsPage (float uiScale)
         : GalleryPage (uiScale)
     {
         setSize (scaled (420), scaled (140));
@@ -390,7 +390,7 @@ std::vector<GalleryEntry> getToolkitGalleryEntries()
              entry<KnobsPage> ("toolkit-knobs"),
              entry<ControlsPage> ("toolkit-controls"),
              entry<MenuPage> ("toolkit-menu"),
-             entry<PanelsPage> ("toolkit-panels"),
+             entry<ToolkitPanelsPage> ("toolkit-panels"),
              entry<TypePage> ("toolkit-type"),
              entry<PalettePage> ("toolkit-palette"),
              entry<ImagesPage> ("toolkit-images") };

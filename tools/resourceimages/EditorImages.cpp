@@ -7,7 +7,7 @@ namespace ResourceImages
 {
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
+    constexpr float floatPi = juce::MathConstants<float>::pi;
 
     // Design units: the page at scale 1.0, 1096 x 664 below the toolbar.
     constexpr int pageWidth = 1096, pageHeight = 664;
@@ -76,7 +76,7 @@ namespace
             case 'A':
                 return { 0.7f, join ({ lines ({ { 0.0f, 1.0f }, { 0.35f, 0.0f }, { 0.7f, 1.0f } }), lines ({ { 0.13f, 0.64f }, { 0.57f, 0.64f } }) }) };
             case 'C':
-                return { 0.64f, arc (0.37f, 0.5f, 0.37f, 0.5f, 0.72f * pi, 2.28f * pi) };
+                return { 0.64f, arc (0.37f, 0.5f, 0.37f, 0.5f, 0.72f * floatPi, 2.28f * floatPi) };
             case 'D':
             {
                 juce::Path path;
@@ -90,7 +90,7 @@ namespace
             case 'E':
                 return { 0.54f, join ({ lines ({ { 0.54f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 1.0f }, { 0.54f, 1.0f } }), lines ({ { 0.0f, 0.5f }, { 0.44f, 0.5f } }) }) };
             case 'G':
-                return { 0.72f, join ({ arc (0.37f, 0.5f, 0.37f, 0.5f, 0.5f * pi, 2.28f * pi), lines ({ { 0.4f, 0.52f }, { 0.74f, 0.52f } }) }) };
+                return { 0.72f, join ({ arc (0.37f, 0.5f, 0.37f, 0.5f, 0.5f * floatPi, 2.28f * floatPi), lines ({ { 0.4f, 0.52f }, { 0.74f, 0.52f } }) }) };
             case 'H':
                 return { 0.6f, join ({ lines ({ { 0.0f, 0.0f }, { 0.0f, 1.0f } }), lines ({ { 0.6f, 0.0f }, { 0.6f, 1.0f } }), lines ({ { 0.0f, 0.5f }, { 0.6f, 0.5f } }) }) };
             case 'I':

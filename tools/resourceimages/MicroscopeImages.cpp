@@ -13,7 +13,7 @@ namespace
     constexpr int faceSize = 512;
     constexpr int labelSize = 1024;
 
-    juce::uint8 toByte (double value)
+    juce::uint8 toChannelByte (double value)
     {
         return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value * 255.0));
     }
@@ -40,7 +40,7 @@ namespace
                 const auto light = 1.0 - falloff * juce::jmin (1.0, radiusAt (x, y) / 1.4142);
                 const auto grain = (random.nextDouble() - 0.5) * 0.025;
                 const auto level = [&] (juce::uint8 channel)
-                { return toByte (channel / 255.0 * light + grain); };
+                { return toChannelByte (channel / 255.0 * light + grain); };
                 pixels.setPixelColour (x, y, juce::Colour (level (paint.getRed()), level (paint.getGreen()), level (paint.getBlue())));
             }
         }
@@ -75,7 +75,7 @@ namespace
         {
             for (int x = 0; x < faceSize; ++x)
             {
-                const auto v = toByte (level (x, y));
+                const auto v = toChannelByte (level (x, y));
                 pixels.setPixelColour (x, y, juce::Colour (v, v, v));
             }
         }

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr juce::uint32 plotColour = 0xff222222;
-constexpr juce::uint32 lineColour = 0xff303030;
+constexpr juce::uint32 gridLineColour = 0xff303030;
 constexpr juce::uint32 decadeLineColour = 0xff404040;
 constexpr juce::uint32 textColour = 0xffd0d0d0;
 
@@ -84,7 +84,7 @@ void FrequencyMagnitudeBackground::paint (juce::Graphics& g)
     const auto unit = imperial ? micrometresPerMil / 10.0 : 1.0;
     const auto labelFactor = imperial ? 0.1 : 1.0;
 
-    g.setColour (juce::Colour (lineColour));
+    g.setColour (juce::Colour (gridLineColour));
 
     for (const auto d : gridDistances)
     {
@@ -110,7 +110,7 @@ void FrequencyMagnitudeBackground::paint (juce::Graphics& g)
             const auto x = (float) x0 + (float) (int) xOfFrequency (hz, w) - 0.5f;
             const auto strong = step == 1 || hz == 20 || hz == 20000;
             const juce::Line<float> line (x, (float) (y0 + 1), x, (float) bottom);
-            g.setColour (juce::Colour (strong ? decadeLineColour : lineColour));
+            g.setColour (juce::Colour (strong ? decadeLineColour : gridLineColour));
 
             if (hz == 20 || hz == 20000)
                 g.drawDashedLine (line, dashes, 2, 1.0f);

@@ -7,7 +7,7 @@ namespace
 {
 using namespace MatrixOperations;
 
-constexpr float twoPi = 6.2831853f;
+constexpr float cameraTwoPi = 6.2831853f;
 constexpr float mainLightDistance = 0.5f;
 
 Matrix normalMatrixFor (const Matrix& model, const Matrix& view) noexcept
@@ -56,7 +56,7 @@ CameraFrame CameraFrame::compute (const Pose& pose) noexcept
                              pose.cameraDistance * std::cos (pose.viewAngle) };
 
     // The two main lights swing to either side of the view plane, raised with the view.
-    const auto e = std::clamp ((pose.lightElevation - 0.5f) * twoPi * 0.12f + pose.viewAngle, lowestLightElevation, highestLightElevation);
+    const auto e = std::clamp ((pose.lightElevation - 0.5f) * cameraTwoPi * 0.12f + pose.viewAngle, lowestLightElevation, highestLightElevation);
     const auto s = pose.lightAngleDegrees * 0.01745f;
     const auto ce = std::cos (e), se = std::sin (e);
 

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+constexpr double meshPi = 3.141592653589793;
+constexpr double meshTwoPi = 2.0 * meshPi;
 
 struct Vec3
 {
@@ -63,7 +63,7 @@ Vec3 fixedPoint (double radius, double angle, double z) noexcept
 }
 
 /** The fixed meshes step round in single precision, as their segment angles are given. */
-double segmentStep (int segments) noexcept { return (double) (float) (twoPi / segments); }
+double segmentStep (int segments) noexcept { return (double) (float) (meshTwoPi / segments); }
 
 using NormalAt = Vec3 (*) (double angle);
 
@@ -175,23 +175,23 @@ GrooveSample averageOf (const GrooveRecord* records, int first, int k) noexcept
     {
         a += records[i].innerWall;
         b += records[i].outerWall;
-        const auto angle = twoPi * records[i].phase;
+        const auto angle = meshTwoPi * records[i].phase;
         s += std::sin (angle);
         c += std::cos (angle);
     }
 
     // The phase wraps: its mean is taken round the circle.
-    return { (double) (float) (a / k), (double) (float) (b / k), wrapUnit (std::atan2 (s / k, c / k) / twoPi) };
+    return { (double) (float) (a / k), (double) (float) (b / k), wrapUnit (std::atan2 (s / k, c / k) / meshTwoPi) };
 }
 
 void appendGrooveSection (MeshBuffer<MeshVertex>& mesh, const GrooveSample& sample)
 {
     constexpr double bottomHalfWidth = 2.5e-6;
 
-    auto angle = std::fmod (twoPi * (double) (float) sample.phase, twoPi);
+    auto angle = std::fmod (meshTwoPi * (double) (float) sample.phase, meshTwoPi);
 
     if (angle < 0.0)
-        angle += twoPi;
+        angle += meshTwoPi;
 
     const auto sine = std::sin (angle), cosine = std::cos (angle);
     const Vec3 a { -sample.a * sine, sample.a * cosine, 0.0 };
@@ -528,7 +528,7 @@ bool MeshBuilder::buildCoarse (MeshBuffer<CoarseVertex>& mesh, const CoarseRecor
         for (int j = -leadInPairs; j <= -1; ++j)
         {
             const auto rho = first - j * inPitch;
-            appendPair (mesh.vertices, rho - pairHalfWidth, rho + pairHalfWidth, twoPi * j / spr, 0.0f, 7e-5f, 0.0f, 1e-4f);
+            appendPair (mesh.vertices, rho - pairHalfWidth, rho + pairHalfWidth, meshTwoPi * j / spr, 0.0f, 7e-5f, 0.0f, 1e-4f);
         }
 
         for (int u = 0; u < taken; ++u)
@@ -537,7 +537,7 @@ bool MeshBuilder::buildCoarse (MeshBuffer<CoarseVertex>& mesh, const CoarseRecor
             appendPair (mesh.vertices,
                         r.centreRadius + r.innerExcursion - r.width / 2.0,
                         r.centreRadius + r.outerExcursion + r.width / 2.0,
-                        twoPi * u / spr,
+                        meshTwoPi * u / spr,
                         (float) std::max (std::abs (r.innerExcursion), std::abs (r.outerExcursion)),
                         (float) r.width,
                         (float) r.velocity,
@@ -558,7 +558,7 @@ bool MeshBuilder::buildCoarse (MeshBuffer<CoarseVertex>& mesh, const CoarseRecor
                     ++held;
                 }
 
-                appendPair (mesh.vertices, rho - pairHalfWidth, rho + pairHalfWidth, twoPi * v / spr, 1e-6f, 7e-5f, 0.0f, 1e-4f);
+                appendPair (mesh.vertices, rho - pairHalfWidth, rho + pairHalfWidth, meshTwoPi * v / spr, 1e-6f, 7e-5f, 0.0f, 1e-4f);
 
                 if (rho < lockRadius)
                     break;

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr double viewPi = juce::MathConstants<double>::pi;
+constexpr double viewTwoPi = juce::MathConstants<double>::twoPi;
 
 // The field of view at the focus is 4 / zoom metres wide.
 constexpr double fieldWidthTimesZoom = 4.0;
@@ -30,8 +30,8 @@ constexpr double rotationOffset = 1.5707963705062866;
 
 double wrapTwoPi (double x) noexcept
 {
-    const auto wrapped = std::fmod (x, twoPi);
-    return wrapped < 0.0 ? wrapped + twoPi : wrapped;
+    const auto wrapped = std::fmod (x, viewTwoPi);
+    return wrapped < 0.0 ? wrapped + viewTwoPi : wrapped;
 }
 
 double smootherstep (double x) noexcept
@@ -162,7 +162,7 @@ void MicroscopeComponent::refresh (bool noOverlayRepaint, bool rebuild)
         if (r - viewWidth / 2.0 < 0.0)
         {
             viewAngleStart = 0.0f;
-            viewAngleEnd = (float) pi;
+            viewAngleEnd = (float) viewPi;
         }
         else
         {
@@ -388,7 +388,7 @@ void MicroscopeComponent::setViewTime (double seconds, double wholeSeconds)
         const auto position = hasLength ? std::floor (grooveCount * seconds / wholeSeconds + 0.5) + 1.0 : 0.0;
         const auto& record = grooveRecords[(size_t) juce::jlimit (0.0, (double) grooveCount - 1.0, position)];
         radius = record.baseRadius;
-        rotation = -twoPi * (double) (float) record.phase;
+        rotation = -viewTwoPi * (double) (float) record.phase;
     }
     else
     {
@@ -397,7 +397,7 @@ void MicroscopeComponent::setViewTime (double seconds, double wholeSeconds)
 
         const auto position = hasLength ? std::floor (coarseCount * seconds / wholeSeconds) : 0.0;
         radius = coarseRecords[(size_t) juce::jlimit (0.0, (double) coarseCount - 1.0, position)].centreRadius;
-        rotation = -twoPi * seconds / secondsPerRevolution();
+        rotation = -viewTwoPi * seconds / secondsPerRevolution();
     }
 
     viewTime = seconds;
@@ -447,7 +447,7 @@ float MicroscopeComponent::fitZoom() const noexcept
 
 double MicroscopeComponent::secondsInView() const noexcept
 {
-    return ((double) viewAngleEnd - (double) viewAngleStart) / twoPi * secondsPerRevolution();
+    return ((double) viewAngleEnd - (double) viewAngleStart) / viewTwoPi * secondsPerRevolution();
 }
 
 int MicroscopeComponent::getGrooveMeshStep() const noexcept

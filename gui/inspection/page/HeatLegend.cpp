@@ -16,7 +16,7 @@ namespace
     float stepDown (double metres) noexcept { return (float) (std::floor (metres * stepsPerMetre + stepTolerance) / stepsPerMetre); }
     float stepUp (double metres) noexcept { return (float) (std::ceil (metres * stepsPerMetre - stepTolerance) / stepsPerMetre); }
 
-    juce::String micrometres (float metres, bool imperial)
+    juce::String micrometreText (float metres, bool imperial)
     {
         return formatDistance ((double) metres * 1000000.0, DistanceUnitType::micrometres, 0, imperial, true);
     }
@@ -44,10 +44,10 @@ Entry entryFor (Quantity quantity, const ColourRamp& ramp, bool imperial, double
     switch (quantity)
     {
         case excursion:
-            return { ramp, "> " + micrometres (ramp.high2, imperial), {}, {}, 0.00008, 0.0 };
+            return { ramp, "> " + micrometreText (ramp.high2, imperial), {}, {}, 0.00008, 0.0 };
 
         case width:
-            return { ramp, "> " + micrometres (ramp.high2, imperial), {}, {}, 0.00011, widthOffset };
+            return { ramp, "> " + micrometreText (ramp.high2, imperial), {}, {}, 0.00011, widthOffset };
 
         case velocity:
         {
@@ -57,7 +57,7 @@ Entry entryFor (Quantity quantity, const ColourRamp& ramp, bool imperial, double
 
         case land:
         default:
-            return { ramp, {}, {}, "< " + micrometres (ramp.low1, imperial), 0.00015, 0.0 };
+            return { ramp, {}, {}, "< " + micrometreText (ramp.low1, imperial), 0.00015, 0.0 };
     }
 }
 } // namespace HeatLegend

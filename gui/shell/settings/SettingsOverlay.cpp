@@ -30,7 +30,7 @@ SettingsOverlay::FileChooserFunction& fileChooserFunction()
     return function;
 }
 
-juce::String glyph (int codePoint)
+juce::String settingsGlyph (int codePoint)
 {
     return juce::String::charToString ((juce::juce_wchar) codePoint);
 }
@@ -169,9 +169,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
     setUpButton (aaxConfigTab, legacyIdToggle, checkboxLook);
 
     setUpHeading (localDataTab, localDataHeading, "Local Data Management");
-    deleteButton.setButtonText (glyph (0xf1f8));
+    deleteButton.setButtonText (settingsGlyph (0xf1f8));
     setUpButton (localDataTab, deleteButton, iconLook, "Delete local data for all " + makerName + " plugins. Your preferences and user presets are deleted with it. Everything!");
-    revealButton.setButtonText (glyph (0xf07c));
+    revealButton.setButtonText (settingsGlyph (0xf07c));
     setUpButton (localDataTab, revealButton, iconLook, "View the local data directory in Finder/Explorer.");
     setUpTextBox (localDataTab, managementNote, "Your preferences and presets are stored on this computer as configuration files. The local data manager lets you browse, export and import this data.\n\n"
                                                 "Important: These operations affect *all* QVN plugins, not just "
@@ -202,11 +202,11 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
     addToPage (aboutTab, productNameLabel);
     emblem.setShape (makeEmblemPath(), false, true, false);
     addToPage (aboutTab, emblem);
-    websiteButton.setButtonText (glyph (0xf0ac));
+    websiteButton.setButtonText (settingsGlyph (0xf0ac));
     setUpButton (aboutTab, websiteButton, iconLook, makerName + " website");
-    facebookButton.setButtonText (glyph (0xf09a));
+    facebookButton.setButtonText (settingsGlyph (0xf09a));
     setUpButton (aboutTab, facebookButton, iconLook, makerName + " Facebook page");
-    twitterButton.setButtonText (glyph (0xf099));
+    twitterButton.setButtonText (settingsGlyph (0xf099));
     setUpButton (aboutTab, twitterButton, iconLook, makerName + " @ Twitter");
     setUpTextBox (aboutTab, aboutBox, {}, true);
 

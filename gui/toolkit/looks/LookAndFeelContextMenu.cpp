@@ -55,8 +55,6 @@ constexpr ColourTable<LookAndFeelContextMenu::numContextMenuColours> contextMenu
 } // namespace table
 
 constexpr juce::uint32 textShadow = 0x55000000;
-
-juce::Font regularFont (float height) { return FontRegistry::getRegularFont (height); }
 } // namespace
 
 LookAndFeelContextMenu::LookAndFeelContextMenu()

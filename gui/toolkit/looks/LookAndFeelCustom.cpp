@@ -117,7 +117,6 @@ constexpr std::array<LookAndFeelCustom::ColourPair, LookAndFeelCustom::numCustom
 } };
 
 // The caption of a knob and the texts of buttons are set in the bold face.
-juce::Font regularFont (float height) { return FontRegistry::getRegularFont (height); }
 juce::Font boldFont (float height) { return FontRegistry::getBoldFont (height); }
 
 constexpr juce::juce_wchar checkMarkGlyph = 0xf00c;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/toolkit/fonts/FontRegistry.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** Small drawing steps that the looks of the toolkit share. */
@@ -25,4 +27,16 @@ void fillShadedRoundedRectangle (juce::Graphics&, juce::Rectangle<float> area, f
     inner radius a proportion of the outer one.
 */
 void fillPie (juce::Graphics&, juce::Rectangle<float> box, float fromDegrees, float toDegrees, float innerProportion);
+
+/** The toolkit's regular typeface at that height. */
+inline juce::Font regularFont (float height)
+{
+    return FontRegistry::getRegularFont (height);
+}
+
+/** The rectangle with a negative width or height taken as 0. */
+inline juce::Rectangle<float> clamped (juce::Rectangle<float> r)
+{
+    return r.withSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
+}
 } // namespace LookDrawing

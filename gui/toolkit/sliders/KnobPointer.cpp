@@ -6,7 +6,7 @@ namespace
 {
 constexpr float pointerHalfWidthRadians = 0.048f;
 constexpr float probeHalfWidthRadians = 0.0144f;
-constexpr float innerProportion = 0.866f;
+constexpr float pointerInnerProportion = 0.866f;
 constexpr float minimumWidthPixels = 1.2f;
 } // namespace
 
@@ -24,14 +24,14 @@ void drawKnobPointer (juce::Graphics& g, int, int, int width, int height, float 
     // On a small knob the tick widens until a narrower probe segment would be 1.2 px wide.
     auto halfWidth = pointerHalfWidthRadians;
     juce::Path probe;
-    probe.addPieSegment (square, -probeHalfWidthRadians, probeHalfWidthRadians, innerProportion);
+    probe.addPieSegment (square, -probeHalfWidthRadians, probeHalfWidthRadians, pointerInnerProportion);
     const auto probeWidth = probe.getBounds().getWidth();
 
     if (probeWidth > 0.0f && probeWidth < minimumWidthPixels)
         halfWidth = minimumWidthPixels / probeWidth * pointerHalfWidthRadians;
 
     juce::Path pointer;
-    pointer.addPieSegment (square, angle - halfWidth, angle + halfWidth, innerProportion);
+    pointer.addPieSegment (square, angle - halfWidth, angle + halfWidth, pointerInnerProportion);
 
     g.setColour (juce::Colour (0x25000000));
     g.fillPath (pointer, juce::AffineTransform::translation (scale, scale));

@@ -11,8 +11,8 @@ using LookDrawing::scaledInt;
 
 namespace
 {
-constexpr int checkMarkGlyph = 0xf00c;
-constexpr int filledCircleGlyph = 0xf111;
+constexpr int listCheckMarkGlyph = 0xf00c;
+constexpr int listFilledCircleGlyph = 0xf111;
 } // namespace
 
 void LookAndFeelList::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
@@ -33,9 +33,9 @@ void LookAndFeelList::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
         g.setColour (textColour.brighter (1.0f));
 
         if (inRadioGroup)
-            drawIconGlyph (g, filledCircleGlyph, 0.28f * (float) height, box.toFloat());
+            drawIconGlyph (g, listFilledCircleGlyph, 0.28f * (float) height, box.toFloat());
         else
-            drawIconGlyph (g, checkMarkGlyph, 0.42f * (float) height, box.toFloat());
+            drawIconGlyph (g, listCheckMarkGlyph, 0.42f * (float) height, box.toFloat());
     }
 
     if (button.getButtonText().isEmpty())

@@ -61,13 +61,6 @@ constexpr juce::uint32 titleTextColour = 0xff111111;
 constexpr juce::uint32 windowGrey = 0xffeeeeee;
 constexpr juce::uint32 titleBandBottom = 0xffd1d1d1;
 
-juce::Font regularFont (float height) { return FontRegistry::getRegularFont (height); }
-
-juce::Rectangle<float> clamped (juce::Rectangle<float> r)
-{
-    return r.withSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
-}
-
 /** The two ends of a body's vertical gradient. */
 struct Shade
 {

@@ -54,14 +54,7 @@ constexpr ColourTable<LookAndFeelToolbar::numToolbarColours> toolbarColours { {
     // clang-format on
 } // namespace table
 
-constexpr juce::uint32 textShadow = 0x55000000;
-
-juce::Font regularFont (float height) { return FontRegistry::getRegularFont (height); }
-
-juce::Rectangle<float> clamped (juce::Rectangle<float> r)
-{
-    return r.withSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
-}
+constexpr juce::uint32 toolbarTextShadow = 0x55000000;
 
 int textInset (juce::Component& component)
 {
@@ -141,7 +134,7 @@ void LookAndFeelToolbar::drawButtonTextInFont (juce::Graphics& g, juce::Button& 
 
 void LookAndFeelToolbar::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    drawButtonTextInFont (g, button, regularFont (14.0f * scale), juce::Colour (textShadow), 1.0f);
+    drawButtonTextInFont (g, button, regularFont (14.0f * scale), juce::Colour (toolbarTextShadow), 1.0f);
 }
 
 void LookAndFeelToolbar::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool down)
@@ -151,7 +144,7 @@ void LookAndFeelToolbar::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto base = alphaTimes (button.findColour (juce::TextButton::buttonColourId), fade);
 
     drawToolbarButtonShape (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), down || button.getToggleState(), button.isEnabled(), base);
-    drawButtonTextInFont (g, button, regularFont (14.0f * scale), juce::Colour (textShadow), fade);
+    drawButtonTextInFont (g, button, regularFont (14.0f * scale), juce::Colour (toolbarTextShadow), fade);
 }
 
 void LookAndFeelToolbar::drawLetterPair (juce::Graphics& g, juce::ToggleButton& button, bool down, bool aIsBright)
@@ -170,7 +163,7 @@ void LookAndFeelToolbar::drawLetterPair (juce::Graphics& g, juce::ToggleButton& 
     {
         const auto white = juce::Colours::white.withAlpha ((juce::uint8) (bright ? 0xff : 0x7f));
 
-        g.setColour (alphaTimes (juce::Colour (textShadow), fade));
+        g.setColour (alphaTimes (juce::Colour (toolbarTextShadow), fade));
         g.drawFittedText (letter, 2 + offset, inset + 1, width - 2, height - 2 * inset, juce::Justification::centred, 2);
         g.setColour (alphaTimes (alphaTimes (white, fade), fade));
         g.drawFittedText (letter, 1 + offset, inset, width - 2, height - 2 * inset, juce::Justification::centred, 2);
@@ -235,7 +228,7 @@ void LookAndFeelToolbar::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setFont (font);
 
     // The shadow lies exactly under the text.
-    for (const auto colour : { juce::Colour (textShadow), label.findColour (juce::Label::textColourId) })
+    for (const auto colour : { juce::Colour (toolbarTextShadow), label.findColour (juce::Label::textColourId) })
     {
         g.setColour (alphaTimes (colour, fade));
         g.drawFittedText (label.getText(), 0, 0, width, height, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
