@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double kitSampleRate = 48000.0;
 constexpr int blockFrames = 32; // the engine's sub-block
 
 StereoBlock testBlock()
@@ -59,7 +59,7 @@ void biquadCascade20 (benchmark::State& state)
 {
     StereoCascade cascade (20);
     for (int i = 0; i < 20; ++i)
-        cascade[i].setCoefficients (peakFilter ((100.0 + 900.0 * i) / sampleRate, 1.2, 1.5));
+        cascade[i].setCoefficients (peakFilter ((100.0 + 900.0 * i) / kitSampleRate, 1.2, 1.5));
 
     const auto source = testBlock();
 
@@ -77,7 +77,7 @@ void biquadCascade20 (benchmark::State& state)
 template <typename Convolver, typename Block>
 void convolver (benchmark::State& state, double firSeconds, const Block source)
 {
-    const int n = (int) fftSize ((unsigned) std::floor (sampleRate * firSeconds + 0.5));
+    const int n = (int) fftSize ((unsigned) std::floor (kitSampleRate * firSeconds + 0.5));
     std::vector<double> taps ((std::size_t) n);
     for (int i = 0; i < n; ++i)
         taps[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / n);

@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "dsp/LatheEngine.h"
 #include "dsp/core/MonoBlock.h"
 #include "dsp/core/StereoBlock.h"
@@ -30,7 +31,7 @@
 namespace
 {
 constexpr double hostRate = 48000.0;
-constexpr int blockFrames = 32;
+constexpr int stageBlockFrames = 32;
 constexpr double rpm = 100.0 / 3.0;
 constexpr double restHalfWidth = 32.5e-6;
 
@@ -42,11 +43,6 @@ LatheEngine::OversamplingChoice samplersFor (benchmark::State& state) noexcept
 double latheRateFor (benchmark::State& state) noexcept
 {
     return samplersFor (state).factor * hostRate;
-}
-
-void setRealtimeFactor (benchmark::State& state)
-{
-    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 /** One second of programme at a rate: two tones and a little noise, at about -12 dBFS. */
@@ -96,17 +92,17 @@ void preprocessors (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= programme.size(); start += stageBlockFrames)
         {
             StereoBlock block;
-            block.count = blockFrames;
-            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + blockFrames, block.frames);
+            block.count = stageBlockFrames;
+            std::copy (programme.begin() + (long) start, programme.begin() + (long) start + stageBlockFrames, block.frames);
             excursion.process (block);
 
             MonoBlock side;
-            side.count = blockFrames;
+            side.count = stageBlockFrames;
 
-            for (int i = 0; i < blockFrames; ++i)
+            for (int i = 0; i < stageBlockFrames; ++i)
                 side.samples[i] = (block.frames[i].left - block.frames[i].right) * 0.5;
 
             elliptical.process (side);
@@ -124,13 +120,13 @@ void upSampling (benchmark::State& state)
     const auto choice = samplersFor (state);
     UpSampler up ((int) choice.factor, LatheEngine::samplerTaps[(size_t) choice.pairIndex], SincWindow::blackmanHarris7);
     const auto programme = programmeAt (hostRate);
-    StereoFrame oversampled[8 * blockFrames];
+    StereoFrame oversampled[8 * stageBlockFrames];
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= programme.size(); start += stageBlockFrames)
         {
-            up.process (programme.data() + start, oversampled, blockFrames);
+            up.process (programme.data() + start, oversampled, stageBlockFrames);
             benchmark::DoNotOptimize (oversampled[0]);
         }
     }
@@ -143,14 +139,14 @@ void downSampling (benchmark::State& state)
     const auto choice = samplersFor (state);
     DownSampler down ((int) choice.factor, LatheEngine::samplerTaps[(size_t) choice.pairIndex], SincWindow::blackmanHarris7);
     const auto programme = programmeAt (latheRateFor (state));
-    const auto step = (size_t) (choice.factor * blockFrames);
-    StereoFrame output[blockFrames];
+    const auto step = (size_t) (choice.factor * stageBlockFrames);
+    StereoFrame output[stageBlockFrames];
 
     for (auto _ : state)
     {
         for (size_t start = 0; start + step <= programme.size(); start += step)
         {
-            down.process (programme.data() + start, output, blockFrames);
+            down.process (programme.data() + start, output, stageBlockFrames);
             benchmark::DoNotOptimize (output[0]);
         }
     }
@@ -176,14 +172,14 @@ void cutterAndCarver (benchmark::State& state)
     // A block at a time, as the lathe runs them.
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= excursion.size(); start += stageBlockFrames)
         {
-            VelocityMeter::Frame measured[blockFrames];
-            meter.process (excursion.data() + start, measured, blockFrames);
-            const int stopFrame = drive.process (measured, blockFrames);
-            double inner[blockFrames], outer[blockFrames], radius[blockFrames];
+            VelocityMeter::Frame measured[stageBlockFrames];
+            meter.process (excursion.data() + start, measured, stageBlockFrames);
+            const int stopFrame = drive.process (measured, stageBlockFrames);
+            double inner[stageBlockFrames], outer[stageBlockFrames], radius[stageBlockFrames];
 
-            for (int i = 0; i < blockFrames; ++i)
+            for (int i = 0; i < stageBlockFrames; ++i)
             {
                 const auto& x = excursion[start + (size_t) i];
                 inner[i] = x.left - restHalfWidth;
@@ -191,7 +187,7 @@ void cutterAndCarver (benchmark::State& state)
                 radius[i] = 0.1;
             }
 
-            carver.process (inner, outer, radius, stopFrame, blockFrames);
+            carver.process (inner, outer, radius, stopFrame, stageBlockFrames);
             benchmark::DoNotOptimize (inner[0]);
         }
     }
@@ -211,16 +207,16 @@ void grooveGeometry (benchmark::State& state)
     placement.startNewCut (cut);
 
     const auto excursion = excursionAt (rate);
-    const bool inMarker[blockFrames] {};
+    const bool inMarker[stageBlockFrames] {};
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= excursion.size(); start += stageBlockFrames)
         {
-            StereoFrame frames[blockFrames];
-            double halfWidth[blockFrames], radius[blockFrames];
-            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) start + blockFrames, frames);
-            placement.processVariable (frames, inMarker, halfWidth, radius, blockFrames, cut);
+            StereoFrame frames[stageBlockFrames];
+            double halfWidth[stageBlockFrames], radius[stageBlockFrames];
+            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) start + stageBlockFrames, frames);
+            placement.processVariable (frames, inMarker, halfWidth, radius, stageBlockFrames, cut);
             benchmark::DoNotOptimize (radius[0]);
         }
     }
@@ -248,15 +244,15 @@ void latheMeters (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= programme.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= programme.size(); start += stageBlockFrames)
         {
-            StereoFrame carved[blockFrames];
+            StereoFrame carved[stageBlockFrames];
 
-            for (int i = 0; i < blockFrames; ++i)
+            for (int i = 0; i < stageBlockFrames; ++i)
                 carved[i] = excursion[start + (size_t) i] * 0.999;
 
-            meters.process (programme.data() + start, blockFrames);
-            distortion.process (excursion.data() + start, carved, blockFrames, unitsPerMetre);
+            meters.process (programme.data() + start, stageBlockFrames);
+            distortion.process (excursion.data() + start, carved, stageBlockFrames, unitsPerMetre);
             meters.publish();
             distortion.publish();
         }
@@ -282,18 +278,18 @@ void grooveRecord (benchmark::State& state)
 
     const auto writeSecond = [&]
     {
-        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= excursion.size(); start += stageBlockFrames)
         {
-            GrooveBuffer::Frame frames[blockFrames];
+            GrooveBuffer::Frame frames[stageBlockFrames];
 
-            for (int i = 0; i < blockFrames; ++i)
+            for (int i = 0; i < stageBlockFrames; ++i)
             {
                 const auto& x = excursion[start + (size_t) i];
                 frames[i] = { 0.1 + x.left - restHalfWidth, 0.1 + x.right + restHalfWidth, 0.1, x.left, x.right };
             }
 
-            record.write (frames, blockFrames, index, GrooveBuffer::Mode::hostSynchronised);
-            index += blockFrames;
+            record.write (frames, stageBlockFrames, index, GrooveBuffer::Mode::hostSynchronised);
+            index += stageBlockFrames;
         }
     };
 
@@ -324,14 +320,14 @@ void tracer (benchmark::State& state)
     for (auto& x : walls)
         x = { x.left - restHalfWidth, x.right + restHalfWidth };
 
-    const std::vector<double> radii (blockFrames, 0.1);
+    const std::vector<double> radii (stageBlockFrames, 0.1);
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= walls.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= walls.size(); start += stageBlockFrames)
         {
-            StereoFrame traced[blockFrames];
-            grooveTracer.trace (walls.data() + start, radii.data(), traced, blockFrames);
+            StereoFrame traced[stageBlockFrames];
+            grooveTracer.trace (walls.data() + start, radii.data(), traced, stageBlockFrames);
             benchmark::DoNotOptimize (traced[0]);
         }
     }
@@ -358,11 +354,11 @@ void cartridgeAndRiaa (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= excursion.size(); start += stageBlockFrames)
         {
-            StereoFrame block[blockFrames];
-            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) (start + blockFrames), block);
-            cartridge.process (block, blockFrames);
+            StereoFrame block[stageBlockFrames];
+            std::copy (excursion.begin() + (long) start, excursion.begin() + (long) (start + stageBlockFrames), block);
+            cartridge.process (block, stageBlockFrames);
 
             for (const auto& ms : block)
             {
@@ -401,17 +397,17 @@ void defects (benchmark::State& state)
     }
 
     const auto excursion = excursionAt (rate);
-    const std::vector<double> halfWidths ((size_t) blockFrames, restHalfWidth), radii ((size_t) blockFrames, 0.1);
-    StereoFrame dust[blockFrames], clicked[blockFrames], worn[blockFrames], loopNoise[blockFrames];
+    const std::vector<double> halfWidths ((size_t) stageBlockFrames, restHalfWidth), radii ((size_t) stageBlockFrames, 0.1);
+    StereoFrame dust[stageBlockFrames], clicked[stageBlockFrames], worn[stageBlockFrames], loopNoise[stageBlockFrames];
 
     for (auto _ : state)
     {
-        for (size_t start = 0; start + blockFrames <= excursion.size(); start += blockFrames)
+        for (size_t start = 0; start + stageBlockFrames <= excursion.size(); start += stageBlockFrames)
         {
-            CrackleGenerator::processWalls (crackle[0], crackle[1], halfWidths.data(), radii.data(), dust, blockFrames);
-            ClickGenerator::processWalls (clicks[0], clicks[1], clicked, blockFrames);
-            WearGenerator::processWalls (wear[0], wear[1], excursion.data() + start, worn, blockFrames);
-            NoiseLoop::nextWalls (loops[0], loops[1], loopNoise, blockFrames);
+            CrackleGenerator::processWalls (crackle[0], crackle[1], halfWidths.data(), radii.data(), dust, stageBlockFrames);
+            ClickGenerator::processWalls (clicks[0], clicks[1], clicked, stageBlockFrames);
+            WearGenerator::processWalls (wear[0], wear[1], excursion.data() + start, worn, stageBlockFrames);
+            NoiseLoop::nextWalls (loops[0], loops[1], loopNoise, stageBlockFrames);
             benchmark::DoNotOptimize (dust);
             benchmark::DoNotOptimize (clicked);
             benchmark::DoNotOptimize (worn);

@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "common/TemporaryHome.h"
 #include "dsp/disc/CoarsePlacementModel.h"
 #include "dsp/disc/SideBlockStatistics.h"
@@ -21,13 +22,6 @@
 // reported.
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 /** The lathe's rate for a 192 kHz host, at the quality a real-time host runs. */
 double largestLatheRate()
 {
@@ -58,7 +52,7 @@ struct FullCapture
     GrooveBuffer buffer;
 };
 
-std::shared_ptr<CoarsePlacementModel> twentyMinuteSide()
+std::shared_ptr<CoarsePlacementModel> twentyMinuteModel()
 {
     SideLayout layout;
     layout.cutParametersSet = true;
@@ -115,7 +109,7 @@ static void grooveCaptureFinishLargest (benchmark::State& state)
 
 static void discStatisticsTwentyMinuteSide (benchmark::State& state)
 {
-    const auto model = twentyMinuteSide();
+    const auto model = twentyMinuteModel();
     std::vector<CoarseRecord> records;
     juce::AudioBuffer<float> heatMap;
 

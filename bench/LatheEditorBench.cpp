@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "common/TemporaryHome.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -12,13 +13,6 @@
 // fresh editor so that no cached picture helps.
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 /** A prepared product processor whose stored scale opens editors at 1.5. */
 struct EditorHost
 {

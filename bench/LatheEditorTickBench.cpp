@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "common/RepaintRecorder.h"
 #include "common/ScriptedPeer.h"
 #include "common/TemporaryHome.h"
@@ -21,13 +22,6 @@
 // them only when they change.
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 /** A DSP on the other side of the channel: every request gets values that moved since the
     last one; the disc model and the curves go out once. */
 struct MovingPeer : ScriptedPeer

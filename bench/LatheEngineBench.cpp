@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "dsp/LatheEngine.h"
 #include "dsp/core/StereoBlock.h"
 #include "dsp/disc/GrooveBuffer.h"
@@ -154,15 +155,6 @@ void pickupEngineRealtime (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     static const char* const types[] { "", "", "Hifi", "Club", "Midfi" };
     state.SetLabel (std::string (types[(int) type]) + " " + qualityName (quality));
-}
-
-/** The CPU time of the calling thread: on a shared machine, preemption by other processes
-    does not count against the block. */
-double threadSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
 /** Host blocks of 512 frames, handed to the engine 32 frames at a time as the processor does,

@@ -13,9 +13,9 @@ namespace
 using Curve = std::array<double, PlotLayer::numPoints>;
 
 /** The editor's frequency plot: three layers of 600 x 220 px, one of them a filled band. */
-struct FrequencyPlot
+struct LayeredFrequencyPlot
 {
-    FrequencyPlot()
+    LayeredFrequencyPlot()
     {
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = 15.0 * std::pow (2000.0, (double) i / 99.0);
@@ -65,7 +65,7 @@ struct FrequencyPlot
 };
 
 /** Collects what a component asks to repaint, as a window would before it paints. */
-class DirtyAreas : public juce::CachedComponentImage
+class IgnoredRepaints : public juce::CachedComponentImage
 {
 public:
     void paint (juce::Graphics&) override {}
@@ -84,7 +84,7 @@ public:
 // The three layers of the frequency plot take new curves and rebuild, per frame.
 static void plotRebuild (benchmark::State& state)
 {
-    FrequencyPlot plot;
+    LayeredFrequencyPlot plot;
     int frame = 0;
 
     for (auto _ : state)
@@ -98,7 +98,7 @@ BENCHMARK (plotRebuild)->Unit (benchmark::kMicrosecond);
 // The three layers painted whole into an image, as after a rebuild that moved every strip.
 static void plotPaint (benchmark::State& state)
 {
-    FrequencyPlot plot;
+    LayeredFrequencyPlot plot;
     juce::Image image (juce::Image::ARGB, 600, 220, true, juce::SoftwareImageType());
 
     for (auto _ : state)
@@ -126,7 +126,7 @@ static void levelMeterFrame (benchmark::State& state)
     meter.setBounds (0, 0, (int) (70 * scale), (int) (260 * scale));
     meter.setVisible (true);
 
-    auto areas = std::make_unique<DirtyAreas>();
+    auto areas = std::make_unique<IgnoredRepaints>();
     auto* dirty = areas.get();
     meter.setCachedComponentImage (areas.release()); // the meter owns it from here
 

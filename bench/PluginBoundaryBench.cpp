@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "HostedPlugin.h"
 #include "PinkFilter.h"
 #include "common/TemporaryHome.h"
@@ -14,8 +15,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockFrames = 512;
+constexpr double hostSampleRate = 48000.0;
+constexpr int hostBlockFrames = 512;
 constexpr double programmeSeconds = 30.0;
 
 // The worst block is taken over the first 20 s: the groove record fills for 18 s after prepare.
@@ -45,15 +46,6 @@ juce::AudioBuffer<float> pinkNoise (int frames)
     }
 
     return noise;
-}
-
-/** CPU time of the calling thread: preemption by other processes on a shared machine does not
-    count against a block, the kernel's work on the thread's page faults does. */
-double threadSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
 long minorFaultsOfThisThread() noexcept
@@ -89,14 +81,14 @@ AudioThreadRun runAudioThread (HostedPlugin& plugin, const juce::AudioBuffer<flo
     std::thread audio ([&]
                        {
                            touchStack();
-                           juce::AudioBuffer<float> block (2, blockFrames);
-                           const auto worstBlockFrames = (int) (worstBlockSeconds * sampleRate);
+                           juce::AudioBuffer<float> block (2, hostBlockFrames);
+                           const auto worstBlockFrames = (int) (worstBlockSeconds * hostSampleRate);
                            const auto faultsBefore = minorFaultsOfThisThread();
 
-                           for (int start = 0; start + blockFrames <= programme.getNumSamples(); start += blockFrames)
+                           for (int start = 0; start + hostBlockFrames <= programme.getNumSamples(); start += hostBlockFrames)
                            {
                                for (int channel = 0; channel < 2; ++channel)
-                                   block.copyFrom (channel, 0, programme, channel, start, blockFrames);
+                                   block.copyFrom (channel, 0, programme, channel, start, hostBlockFrames);
 
                                const double began = threadSeconds();
                                plugin.process (block);
@@ -110,7 +102,7 @@ AudioThreadRun runAudioThread (HostedPlugin& plugin, const juce::AudioBuffer<flo
                                if (start < worstBlockFrames && elapsed > run.worstBlockSeconds)
                                {
                                    run.worstBlockSeconds = elapsed;
-                                   run.worstBlock = start / blockFrames;
+                                   run.worstBlock = start / hostBlockFrames;
                                }
 
                                benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
@@ -133,7 +125,7 @@ void vst3PluginRealtime (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const TemporaryHome home;
-    const auto programme = pinkNoise ((int) (programmeSeconds * sampleRate));
+    const auto programme = pinkNoise ((int) (programmeSeconds * hostSampleRate));
     double seconds = 0.0, worstBlock = 0.0, firstBlock = 0.0;
     int worstBlockIndex = 0;
     long faults = 0;
@@ -151,7 +143,7 @@ void vst3PluginRealtime (benchmark::State& state)
         }
 
         plugin->setNonRealtime (false);
-        plugin->prepare (sampleRate, blockFrames);
+        plugin->prepare (hostSampleRate, hostBlockFrames);
 
         const auto run = runAudioThread (*plugin, programme);
         state.SetIterationTime (run.seconds);
@@ -168,11 +160,11 @@ void vst3PluginRealtime (benchmark::State& state)
         plugin->release();
     }
 
-    const auto audioSeconds = (double) state.iterations() * (double) (programme.getNumSamples() / blockFrames * blockFrames) / sampleRate;
+    const auto audioSeconds = (double) state.iterations() * (double) (programme.getNumSamples() / hostBlockFrames * hostBlockFrames) / hostSampleRate;
     state.counters["realtime_factor"] = audioSeconds / seconds;
-    state.counters["worst_block_share"] = worstBlock / (blockFrames / sampleRate);
+    state.counters["worst_block_share"] = worstBlock / (hostBlockFrames / hostSampleRate);
     state.counters["worst_block_index"] = worstBlockIndex;
-    state.counters["first_block_share"] = firstBlock / (blockFrames / sampleRate);
+    state.counters["first_block_share"] = firstBlock / (hostBlockFrames / hostSampleRate);
     state.counters["audio_thread_minor_faults"] = (double) faults;
 }
 } // namespace
