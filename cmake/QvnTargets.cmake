@@ -11,11 +11,38 @@ if(QVN_WERROR)
     target_compile_options(qvn_warnings INTERFACE -Werror)
 endif()
 
+# Most of a source file's compile time goes to parsing JUCE's headers: our libraries, tools and
+# benchmarks compile in batches of files sharing one translation unit, as the test programs do
+# below. File-level helpers (anonymous namespaces, statics) therefore need names of their own
+# per target: a new file shifts the batches after it. QVN_UNITY_BATCH_SIZE=0 compiles each target
+# as one batch; a target that builds so builds in any batching. A file that cannot share (it
+# defines a macro or a module setting for what it includes) takes SKIP_UNITY_BUILD_INCLUSION;
+# CMake keeps a file with compile options of its own out of the batches by itself.
+option(QVN_UNITY "Compile the libraries', tools' and benchmarks' sources in batches" ON)
+set(QVN_UNITY_BATCH_SIZE 8 CACHE STRING "Library and tool sources per batch; 0 puts a target's sources in one batch")
+
+# qvn_compile_in_batches(target enabled size)
+function(qvn_compile_in_batches target enabled size)
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ${enabled} UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+    if(enabled)
+        # A batch includes its files, and GCC takes a type in an anonymous namespace of an
+        # included file, used by a class a header shares, for a fault of that header.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
+# qvn_batch_sources(target): a library, tool or benchmark target compiled in batches.
+function(qvn_batch_sources target)
+    qvn_compile_in_batches(${target} ${QVN_UNITY} ${QVN_UNITY_BATCH_SIZE})
+endfunction()
+
 # qvn_add_library(name SOURCES ... [DEPENDS ...])
 # One static library per subsystem folder; its headers are included by folder name.
 function(qvn_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    qvn_batch_sources(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
@@ -41,13 +68,7 @@ set(QVN_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per batch; 0 puts a t
 function(qvn_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES
-        UNITY_BUILD ${QVN_TEST_UNITY} UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QVN_TEST_UNITY_BATCH_SIZE})
-    if(QVN_TEST_UNITY)
-        # A batch includes its files, and GCC takes a fixture in an anonymous namespace of an
-        # included file for one that a header shares between translation units.
-        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
+    qvn_compile_in_batches(${name} ${QVN_TEST_UNITY} ${QVN_TEST_UNITY_BATCH_SIZE})
     target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PRIVATE qvn_test_main ${ARG_DEPENDS})
     if(NOT ARG_TIMEOUT)
