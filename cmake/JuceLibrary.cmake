@@ -41,11 +41,19 @@ endforeach()
 get_target_property(qvn_juce_module_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
 # Of JUCE, the fuzzers' coverage takes juce_core alone: its readers (base64, numbers in text,
-# streams, zip records) see the inputs. The GUI and audio modules run the same few paths for
-# every input; instrumented, they would only slow the build and each run.
+# streams, zip records) see the inputs. The other modules run a few paths for each input and
+# take a sliver of its time: instrumented for coverage they would only slow the build, and
+# unoptimised they compile in a fraction of the time (the GUI module in a fifth).
 if(QVN_FUZZ)
-    set_source_files_properties("${qvn_juce_module_path}/juce_core/juce_core.cpp"
-        TARGET_DIRECTORY qvn_juce PROPERTIES COMPILE_OPTIONS "${QVN_FUZZ_COVERAGE}")
+    foreach(module IN LISTS QVN_JUCE_MODULES)
+        file(GLOB module_sources "${qvn_juce_module_path}/${module}/*.cpp")
+        if(module STREQUAL "juce_core")
+            set(options ${QVN_FUZZ_COVERAGE})
+        else()
+            set(options -O0)
+        endif()
+        set_source_files_properties(${module_sources} TARGET_DIRECTORY qvn_juce PROPERTIES COMPILE_OPTIONS "${options}")
+    endforeach()
 endif()
 
 target_include_directories(qvn_juce SYSTEM PUBLIC
