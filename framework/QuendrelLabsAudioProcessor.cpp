@@ -9,6 +9,7 @@
 #include "framework/state/StateChunk.h"
 
 #include <charconv>
+#include <optional>
 
 #if JUCE_INTEL
 #include <xmmintrin.h>
@@ -332,10 +333,23 @@ QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (Quendr
 
 void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
-    const auto pending = index.exchange (none);
+    if (index.load() == none)
+        return;
 
-    if (pending != none)
-        processor.selectProgram (pending);
+    // A save on another thread holds the lock: the change waits for the next poll rather than
+    // land between the product's share of that save and the base's.
+    const juce::ScopedTryLock stl (processor.saveLock);
+
+    if (stl.isLocked())
+        processor.selectPendingProgram();
+}
+
+void QuendrelLabsAudioProcessor::selectPendingProgram()
+{
+    const auto program = deferredProgram.index.exchange (DeferredProgramChange::none);
+
+    if (program != DeferredProgramChange::none)
+        selectProgram (program);
 }
 
 void QuendrelLabsAudioProcessor::selectProgram (int index)
@@ -371,6 +385,17 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
     else
         hostStepReports.clearPending();
 
+    // A program change still on its way to the message thread is the host's latest write: a
+    // save made before it arrives holds it all the same. Never inside a real-time block.
+    std::optional<juce::ScopedLock> saving;
+
+    if (! isRealTimeContext())
+    {
+        saving.emplace (saveLock);
+        selectPendingProgram();
+    }
+
+    storeProductState();
     updateNameFromHostTrack();
 
     juce::XmlElement root (StateCode::tagForProductName (product.name));
@@ -381,6 +406,7 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
         root.addChildElement (new juce::XmlElement (stateElement));
     }
 
+    saving.reset();
     StateChunk::write (root, destination);
 }
 

@@ -81,7 +81,10 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    void getStateInformation (juce::MemoryBlock& destination) override;
+    /** Selects a program change still on its way first (not inside a real-time block), then
+        the product adds its share and the base writes the chunk. A deferred program change
+        waits until the save is written: both shares hold the same values. */
+    void getStateInformation (juce::MemoryBlock& destination) final;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** How many states the host has restored since construction; any thread. What mirrors the
@@ -204,6 +207,10 @@ public:
     static bool isLegacyPluginIdFlagSet() noexcept;
 
 protected:
+    /** The product's share of a save, into the state element before the base writes it: the
+        host's latest program is selected, and no deferred one lands until the chunk is written. */
+    virtual void storeProductState() {}
+
     /** The base's share of setStateInformation; false when the chunk could not be read, and
         the parameters and the state element went back to their defaults. */
     bool readStateChunk (const void* data, int sizeInBytes);
@@ -228,6 +235,8 @@ private:
     };
 
     void selectProgram (int index);
+    /** Selects the program change still on its way, if any; caller holds saveLock. */
+    void selectPendingProgram();
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
     void readStartupSettings();
     juce::String nameWithSuffix (const juce::String& base, int number) const;
@@ -258,6 +267,7 @@ private:
     std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
     juce::AudioBuffer<double> doubleBuffer;
     HostStepReports hostStepReports; // after what it sends through: detached before that goes
+    juce::CriticalSection saveLock; // a save, and a deferred program selection, which only tries it
     DeferredProgramChange deferredProgram { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)

@@ -313,7 +313,7 @@ void QvnCorvantaVmAudioProcessor::newRandomSeed()
 }
 
 //==============================================================================
-void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+void QvnCorvantaVmAudioProcessor::storeProductState()
 {
     auto& params = getParamController();
     storeSelectedSide();
@@ -350,8 +350,6 @@ void QvnCorvantaVmAudioProcessor::getStateInformation (juce::MemoryBlock& destin
         element.setAttribute (seedId, seedToSave);
         element.setAttribute (projectNameId, name);
     }
-
-    QuendrelLabsAudioProcessor::getStateInformation (destination);
 }
 
 void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -90,7 +90,6 @@ public:
     int getEditorPage() const noexcept { return editorPage; }
     void setEditorPage (int page) noexcept { editorPage = page; }
 
-    void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Mono to mono or stereo to stereo. */
@@ -259,6 +258,8 @@ private:
 
     static constexpr int noSide = -1;
 
+    /** The sides, seed and project name into the state element, the live side as it is now. */
+    void storeProductState() override;
     void reserveForQualityChanges();
     void applySideRange (int index);
     void applyCutParameters();

@@ -1,5 +1,6 @@
 #include "TestProcessor.h"
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 
 #include "framework/LastInstanceRelease.h"
 #include "framework/settings/SettingsStore.h"
@@ -310,6 +311,74 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
                           150);
         EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.what;
     }
+}
+
+TEST_F (ProcessorBase, ASaveHoldsTheProgramChangeOnItsWayAndNoneLandsInsideIt)
+{
+    TestProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    // Program 5 holds a gain of its own.
+    juce::MemoryBlock program0, program5, saved;
+    processor.setCurrentProgram (5);
+    processor.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
+    processor.getStateInformation (program5);
+    processor.setCurrentProgram (0);
+    processor.getStateInformation (program0);
+    ASSERT_NE (program5, program0);
+
+    // The thread that processed a block goes on as the host's: its change is deferred, and
+    // its save comes before the message thread has run. The product's share sees it too.
+    float gainInProductShare = -1.0f;
+    processor.onStoreState = [&]
+    { gainInProductShare = processor.getParamController().getNormalisedValue (TestProcessor::gain); };
+
+    std::thread host ([&]
+                      {
+                          processor.processFrames (32);
+                          processor.setCurrentProgram (5);
+                          processor.getStateInformation (saved); });
+    host.join();
+
+    EXPECT_EQ (saved, program5);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (gainInProductShare, 0.9f);
+
+    // A change that arrives while a save runs on another thread waits for that save: the
+    // message thread polls for it meanwhile, but applies it only after.
+    processor.setCurrentProgram (0);
+    std::atomic<bool> inProductShare { false }, resume { false };
+    processor.onStoreState = [&]
+    {
+        std::thread audio ([&]
+                           {
+                               processor.processFrames (32);
+                               processor.setCurrentProgram (5); });
+        audio.join();
+        inProductShare = true;
+
+        while (! resume)
+            std::this_thread::yield();
+    };
+
+    {
+        const Watchdog watchdog;
+        std::thread saver ([&]
+                           { processor.getStateInformation (saved); });
+        EXPECT_TRUE (runMessagesUntil ([&]
+                                       { return inProductShare.load(); }));
+        runMessagesUntil ([]
+                          { return false; },
+                          150);
+        resume = true;
+        saver.join();
+    }
+
+    EXPECT_EQ (saved, program0) << "a program change landed inside the save";
+    processor.onStoreState = nullptr;
+    EXPECT_TRUE (runMessagesUntil ([&]
+                                   { return processor.getCurrentProgram() == 5; }))
+        << "the change was lost";
 }
 
 TEST_F (ProcessorBase, EveryPrepareSetsTheRestartedFlag)

@@ -67,6 +67,12 @@ void TestProcessor::parameterChanged (int index)
         onChanged (index);
 }
 
+void TestProcessor::storeProductState()
+{
+    if (onStoreState)
+        onStoreState();
+}
+
 void TestProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed) noexcept
 {
     processedBuffers.push_back (buffer.getReadPointer (0));

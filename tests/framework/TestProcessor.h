@@ -49,12 +49,15 @@ public:
     std::vector<std::thread::id> changedOnThreads;
     std::vector<bool> flushToZeroInHandler;
     std::function<void (int)> onChanged;
+    /** Runs as the product's share of each save. */
+    std::function<void()> onStoreState;
     std::vector<const double*> processedBuffers;
     std::vector<int> processedChannels;
     bool lastBypassed = false;
 
 protected:
     bool hostExecutableIsReaper() const override { return hostIsReaper; }
+    void storeProductState() override;
 
 private:
     static BusesProperties stereo();

@@ -6,6 +6,7 @@ namespace
 {
 constexpr double stateRate = 48000.0;
 constexpr int stateBlockSize = 256;
+constexpr int factoryPrograms = 8;
 
 juce::AudioBuffer<float> render (HostedPlugin& plugin, int numBlocks)
 {
@@ -138,6 +139,11 @@ TEST_P (HostState, ChunksOfEveryProgramAndOfEditedParametersRoundTripByteForByte
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
+    // The host's thread has processed audio, so the plug-in leaves its program changes to its
+    // message thread; each save comes at once, before that has run.
+    render (*first, 1);
+    juce::MemoryBlock previous;
+
     for (int program = 0; program <= first->getNumPrograms(); ++program)
     {
         if (program < first->getNumPrograms())
@@ -147,8 +153,16 @@ TEST_P (HostState, ChunksOfEveryProgramAndOfEditedParametersRoundTripByteForByte
                 ASSERT_TRUE (first->setParameterText (index, text));
 
         const auto chunk = first->getPluginChunk();
+
+        // Each factory preset differs from the one before it; empty user slots select nothing.
+        if (program > 0 && program < factoryPrograms)
+        {
+            EXPECT_NE (chunk, previous) << "the save holds the program before " << program;
+        }
+
         second->setPluginChunk (chunk);
         EXPECT_EQ (second->getPluginChunk(), chunk) << "program " << program;
+        previous = chunk;
     }
 }
 
