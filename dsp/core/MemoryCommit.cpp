@@ -17,6 +17,12 @@ std::uintptr_t pageSize() noexcept
 }
 } // namespace
 
+// The touch writes back the byte already there, on memory no other thread has seen yet: the
+// race detector has nothing to learn from it, and checking it would fault in the detector's
+// own shadow of every committed page, which costs many times the commit itself.
+#if defined(__SANITIZE_THREAD__)
+__attribute__ ((no_sanitize ("thread")))
+#endif
 void commitMemory (void* data, std::size_t bytes) noexcept
 {
     if (data == nullptr || bytes == 0)
