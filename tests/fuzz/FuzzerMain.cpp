@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// libFuzzer declares its entry points nowhere.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 namespace
 {
 FuzzTarget* target = nullptr;
