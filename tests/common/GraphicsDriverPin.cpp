@@ -1,38 +1,30 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
-#include <string>
-#include <vector>
 
-// Mesa loads its GL driver with the first OpenGL context and unloads it when JUCE closes its
-// display at shut-down. The driver's globals go with it, and LeakSanitizer, which looks after
-// that, takes every block they held for a leak of an unknown module. Once the tests have run,
-// each loaded driver stays loaded until the process ends, so that its globals are still read.
+// Mesa loads its GL driver with the first OpenGL context and unloads it when the display that
+// made the context closes: at shut-down, or inside a test when a plug-in that drew with GL goes.
+// The driver's globals go with it, and LeakSanitizer, which looks after that, takes every block
+// they held for a leak of an unknown module. A display test program keeps every graphics driver
+// loaded until the process ends: its dlclose passes over them.
 namespace
 {
-class KeepGraphicsDriversLoaded : public ::testing::Environment
+bool isGraphicsDriver (void* handle)
 {
-public:
-    void TearDown() override
-    {
-        std::vector<std::string> drivers;
-        dl_iterate_phdr (
-            [] (dl_phdr_info* info, size_t, void* found)
-            {
-                if (info->dlpi_name != nullptr && std::strstr (info->dlpi_name, "/dri/") != nullptr)
-                    static_cast<std::vector<std::string>*> (found)->emplace_back (info->dlpi_name);
+    link_map* module = nullptr;
 
-                return 0;
-            },
-            &drivers);
-
-        for (const auto& driver : drivers)
-            dlopen (driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const keepDrivers =
-    ::testing::AddGlobalTestEnvironment (new KeepGraphicsDriversLoaded);
+    return dlinfo (handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr && module->l_name != nullptr
+           && std::strstr (module->l_name, "/dri/") != nullptr;
+}
 } // namespace
+
+extern "C" __attribute__ ((visibility ("default"))) int dlclose (void* handle)
+{
+    using Close = int (*) (void*);
+    static const auto next = reinterpret_cast<Close> (dlsym (RTLD_NEXT, "dlclose"));
+
+    if (isGraphicsDriver (handle))
+        return 0;
+
+    return next (handle);
+}
