@@ -32,6 +32,16 @@ struct ShownLight : ::testing::Test
         light.addToDesktop (0);
         light.setVisible (true);
         light.addChangeListener (&changes);
+
+        // While no window of the process has the focus, JUCE dismisses a menu on the menu's
+        // first timer tick: in front and focused first, however slowly the machine runs.
+        light.toFront (true);
+
+        for (int turn = 0; turn < 2000 && ! juce::Process::isForegroundProcess(); ++turn)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
     }
 
     ~ShownLight() override
@@ -48,6 +58,7 @@ struct ShownLight : ::testing::Test
 
 TEST_F (ShownLight, ADismissedColourMenuChangesNothing)
 {
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
     light.setColourMode (1, false);
     light.showColourMenu();
     dispatchPendingMessages();
@@ -62,6 +73,7 @@ TEST_F (ShownLight, ADismissedColourMenuChangesNothing)
 
 TEST_F (ShownLight, ChoosingAColourModeSetsAndBroadcastsIt)
 {
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
     light.showColourMenu();
     dispatchPendingMessages();
 
