@@ -74,14 +74,16 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     ASSERT_NE (plugin, nullptr);
     HostAudioThread audio (*plugin);
 
-    // The page took the place of the lathe's: most of the microscope's area changed.
-    const auto pageShows = [] (const juce::Image& before)
+    // The page took the place of the lathe's: most of the microscope's area changed. Only that
+    // area is grabbed, as each wait for the view takes many grabs.
+    const juce::Rectangle<int> microscopeArea { 15, 40, 535, 460 };
+    const auto pageShows = [&] (const juce::Image& before)
     {
-        const auto after = grabScreen ({ 0, 0, 1096, 692 });
+        const auto after = grabScreen (microscopeArea);
         int changed = 0, all = 0;
 
-        for (int y = 40; y < 500; y += 4)
-            for (int x = 15; x < 550; x += 4, ++all)
+        for (int y = 0; y < microscopeArea.getHeight(); y += 4)
+            for (int x = 0; x < microscopeArea.getWidth(); x += 4, ++all)
                 changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
 
         return changed > all / 2;
@@ -94,7 +96,7 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
 
         // The editor lifts its start-up curtain, and the capture grows past what the button asks.
         idleFor (*plugin, 40);
-        const auto before = grabScreen ({ 0, 0, 1096, 692 });
+        const auto before = grabScreen (microscopeArea);
         clickAt (microscopeButton);
 
         // Every other time the editor closes once the view draws, otherwise while it starts:
