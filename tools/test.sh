@@ -45,8 +45,11 @@ jobs=${QVN_JOBS:-$(nproc)}
 bash tools/format.sh --check
 stage format
 
-# Tests on explicitly: tools/run.sh turns them off in the same build folder.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON
+# Tests on explicitly: tools/run.sh turns them off in the same build folder. Each test program
+# runs as a few shards, as in the sanitizer folders: a process per test cost more than half of
+# this stage, most of it in starting a display server and JUCE's GUI for each case.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON \
+    -DQVN_TEST_SHARDS=4
 cmake --build build -j "$jobs"
 stage build
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
