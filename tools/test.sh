@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every gate: the format check; the whole build, warnings as
-# errors, and every test; then the framework, DSP and processor tests under ThreadSanitizer
-# and under AddressSanitizer with UndefinedBehaviorSanitizer, each in a build folder of its own.
+# errors, and every test; then the framework, DSP and processor tests under ThreadSanitizer,
+# and those with the GUI and plug-in tests under AddressSanitizer with
+# UndefinedBehaviorSanitizer, each in a build folder of its own.
 # QVN_SKIP_SANITIZERS=1 leaves out the sanitizer stage alone, for quick local runs; QVN_JOBS
 # caps the build and test parallelism on a shared machine.
 set -euo pipefail
@@ -73,26 +74,37 @@ if [ "${QVN_SKIP_SANITIZERS:-0}" = 1 ]; then
     exit 0
 fi
 
-# The sanitizer folders configure only those three suites and what they build on
-# (QVN_CORE_ONLY); each test program runs as a few shards, one process each. The first report
-# ends its process, and so fails the run.
+# The ThreadSanitizer folder configures only the three core suites and what they build on
+# (QVN_CORE_ONLY). The AddressSanitizer folder runs those with the GUI and plug-in suites, and
+# builds only their programs and what they need. Each test program runs as a few shards, one
+# process each. The first report ends its process, and so fails the run.
 suppressions="$PWD/tools/sanitizers"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$suppressions/tsan.supp"
-export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1"
+# AddressSanitizer hands freed pages back to the system every few seconds by default: the
+# madvise calls and the TLB flushes they send to every core cost a GUI test a sixth of its CPU
+# time and check nothing. Freed blocks still wait in quarantine, so a use after free is caught.
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 allocator_release_to_os_interval_ms=-1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
 for sanitizer in tsan asan; do
     case "$sanitizer" in
-        tsan) options=(-DQVN_TSAN=ON) ;;
-        asan) options=(-DQVN_ASAN=ON -DQVN_UBSAN=ON) ;;
+        tsan)
+            options=(-DQVN_TSAN=ON -DQVN_CORE_ONLY=ON)
+            suites='framework|dsp|processor'
+            ;;
+        asan)
+            options=(-DQVN_ASAN=ON -DQVN_UBSAN=ON -DQVN_CORE_ONLY=OFF -DQVN_BUILD_BENCHMARKS=OFF)
+            suites='framework|dsp|processor|gui_[a-z_]+|plugin|plugin_display'
+            ;;
     esac
 
-    cmake -S . -B "build-$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_CORE_ONLY=ON \
-        -DQVN_BUILD_TESTS=ON -DQVN_WERROR=ON -DQVN_TEST_SHARDS=4 "${options[@]}"
-    cmake --build "build-$sanitizer" -j "$jobs"
+    cmake -S . -B "build-$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON \
+        -DQVN_WERROR=ON -DQVN_TEST_SHARDS=4 "${options[@]}"
+    mapfile -t programs < <(cmake --build "build-$sanitizer" --target help | grep -oE "^($suites)_tests\b")
+    cmake --build "build-$sanitizer" -j "$jobs" --target "${programs[@]}"
     stage "$sanitizer-build"
     ctest --test-dir "build-$sanitizer" --output-on-failure --no-tests=error -j "$jobs" \
-        -R '^(framework|dsp|processor)_tests\.'
+        -R "^($suites)_tests\."
     stage "$sanitizer-test"
 done
