@@ -8,18 +8,11 @@ set(QVN_JUCE_MODULES
     juce_audio_devices juce_audio_utils juce_opengl juce_cryptography)
 set(qvn_juce_hosts_vst3 1)
 
-# Instrumented for ThreadSanitizer, JUCE is compiled for this build alone: with QVN_CORE_ONLY it
-# carries only the modules the framework, DSP and processor tests use, and hosts no plug-ins.
-if(QVN_CORE_ONLY AND QVN_TSAN)
-    set(QVN_JUCE_MODULES
-        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
-        juce_gui_extra juce_audio_basics juce_audio_processors)
-    set(qvn_juce_hosts_vst3 0)
-endif()
-
-# The fuzz targets need what the processor and the local data package use: the GUI modules come
-# only as the audio processors module's own dependencies, and no plug-in is hosted.
-if(QVN_FUZZ)
+# Instrumented for ThreadSanitizer (with QVN_CORE_ONLY) or for the fuzz targets, JUCE is
+# compiled for that build alone: it carries only the modules the framework, DSP and processor
+# use (the GUI modules come as the audio processors module's own dependencies), and hosts no
+# plug-ins.
+if((QVN_CORE_ONLY AND QVN_TSAN) OR QVN_FUZZ)
     set(QVN_JUCE_MODULES
         juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
         juce_gui_extra juce_audio_basics juce_audio_processors)

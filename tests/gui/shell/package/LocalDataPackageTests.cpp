@@ -1,9 +1,9 @@
 #include "gui/shell/package/LocalDataPackage.h"
 
 #include "TestZip.h"
-#include "WriteLimit.h"
 #include "common/FailingWrites.h"
 #include "common/TemporaryHome.h"
+#include "common/WriteLimit.h"
 
 #include <gtest/gtest.h>
 
