@@ -85,7 +85,7 @@ void GlobalParamList::setFile (const juce::String& name)
     fileName = name;
     load (name);
     fullPath = settingsFilePath (name);
-    modificationTimeMs = getLastWriteTimeMs (juce::File (fullPath));
+    stamp = getFileStamp (juce::File (fullPath));
 }
 
 void GlobalParamList::load (const juce::String& name)
@@ -176,7 +176,7 @@ bool GlobalParamList::saveAndRemember()
     if (! save (fileName))
         return false;
 
-    modificationTimeMs = getLastWriteTimeMs (juce::File (fullPath));
+    stamp = getFileStamp (juce::File (fullPath));
     return true;
 }
 
@@ -192,12 +192,12 @@ void GlobalParamList::poll (juce::int64 nowMs)
         return;
 
     lastPollTimeMs = nowMs;
-    const auto timeMs = fullPath.isEmpty() ? 0 : getLastWriteTimeMs (juce::File (fullPath));
+    const auto current = fullPath.isEmpty() ? FileStamp() : getFileStamp (juce::File (fullPath));
 
-    if (timeMs != modificationTimeMs)
+    if (current != stamp)
     {
         load (fileName);
-        modificationTimeMs = timeMs;
+        stamp = current;
     }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "framework/parameters/ParamList.h"
+#include "framework/settings/FileStamp.h"
 
 /**
     The framework's global settings, shared by every plug-in of the maker through
     "global.conf" in the maker's folder: one child element of the root per setting, its
     tag the parameter's id and its text the value text.
 
-    Each processor has its own list; instances meet only through the file and its
-    modification time. Message thread and processor construction only; takes no lock.
+    Each processor has its own list; instances meet only through the file, whose changes
+    are seen by its FileStamp. Message thread and processor construction only; takes no lock.
 */
 class GlobalParamList : public ParamList
 {
@@ -39,7 +40,7 @@ public:
     */
     void createSettings();
 
-    /** Remembers the name, loads the file and remembers its path and modification time. */
+    /** Remembers the name, loads the file and remembers its path and stamp. */
     void setFile (const juce::String& name);
 
     /** Applies the values of the named file. A missing file, or a readable one that lacks a
@@ -53,18 +54,19 @@ public:
     */
     bool save (const juce::String& name);
 
-    /** save() of the list's own file; on success remembers the file's new time, so the own
+    /** save() of the list's own file; on success remembers the file's new stamp, so the own
         write does not cause a reload.
     */
     bool saveAndRemember();
 
-    /** At most once a second: reloads the file when its time differs from the remembered one. */
+    /** At most once a second: reloads the file when its stamp differs from the remembered one. */
     void poll();
     void poll (juce::int64 nowMs);
 
     const juce::String& getFileName() const noexcept { return fileName; }
     const juce::String& getFullPath() const noexcept { return fullPath; }
-    juce::int64 getModificationTimeMs() const noexcept { return modificationTimeMs; }
+    /** The remembered stamp's last-write time, as getLastWriteTimeMs. */
+    juce::int64 getModificationTimeMs() const noexcept { return stamp.lastWriteTimeMs; }
     juce::int64 getLastPollTimeMs() const noexcept { return lastPollTimeMs; }
 
     /** The sibling a damaged file is copied to before it is replaced. */
@@ -73,6 +75,6 @@ public:
 private:
     juce::String fileName;
     juce::String fullPath;
-    juce::int64 modificationTimeMs = 0;
+    FileStamp stamp;
     juce::int64 lastPollTimeMs = 0;
 };

@@ -32,14 +32,14 @@ void SettingsFile::reloadIfChangedLocked()
     const auto file = fileAt (fullPath);
 
     if (SettingsStore::getRoot() != nullptr && file.existsAsFile()
-        && getLastWriteTimeMs (file) == SettingsStore::getModificationTimeMs())
+        && getFileStamp (file) == SettingsStore::getLoadedStamp())
         return;
 
     const juce::ScopedLock fileLock (SettingsStore::getFileLock());
 
     if (SettingsStore::loadOrCreate (fileName, fullPath))
     {
-        SettingsStore::setModificationTimeMs (getLastWriteTimeMs (fileAt (fullPath)));
+        SettingsStore::setLoadedStamp (getFileStamp (fileAt (fullPath)));
         SettingsStore::advanceGeneration();
     }
 }

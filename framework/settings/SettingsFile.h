@@ -7,7 +7,7 @@
     read and written by section and key through the process-wide SettingsStore.
 
     Reads answer from the store's copy; every changed value is written to the file at
-    once; the copy is reloaded when the file's modification time differs from the last
+    once; the copy is reloaded when the file's stamp (FileStamp) differs from the last
     load, so values another process wrote are kept. A file that does not parse leaves the
     store without a root: reads answer false and writes are skipped, so it is never
     overwritten. Takes the store lock, then the file lock; a caller may hold its own lock
@@ -23,7 +23,7 @@ public:
     /** Empty until the first load has found the maker's folder. */
     juce::String getFullPath() const;
 
-    /** Loads the file again when there is no store yet or its time differs from the last load. */
+    /** Loads the file again when there is no store yet or its stamp differs from the last load. */
     void reloadIfChanged();
 
     /** True and the value when the section (case ignored) holds the key (exact). */

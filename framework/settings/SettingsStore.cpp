@@ -2,10 +2,6 @@
 
 #include "framework/state/StrictXmlReader.h"
 
-#if JUCE_LINUX
-#include <sys/stat.h>
-#endif
-
 namespace
 {
 struct SharedSettings
@@ -13,7 +9,7 @@ struct SharedSettings
     juce::CriticalSection storeLock;
     juce::CriticalSection fileLock;
     std::unique_ptr<juce::XmlElement> root;
-    juce::int64 modificationTimeMs = 0;
+    FileStamp loadedStamp;
     std::atomic<int> generation { 0 };
 };
 
@@ -59,16 +55,7 @@ bool writeSettingsElement (const juce::File& file, const juce::XmlElement& eleme
 
 juce::int64 getLastWriteTimeMs (const juce::File& file)
 {
-#if JUCE_LINUX
-    struct stat info;
-
-    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return 0;
-
-    return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
-#else
-    return file.getLastModificationTime().toMilliseconds();
-#endif
+    return getFileStamp (file).lastWriteTimeMs;
 }
 
 bool settingsGenerationChanged (int& rememberedGeneration)
@@ -171,6 +158,6 @@ void SettingsStore::release()
 }
 
 juce::XmlElement* SettingsStore::getRoot() noexcept { return shared().root.get(); }
-juce::int64 SettingsStore::getModificationTimeMs() noexcept { return shared().modificationTimeMs; }
-void SettingsStore::setModificationTimeMs (juce::int64 timeMs) noexcept { shared().modificationTimeMs = timeMs; }
+const FileStamp& SettingsStore::getLoadedStamp() noexcept { return shared().loadedStamp; }
+void SettingsStore::setLoadedStamp (const FileStamp& stamp) noexcept { shared().loadedStamp = stamp; }
 void SettingsStore::advanceGeneration() noexcept { ++shared().generation; }

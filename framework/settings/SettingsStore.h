@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/settings/FileStamp.h"
 #include "framework/settings/Maker.h"
 
 #include <juce_core/juce_core.h>
@@ -91,8 +92,8 @@ private:
 
     // All of these belong to the caller that holds the store lock.
     static juce::XmlElement* getRoot() noexcept;
-    static juce::int64 getModificationTimeMs() noexcept;
-    static void setModificationTimeMs (juce::int64 timeMs) noexcept;
+    static const FileStamp& getLoadedStamp() noexcept;
+    static void setLoadedStamp (const FileStamp& stamp) noexcept;
     static void advanceGeneration() noexcept;
 
     SettingsStore() = delete;

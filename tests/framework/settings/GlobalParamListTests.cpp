@@ -1,5 +1,6 @@
 #include "common/FailingWrites.h"
 #include "common/HostileXml.h"
+#include "common/SameWriteTime.h"
 #include "common/TemporaryHome.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/GlobalParamList.h"
@@ -226,6 +227,20 @@ TEST_F (GlobalParamListTest, PollingReloadsAtMostOnceASecondAndRecreatesADeleted
     writeFromOutside (globalFile(), settingsXml (allSettings (idText()).replace (">100<", ">33<")));
     globals.poll (startMs - 3600000);
     EXPECT_EQ (sensitivity.getValueAsInt(), 33);
+}
+
+TEST_F (GlobalParamListTest, PollingSeesAReplacementWithinOneTickOfTheFileSystemClock)
+{
+    globals.setFile ("global.conf");
+    auto& sensitivity = globals.getParameter (GlobalParamList::mouseSensitivity);
+
+    // The same size and write time: only the new file's identity shows the replacement.
+    const auto text = globalFile().loadFileAsString().replace (">100<", ">150<");
+    ASSERT_TRUE (writeWithinTheSameWriteTime (globalFile(), [&]
+                                              { return globalFile().replaceWithText (text); }));
+
+    globals.poll (globals.getLastPollTimeMs() + 1000);
+    EXPECT_EQ (sensitivity.getValueAsInt(), 150);
 }
 
 TEST_F (GlobalParamListTest, AFailedWriteLeavesTheFileWholeAndCopiesNothingHalfWay)

@@ -1,5 +1,6 @@
 #include "common/FailingWrites.h"
 #include "common/HostileXml.h"
+#include "common/SameWriteTime.h"
 #include "common/TemporaryHome.h"
 #include "framework/settings/SettingsFile.h"
 #include "framework/settings/SettingsStore.h"
@@ -242,6 +243,36 @@ TEST_F (SettingsFileTest, AChangeWithinTheSecondOfTheLastLoadIsSeen)
     setTimeMs (secondMs + 600);
     settings.reloadIfChanged();
     EXPECT_EQ (read ("ui_scale", "scale"), "1.5");
+}
+
+TEST_F (SettingsFileTest, AChangeWithinOneTickOfTheFileSystemClockIsSeen)
+{
+    struct Case
+    {
+        const char* how;
+        bool replace;
+        const char* scale;
+    };
+
+    // The same size and write time: only the new file's identity shows the replacement.
+    // Written in place, the file keeps its identity but not its size.
+    for (const auto& c : { Case { "replaced", true, "1.5" }, Case { "written in place", false, "1.25" } })
+    {
+        SCOPED_TRACE (c.how);
+        writeBytes (productFile(), "<QuendrelLabs><ui_scale scale=\"1.0\"/></QuendrelLabs>");
+        settings.reloadIfChanged();
+        ASSERT_EQ (read ("ui_scale", "scale"), "1.0");
+
+        const juce::String text ("<QuendrelLabs><ui_scale scale=\"" + juce::String (c.scale) + "\"/></QuendrelLabs>");
+        ASSERT_TRUE (writeWithinTheSameWriteTime (productFile(),
+                                                  [&]
+                                                  {
+                                                      return c.replace ? productFile().replaceWithText (text)
+                                                                       : overwriteInPlace (productFile(), text);
+                                                  }));
+        settings.reloadIfChanged();
+        EXPECT_EQ (read ("ui_scale", "scale"), juce::String (c.scale));
+    }
 }
 
 TEST_F (SettingsFileTest, PresetsAndSectionsNobodyReadsSurviveEveryWrite)
