@@ -104,10 +104,14 @@ void QuendrelLabsEditor::TimerThread::run()
 
         const juce::ReferenceCountedObjectPtr<TimerThreadMessage> message (new TimerThreadMessage (ownerSerial));
 
-        if (! message->post())
-            return;
-
+        // Counted before the post: the message thread may run the tick before post() returns.
         ++messagesPosted;
+
+        if (! message->post())
+        {
+            --messagesPosted;
+            return;
+        }
 
         for (int step = 0; step < maxWaitSteps && ! threadShouldExit(); ++step)
             if (message->done.wait (waitStepMs))
