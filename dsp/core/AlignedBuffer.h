@@ -1,12 +1,10 @@
 #pragma once
 
-#include "dsp/core/MemoryCommit.h"
+#include "dsp/core/CommittedBlock.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <type_traits>
 
 /** A zero-filled heap array whose first element sits on an Alignment-byte boundary.
@@ -32,7 +30,9 @@ public:
     void allocate (std::size_t numElements)
     {
         allocateStorage (numElements);
-        clear();
+
+        if (! storage.isZeroed())
+            clear();
     }
 
     /** Replaces the content with numElements of undefined value, for an owner that writes each
@@ -42,45 +42,36 @@ public:
 
     void clear() noexcept
     {
-        if (storage != nullptr)
-            std::memset (static_cast<void*> (storage.get()), 0, allocated * sizeof (Element));
+        if (storage.data() != nullptr)
+            std::memset (storage.data(), 0, allocated * sizeof (Element));
     }
 
-    Element* data() noexcept { return storage.get(); }
-    const Element* data() const noexcept { return storage.get(); }
+    Element* data() noexcept { return static_cast<Element*> (storage.data()); }
+    const Element* data() const noexcept { return static_cast<const Element*> (storage.data()); }
     std::size_t getSize() const noexcept { return size; }
 
     /** Elements usable without a new allocation (the size rounded up to eight). */
     std::size_t getCapacity() const noexcept { return allocated; }
 
-    Element& operator[] (std::size_t i) noexcept { return storage.get()[i]; }
-    const Element& operator[] (std::size_t i) const noexcept { return storage.get()[i]; }
+    Element& operator[] (std::size_t i) noexcept { return data()[i]; }
+    const Element& operator[] (std::size_t i) const noexcept { return data()[i]; }
 
 private:
     void allocateStorage (std::size_t numElements)
     {
         const auto capacity = (numElements + 7) / 8 * 8;
-        storage.reset();
+        storage.release();
         size = 0;
         allocated = 0;
 
         if (capacity == 0)
             return;
 
-        storage.reset (static_cast<Element*> (::operator new (capacity * sizeof (Element), std::align_val_t (Alignment))));
+        storage = CommittedBlock (capacity * sizeof (Element), Alignment);
         size = numElements;
         allocated = capacity;
-        commitMemory (storage.get(), allocated * sizeof (Element));
     }
 
-    struct Release
-    {
-        void operator() (Element* p) const noexcept
-        {
-            ::operator delete (static_cast<void*> (p), std::align_val_t (Alignment));
-        }
-    };
-
-    std::unique_ptr<Element, Release> storage;
+    CommittedBlock storage;
     std::size_t size = 0, allocated = 0;
 };

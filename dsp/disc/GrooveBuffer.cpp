@@ -1,7 +1,6 @@
 #include "dsp/disc/GrooveBuffer.h"
 
 #include "dsp/core/MathConstants.h"
-#include "dsp/core/MemoryCommit.h"
 #include "dsp/core/Rounding.h"
 
 #include <algorithm>
@@ -322,11 +321,6 @@ void GrooveBuffer::Buffer::fadeEdges() noexcept
 }
 
 //==============================================================================
-void GrooveBuffer::ReleaseSlots::operator() (Slot* released) const noexcept
-{
-    ::operator delete (static_cast<void*> (released), std::align_val_t (alignof (Slot)));
-}
-
 GrooveBuffer::GrooveBuffer() = default;
 
 GrooveBuffer::~GrooveBuffer() = default;
@@ -343,22 +337,15 @@ void GrooveBuffer::allocateSlots (size_t count)
 
     // No zero fill, as only written records are read; but every page is committed here, off
     // the audio thread, which would otherwise fault on each new page through the first 18 s.
-    std::unique_ptr<Slot[], ReleaseSlots> fresh;
+    CommittedBlock fresh (count * sizeof (Slot), alignof (Slot));
+    auto* const memory = static_cast<Slot*> (fresh.data());
 
-    if (count > 0)
-    {
-        auto* memory = static_cast<Slot*> (::operator new (count * sizeof (Slot), std::align_val_t (alignof (Slot))));
-
-        for (size_t i = 0; i < count; ++i)
-            new (memory + i) Slot;
-
-        commitMemory (memory, count * sizeof (Slot));
-        fresh.reset (memory);
-    }
+    for (size_t i = 0; i < count; ++i)
+        new (memory + i) Slot;
 
     {
         const std::lock_guard<SpinLock> lock (spinLock);
-        slots.swap (fresh);
+        slotMemory.swap (fresh);
         reservedCapacity = count;
         counters.capacity = std::min (counters.capacity, count);
         restartHistory();
@@ -522,7 +509,7 @@ void GrooveBuffer::copyInto (Buffer& snapshot, const Counters& at, double revolu
 
         for (auto j = done; j < end; ++j)
         {
-            const auto& slot = slots[slotIndex];
+            const auto& slot = slots()[slotIndex];
             const double revolutions = (double) (firstSampleIndex + (int64_t) j) / revolutionLength;
             const double phase = std::isfinite (revolutions) ? revolutions - std::floor (revolutions) : 0.0;
             snapshot.records[j] = { slot.innerWall.load (std::memory_order_relaxed),

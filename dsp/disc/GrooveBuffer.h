@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/CommittedBlock.h"
 #include "dsp/core/SpinLock.h"
 #include "dsp/disc/ExtremaTracker.h"
 #include "dsp/disc/GrooveRecord.h"
@@ -98,7 +99,7 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
-            storeSlot (slots[index], frameAt (i));
+            storeSlot (slots()[index], frameAt (i));
 
             if (++index == capacity)
                 index = 0;
@@ -153,11 +154,6 @@ private:
         std::atomic<float> lateral, vertical;
     };
 
-    struct ReleaseSlots
-    {
-        void operator() (Slot* released) const noexcept;
-    };
-
     struct Counters
     {
         size_t writeIndex = 0;
@@ -191,7 +187,9 @@ private:
     double rpm = 100.0 / 3.0;
     double samplesPerRevolution = 60.0 / (100.0 / 3.0) * 44100.0;
 
-    std::unique_ptr<Slot[], ReleaseSlots> slots;
+    Slot* slots() const noexcept { return static_cast<Slot*> (slotMemory.data()); }
+
+    CommittedBlock slotMemory;
     size_t reservedCapacity = 0;
 
     Counters counters;

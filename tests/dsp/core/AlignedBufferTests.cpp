@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
+// Sizes on both sides of the one from which blocks may be mapped on their own rather than taken
+// from the heap; a block allocated again, where the heap may hand back the same dirty memory,
+// is zeroed all the same.
 TEST (AlignedBuffer, IsAlignedZeroFilledAndPaddedToEightElements)
 {
-    for (std::size_t size : { 1u, 7u, 8u, 9u, 1000u })
+    constexpr std::size_t mappedDoubles = CommittedBlock::mappedFrom / sizeof (double);
+
+    for (std::size_t size : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 8 }, std::size_t { 9 }, std::size_t { 1000 }, mappedDoubles - 8, mappedDoubles + 1 })
     {
         AlignedBuffer<StereoFrame, 16> frames (size);
         AlignedBuffer<double, 64> fftData (size);
@@ -23,6 +29,12 @@ TEST (AlignedBuffer, IsAlignedZeroFilledAndPaddedToEightElements)
         fftData[size - 1] = 3.0;
         fftData.clear();
         EXPECT_EQ (fftData[size - 1], 0.0);
+
+        std::fill (fftData.data(), fftData.data() + fftData.getCapacity(), 3.0);
+        fftData.allocate (size);
+
+        for (std::size_t i = 0; i < fftData.getCapacity(); ++i)
+            ASSERT_EQ (fftData[i], 0.0) << size;
     }
 
     AlignedBuffer<double> empty (0);

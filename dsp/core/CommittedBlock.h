@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+/** Raw memory for a buffer that the audio thread writes later, every page committed when it is
+    obtained (see commitMemory). Obtained and released off the audio thread.
+
+    Blocks come from the heap, except large ones under the race detector, which are mapped from
+    the system on their own (zeroed and page-aligned) and go back whole when released: releasing
+    a heap block has the detector walk its bookkeeping for every byte, which costs more than the
+    block's whole use in a short test.
+*/
+class CommittedBlock
+{
+public:
+    /** From this size on a block may be mapped on its own. */
+    static constexpr std::size_t mappedFrom = std::size_t { 1 } << 20;
+
+    CommittedBlock() = default;
+
+    /** Throws std::bad_alloc where the memory cannot be had. */
+    CommittedBlock (std::size_t numBytes, std::size_t alignment);
+    ~CommittedBlock();
+
+    CommittedBlock (CommittedBlock&& other) noexcept;
+    CommittedBlock& operator= (CommittedBlock&& other) noexcept;
+
+    void* data() const noexcept { return memory; }
+    std::size_t getBytes() const noexcept { return bytes; }
+
+    /** Whether every byte is known to read as zero without being written: a fresh mapping. */
+    bool isZeroed() const noexcept { return mapped; }
+
+    void swap (CommittedBlock& other) noexcept;
+    void release() noexcept;
+
+private:
+    void* memory = nullptr;
+    std::size_t bytes = 0, alignment = 0;
+    bool mapped = false;
+};
