@@ -54,13 +54,25 @@ endfunction()
 set(QVN_TEST_SHARDS 0 CACHE STRING "CTest cases per test program, each a share of its tests; 0 for one case per test")
 
 # Most of a test file's compile time goes to parsing JUCE and GoogleTest and instantiating their
-# templates: compiled in batches of eight files, a test program costs about a third. Files of a
+# templates: compiled in batches of sixteen files, a test program costs a fraction. Files of a
 # batch share one translation unit, so file-level helpers need names of their own per program:
 # a new file shifts the batches after it. QVN_TEST_UNITY_BATCH_SIZE=0 compiles each program as
 # one batch; a program that builds so builds in any batching. A file that cannot share takes
 # the source property SKIP_UNITY_BUILD_INCLUSION.
 option(QVN_TEST_UNITY "Compile each test program's sources in batches" ON)
-set(QVN_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per batch; 0 puts a test program's sources in one batch")
+set(QVN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch; 0 puts a test program's sources in one batch")
+
+# The test programs' own code runs briefly and is compiled at every change: it takes -Og, which
+# compiles in half the time of -O3 and keeps the flow analysis some warnings need. What it tests
+# (our libraries, JUCE) keeps the build's optimisation. The sanitizer trees set their own level.
+set(QVN_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the test programs' own code in a build without sanitizers")
+
+# qvn_optimize_as_test(target): code that only the tests run.
+function(qvn_optimize_as_test target)
+    if(NOT qvn_sanitizers AND NOT QVN_FUZZ)
+        target_compile_options(${target} PRIVATE ${QVN_TEST_OPTIMIZATION})
+    endif()
+endfunction()
 
 # qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest lists one by one, or in shards (QVN_TEST_SHARDS).
@@ -69,6 +81,7 @@ function(qvn_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     qvn_compile_in_batches(${name} ${QVN_TEST_UNITY} ${QVN_TEST_UNITY_BATCH_SIZE})
+    qvn_optimize_as_test(${name})
     target_link_libraries(${name} PRIVATE qvn_warnings)
     target_link_libraries(${name} PRIVATE qvn_test_main ${ARG_DEPENDS})
     if(NOT ARG_TIMEOUT)
