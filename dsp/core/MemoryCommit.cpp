@@ -17,15 +17,20 @@ std::uintptr_t pageSize() noexcept
 }
 } // namespace
 
-// The touch writes back the byte already there, on memory no other thread has seen yet: the
-// race detector has nothing to learn from it, and checking it would fault in the detector's
-// own shadow of every committed page, which costs many times the commit itself.
-#if defined(__SANITIZE_THREAD__)
-__attribute__ ((no_sanitize ("thread")))
-#endif
+// Under the race detector nothing is committed: the commit keeps page faults off the audio
+// thread, which the detector's own shadow memory takes there regardless, and it has no access
+// to check (it writes back bytes already there, on memory no other thread has seen yet). The
+// tests prepare engines by the thousand, and their commits cost an eighth of the DSP tests'
+// time under the detector.
 void commitMemory (void* data, std::size_t bytes) noexcept
 {
-    if (data == nullptr || bytes == 0)
+#if defined(__SANITIZE_THREAD__)
+    const bool committing = false;
+#else
+    const bool committing = true;
+#endif
+
+    if (! committing || data == nullptr || bytes == 0)
         return;
 
     const auto page = pageSize();

@@ -12,7 +12,7 @@
 
 /** Makes every page holding a byte of [data, data + bytes) resident and writable, keeping its
     content. Large rings are also given huge pages, which take fewer faults to commit and fewer
-    TLB misses where the ring is walked. */
+    TLB misses where the ring is walked. Under the race detector it does nothing. */
 void commitMemory (void* data, std::size_t bytes) noexcept;
 
 /** Commits a vector's whole capacity, so that growing within it touches no new page. */
