@@ -19,7 +19,7 @@ endif()
 # defines a macro or a module setting for what it includes) takes SKIP_UNITY_BUILD_INCLUSION;
 # CMake keeps a file with compile options of its own out of the batches by itself.
 option(QVN_UNITY "Compile the libraries', tools' and benchmarks' sources in batches" ON)
-set(QVN_UNITY_BATCH_SIZE 8 CACHE STRING "Library and tool sources per batch; 0 puts a target's sources in one batch")
+set(QVN_UNITY_BATCH_SIZE 16 CACHE STRING "Library and tool sources per batch; 0 puts a target's sources in one batch")
 
 # qvn_compile_in_batches(target enabled size)
 function(qvn_compile_in_batches target enabled size)
