@@ -6,6 +6,8 @@
 
 #include <complex>
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace
 {
@@ -21,33 +23,42 @@ std::unique_ptr<LatheEngine> makePreprocessingEngine (double sampleRate = prepro
     return engine;
 }
 
+/** Amplitude of a sine on (left, right) through the pre-processing engine so configured, read
+    on the mid (or, with side set, the side) of the output. */
+double measuredAmplitude (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side, double sampleRate)
+{
+    const double seconds = std::max (0.3, 6.0 / frequencyHz);
+    auto engine = makePreprocessingEngine (sampleRate);
+
+    if (configure)
+        configure (*engine);
+
+    engine->reset();
+    const auto frames = (size_t) (2.0 * seconds * sampleRate) + engine->getLatencySamples();
+    const auto output = runEngine (*engine, makeSine (frequencyHz, sampleRate, frames, leftGain, rightGain));
+
+    std::vector<double> signal (output.size());
+
+    for (size_t i = 0; i < output.size(); ++i)
+        signal[i] = side ? (output[i].left - output[i].right) * 0.5 : (output[i].left + output[i].right) * 0.5;
+
+    return sineAmplitude (signal, frequencyHz, sampleRate, seconds);
+}
+
 /** Gain at a frequency of what the configuration does to a sine on (left, right), read on the
     mid (or, with side set, the side) of the output. */
 double measuredGain (const std::function<void (LatheEngine&)>& configure, double frequencyHz, double leftGain, double rightGain, bool side, double sampleRate = preprocessorRate)
 {
-    const double seconds = std::max (0.3, 6.0 / frequencyHz);
-    double amplitude[2];
+    // The engine is deterministic, so the reference with every filter off is measured once per
+    // sine and shared by the configurations measured against it.
+    static std::map<std::tuple<double, double, double, bool, double>, double> references;
+    const auto key = std::make_tuple (frequencyHz, leftGain, rightGain, side, sampleRate);
+    auto reference = references.find (key);
 
-    for (int on = 0; on < 2; ++on)
-    {
-        auto engine = makePreprocessingEngine (sampleRate);
+    if (reference == references.end())
+        reference = references.emplace (key, measuredAmplitude ({}, frequencyHz, leftGain, rightGain, side, sampleRate)).first;
 
-        if (on == 1)
-            configure (*engine);
-
-        engine->reset();
-        const auto frames = (size_t) (2.0 * seconds * sampleRate) + engine->getLatencySamples();
-        const auto output = runEngine (*engine, makeSine (frequencyHz, sampleRate, frames, leftGain, rightGain));
-
-        std::vector<double> signal (output.size());
-
-        for (size_t i = 0; i < output.size(); ++i)
-            signal[i] = side ? (output[i].left - output[i].right) * 0.5 : (output[i].left + output[i].right) * 0.5;
-
-        amplitude[on] = sineAmplitude (signal, frequencyHz, sampleRate, seconds);
-    }
-
-    return amplitude[1] / amplitude[0];
+    return measuredAmplitude (configure, frequencyHz, leftGain, rightGain, side, sampleRate) / reference->second;
 }
 
 /** Digital frequency as the prototype sees it after the prewarped bilinear transform. */
