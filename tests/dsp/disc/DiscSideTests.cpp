@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -313,11 +317,18 @@ TEST (DiscSide, SavesAndLoadsItsStatistics)
 }
 
 // The audio thread collects while the refresh thread builds: every collected block reaches a
-// model, and nothing races (the sanitizer builds check the second part).
+// model, and nothing races (the sanitizer builds check the second part). The refresh thread
+// also refills the spare chunks the collector takes, one per 21 s of play; this collector runs
+// far faster than play, so after each piece of the side it waits (by count) for a refresh round
+// that began after it, as a whole chunk of play would. Without that wait a loaded machine could
+// starve the refresh thread and leave the side's last chunks unanalysed by design.
 TEST (DiscSide, CollectingWhileTheModelRefreshes)
 {
     auto side = makeSide (120.0);
     std::atomic<bool> collecting { true };
+    std::mutex roundLock;
+    std::condition_variable roundDone;
+    int64_t rounds = 0;
 
     std::thread refresh ([&]
                          {
@@ -326,15 +337,37 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
                                  side->setDirty();
                                  side->refreshModel();
                                  side->acquireModel();
+
+                                 const std::lock_guard<std::mutex> lock (roundLock);
+                                 ++rounds;
+                                 roundDone.notify_all();
                              } });
 
-    collectRamp (*side, 0, (int64_t) (120 * sideRate));
+    // Pieces shorter than a chunk take at most two spares between two refills.
+    const auto piece = (int64_t) (10 * sideRate);
+    const auto end = (int64_t) (120 * sideRate);
+    bool refreshKeptUp = true;
+
+    for (int64_t from = 0; from < end && refreshKeptUp; from += piece)
+    {
+        collectRamp (*side, from, std::min (from + piece, end));
+
+        // The round under way may have refilled before this piece: wait for the one after it.
+        std::unique_lock<std::mutex> lock (roundLock);
+        const auto target = rounds + 2;
+        refreshKeptUp = roundDone.wait_for (lock, std::chrono::seconds (60), [&]
+                                            { return rounds >= target; });
+    }
+
     collecting = false;
     refresh.join();
+    ASSERT_TRUE (refreshKeptUp) << "watchdog: the refresh thread stopped";
 
     side->setDirty();
     side->refreshModel();
     const auto model = side->acquireModel();
+
+    EXPECT_EQ (statisticsOf (*side).getDataBlockCount(), side->getBlockCount());
 
     for (int q = 0; q < CoarsePlacementModel::numSegments; ++q)
         EXPECT_EQ (model->getSegmentState (q), CoarsePlacementModel::mostlyConfirmed);
