@@ -22,12 +22,6 @@ struct HelpfulEditor : ProbeEditor
     using QuendrelLabsEditor::helpButton;
 };
 
-double captureSecondsOf (QvnCorvantaVmAudioProcessor& processor)
-{
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    return (double) processor.getData ((int) GuiDataId::captureSeconds);
-}
-
 /** Blocks of a host that plays on without a seek: the play head stands half a sample past
     each block's start, so that no rounding moves its sample position by one. */
 void playOn (EditorRig& rig, int numBlocks)
@@ -38,14 +32,6 @@ void playOn (EditorRig& rig, int numBlocks)
         const auto next = std::floor (rig.playHead.seconds.load() * EditorRig::sampleRate) + EditorRig::blockSize + 0.5;
         rig.playHead.seconds = next / EditorRig::sampleRate;
     }
-}
-
-/** Whether a second of playing adds to an emptied groove capture. */
-bool captureGrows (EditorRig& rig)
-{
-    rig.processor.sendControl ((int) GuiControlId::clearCapture, {});
-    rig.play ((int) (EditorRig::sampleRate / EditorRig::blockSize));
-    return captureSecondsOf (rig.processor) > 0.0;
 }
 
 juce::String widthMinimumText (ProbeEditor& e)
@@ -95,7 +81,7 @@ TEST (EditorFeed, ShowPageSwitchesPagesTheCaptureAndTheHelp)
         e.showPage (s.index);
         SCOPED_TRACE (testing::Message() << "page " << s.index);
         EXPECT_EQ (rig.processor.getEditorPage(), s.index);
-        EXPECT_EQ (captureGrows (rig), s.capturing);
+        EXPECT_EQ (rig.captureGrows(), s.capturing);
         EXPECT_EQ (e.lathePage.isVisible(), s.lathe);
         EXPECT_EQ (e.inspectionPage.isVisible(), s.inspection);
         EXPECT_EQ (e.background.isInspectionMode(), s.inspection);
@@ -114,7 +100,7 @@ TEST (EditorFeed, ShowPageSwitchesPagesTheCaptureAndTheHelp)
     rig.processor.sendControl ((int) GuiControlId::setCaptureEnabled, false);
     e.showPage (0);
     EXPECT_EQ (e.inspectionPage.getProjectNameEditor().getText(), "Side Two");
-    EXPECT_FALSE (captureGrows (rig));
+    EXPECT_FALSE (rig.captureGrows());
     EXPECT_TRUE (e.lathePage.isVisible());
 }
 
@@ -164,9 +150,9 @@ TEST (EditorFeed, TheMicroscopeOpensOnTheFinishedCaptureAndKeepsItsHostTime)
         if (c.emptiedBetween)
         {
             // Paused while shown: the host moving on meanwhile starts the capture again.
-            const auto seconds = captureSecondsOf (rig.processor);
+            const auto seconds = rig.capturedSeconds();
             playOn (rig, 10);
-            EXPECT_EQ (captureSecondsOf (rig.processor), seconds);
+            EXPECT_EQ (rig.capturedSeconds(), seconds);
         }
 
         e.showPage (0);

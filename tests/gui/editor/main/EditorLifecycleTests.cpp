@@ -2,23 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-double capturedSeconds (QvnCorvantaVmAudioProcessor& processor)
-{
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    return (double) processor.getData ((int) GuiDataId::captureSeconds);
-}
-
-/** Whether a second of playing adds to an emptied groove capture. */
-bool captureGrows (EditorRig& rig)
-{
-    rig.processor.sendControl ((int) GuiControlId::clearCapture, {});
-    rig.play ((int) (EditorRig::sampleRate / EditorRig::blockSize));
-    return capturedSeconds (rig.processor) > 0.0;
-}
-} // namespace
-
 // Each editor starts on the lathe page with the groove capture on and the response curves
 // asked for; the capture stops when the editor goes and starts again with the next one.
 TEST (EditorLifecycle, CaptureRunsExactlyWhileAnEditorLivesAndEachOneStartsOnTheLathePage)
@@ -30,11 +13,11 @@ TEST (EditorLifecycle, CaptureRunsExactlyWhileAnEditorLivesAndEachOneStartsOnThe
     rig.open();
     EXPECT_EQ (rig.processor.getEditorPage(), 0);
     EXPECT_TRUE (rig.processor.isCurveDirty());
-    EXPECT_TRUE (captureGrows (rig));
+    EXPECT_TRUE (rig.captureGrows());
 
     rig.processor.setEditorPage (2);
     rig.close();
-    EXPECT_FALSE (captureGrows (rig));
+    EXPECT_FALSE (rig.captureGrows());
 
     // Sides off: the side buttons are there all the same, for the refresh to show or hide.
     rig.processor.sendControl ((int) GuiControlId::deleteSide, 0);
@@ -42,10 +25,10 @@ TEST (EditorLifecycle, CaptureRunsExactlyWhileAnEditorLivesAndEachOneStartsOnThe
 
     auto& reopened = rig.open();
     EXPECT_EQ (rig.processor.getEditorPage(), 0);
-    EXPECT_TRUE (captureGrows (rig));
+    EXPECT_TRUE (rig.captureGrows());
     EXPECT_EQ (reopened.discSideButtons[0].getParentComponent(), &reopened.lathePage);
     EXPECT_EQ (reopened.discSideButtons[1].getParentComponent(), &reopened.lathePage);
 
     rig.close();
-    EXPECT_FALSE (captureGrows (rig));
+    EXPECT_FALSE (rig.captureGrows());
 }

@@ -74,6 +74,21 @@ public:
         }
     }
 
+    /** Seconds of groove the editor's capture holds. */
+    double capturedSeconds()
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        return (double) processor.getData ((int) GuiDataId::captureSeconds);
+    }
+
+    /** Whether a second of playing adds to an emptied groove capture. */
+    bool captureGrows()
+    {
+        processor.sendControl ((int) GuiControlId::clearCapture, {});
+        play ((int) (sampleRate / blockSize));
+        return capturedSeconds() > 0.0;
+    }
+
     void setStoredScale (const juce::String& text) { params.setSetting ("ui_scale", "scale", text); }
 
     juce::String storedScale()
