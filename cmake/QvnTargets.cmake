@@ -64,12 +64,16 @@ set(QVN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch; 0 puts a 
 
 # The test programs' own code runs briefly and is compiled at every change: it takes -Og, which
 # compiles in half the time of -O3 and keeps the flow analysis some warnings need. What it tests
-# (our libraries, JUCE) keeps the build's optimisation. The sanitizer trees set their own level.
+# (our libraries, JUCE) keeps the build's optimisation. Under AddressSanitizer it takes -O0, a
+# third of the compile time of the tree's -O1, as its run time is spent in the libraries it
+# tests; the race detector's tree keeps its own level.
 set(QVN_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the test programs' own code in a build without sanitizers")
 
 # qvn_optimize_as_test(target): code that only the tests run.
 function(qvn_optimize_as_test target)
-    if(NOT qvn_sanitizers AND NOT QVN_FUZZ)
+    if(QVN_ASAN)
+        target_compile_options(${target} PRIVATE -O0)
+    elseif(NOT qvn_sanitizers AND NOT QVN_FUZZ)
         target_compile_options(${target} PRIVATE ${QVN_TEST_OPTIMIZATION})
     endif()
 endfunction()

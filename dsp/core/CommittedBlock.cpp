@@ -8,25 +8,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace
-{
-// The heap keeps a released block for the next one, where a fresh mapping costs a fault per page
-// again, so blocks come from it. The race detector's heap maps each large block afresh anyway,
-// and releasing one walks the detector's bookkeeping for every byte, where an unmapped range is
-// dropped whole: under it large blocks are mapped on their own.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool mapsLargeBlocks = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool mapsLargeBlocks = true;
-#else
-constexpr bool mapsLargeBlocks = false;
-#endif
-#else
-constexpr bool mapsLargeBlocks = false;
-#endif
-} // namespace
-
 CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInBytes)
     : bytes (numBytes)
     , alignment (alignmentInBytes)
@@ -34,7 +15,10 @@ CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInByt
     if (numBytes == 0)
         return;
 
-    if (mapsLargeBlocks && numBytes >= mappedFrom && alignment <= (std::size_t) sysconf (_SC_PAGESIZE))
+    // The heap keeps a released block for the next one, where a fresh mapping costs a fault per
+    // page again, so blocks come from it. The race detector's heap maps each large block afresh
+    // anyway, and an unmapped range is dropped from its bookkeeping whole.
+    if (underRaceDetector && numBytes >= mappedFrom && alignment <= (std::size_t) sysconf (_SC_PAGESIZE))
     {
         memory = mmap (nullptr, numBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 

@@ -26,7 +26,6 @@ public:
     CommittedBlock& operator= (CommittedBlock&& other) noexcept;
 
     void* data() const noexcept { return memory; }
-    std::size_t getBytes() const noexcept { return bytes; }
 
     /** Whether every byte is known to read as zero without being written: a fresh mapping. */
     bool isZeroed() const noexcept { return mapped; }

@@ -24,13 +24,7 @@ std::uintptr_t pageSize() noexcept
 // time under the detector.
 void commitMemory (void* data, std::size_t bytes) noexcept
 {
-#if defined(__SANITIZE_THREAD__)
-    const bool committing = false;
-#else
-    const bool committing = true;
-#endif
-
-    if (! committing || data == nullptr || bytes == 0)
+    if (underRaceDetector || data == nullptr || bytes == 0)
         return;
 
     const auto page = pageSize();

@@ -10,6 +10,21 @@
     reserved for later growth commit it where they allocate it, off the audio thread.
 */
 
+/** Whether this build runs under the race detector, which takes the page faults of memory it
+    watches in its own shadow regardless of a commit, and whose release of a large heap block
+    walks its bookkeeping for every byte. */
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool underRaceDetector = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool underRaceDetector = true;
+#else
+inline constexpr bool underRaceDetector = false;
+#endif
+#else
+inline constexpr bool underRaceDetector = false;
+#endif
+
 /** Makes every page holding a byte of [data, data + bytes) resident and writable, keeping its
     content. Large rings are also given huge pages, which take fewer faults to commit and fewer
     TLB misses where the ring is walked. Under the race detector it does nothing. */
