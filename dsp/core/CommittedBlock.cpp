@@ -5,8 +5,44 @@
 #include <new>
 #include <utility>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+namespace
+{
+std::size_t pageBytes() noexcept
+{
+    static const auto size = (std::size_t) sysconf (_SC_PAGESIZE);
+    return size;
+}
+
+// A mapped block: a guard page, the block rounded up to whole pages, and another guard page.
+std::size_t mappingBytes (std::size_t numBytes) noexcept
+{
+    const auto page = pageBytes();
+    return (numBytes + page - 1) / page * page + 2 * page;
+}
+
+// Only the guards' shadow is written, so the block's own pages of shadow stay untouched.
+void poisonGuards (void* mapping, std::size_t numBytes, [[maybe_unused]] bool poison) noexcept
+{
+    auto* const first = static_cast<char*> (mapping);
+    auto* const end = first + pageBytes() + numBytes;
+    [[maybe_unused]] const auto tail = mappingBytes (numBytes) - pageBytes() - numBytes;
+
+    if (poison)
+    {
+        ASAN_POISON_MEMORY_REGION (first, pageBytes());
+        ASAN_POISON_MEMORY_REGION (end, tail);
+    }
+    else
+    {
+        ASAN_UNPOISON_MEMORY_REGION (first, pageBytes());
+        ASAN_UNPOISON_MEMORY_REGION (end, tail);
+    }
+}
+} // namespace
 
 CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInBytes)
     : bytes (numBytes)
@@ -16,19 +52,21 @@ CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInByt
         return;
 
     // The heap keeps a released block for the next one, where a fresh mapping costs a fault per
-    // page again, so blocks come from it. The race detector's heap maps each large block afresh
-    // anyway, and an unmapped range is dropped from its bookkeeping whole.
-    if (underRaceDetector && numBytes >= mappedFrom && alignment <= (std::size_t) sysconf (_SC_PAGESIZE))
+    // page again, so blocks come from it. A shadowing sanitizer's heap maps each large block
+    // afresh anyway, and a block mapped here has its shadow written only for the guard pages.
+    if (underShadowingSanitizer && numBytes >= mappedFrom && alignment <= pageBytes())
     {
-        memory = mmap (nullptr, numBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const auto total = mappingBytes (numBytes);
+        auto* const mapping = mmap (nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
-        if (memory == MAP_FAILED)
-        {
-            memory = nullptr;
+        if (mapping == MAP_FAILED)
             throw std::bad_alloc();
-        }
 
+        memory = static_cast<char*> (mapping) + pageBytes();
         mapped = true;
+
+        // Redzones as the heap's, for the address checker; no-ops in any other build.
+        poisonGuards (mapping, numBytes, true);
     }
     else
     {
@@ -62,7 +100,11 @@ void CommittedBlock::release() noexcept
     if (memory != nullptr)
     {
         if (mapped)
-            munmap (memory, bytes);
+        {
+            auto* const mapping = static_cast<char*> (memory) - pageBytes();
+            poisonGuards (mapping, bytes, false);
+            munmap (mapping, mappingBytes (bytes));
+        }
         else
             ::operator delete (memory, std::align_val_t (alignment));
     }

@@ -5,10 +5,12 @@
 /** Raw memory for a buffer that the audio thread writes later, every page committed when it is
     obtained (see commitMemory). Obtained and released off the audio thread.
 
-    Blocks come from the heap, except large ones under the race detector, which are mapped from
-    the system on their own (zeroed and page-aligned) and go back whole when released: releasing
-    a heap block has the detector walk its bookkeeping for every byte, which costs more than the
-    block's whole use in a short test.
+    Blocks come from the heap, except large ones under a shadowing sanitizer (see
+    underShadowingSanitizer), which are mapped from the system on their own (zeroed and
+    page-aligned) and go back whole when released: the sanitizer's heap writes its shadow for
+    every byte of a large block as it is obtained and as it is released, which costs more than
+    the block's whole use in a short test. Under the address checker a mapped block lies between
+    two poisoned pages, so a read or write past either end is still reported.
 */
 class CommittedBlock
 {

@@ -17,14 +17,14 @@ std::uintptr_t pageSize() noexcept
 }
 } // namespace
 
-// Under the race detector nothing is committed: the commit keeps page faults off the audio
-// thread, which the detector's own shadow memory takes there regardless, and it has no access
-// to check (it writes back bytes already there, on memory no other thread has seen yet). The
-// tests prepare engines by the thousand, and their commits cost an eighth of the DSP tests'
-// time under the detector.
+// Under a shadowing sanitizer nothing is committed: the commit keeps page faults off the audio
+// thread, which the sanitizer's shadow takes there regardless, and it has no access to check
+// (it writes back bytes already there, on memory no other thread has seen yet). The tests
+// prepare engines by the thousand, and their commits cost an eighth of the DSP tests' time
+// under the race detector and a tenth under the address checker.
 void commitMemory (void* data, std::size_t bytes) noexcept
 {
-    if (underRaceDetector || data == nullptr || bytes == 0)
+    if (underShadowingSanitizer || data == nullptr || bytes == 0)
         return;
 
     const auto page = pageSize();

@@ -10,24 +10,25 @@
     reserved for later growth commit it where they allocate it, off the audio thread.
 */
 
-/** Whether this build runs under the race detector, which takes the page faults of memory it
-    watches in its own shadow regardless of a commit, and whose release of a large heap block
-    walks its bookkeeping for every byte. */
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool underRaceDetector = true;
+/** Whether this build runs under a sanitizer that shadows every byte of memory: the race
+    detector or the address checker. Either takes the page faults of the memory it watches in
+    its own shadow regardless of a commit, and writes that shadow for every byte of a large heap
+    block when the block is obtained and again when it is released. */
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool underShadowingSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool underRaceDetector = true;
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+inline constexpr bool underShadowingSanitizer = true;
 #else
-inline constexpr bool underRaceDetector = false;
+inline constexpr bool underShadowingSanitizer = false;
 #endif
 #else
-inline constexpr bool underRaceDetector = false;
+inline constexpr bool underShadowingSanitizer = false;
 #endif
 
 /** Makes every page holding a byte of [data, data + bytes) resident and writable, keeping its
     content. Large rings are also given huge pages, which take fewer faults to commit and fewer
-    TLB misses where the ring is walked. Under the race detector it does nothing. */
+    TLB misses where the ring is walked. Under a shadowing sanitizer it does nothing. */
 void commitMemory (void* data, std::size_t bytes) noexcept;
 
 /** Commits a vector's whole capacity, so that growing within it touches no new page. */

@@ -40,3 +40,22 @@ TEST (AlignedBuffer, IsAlignedZeroFilledAndPaddedToEightElements)
     AlignedBuffer<double> empty (0);
     EXPECT_EQ (empty.data(), nullptr);
 }
+
+// Under the address checker a large block is mapped on its own rather than taken from the
+// checker's heap, between poisoned guards: a read just past either end is reported as the
+// heap's redzones would report it.
+TEST (AlignedBufferDeathTest, AReadPastEitherEndOfALargeBlockIsReported)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    AlignedBuffer<double> buffer (CommittedBlock::mappedFrom / sizeof (double) + 3);
+    const volatile double* const data = buffer.data();
+    const auto capacity = (std::ptrdiff_t) buffer.getCapacity();
+
+    EXPECT_DEATH ((void) data[capacity], "AddressSanitizer");
+    EXPECT_DEATH ((void) data[-1], "AddressSanitizer");
+    EXPECT_EQ (data[capacity - 1], 0.0);
+#else
+    GTEST_SKIP() << "only the address checker reports the read";
+#endif
+}
