@@ -83,7 +83,7 @@ template <typename Lanes>
     }
 
     const int vectors = ((int) longest + lanes - 1) / lanes;
-    Lanes firstKs, infinity;
+    Lanes firstKs {}, infinity {};
 
     for (int lane = 0; lane < lanes; ++lane)
         firstKs[lane] = (double) (lanes - lane);
