@@ -41,6 +41,60 @@ double valueAt (Shape shape, int i, std::mt19937& random)
     }
 }
 
+// The last values pushed, as the brute-force reference walks them at every push: a ring of
+// plain doubles, since a deque's iterators cost tenfold where the tests run unoptimised.
+class Window
+{
+public:
+    Window (uint32_t length, double fill)
+        : values (length, fill)
+    {
+    }
+
+    /** Returns the value that leaves. */
+    double push (double x)
+    {
+        const auto leaving = values[next];
+        values[next] = x;
+        next = (next + 1) % values.size();
+        return leaving;
+    }
+
+    double minimum() const
+    {
+        auto result = values[0];
+
+        for (const auto v : values)
+            result = v < result ? v : result;
+
+        return result;
+    }
+
+    double maximum() const
+    {
+        auto result = values[0];
+
+        for (const auto v : values)
+            result = v > result ? v : result;
+
+        return result;
+    }
+
+    double sum() const
+    {
+        auto result = 0.0;
+
+        for (const auto v : values)
+            result += v;
+
+        return result;
+    }
+
+private:
+    std::vector<double> values;
+    std::size_t next = 0;
+};
+
 template <typename Extremum, typename Pick>
 void matchesBruteForce (Pick pick)
 {
@@ -53,14 +107,12 @@ void matchesBruteForce (Pick pick)
             Extremum extremum;
             extremum.setLength (length);
             extremum.reset (0.25);
-            std::deque<double> window (length, 0.25);
+            Window window (length, 0.25);
 
             for (int i = 0; i < 3 * (int) length + 50; ++i)
             {
                 const double x = valueAt (shape, i, random);
-                const double expectedLeaving = window.front();
-                window.pop_front();
-                window.push_back (x);
+                const double expectedLeaving = window.push (x);
 
                 ASSERT_EQ (extremum.push (x), expectedLeaving) << "length " << length << " push " << i;
                 ASSERT_EQ (extremum.getExtreme(), pick (window)) << "length " << length << " push " << i << " shape " << (int) shape;
@@ -72,10 +124,10 @@ void matchesBruteForce (Pick pick)
 
 TEST (SlidingExtremum, MinimumAndMaximumOfTheWindowAndTheValueLeavingIt)
 {
-    matchesBruteForce<SlidingMinimum> ([] (const std::deque<double>& w)
-                                       { return *std::min_element (w.begin(), w.end()); });
-    matchesBruteForce<SlidingMaximum> ([] (const std::deque<double>& w)
-                                       { return *std::max_element (w.begin(), w.end()); });
+    matchesBruteForce<SlidingMinimum> ([] (const Window& w)
+                                       { return w.minimum(); });
+    matchesBruteForce<SlidingMaximum> ([] (const Window& w)
+                                       { return w.maximum(); });
 }
 
 TEST (SlidingExtremum, ShorterWindowWithinTheReservedRoomStartsFromItsFill)
@@ -262,7 +314,7 @@ TEST (SlidingWindows, AResetForgetsWhatTheRingHeldWhereverItFalls)
             for (auto* a : { &averageByValue, &averageByBlock, &left, &right })
                 a->reset (fill);
 
-            std::deque<double> window (length, fill);
+            Window window (length, fill);
             int i = 0;
 
             for (int round = 0; i < 2 * (int) length + 40; ++round)
@@ -286,28 +338,25 @@ TEST (SlidingWindows, AResetForgetsWhatTheRingHeldWhereverItFalls)
                 for (int k = 0; k < count; ++k, ++i)
                 {
                     const double x = values[(size_t) k];
-                    const double expectedLeaving = window.front();
-                    window.pop_front();
-                    window.push_back (x);
-                    const double minimum = *std::min_element (window.begin(), window.end());
-                    const double maximum = *std::max_element (window.begin(), window.end());
-                    double sum = 0.0;
+                    const double expectedLeaving = window.push (x);
+                    const double minimum = window.minimum();
+                    const double maximum = window.maximum();
+                    const double sum = window.sum();
 
-                    for (const auto v : window)
-                        sum += v;
-
-                    const auto where = ::testing::Message() << "length " << length << ", reset after " << pushesBefore << ", push " << i;
-                    ASSERT_EQ (minimumByValue.push (x), expectedLeaving) << where;
-                    ASSERT_EQ (maximumByValue.push (x), expectedLeaving) << where;
-                    ASSERT_EQ (averageByValue.push (x), expectedLeaving) << where;
-                    ASSERT_EQ (minimumByValue.getExtreme(), minimum) << where;
-                    ASSERT_EQ (maximumByValue.getExtreme(), maximum) << where;
-                    ASSERT_EQ (averageByValue.getSum(), sum) << where;
-                    ASSERT_EQ (minima[(size_t) k], minimum) << where;
-                    ASSERT_EQ (maxima[(size_t) k], maximum) << where;
-                    ASSERT_EQ (sums[(size_t) k], sum) << where;
-                    ASSERT_EQ (frames[(size_t) k].left, sum) << where;
-                    ASSERT_EQ (frames[(size_t) k].right, fill * length) << where;
+                    // Told only on a failure: a message built at every push costs more than the push.
+                    const auto where = [&]
+                    { return ::testing::Message() << "length " << length << ", reset after " << pushesBefore << ", push " << i; };
+                    ASSERT_EQ (minimumByValue.push (x), expectedLeaving) << where();
+                    ASSERT_EQ (maximumByValue.push (x), expectedLeaving) << where();
+                    ASSERT_EQ (averageByValue.push (x), expectedLeaving) << where();
+                    ASSERT_EQ (minimumByValue.getExtreme(), minimum) << where();
+                    ASSERT_EQ (maximumByValue.getExtreme(), maximum) << where();
+                    ASSERT_EQ (averageByValue.getSum(), sum) << where();
+                    ASSERT_EQ (minima[(size_t) k], minimum) << where();
+                    ASSERT_EQ (maxima[(size_t) k], maximum) << where();
+                    ASSERT_EQ (sums[(size_t) k], sum) << where();
+                    ASSERT_EQ (frames[(size_t) k].left, sum) << where();
+                    ASSERT_EQ (frames[(size_t) k].right, fill * length) << where();
                 }
             }
         }
