@@ -78,3 +78,10 @@ target_link_libraries(qvn_juce PUBLIC
 target_compile_options(qvn_juce PRIVATE -w)
 
 set_target_properties(qvn_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# juce_core stamps its build's date and time into the library, so ccache would compile it again
+# in every folder; told to overlook those, it serves a folder that compiles JUCE as build/ does.
+if(CCACHE_PROGRAM)
+    set_target_properties(qvn_juce PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CCACHE_PROGRAM}")
+endif()
