@@ -89,12 +89,19 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         return changed > all / 2;
     };
 
+    // The microscope's button waits for half a second of captured groove: the host plays a
+    // second before the first cycle, however slowly a loaded machine lets its audio run.
+    constexpr int secondOfBlocks = (int) HostAudioThread::sampleRate / HostAudioThread::blockSize + 1;
+
+    while (audio.getBlocks() < secondOfBlocks)
+        idleFor (*plugin, 1);
+
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         SCOPED_TRACE (cycle);
         ASSERT_TRUE (plugin->openEditor());
 
-        // The editor lifts its start-up curtain, and the capture grows past what the button asks.
+        // The editor lifts its start-up curtain and enables the button.
         idleFor (*plugin, 40);
         const auto before = grabScreen (microscopeArea);
         clickAt (microscopeButton);
