@@ -93,7 +93,12 @@ function(qvn_add_test name)
     endif()
     set(labels "")
     set(discovery_timeout 60)
+    # A program without a display server of its own is kept off every other one: where DISPLAY
+    # is unset JUCE tries display :0, and a test's server there refuses it, after which
+    # LeakSanitizer's check at exit crashed now and then. No server answers to this name.
+    set(environment DISPLAY=:none)
     if(ARG_DISPLAY)
+        set(environment "")
         target_link_libraries(${name} PRIVATE qvn_test_display)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
             bash "${PROJECT_SOURCE_DIR}/tools/display.sh")
@@ -106,15 +111,20 @@ function(qvn_add_test name)
         math(EXPR last "${QVN_TEST_SHARDS} - 1")
         foreach(shard RANGE ${last})
             add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
+            set(shard_environment GTEST_TOTAL_SHARDS=${QVN_TEST_SHARDS} GTEST_SHARD_INDEX=${shard} ${environment})
             set_tests_properties(${name}.shard${shard} PROPERTIES
-                ENVIRONMENT "GTEST_TOTAL_SHARDS=${QVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                ENVIRONMENT "${shard_environment}"
                 TIMEOUT 1800 ${labels})
         endforeach()
     else()
+        set(properties TIMEOUT ${ARG_TIMEOUT} ${labels})
+        if(environment)
+            list(APPEND properties ENVIRONMENT ${environment})
+        endif()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT ${discovery_timeout}
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${labels}
+            PROPERTIES ${properties}
             TEST_PREFIX "${name}.")
     endif()
 endfunction()
