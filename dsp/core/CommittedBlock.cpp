@@ -7,40 +7,29 @@
 
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
-std::size_t pageBytes() noexcept
-{
-    static const auto size = (std::size_t) sysconf (_SC_PAGESIZE);
-    return size;
-}
-
 // A mapped block: a guard page, the block rounded up to whole pages, and another guard page.
 std::size_t mappingBytes (std::size_t numBytes) noexcept
 {
-    const auto page = pageBytes();
+    const auto page = memoryPageBytes();
     return (numBytes + page - 1) / page * page + 2 * page;
 }
 
-// Only the guards' shadow is written, so the block's own pages of shadow stay untouched.
-void poisonGuards (void* mapping, std::size_t numBytes, [[maybe_unused]] bool poison) noexcept
+// The guards either side of the block in a mapping, as (start, size) pairs. Only their shadow
+// is written, so the block's own pages of shadow stay untouched.
+struct Guards
 {
-    auto* const first = static_cast<char*> (mapping);
-    auto* const end = first + pageBytes() + numBytes;
-    [[maybe_unused]] const auto tail = mappingBytes (numBytes) - pageBytes() - numBytes;
+    char *head, *tail;
+    std::size_t headBytes, tailBytes;
+};
 
-    if (poison)
-    {
-        ASAN_POISON_MEMORY_REGION (first, pageBytes());
-        ASAN_POISON_MEMORY_REGION (end, tail);
-    }
-    else
-    {
-        ASAN_UNPOISON_MEMORY_REGION (first, pageBytes());
-        ASAN_UNPOISON_MEMORY_REGION (end, tail);
-    }
+Guards guardsOf (void* mapping, std::size_t numBytes) noexcept
+{
+    auto* const head = static_cast<char*> (mapping);
+    const auto page = memoryPageBytes();
+    return { head, head + page + numBytes, page, mappingBytes (numBytes) - page - numBytes };
 }
 } // namespace
 
@@ -54,7 +43,7 @@ CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInByt
     // The heap keeps a released block for the next one, where a fresh mapping costs a fault per
     // page again, so blocks come from it. A shadowing sanitizer's heap maps each large block
     // afresh anyway, and a block mapped here has its shadow written only for the guard pages.
-    if (underShadowingSanitizer && numBytes >= mappedFrom && alignment <= pageBytes())
+    if (underShadowingSanitizer && numBytes >= mappedFrom && alignment <= memoryPageBytes())
     {
         const auto total = mappingBytes (numBytes);
         auto* const mapping = mmap (nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -62,11 +51,13 @@ CommittedBlock::CommittedBlock (std::size_t numBytes, std::size_t alignmentInByt
         if (mapping == MAP_FAILED)
             throw std::bad_alloc();
 
-        memory = static_cast<char*> (mapping) + pageBytes();
+        memory = static_cast<char*> (mapping) + memoryPageBytes();
         mapped = true;
 
         // Redzones as the heap's, for the address checker; no-ops in any other build.
-        poisonGuards (mapping, numBytes, true);
+        [[maybe_unused]] const auto guards = guardsOf (mapping, numBytes);
+        ASAN_POISON_MEMORY_REGION (guards.head, guards.headBytes);
+        ASAN_POISON_MEMORY_REGION (guards.tail, guards.tailBytes);
     }
     else
     {
@@ -101,8 +92,10 @@ void CommittedBlock::release() noexcept
     {
         if (mapped)
         {
-            auto* const mapping = static_cast<char*> (memory) - pageBytes();
-            poisonGuards (mapping, bytes, false);
+            auto* const mapping = static_cast<char*> (memory) - memoryPageBytes();
+            [[maybe_unused]] const auto guards = guardsOf (mapping, bytes);
+            ASAN_UNPOISON_MEMORY_REGION (guards.head, guards.headBytes);
+            ASAN_UNPOISON_MEMORY_REGION (guards.tail, guards.tailBytes);
             munmap (mapping, mappingBytes (bytes));
         }
         else

@@ -9,13 +9,13 @@ namespace
 {
 // From this size on a ring holds whole 2 MiB pages worth asking for.
 constexpr std::size_t hugePageThreshold = std::size_t { 4 } << 20;
+} // namespace
 
-std::uintptr_t pageSize() noexcept
+std::size_t memoryPageBytes() noexcept
 {
-    static const auto size = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    static const auto size = (std::size_t) sysconf (_SC_PAGESIZE);
     return size;
 }
-} // namespace
 
 // Under a shadowing sanitizer nothing is committed: the commit keeps page faults off the audio
 // thread, which the sanitizer's shadow takes there regardless, and it has no access to check
@@ -27,7 +27,7 @@ void commitMemory (void* data, std::size_t bytes) noexcept
     if (underShadowingSanitizer || data == nullptr || bytes == 0)
         return;
 
-    const auto page = pageSize();
+    const auto page = (std::uintptr_t) memoryPageBytes();
     const auto begin = reinterpret_cast<std::uintptr_t> (data);
     const auto first = begin & ~(page - 1);
     const auto end = (begin + bytes + page - 1) & ~(page - 1);

@@ -26,6 +26,9 @@ inline constexpr bool underShadowingSanitizer = false;
 inline constexpr bool underShadowingSanitizer = false;
 #endif
 
+/** The system's page size in bytes. */
+std::size_t memoryPageBytes() noexcept;
+
 /** Makes every page holding a byte of [data, data + bytes) resident and writable, keeping its
     content. Large rings are also given huge pages, which take fewer faults to commit and fewer
     TLB misses where the ring is walked. Under a shadowing sanitizer it does nothing. */
