@@ -1,5 +1,6 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
+#include "ScreenGrab.h"
 #include "common/Watchdog.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ProductIdentity.h"
@@ -101,6 +102,28 @@ std::string sizeText (juce::Rectangle<int> bounds)
 std::string sizeText (const ScaleCase& c) { return sizeText ({ c.width, c.height }); }
 
 std::string windowSize (HostedPlugin& plugin) { return sizeText (plugin.getEditorWindowBounds()); }
+
+/** Whether the editor in the window at the screen's origin goes on drawing while audio plays:
+    its picture changes from one look to the next, three times over (each within some 300
+    turns of the message loop; it draws many frames a second). */
+bool keepsPainting (const std::vector<HostedPlugin*>& plugins)
+{
+    const juce::Rectangle<int> area { unscaled.width, unscaled.height };
+    auto before = grabScreen (area);
+
+    const auto changes = [&]
+    {
+        auto now = grabScreen (area);
+        std::swap (now, before);
+        return countChangedPixels (now, before) > 0;
+    };
+
+    for (int look = 0; look < 3; ++look)
+        if (! idleUntil (plugins, changes, 300))
+            return false;
+
+    return true;
+}
 } // namespace
 
 /** Each test opens the product's editor as a host does. */
@@ -214,26 +237,51 @@ TEST_P (EditorHosting, TwoInstancesKeepTheirOwnEditors)
 
 TEST_P (EditorHosting, AnEditorLivesOnWhenAnotherCloses)
 {
-    auto second = load();
-    ASSERT_NE (second, nullptr);
+    // The host hands every editor's window the same run loop. The other instance's editor
+    // opens last, over the one that stays, and then goes in one of these ways.
+    enum class Going
+    {
+        editorCloses,
+        removedWithItsEditorOpen,
+        removedAfterItsEditorClosed
+    };
+
+    for (const auto going : { Going::editorCloses, Going::removedWithItsEditorOpen, Going::removedAfterItsEditorClosed })
+    {
+        SCOPED_TRACE ((int) going);
+        auto other = load();
+        ASSERT_NE (other, nullptr);
+        HostAudioThread audio (*plugin);
+        ASSERT_TRUE (plugin->openEditor());
+        ASSERT_TRUE (other->openEditor());
+        ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 4));
+
+        if (going != Going::removedWithItsEditorOpen)
+            other->closeEditor();
+
+        if (going != Going::editorCloses)
+            other.reset();
+
+        std::vector<HostedPlugin*> plugins { plugin.get() };
+
+        if (other != nullptr)
+            plugins.push_back (other.get());
+
+        EXPECT_TRUE (keepsPainting (plugins)) << "the editor that stays stood still";
+        plugin->closeEditor();
+    }
+
+    // It also still hears its settings.
+    auto other = load();
+    ASSERT_NE (other, nullptr);
     ASSERT_TRUE (plugin->openEditor());
-    ASSERT_TRUE (second->openEditor());
-    ASSERT_TRUE (idleUntil ({ plugin.get(), second.get() }, []
-                            { return true; }));
-
-    plugin->closeEditor();
+    ASSERT_TRUE (other->openEditor());
+    other.reset();
     storeUiScale ("1.5");
-    const auto followed = idleUntil (
-        { plugin.get(), second.get() }, [&]
-        { return windowSize (*second) == "1644 x 1038"; },
-        1500);
-
-    if (! followed && GetParam() == HostedPlugin::Format::vst3)
-        GTEST_SKIP() << "JUCE 7.0.5's VST3 wrapper on Linux forgets the host's run loop for every "
-                        "editor when one of them closes: the other one stands still until it closes";
-
-    EXPECT_TRUE (followed) << "the window is " << windowSize (*second);
-    second->closeEditor();
+    EXPECT_TRUE (idleUntil (*plugin, [&]
+                            { return windowSize (*plugin) == "1644 x 1038"; }))
+        << "the window is " << windowSize (*plugin);
+    plugin->closeEditor();
 }
 
 TEST_P (EditorHosting, OpensAfterARestoreAndLeavesTheRestoredValues)

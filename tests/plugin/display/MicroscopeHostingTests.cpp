@@ -1,11 +1,11 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
+#include "ScreenGrab.h"
 #include "common/Watchdog.h"
 
 #include <thread>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -30,35 +30,6 @@ void clickAt (juce::Point<int> point)
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     XSync (display, False);
     XCloseDisplay (display);
-}
-
-/** The screen's pixels in the area, as the display server has them. */
-juce::Image grabScreen (juce::Rectangle<int> area)
-{
-    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return image;
-
-    if (auto* grabbed = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < area.getHeight(); ++y)
-        {
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (grabbed, x, y);
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (p >> 16), (juce::uint8) (p >> 8), (juce::uint8) p));
-            }
-        }
-
-        XDestroyImage (grabbed);
-    }
-
-    XCloseDisplay (display);
-    return image;
 }
 
 // The editor's window lies at the screen's origin; at scale 1 its microscope button is here.
