@@ -1,3 +1,4 @@
+#include "BenchDisplay.h"
 #include "gui/inspection/microscope/CameraFrame.h"
 #include "gui/inspection/microscope/MicroscopeLighting.h"
 #include "gui/inspection/microscope/MicroscopeProgram.h"
@@ -142,6 +143,9 @@ BENCHMARK (microscopeFrameMaths)->Unit (benchmark::kMicrosecond);
 // Needs a display: the uniforms go to real programs on a real context.
 static void microscopeFrameUniforms (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
+
     const juce::ScopedJuceInitialiser_GUI juce;
     GlWindow gl;
     Scene scene;

@@ -1,3 +1,4 @@
+#include "BenchDisplay.h"
 #include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
@@ -136,6 +137,9 @@ const char* detailName (int detail)
 // High) and the zoom.
 static void microscopeWholeFrame (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
+
     const juce::ScopedJuceInitialiser_GUI juce;
     View view ((int) state.range (0), (float) state.range (1));
 
@@ -154,6 +158,9 @@ BENCHMARK (microscopeWholeFrame)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 32, 700 } 
 // above the size before it opened, "rebuild MB" the most a rebuild takes above the open view.
 static void microscopeRebuildAndUpload (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
+
     const juce::ScopedJuceInitialiser_GUI juce;
     tenSecondCapture();
     malloc_trim (0);
@@ -196,6 +203,9 @@ BENCHMARK (microscopeRebuildAndUpload)->DenseRange (0, 4)->Unit (benchmark::kMil
 // thread takes that lock for its X events.
 static void microscopeMessageThreadWait (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
+
     const juce::ScopedJuceInitialiser_GUI juce;
     View view ((int) state.range (0), 700.0f);
     const auto overlay = state.range (1) != 0;
