@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -13,9 +14,13 @@ struct Run
     juce::String output;
 };
 
-Run runRenderTool (const juce::StringArray& arguments)
+/** Runs the render tool; environment holds what env takes before the command ("-u NAME",
+    "NAME=VALUE"), to run it in an environment of its own. */
+Run runRenderTool (const juce::StringArray& arguments, const juce::StringArray& environment = {})
 {
-    juce::StringArray command { QVN_RENDER_TOOL_PATH };
+    juce::StringArray command { "env" };
+    command.addArray (environment);
+    command.add (QVN_RENDER_TOOL_PATH);
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -248,5 +253,68 @@ TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
         auto reader = openWav (first.getFile());
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->lengthInSamples, c.framesRendered) << c.says;
+    }
+}
+
+TEST_F (RenderTool, ReachesForNoDisplayWhereNoneIsNamed)
+{
+    // Every connection the tool tries to an X server is refused and written to a file. With a
+    // display named, the plug-in's GUI library reaches for it as it starts: that first case
+    // shows that the record is kept.
+    juce::TemporaryFile connections (".log");
+    const juce::String asanOptions (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
+    const juce::StringArray recorded { "LD_PRELOAD=" QVN_X_CONNECTION_RECORDER_PATH,
+                                       "QVN_X_CONNECTIONS=" + connections.getFile().getFullPathName(),
+                                       "ASAN_OPTIONS=" + asanOptions + ":verify_asan_link_order=0" };
+
+    juce::AudioBuffer<float> tone (2, 4800);
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.25f * std::sin ((float) i * 0.05f));
+
+    ASSERT_TRUE (writeWav (first.getFile(), 48000.0, tone, 24));
+
+    struct Case
+    {
+        const char* display;
+        juce::StringArray arguments;
+    };
+
+    const auto render = [&] (const char* option)
+    { return juce::StringArray { option, "--in", first.getFile().getFullPathName(), "--out", second.getFile().getFullPathName() }; };
+    const Case cases[] = { { ":0", { "--list" } },
+                           { nullptr, { "--list" } },
+                           { nullptr, { "--vst2", "--list" } },
+                           { nullptr, render ("--realtime") },
+                           { nullptr, render ("--vst2") } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.display != nullptr ? juce::String ("DISPLAY=") + c.display : juce::String ("no DISPLAY")) + ", "
+                      + c.arguments.joinIntoString (" "));
+        ASSERT_TRUE (connections.getFile().deleteFile());
+        juce::StringArray environment;
+
+        if (c.display != nullptr)
+            environment.add (juce::String ("DISPLAY=") + c.display);
+        else
+            environment.addArray ({ "-u", "DISPLAY" });
+
+        environment.addArray (recorded);
+
+        const auto run = runRenderTool (c.arguments, environment);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto tries = connections.getFile().loadFileAsString();
+
+        if (c.display != nullptr)
+        {
+            EXPECT_TRUE (tries.isNotEmpty()) << "the record is not kept";
+            continue;
+        }
+
+        EXPECT_TRUE (tries.isEmpty()) << tries;
+        EXPECT_FALSE (run.output.containsIgnoreCase ("display")) << run.output;
+        EXPECT_FALSE (run.output.containsIgnoreCase ("authori")) << run.output;
     }
 }

@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -66,6 +67,12 @@ void showProgress (double done)
 
 int main (int argc, char** argv)
 {
+    // The tool opens no window. Where DISPLAY is unset, JUCE in the plug-in it loads tries
+    // display :0 all the same as the plug-in starts, and talks to whatever server answers there:
+    // a name that no server answers to keeps the plug-in from reaching for one.
+    if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        setenv ("DISPLAY", ":none", 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     RenderJob::Settings settings;
