@@ -25,6 +25,13 @@ bool isLegal (juce::juce_wchar c) noexcept
     return c >= 0 && c < 128 && legal[(size_t) c];
 }
 
+// XML carries no other character, not even as a reference: a reader refuses the whole text.
+bool isXmlCharacter (juce::juce_wchar c) noexcept
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+           || (c >= 0x10000 && c <= 0x10ffff);
+}
+
 void writeEscaped (juce::OutputStream& out, const juce::String& text)
 {
     auto p = text.getCharPointer();
@@ -61,7 +68,8 @@ void writeEscaped (juce::OutputStream& out, const juce::String& text)
                 out << "&lt;";
                 break;
             default:
-                out << "&#" << (int) c << ';';
+                if (isXmlCharacter (c))
+                    out << "&#" << (int) c << ';';
                 break;
         }
     }

@@ -9,7 +9,9 @@
     without a header. JUCE's writer breaks on mixed content (it writes a null line break after a
     text node followed by an element with children), which a restored state or a pasted code
     can hold; this one writes any tree, without recursion. Line breaks in text are written as
-    character references, so the line stays one line.
+    character references, so the line stays one line. Characters XML cannot carry (control
+    characters other than tab and line breaks, U+FFFE, U+FFFF) are left out, where JUCE writes
+    references that no reader takes back.
 */
 struct SingleLineXmlWriter
 {

@@ -21,13 +21,19 @@ juce::String jucesSingleLine (const juce::XmlElement& element)
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-/** Every character from 1 to 127, then some of two, three and four bytes in UTF-8. */
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || c >= 0x10000;
+}
+
+/** Every character from 1 to 127 that XML carries, then some of two, three and four bytes in UTF-8. */
 juce::String everyKindOfCharacter()
 {
     juce::String text;
 
     for (juce::juce_wchar c = 1; c < 128; ++c)
-        text += juce::String::charToString (c);
+        if (isXmlCharacter (c))
+            text += juce::String::charToString (c);
 
     return text + juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5");
 }
@@ -58,6 +64,36 @@ TEST (SingleLineXmlWriter, WritesTheBytesOfJucesWriterForElementTrees)
 
     for (const auto* element : { &flat, &nested, param })
         EXPECT_EQ (SingleLineXmlWriter::toString (*element), jucesSingleLine (*element));
+}
+
+TEST (SingleLineXmlWriter, LeavesOutWhatNoReaderTakesBack)
+{
+    // A project name typed or pasted with control characters: the state must load again.
+    juce::String typed, kept;
+
+    for (const juce::juce_wchar c : { 1, 8, 9, 10, 11, 12, 13, 27, 31, 97, 0xd800, 0xdfff, 0xfffe, 0xffff, 0x10000 })
+    {
+        typed += juce::String::charToString (c);
+
+        if (isXmlCharacter (c))
+            kept += juce::String::charToString (c);
+    }
+
+    juce::XmlElement root ("root");
+    root.setAttribute ("projectName", typed);
+    root.createNewChildElement ("p")->addTextElement (typed);
+
+    const auto written = SingleLineXmlWriter::toString (root);
+    const auto again = parse (written);
+    ASSERT_NE (again, nullptr) << written;
+    EXPECT_EQ (again->getStringAttribute ("projectName"), kept);
+    EXPECT_EQ (again->getChildByName ("p")->getAllSubText(), kept);
+
+    juce::MemoryBlock chunk;
+    StateChunk::write (root, chunk);
+    const auto restored = StateChunk::read (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("projectName"), kept);
 }
 
 TEST (SingleLineXmlWriter, MixedContentIsWrittenOnOneLineAndReadsBackAsTheSameTree)
