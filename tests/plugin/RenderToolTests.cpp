@@ -100,9 +100,10 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 
     ASSERT_TRUE (writeWav (input.getFile(), 48000.0, tone, 24));
 
-    // "InputTrim" starts at -6 dB (factory preset "Default"); -12 dB halves the output.
+    // "InputTrim" starts at -6 dB (factory preset "Default"); -12 dB halves the output. A value
+    // may name its unit.
     float peaks[2] {};
-    const juce::StringArray trims[] = { {}, { "--set", "InputTrim=-12.0", "--set", "DiscSpeedRPM=45" } };
+    const juce::StringArray trims[] = { {}, { "--set", "InputTrim=-12.0 dB", "--set", "DiscSpeedRPM=45" } };
 
     for (int i = 0; i < 2; ++i)
     {
@@ -183,6 +184,9 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
                            { { "--in", oddRate.getFile().getFullPathName(), "--out", out }, "out of range" },
                            { { "--plugin", "/nonexistent.vst3", "--out", out }, "No plug-in at" },
                            { { "--set", "4294967338=On", "--out", out }, "No parameter 4294967338" },
+                           { { "--set", "LatheGain=1abc", "--out", out }, "LatheGain does not take \"1abc\"" },
+                           { { "--set", "LatheGain=1\n2", "--out", out }, "LatheGain does not take \"1\n2\"" },
+                           { { "--set", "EllipticalHPFreq=200 dB", "--out", out }, "EllipticalHPFreq does not take \"200 dB\"" },
                            { { "--state", "/dev/zero", "--out", out }, "larger than a state chunk can be" },
                            { { "--bits", "12" }, "out of range" },
                            { { "--block", "4294967808" }, "out of range" },

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "TestProgramme.h"
+#include "framework/parameters/FrequencyParameter.h"
 #include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
 
@@ -131,6 +132,34 @@ juce::String describeAcceptedTexts (const Parameter& parameter)
            + parameter.getTextWithUnitForValue (parameter.getMaximum());
 }
 
+// The product reads a number at the start of a text and ignores what follows, as a typed
+// entry does; a command line is read whole: after the number, only the unit may follow.
+bool readsWhole (const Parameter& parameter, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    for (const auto& label : parameter.getLabels())
+        if (trimmed.equalsIgnoreCase (label))
+            return true;
+
+    const auto decimal = trimmed.replaceCharacter (',', '.');
+    auto end = decimal.getCharPointer();
+    juce::CharacterFunctions::readDoubleValue (end);
+
+    if (end == decimal.getCharPointer())
+        return true; // no number: only a whole label reads
+
+    const auto rest = juce::String (end).trim();
+    const auto unit = parameter.getUnit();
+
+    if (rest.isEmpty() || (unit.isNotEmpty() && rest.equalsIgnoreCase (unit)))
+        return true;
+
+    const auto kilo = rest.startsWithIgnoreCase ("k") ? rest.substring (1).trim() : rest;
+    return dynamic_cast<const FrequencyParameter*> (&parameter) != nullptr && kilo != rest
+           && (kilo.isEmpty() || kilo.equalsIgnoreCase (unit));
+}
+
 juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
 {
     // No chunk is longer than its text limit and its nine framing bytes; a file may be any
@@ -184,7 +213,7 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
         const auto& parameter = table->getParameter (index);
         double value = 0.0;
 
-        if (! parameter.getValueForText (setting.text, value))
+        if (! readsWhole (parameter, setting.text) || ! parameter.getValueForText (setting.text, value))
             return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"; it takes "
                                        + describeAcceptedTexts (parameter));
 
