@@ -2,9 +2,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "framework/state/StateChunk.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -320,5 +324,124 @@ TEST_F (RenderTool, ReachesForNoDisplayWhereNoneIsNamed)
         EXPECT_TRUE (tries.isEmpty()) << tries;
         EXPECT_FALSE (run.output.containsIgnoreCase ("display")) << run.output;
         EXPECT_FALSE (run.output.containsIgnoreCase ("authori")) << run.output;
+    }
+}
+
+TEST_F (RenderTool, ReplacesATargetOnlyAfterASuccessfulRunAndRefusesWhatIsNoFile)
+{
+    juce::TemporaryFile input (".wav");
+    juce::AudioBuffer<float> tone (2, 4800);
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            tone.setSample (channel, i, 0.25f * std::sin ((float) i * 0.05f));
+
+    ASSERT_TRUE (writeWav (input.getFile(), 48000.0, tone, 24));
+
+    const auto listing = [] (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        return names;
+    };
+
+    for (const juce::String option : { "--out", "--save-state" })
+    {
+        SCOPED_TRACE (option);
+        const auto folder = home.getFolder().getChildFile (option.substring (2));
+        const auto elsewhere = home.getFolder().getChildFile (option.substring (2) + "-elsewhere");
+        ASSERT_TRUE (folder.createDirectory() && elsewhere.createDirectory());
+
+        // The other target of each run goes elsewhere, so that the folder shows what this one left.
+        const auto other = elsewhere.getChildFile (option == "--out" ? "state.bin" : "render.wav").getFullPathName();
+        const juce::StringArray otherArguments { option == "--out" ? "--save-state" : "--out", other };
+
+        const auto existing = folder.getChildFile ("existing");
+        const auto linked = folder.getChildFile ("linked");
+        const auto link = folder.getChildFile ("link");
+        const auto fifo = folder.getChildFile ("fifo");
+        const auto plain = folder.getChildFile ("plain");
+        const auto locked = folder.getChildFile ("locked");
+        const auto oldBytes = juce::String ("the previous file, to keep");
+
+        ASSERT_TRUE (existing.replaceWithText (oldBytes) && linked.replaceWithText (oldBytes) && plain.replaceWithText (oldBytes));
+        ASSERT_EQ (::chmod (existing.getFullPathName().toRawUTF8(), 0640), 0);
+        ASSERT_TRUE (linked.createSymbolicLink (link, false));
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+        ASSERT_TRUE (locked.createDirectory());
+
+        // chmod does not stop root: there, a path under a regular file stands for a folder that
+        // cannot be written into.
+        juce::Array<juce::File> refused { fifo, locked, plain.getChildFile ("render"), folder.getChildFile ("missing").getChildFile ("render") };
+
+        if (::geteuid() != 0)
+        {
+            ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+            refused.add (locked.getChildFile ("render"));
+        }
+
+        const auto before = listing (folder);
+
+        // A plug-in that does not load would fail the run: each refusal must come first.
+        for (const auto& target : refused)
+        {
+            auto arguments = otherArguments;
+            arguments.addArray ({ "--in", input.getFile().getFullPathName(), option, target.getFullPathName(), "--plugin", "/nonexistent.vst3" });
+            const auto run = runRenderTool (arguments);
+            EXPECT_NE (run.exitCode, 0) << target.getFullPathName();
+            EXPECT_TRUE (run.output.contains ("Cannot write ")) << run.output;
+            EXPECT_TRUE (run.output.contains (target.getFullPathName())) << run.output;
+            EXPECT_FALSE (run.output.contains ("No plug-in at")) << run.output;
+        }
+
+        EXPECT_EQ (listing (folder), before);
+        struct stat info
+        {
+        };
+        EXPECT_TRUE (::stat (fifo.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+        EXPECT_TRUE (locked.isDirectory());
+
+        // A run that fails leaves each target as it was; one that succeeds replaces it.
+        for (const auto& target : { folder.getChildFile ("new"), existing, link })
+        {
+            SCOPED_TRACE (target.getFileName().toStdString());
+            const auto written = target.isSymbolicLink() ? target.getLinkedTarget() : target;
+            const auto listed = listing (folder);
+
+            auto arguments = otherArguments;
+            arguments.addArray ({ "--in", input.getFile().getFullPathName(), option, target.getFullPathName() });
+
+            auto failing = arguments;
+            failing.addArray ({ "--set", "NoSuchParameter=1" });
+            const auto failed = runRenderTool (failing);
+            EXPECT_NE (failed.exitCode, 0) << failed.output;
+            EXPECT_EQ (listing (folder), listed);
+
+            EXPECT_EQ (written.loadFileAsString(), written.exists() ? oldBytes : juce::String());
+
+            const auto run = runRenderTool (arguments);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            auto expected = listed;
+            expected.addIfNotAlreadyThere (target.getFileName());
+            expected.sort (false);
+            EXPECT_EQ (listing (folder), expected);
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (written.loadFileAsData (bytes));
+
+            const auto readsBack = option == "--out" ? openWav (written) != nullptr : StateChunk::read (bytes.getData(), (int) bytes.getSize()) != nullptr;
+            EXPECT_TRUE (readsBack) << bytes.getSize() << " bytes";
+
+            EXPECT_EQ (target.isSymbolicLink(), target == link);
+        }
+
+        // A replaced file keeps its permissions.
+        ASSERT_EQ (::stat (existing.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, 0640u);
+        ::chmod (locked.getFullPathName().toRawUTF8(), 0755);
     }
 }

@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "TargetFile.h"
 #include "TestProgramme.h"
 #include "framework/parameters/FrequencyParameter.h"
 #include "framework/state/StateChunk.h"
@@ -251,6 +252,22 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 {
     Result result;
 
+    // Targets that cannot be written are refused before any work is done.
+    TargetFile output (settings.output, "the output file");
+    std::unique_ptr<TargetFile> savedState;
+
+    if (settings.savedState != juce::File())
+        savedState = std::make_unique<TargetFile> (settings.savedState, "the state file");
+
+    for (const auto* target : { &output, savedState.get() })
+    {
+        if (target != nullptr && target->getCheck().failed())
+        {
+            result.error = target->getCheck().getErrorMessage();
+            return result;
+        }
+    }
+
     juce::AudioBuffer<float> programme;
 
     if (auto read = readInput (settings, programme, result.sampleRate, result.warnings); read.failed())
@@ -325,11 +342,15 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 
     plugin->release();
 
-    if (const auto chunk = plugin->getPluginChunk();
-        settings.savedState != juce::File() && ! settings.savedState.replaceWithData (chunk.getData(), chunk.getSize()))
+    if (savedState != nullptr)
     {
-        result.error = "Cannot write the state file " + settings.savedState.getFullPathName();
-        return result;
+        const auto chunk = plugin->getPluginChunk();
+
+        if (auto written = savedState->write (chunk.getData(), chunk.getSize()); written.failed())
+        {
+            result.error = written.getErrorMessage();
+            return result;
+        }
     }
 
     plugin.reset();
@@ -338,18 +359,9 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     result.peak = rendered.getMagnitude (0, inputFrames);
     result.realTimeFactor = seconds > 0.0 ? (totalFrames / result.sampleRate) / seconds : 0.0;
 
-    settings.output.deleteFile();
-    auto stream = settings.output.createOutputStream();
-
-    if (stream == nullptr)
-    {
-        result.error = "Cannot write " + settings.output.getFullPathName();
-        return result;
-    }
-
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), result.sampleRate, 2, settings.bitsPerSample, {}, 0));
+    auto stream = output.createStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), result.sampleRate, 2, settings.bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
@@ -358,14 +370,24 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     }
 
     stream.release(); // the writer owns it now
+    const auto wroteAll = writer->writeFromAudioSampleBuffer (rendered, 0, inputFrames);
+    writer.reset(); // writes the header's sizes
 
-    if (! writer->writeFromAudioSampleBuffer (rendered, 0, inputFrames))
+    if (! wroteAll)
     {
         result.error = "Writing " + settings.output.getFullPathName() + " failed";
         return result;
     }
 
-    writer.reset();
+    for (auto* target : { &output, savedState.get() })
+    {
+        if (auto committed = target != nullptr ? target->commit() : juce::Result::ok(); committed.failed())
+        {
+            result.error = committed.getErrorMessage();
+            return result;
+        }
+    }
+
     result.ok = true;
     return result;
 }
