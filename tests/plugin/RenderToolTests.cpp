@@ -214,7 +214,13 @@ TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
     for (int i = 0; i < frames; ++i)
         tone.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
 
-    juce::TemporaryFile whole (".wav"), claimsMore (".wav"), cutShort (".wav");
+    juce::TemporaryFile whole (".wav"), claimsMore (".wav"), cutShort (".wav"), sixChannels (".wav");
+    juce::AudioBuffer<float> surround (6, frames);
+
+    for (int channel = 0; channel < 6; ++channel)
+        surround.copyFrom (channel, 0, tone, 0, 0, frames);
+
+    ASSERT_TRUE (writeWav (sixChannels.getFile(), 48000.0, surround, 16));
 
     for (auto* file : { &whole, &claimsMore, &cutShort })
         ASSERT_TRUE (writeWav (file->getFile(), 48000.0, tone, 16));
@@ -247,7 +253,8 @@ TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
     { return file.getFile().getFullPathName(); };
     const Case cases[] = { { { "--in", in (claimsMore) }, "claims 134217728 frames but holds 24000", frames },
                            { { "--in", in (cutShort) }, "claims 24000 frames but holds 12000", frames / 2 },
-                           { { "--in", in (whole), "--set", "Lathe Gain=1000" }, "Parameter Lathe Gain goes from -", frames } };
+                           { { "--in", in (whole), "--set", "Lathe Gain=1000" }, "Parameter Lathe Gain goes from -", frames },
+                           { { "--in", in (sixChannels) }, "has 6 channels: channels 1 and 2 are rendered as left and right, channels 3 to 6 are left out", frames } };
 
     for (const auto& c : cases)
     {

@@ -95,6 +95,10 @@ juce::Result readInput (const RenderJob::Settings& settings, juce::AudioBuffer<f
         programme.setSize (2, (int) held, true);
     }
 
+    if (const auto channels = (int) reader->numChannels; channels > 2)
+        warnings.add (name + " has " + juce::String (channels) + " channels: channels 1 and 2 are rendered as left and right, "
+                      + (channels == 3 ? juce::String ("channel 3 is") : "channels 3 to " + juce::String (channels) + " are") + " left out");
+
     if (reader->numChannels == 1)
         programme.copyFrom (1, 0, programme, 0, 0, programme.getNumSamples());
 
