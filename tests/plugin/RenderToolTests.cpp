@@ -12,6 +12,10 @@
 
 namespace
 {
+// The tool renders on past the input's end for half a revolution at the slowest speed, 16 2/3
+// RPM, which is 1.8 s: at 48 kHz so many frames follow the programme.
+constexpr int tailFrames = 86400;
+
 struct Run
 {
     int exitCode = -1;
@@ -119,7 +123,7 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
         auto reader = openWav (first.getFile());
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->numChannels, 2u);
-        EXPECT_EQ (reader->lengthInSamples, frames);
+        EXPECT_EQ (reader->lengthInSamples, frames + tailFrames);
         EXPECT_EQ (reader->bitsPerSample, 32u);
 
         juce::AudioBuffer<float> rendered (2, frames);
@@ -134,7 +138,8 @@ TEST_F (RenderTool, RendersAFileThroughTheVst2BuildWithParametersSetById)
 TEST_F (RenderTool, AlignsTheOutputWithTheInput)
 {
     // Bypassed, the plug-in delays the input by its latency: the tool's realignment gives the
-    // input back frame for frame. Blocks of 100 frames end inside the latency and the programme.
+    // input back frame for frame, then silence. Blocks of 100 frames end inside the latency and
+    // the programme.
     constexpr int frames = 30000;
     juce::AudioBuffer<float> noise (2, frames);
     juce::Random random (3);
@@ -150,18 +155,68 @@ TEST_F (RenderTool, AlignsTheOutputWithTheInput)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     ASSERT_FALSE (run.output.contains ("Latency: 0 ")) << run.output;
 
-    juce::AudioBuffer<float> expected (2, frames), rendered (2, frames);
+    juce::AudioBuffer<float> expected (2, frames + tailFrames), rendered (2, frames + tailFrames);
     auto inputReader = openWav (input.getFile());
     auto outputReader = openWav (first.getFile());
     ASSERT_NE (inputReader, nullptr);
     ASSERT_NE (outputReader, nullptr);
-    ASSERT_EQ (outputReader->lengthInSamples, frames);
+    ASSERT_EQ (outputReader->lengthInSamples, frames + tailFrames);
+    expected.clear();
     inputReader->read (&expected, 0, frames, 0, true, true);
-    outputReader->read (&rendered, 0, frames, 0, true, true);
+    outputReader->read (&rendered, 0, frames + tailFrames, 0, true, true);
 
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_TRUE (std::equal (expected.getReadPointer (channel), expected.getReadPointer (channel) + frames, rendered.getReadPointer (channel)))
+        EXPECT_TRUE (std::equal (expected.getReadPointer (channel), expected.getReadPointer (channel) + frames + tailFrames, rendered.getReadPointer (channel)))
             << "channel " << channel;
+}
+
+TEST_F (RenderTool, HoldsTheWholeProgrammeWhenPlaybackComesLate)
+{
+    // Ten seconds, a click each half second from the first; the last is half a second before
+    // the end. Played from the groove in variable pitch, each comes half a revolution late,
+    // which the plug-in does not report, so the last one sounds after the input has ended.
+    constexpr int frames = 480000, firstClick = 48000, clickSpacing = 24000, numClicks = 18;
+    juce::AudioBuffer<float> clicks (2, frames);
+    clicks.clear();
+
+    for (int i = 0; i < numClicks; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            for (int j = 0; j < 48; ++j)
+                clicks.setSample (channel, firstClick + i * clickSpacing + j, j < 24 ? 0.5f : -0.5f);
+
+    juce::TemporaryFile input (".wav");
+    ASSERT_TRUE (writeWav (input.getFile(), 48000.0, clicks, 16));
+
+    const auto run = runRenderTool ({ "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName(), "--set", "Pickup Type=Pickup: Hifi", "--set", "PitchModePreset=Variable Pitch", "--set", "PickupDefectActive=Off", "--set", "PickupNoiseActive=Off", "--set", "PickupDustActive=Off" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    auto reader = openWav (first.getFile());
+    ASSERT_NE (reader, nullptr);
+    const auto length = (int) reader->lengthInSamples;
+    ASSERT_EQ (length, frames + tailFrames);
+    juce::AudioBuffer<float> rendered (2, length);
+    reader->read (&rendered, 0, length, 0, true, true);
+
+    // A click is where the output first rises past a third of its peak after a tenth of a
+    // second below it.
+    const auto threshold = rendered.getMagnitude (0, length) / 3.0f;
+    ASSERT_GT (threshold, 0.01f);
+    juce::Array<int> found;
+    int lastLoud = -frames;
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (std::abs (rendered.getSample (0, i)) < threshold)
+            continue;
+
+        if (i - lastLoud > 4800)
+            found.add (i);
+
+        lastLoud = i;
+    }
+
+    EXPECT_EQ (found.size(), numClicks);
+    EXPECT_GT (found.getLast(), frames) << "the last click is not past the input's end";
 }
 
 TEST_F (RenderTool, RefusesWhatItCannotDo)
@@ -267,7 +322,7 @@ TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
 
         auto reader = openWav (first.getFile());
         ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->lengthInSamples, c.framesRendered) << c.says;
+        EXPECT_EQ (reader->lengthInSamples, c.framesRendered + tailFrames) << c.says;
     }
 }
 

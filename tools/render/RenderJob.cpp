@@ -2,6 +2,7 @@
 
 #include "TargetFile.h"
 #include "TestProgramme.h"
+#include "dsp/disc/DiscSpeeds.h"
 #include "framework/parameters/FrequencyParameter.h"
 #include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
@@ -295,11 +296,14 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     plugin->prepare (result.sampleRate, settings.blockSize);
     result.latencySamples = juce::jmax (0, plugin->getLatencySamples());
 
-    // The output is aligned with the input: the first latency frames are dropped and as
-    // many frames of silence are fed after the programme.
+    // The output is aligned with the input: the first latency frames are dropped. In variable
+    // pitch the played groove comes a further half revolution late, which the plug-in does not
+    // report: silence is fed after the programme for the latency and half a revolution at the
+    // slowest speed, so that the output holds the whole programme.
     const auto inputFrames = programme.getNumSamples();
-    const auto totalFrames = inputFrames + result.latencySamples;
-    juce::AudioBuffer<float> rendered (2, inputFrames);
+    const auto outputFrames = inputFrames + (int) std::ceil (30.0 / slowestRpm * result.sampleRate);
+    const auto totalFrames = outputFrames + result.latencySamples;
+    juce::AudioBuffer<float> rendered (2, outputFrames);
     juce::AudioBuffer<float> block (2, settings.blockSize);
 
     // Both buffers are written through once before the clock starts: the timed loop measures
@@ -325,7 +329,7 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 
         // Output frame f of the block belongs to programme frame start + f - latency.
         const auto first = juce::jmax (0, result.latencySamples - start);
-        const auto count = juce::jmin (numFrames, inputFrames + result.latencySamples - start) - first;
+        const auto count = juce::jmin (numFrames, outputFrames + result.latencySamples - start) - first;
 
         for (int channel = 0; channel < 2 && count > 0; ++channel)
             rendered.copyFrom (channel, start + first - result.latencySamples, block, channel, first, count);
@@ -359,8 +363,8 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
 
     plugin.reset();
 
-    result.frames = inputFrames;
-    result.peak = rendered.getMagnitude (0, inputFrames);
+    result.frames = outputFrames;
+    result.peak = rendered.getMagnitude (0, outputFrames);
     result.realTimeFactor = seconds > 0.0 ? (totalFrames / result.sampleRate) / seconds : 0.0;
 
     juce::WavAudioFormat wav;
@@ -374,7 +378,7 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
     }
 
     stream.release(); // the writer owns it now
-    const auto wroteAll = writer->writeFromAudioSampleBuffer (rendered, 0, inputFrames);
+    const auto wroteAll = writer->writeFromAudioSampleBuffer (rendered, 0, outputFrames);
     writer.reset(); // writes the header's sizes
 
     if (! wroteAll)
