@@ -22,15 +22,8 @@ struct Run
     juce::String output;
 };
 
-/** Runs the render tool; environment holds what env takes before the command ("-u NAME",
-    "NAME=VALUE"), to run it in an environment of its own. */
-Run runRenderTool (const juce::StringArray& arguments, const juce::StringArray& environment = {})
+Run runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { "env" };
-    command.addArray (environment);
-    command.add (QVN_RENDER_TOOL_PATH);
-    command.addArray (arguments);
-
     juce::ChildProcess process;
     Run run;
 
@@ -40,6 +33,17 @@ Run runRenderTool (const juce::StringArray& arguments, const juce::StringArray& 
     run.output = process.readAllProcessOutput();
     run.exitCode = process.waitForProcessToFinish (120000) ? (int) process.getExitCode() : -1;
     return run;
+}
+
+/** Runs the render tool; environment holds what env takes before the command ("-u NAME",
+    "NAME=VALUE"), to run it in an environment of its own. */
+Run runRenderTool (const juce::StringArray& arguments, const juce::StringArray& environment = {})
+{
+    juce::StringArray command { "env" };
+    command.addArray (environment);
+    command.add (QVN_RENDER_TOOL_PATH);
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
@@ -81,7 +85,6 @@ TEST_F (RenderTool, RendersTheBuiltInProgrammeTheSameWayTwice)
         EXPECT_TRUE (run.output.contains ("Latency: ")) << run.output;
         EXPECT_TRUE (run.output.contains ("Output peak: ")) << run.output;
         EXPECT_TRUE (run.output.contains ("Real-time factor: ")) << run.output;
-        EXPECT_TRUE (run.output.contains ("Rendering 100 %")) << run.output;
     }
 
     auto reader = openWav (first.getFile());
@@ -217,6 +220,29 @@ TEST_F (RenderTool, HoldsTheWholeProgrammeWhenPlaybackComesLate)
 
     EXPECT_EQ (found.size(), numClicks);
     EXPECT_GT (found.getLast(), frames) << "the last click is not past the input's end";
+}
+
+TEST_F (RenderTool, ShowsProgressOnlyOnATerminal)
+{
+    juce::TemporaryFile input (".wav"), errors (".txt");
+    juce::AudioBuffer<float> silence (1, 4800);
+    silence.clear();
+    ASSERT_TRUE (writeWav (input.getFile(), 48000.0, silence, 16));
+
+    // A value out of range gives a warning, which a log file keeps.
+    const auto command = juce::String (QVN_RENDER_TOOL_PATH).quoted() + " --in " + input.getFile().getFullPathName().quoted() + " --out "
+                         + first.getFile().getFullPathName().quoted() + " --set 'Lathe Gain=1000'";
+
+    const auto logged = runCommand ({ "/bin/sh", "-c", command + " 2>" + errors.getFile().getFullPathName().quoted() });
+    ASSERT_EQ (logged.exitCode, 0) << logged.output;
+    const auto log = errors.getFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("Warning: Parameter Lathe Gain goes from")) << log;
+    EXPECT_FALSE (log.contains ("Rendering")) << log;
+
+    // On a terminal (script gives the tool one), progress is shown.
+    const auto shown = runCommand ({ "script", "-qec", command, "/dev/null" });
+    ASSERT_EQ (shown.exitCode, 0) << shown.output;
+    EXPECT_TRUE (shown.output.contains ("Rendering 100 %")) << shown.output;
 }
 
 TEST_F (RenderTool, RefusesWhatItCannotDo)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -165,7 +166,8 @@ int main (int argc, char** argv)
     std::cout << "Rendering " << (settings.input == juce::File() ? juce::String ("the built-in test programme") : settings.input.getFullPathName())
               << " to " << settings.output.getFullPathName() << "\n";
 
-    const auto result = RenderJob::run (settings, showProgress);
+    // Progress is for a person at a terminal; a log file keeps the warnings and errors alone.
+    const auto result = RenderJob::run (settings, isatty (STDERR_FILENO) != 0 ? RenderJob::Progress (showProgress) : RenderJob::Progress());
 
     for (const auto& warning : result.warnings)
         std::cerr << "Warning: " << warning << "\n";
