@@ -1,4 +1,5 @@
 #include "BuiltPlugin.h"
+#include "common/ExpectedParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -243,6 +244,54 @@ TEST_F (RenderTool, ShowsProgressOnlyOnATerminal)
     const auto shown = runCommand ({ "script", "-qec", command, "/dev/null" });
     ASSERT_EQ (shown.exitCode, 0) << shown.output;
     EXPECT_TRUE (shown.output.contains ("Rendering 100 %")) << shown.output;
+}
+
+TEST_F (RenderTool, ListsTheIdsSetTakesAndTheLatencyARenderHas)
+{
+    juce::TemporaryFile input (".wav");
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    ASSERT_TRUE (writeWav (input.getFile(), 44100.0, silence, 16));
+
+    const auto latencyIn = [] (const juce::String& output)
+    { return output.fromFirstOccurrenceOf ("Latency: ", false, false).upToFirstOccurrenceOf (" samples", false, false); };
+
+    const juce::StringArray settings[] = { { "--rate", "44100" }, { "--vst2", "--rate", "44100", "--set", "Quality=Eco" } };
+    juce::StringArray latencies;
+
+    for (const auto& arguments : settings)
+    {
+        auto listing = arguments;
+        listing.add ("--list");
+        const auto listed = runRenderTool (listing);
+        ASSERT_EQ (listed.exitCode, 0) << listed.output;
+
+        auto rendering = arguments;
+        rendering.addArray ({ "--in", input.getFile().getFullPathName(), "--out", first.getFile().getFullPathName() });
+        const auto rendered = runRenderTool (rendering);
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+        EXPECT_TRUE (listed.output.contains ("Latency: " + latencyIn (rendered.output) + " samples at 44100 Hz")) << listed.output;
+        latencies.add (latencyIn (listed.output));
+
+        // Each parameter's line starts with its index and its id.
+        const auto lines = juce::StringArray::fromLines (listed.output);
+        int index = 0;
+
+        for (const auto& line : lines)
+        {
+            EXPECT_FALSE (line.endsWithChar (' ') || line.endsWithChar ('\t')) << "\"" << line << "\"";
+            auto words = juce::StringArray::fromTokens (line, false);
+            words.removeEmptyStrings();
+
+            if (index < ExpectedParameters::count && words[0] == juce::String (index) && words[1] == ExpectedParameters::rows[index].id)
+                ++index;
+        }
+
+        EXPECT_EQ (index, ExpectedParameters::count) << listed.output;
+    }
+
+    EXPECT_NE (latencies[0], latencies[1]) << "the listing does not follow the quality";
 }
 
 TEST_F (RenderTool, RefusesWhatItCannotDo)

@@ -1,4 +1,5 @@
 #include "RenderJob.h"
+#include "processor/ParameterTable.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -22,28 +23,52 @@ void printUsage()
                  "  --block N        host block size (default 512)\n"
                  "  --bits N         16, 24 or 32 (float) bits per sample (default 24)\n"
                  "  --realtime       tell the plug-in that it runs in real time, not offline\n"
-                 "  --list           list the plug-in's parameters and programs and exit\n";
+                 "  --list           list the plug-in's latency, parameters and programs (after --state and\n"
+                 "                   --set, at --rate) and exit\n";
 }
 
 int listPlugin (const RenderJob::Settings& settings)
 {
-    juce::String error;
-    auto plugin = HostedPlugin::load (settings.format, settings.plugin, error);
+    RenderJob::Result result;
+    auto plugin = RenderJob::load (settings, result);
+
+    for (const auto& warning : result.warnings)
+        std::cerr << "Warning: " << warning << "\n";
 
     if (plugin == nullptr)
     {
-        std::cerr << error << "\n";
+        std::cerr << result.error << "\n";
         return 2;
     }
 
-    std::cout << plugin->getName() << " by " << plugin->getVendor() << "\n";
+    // The latency follows the quality and the sample rate: it is measured as a render would be.
+    plugin->prepare (settings.programmeRate, settings.blockSize);
+    const auto latency = plugin->getLatencySamples();
+    plugin->release();
+
+    std::cout << plugin->getName() << " by " << plugin->getVendor() << "\n"
+              << "Latency: " << latency << " samples at " << settings.programmeRate << " Hz ("
+              << juce::String (1000.0 * latency / settings.programmeRate, 2) << " ms)\n"
+              << "Parameters, by index, id and name (--set takes each):\n";
+
+    const auto table = createParameters();
+    int idWidth = 0;
+
+    for (int i = 0; i < table->getNumParameters(); ++i)
+        idWidth = juce::jmax (idWidth, table->getParameter (i).getID().length());
 
     for (int i = 0; i < plugin->getNumParameters(); ++i)
-        std::cout << "  " << i << "  " << plugin->getParameterName (i) << " = " << plugin->getParameterText (i) << " "
-                  << plugin->getParameterLabel (i) << "\n";
+    {
+        const auto id = i < table->getNumParameters() ? table->getParameter (i).getID() : juce::String ("-");
+        const auto line = juce::String (i).paddedLeft (' ', 4) + "  " + id.paddedRight (' ', idWidth) + "  " + plugin->getParameterName (i) + " = "
+                          + plugin->getParameterText (i) + " " + plugin->getParameterLabel (i);
+        std::cout << line.trimEnd() << "\n";
+    }
+
+    std::cout << "Programs:\n";
 
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
-        std::cout << "  program " << i << "  " << plugin->getProgramName (i) << "\n";
+        std::cout << (juce::String (i).paddedLeft (' ', 4) + "  " + plugin->getProgramName (i)).trimEnd() << "\n";
 
     return 0;
 }

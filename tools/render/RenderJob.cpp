@@ -253,6 +253,22 @@ bool RenderJob::setSeedInState (juce::MemoryBlock& state, int seed)
     return true;
 }
 
+std::unique_ptr<HostedPlugin> RenderJob::load (const Settings& settings, Result& result)
+{
+    auto plugin = HostedPlugin::load (settings.format, settings.plugin, result.error);
+
+    if (plugin == nullptr)
+        return {};
+
+    if (auto applied = applySettings (settings, *plugin, result.warnings); applied.failed())
+    {
+        result.error = applied.getErrorMessage();
+        return {};
+    }
+
+    return plugin;
+}
+
 RenderJob::Result RenderJob::run (const Settings& settings, const Progress& progress)
 {
     Result result;
@@ -281,16 +297,10 @@ RenderJob::Result RenderJob::run (const Settings& settings, const Progress& prog
         return result;
     }
 
-    auto plugin = HostedPlugin::load (settings.format, settings.plugin, result.error);
+    auto plugin = load (settings, result);
 
     if (plugin == nullptr)
         return result;
-
-    if (auto applied = applySettings (settings, *plugin, result.warnings); applied.failed())
-    {
-        result.error = applied.getErrorMessage();
-        return result;
-    }
 
     plugin->setNonRealtime (settings.offline);
     plugin->prepare (result.sampleRate, settings.blockSize);

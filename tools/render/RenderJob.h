@@ -54,6 +54,10 @@ public:
 
     static Result run (const Settings& settings, const Progress& progress);
 
+    /** Loads the plug-in with the settings' state, seed and parameter values; null when that
+        fails, with the error in the result. */
+    static std::unique_ptr<HostedPlugin> load (const Settings& settings, Result& result);
+
     /** Sets the "seed" of the product's state chunk; false when the chunk is not the product's. */
     static bool setSeedInState (juce::MemoryBlock& state, int seed);
 };
