@@ -2,6 +2,8 @@
 
 #include "framework/state/StrictXmlReader.h"
 
+#include <vector>
+
 namespace
 {
 struct SharedSettings
@@ -29,6 +31,71 @@ int findAttribute (const juce::XmlElement& element, const juce::String& key)
 
     return -1;
 }
+
+juce::String textOf (const juce::XmlElement& element, int attribute)
+{
+    return attribute < 0 ? element.getText() : element.getAttributeValue (attribute);
+}
+
+bool carriesAll (const juce::XmlElement& element, int attribute)
+{
+    const auto text = textOf (element, attribute);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (! StrictXmlReader::canCarry (p.getAndAdvance()))
+            return false;
+
+    return true;
+}
+
+bool keepWhatXmlCarries (juce::XmlElement& element, int attribute)
+{
+    const auto text = textOf (element, attribute);
+    juce::String kept;
+    kept.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); StrictXmlReader::canCarry (c))
+            kept += juce::String::charToString (c);
+
+    if (attribute < 0)
+        element.setText (kept);
+    else
+        element.setAttribute (element.getAttributeName (attribute), kept);
+
+    return true;
+}
+
+// Visits each text element and each attribute of the others (index -1 for a text), without
+// recursion; stops when visit answers false.
+template <typename Element, typename Visit>
+bool visitTexts (Element& root, Visit visit)
+{
+    std::vector<Element*> pending { &root };
+
+    while (! pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+
+        if (element->isTextElement())
+        {
+            if (! visit (*element, -1))
+                return false;
+
+            continue;
+        }
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            if (! visit (*element, i))
+                return false;
+
+        for (auto* child = element->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            pending.push_back (child);
+    }
+
+    return true;
+}
 } // namespace
 
 juce::String settingsFilePath (const juce::String& name)
@@ -50,7 +117,14 @@ bool writeSettingsElement (const juce::File& file, const juce::XmlElement& eleme
     format.lineWrapLength = 255;
     format.newLineChars = "\r\n";
 
-    return element.writeTo (file, format);
+    // JUCE writes what XML cannot carry as references that no reader takes back, which would
+    // leave the whole file unreadable: such characters are left out.
+    if (visitTexts (element, carriesAll))
+        return element.writeTo (file, format);
+
+    juce::XmlElement copy (element);
+    visitTexts (copy, keepWhatXmlCarries);
+    return copy.writeTo (file, format);
 }
 
 juce::int64 getLastWriteTimeMs (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "framework/state/SingleLineXmlWriter.h"
 
+#include "framework/state/StrictXmlReader.h"
+
 #include <array>
 #include <vector>
 
@@ -23,13 +25,6 @@ bool isLegal (juce::juce_wchar c) noexcept
 {
     static constexpr auto legal = makeLegalTable();
     return c >= 0 && c < 128 && legal[(size_t) c];
-}
-
-// XML carries no other character, not even as a reference: a reader refuses the whole text.
-bool isXmlCharacter (juce::juce_wchar c) noexcept
-{
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
-           || (c >= 0x10000 && c <= 0x10ffff);
 }
 
 void writeEscaped (juce::OutputStream& out, const juce::String& text)
@@ -68,7 +63,7 @@ void writeEscaped (juce::OutputStream& out, const juce::String& text)
                 out << "&lt;";
                 break;
             default:
-                if (isXmlCharacter (c))
+                if (StrictXmlReader::canCarry (c))
                     out << "&#" << (int) c << ';';
                 break;
         }

@@ -238,6 +238,12 @@ StrictXmlReader::Result StrictXmlReader::read (const juce::File& file, size_t li
     return read (static_cast<const char*> (bytes.getData()), bytes.getSize(), limitBytes);
 }
 
+bool StrictXmlReader::canCarry (juce::juce_wchar c) noexcept
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+           || (c >= 0x10000 && c <= 0x10ffff);
+}
+
 bool StrictXmlReader::isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept
 {
     const auto* b = reinterpret_cast<const unsigned char*> (bytes);

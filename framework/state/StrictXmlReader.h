@@ -47,6 +47,11 @@ public:
     /** Reads at most limitBytes + 1 bytes of the file, whatever its size. */
     static Result read (const juce::File& file, size_t limitBytes);
 
+    /** Whether XML can carry the character at all, as itself or as a reference: control
+        characters other than tab and line breaks, surrogates, U+FFFE and U+FFFF it cannot, and
+        a text holding one is refused. Writers leave such characters out. */
+    static bool canCarry (juce::juce_wchar c) noexcept;
+
     /** Whether the bytes are well-formed UTF-8: no overlong forms, surrogates or code points
         above U+10FFFF; on failure, offset is where the first bad sequence starts. */
     static bool isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept;

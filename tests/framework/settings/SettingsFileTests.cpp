@@ -312,6 +312,19 @@ TEST_F (SettingsFileTest, AnyTextValueRoundTripsThroughTheFile)
         EXPECT_EQ (read ("values", "v" + juce::String (i)), values[i]) << i;
 }
 
+TEST_F (SettingsFileTest, CharactersXmlCannotCarryAreLeftOutAndTheFileStaysReadable)
+{
+    // Control characters pasted into a name: written as references, they left a file that no
+    // longer loaded, and every setting in it was lost.
+    settings.setSetting ("values", "plain", "kept");
+    settings.setSetting ("values", "pasted", juce::String ("bell") + juce::String::charToString (7) + " escape" + juce::String::charToString (27) + juce::String::charToString (0xfffe));
+
+    SettingsStore::release();
+
+    EXPECT_EQ (read ("values", "plain"), "kept");
+    EXPECT_EQ (read ("values", "pasted"), "bell escape");
+}
+
 TEST_F (SettingsFileTest, HandWrittenGarbageValuesAreReadAsTextAndKept)
 {
     writeBytes (productFile(),
