@@ -110,6 +110,24 @@ TEST (EmbeddedResources, FactoryPresetsKeepTheirBytes)
     EXPECT_TRUE (juce::String::fromUTF8 (data, size).startsWith ("<presets>"));
 }
 
+// The credits are read on every system as they are stored: each line ends with CR LF.
+TEST (EmbeddedResources, CreditsEndEveryLineWithCrLf)
+{
+    int size = 0;
+    const auto* data = lookUp ("authors_txt", size);
+    ASSERT_NE (data, nullptr);
+    ASSERT_GT (size, 2);
+    EXPECT_EQ (juce::String::fromUTF8 (data + size - 2, 2), "\r\n");
+
+    for (int i = 0; i < size; ++i)
+    {
+        if (data[i] == '\n')
+        {
+            ASSERT_TRUE (i > 0 && data[i - 1] == '\r') << "a bare line feed at byte " << i;
+        }
+    }
+}
+
 TEST (EmbeddedResources, ShaderTextsArePlainTextEndedByAZero)
 {
     for (const auto* name : { "GrooveShader_shader", "BackgroundShader_shader", "StickerShader_shader", "CoarseShader_shader" })
