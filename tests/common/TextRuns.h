@@ -2,6 +2,8 @@
 
 #include "common/RecordingGraphicsContext.h"
 
+#include <algorithm>
+
 /** The text of one code point, such as an icon of the symbol font. */
 inline juce::String glyph (int codePoint)
 {
@@ -44,4 +46,12 @@ inline std::vector<std::vector<RecordingGraphicsContext::Glyph>> findTextRuns (c
 inline juce::Point<int> offsetBetween (const RecordingGraphicsContext::Glyph& from, const RecordingGraphicsContext::Glyph& to)
 {
     return (to.origin - from.origin).roundToInt();
+}
+
+/** Whether the canvas draws the text as one run in one font and the colour. */
+inline bool drawsText (const RecordingCanvas& canvas, const juce::String& text, juce::Colour colour)
+{
+    const auto runs = findTextRuns (canvas.context, text);
+    return std::any_of (runs.begin(), runs.end(), [colour] (const auto& run)
+                        { return run.front().colour == colour; });
 }

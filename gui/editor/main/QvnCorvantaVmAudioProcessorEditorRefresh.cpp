@@ -320,7 +320,7 @@ void QvnCorvantaVmAudioProcessorEditor::switchUnits()
             distance->setImperial (imperial);
 
     sineToGeometryGraph.setImperial (imperial);
-    sineToGeometryLegend.repaint();
+    sineToGeometryLegend.setImperial (imperial);
     inspectionPage.setImperial (imperial);
     inspectionPage.getMicroscope().setImperialUnits (imperial);
 

@@ -71,14 +71,6 @@ struct FrequencyPlot
     CVPlotLegend legend;
 };
 
-/** Whether the canvas draws the text as one run in one font and the colour. */
-bool drawsText (const RecordingCanvas& canvas, const juce::String& text, juce::Colour colour)
-{
-    const auto runs = findTextRuns (canvas.context, text);
-    return std::any_of (runs.begin(), runs.end(), [colour] (const auto& run)
-                        { return run.front().colour == colour; });
-}
-
 std::vector<const Fill*> linesOf (const RecordingCanvas& canvas, juce::Colour colour)
 {
     std::vector<const Fill*> lines;

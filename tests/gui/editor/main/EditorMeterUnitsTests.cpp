@@ -1,5 +1,6 @@
-#include "EditorRig.h"
-
+#include "LiveEditorRig.h"
+#include "common/TextRuns.h"
+#include "gui/toolkit/colours/Palette.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +52,61 @@ TEST (EditorMeterUnits, MetersReadInTheUnitsTheParametersChoose)
     e.updateMeterScales (e.latheMeterPitch);
     e.latheMeterPitch.showValue ((float) e.getMeterUnits().groovePitchShown (0.0));
     EXPECT_EQ (e.latheMeterPitch.getValueText(), "...");
+}
+
+// The units button reaches the frequency plot: its legend's unit and the Excursion and Width
+// read-outs above it follow the grid into mil and back, with their values converted.
+TEST (EditorMeterUnits, TheFrequencyLegendReadsInTheUnitsTheButtonChooses)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+
+    // Flat curves: excursion 254 um (10 mil), width 50.8 to 127 um (2 to 5 mil).
+    juce::Array<juce::var> curves;
+
+    for (int i = 0; i < 100; ++i)
+        curves.add (15.0 * std::pow (2000.0, i / 99.0));
+
+    for (const auto value : { 2.54e-4, 1.27e-4, 5.08e-5, 1.0e-4 })
+        for (int i = 0; i < 100; ++i)
+            curves.add (value);
+
+    rig.set (GuiDataId::geometryCurves, curves);
+    rig.show();
+
+    const juce::String micrometres (juce::CharPointer_UTF8 ("\xc2\xb5m"));
+    const juce::Colour grey (Palette::grey), white (Palette::white), unitColour (0xff444444);
+
+    struct Step
+    {
+        const char* button;
+        juce::String unit, excursion, width;
+    };
+
+    const Step steps[] = {
+        { "Metric", micrometres, "254.0", "50.8-127.0" },
+        { "Imperial", "mil", "10.0", "2.0-5.0" },
+        { "Metric", micrometres, "254.0", "50.8-127.0" },
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        const auto& step = steps[i];
+        SCOPED_TRACE (step.button);
+
+        if (i > 0)
+        {
+            e.QvnCorvantaVmAudioProcessorEditor::buttonClicked (&e.metricImperialButton);
+            rig.show();
+        }
+
+        ASSERT_EQ (e.metricImperialButton.getButtonText(), step.button);
+        EXPECT_EQ (e.sineToGeometryGraph.getBackground().isImperial(), step.unit == "mil");
+
+        RecordingCanvas canvas (e.sineToGeometryLegend.getWidth(), e.sineToGeometryLegend.getHeight());
+        e.sineToGeometryLegend.paint (canvas.g);
+        EXPECT_TRUE (drawsText (canvas, step.unit, unitColour)) << "the unit over the distance axis";
+        EXPECT_TRUE (drawsText (canvas, step.excursion + step.unit, grey)) << "Excursion";
+        EXPECT_TRUE (drawsText (canvas, step.width + step.unit, white)) << "Width";
+    }
 }
