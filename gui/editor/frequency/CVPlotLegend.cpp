@@ -31,6 +31,7 @@ CVPlotLegend::CVPlotLegend()
 void CVPlotLegend::setDisplay (FrequencyMagnitudeDisplay* newDisplay)
 {
     display = newDisplay;
+    coverLabelsUnderBox();
     repaint();
 }
 
@@ -71,6 +72,7 @@ void CVPlotLegend::inspect (const juce::MouseEvent& e)
         return;
 
     inspected = e.position;
+    coverLabelsUnderBox();
     repaint();
 }
 
@@ -95,6 +97,30 @@ void CVPlotLegend::resized()
 {
     const auto s = scale;
     plotArea = { (float) (int) (36.5f * s), (float) (int) (46.5f * s), (float) (getWidth() - (int) (56.5f * s)), (float) (getHeight() - (int) (72.5f * s)) };
+    coverLabelsUnderBox();
+}
+
+float CVPlotLegend::getDashedLineX() const noexcept
+{
+    const auto px = plotArea.getX(), pw = plotArea.getWidth(), mx = inspected.x;
+    return px + 0.5f > mx + 0.5f ? px + 0.5f : juce::jmin (px + pw - 0.5f, mx + 0.5f);
+}
+
+juce::Rectangle<float> CVPlotLegend::getFrequencyBoxArea() const noexcept
+{
+    const auto i = [s = scale] (float nominal)
+    { return (float) (int) (nominal * s); };
+
+    return { getDashedLineX() - i (20.5f), i (207.5f), i (40.5f), 20.0f * scale };
+}
+
+void CVPlotLegend::coverLabelsUnderBox()
+{
+    if (display != nullptr)
+    {
+        auto& grid = display->getBackground();
+        grid.setLabelCover (grid.getLocalArea (this, getFrequencyBoxArea()), 5.0f * scale);
+    }
 }
 
 void CVPlotLegend::paint (juce::Graphics& g)
@@ -105,7 +131,7 @@ void CVPlotLegend::paint (juce::Graphics& g)
     const auto i = [s] (float nominal)
     { return (int) (nominal * s); };
 
-    const auto hx = px + 0.5f > mx + 0.5f ? px + 0.5f : juce::jmin (px + pw - 0.5f, mx + 0.5f);
+    const auto hx = getDashedLineX();
     const float dashes[] = { 2.0f * s, 3.0f * s };
     g.setColour (juce::Colour (lineColour));
     g.drawDashedLine ({ hx, py, hx, py + ph }, dashes, 2, 1.0f);
@@ -133,9 +159,10 @@ void CVPlotLegend::paint (juce::Graphics& g)
         widthIsRed = lower * 1.0e6 <= 0.0;
     }
 
-    const auto boxLeft = hx - (float) i (20.5f);
+    const auto box = getFrequencyBoxArea();
+    const auto boxLeft = box.getX();
     g.setColour (juce::Colour (boxColour));
-    g.fillRoundedRectangle (boxLeft, (float) i (207.5f), (float) i (40.5f), 20.0f * s, 5.0f * s);
+    g.fillRoundedRectangle (box, 5.0f * s);
 
     const auto text = [&g] (juce::uint32 colour, const juce::String& t, int left, int baseline, int lineWidth)
     {

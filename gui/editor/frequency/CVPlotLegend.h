@@ -37,6 +37,9 @@ public:
     double getInspectedFrequency() const noexcept;
 
     juce::Point<float> getInspectedPoint() const noexcept { return inspected; }
+
+    /** The box behind the frequency read-out, in the legend's pixels. */
+    juce::Rectangle<float> getFrequencyBoxArea() const noexcept;
     juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
 
     void mouseMove (const juce::MouseEvent&) override {}
@@ -50,6 +53,10 @@ public:
 
 private:
     void inspect (const juce::MouseEvent&);
+    float getDashedLineX() const noexcept;
+
+    /** The graph's frequency labels leave out what the box covers. */
+    void coverLabelsUnderBox();
 
     juce::Array<Listener*> listeners; // called from the last added to the first
     juce::Point<float> inspected { 268.0f, 0.0f };

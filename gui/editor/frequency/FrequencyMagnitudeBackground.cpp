@@ -29,6 +29,31 @@ juce::String frequencyLabel (double hz)
 {
     return hz < 1000.0 ? shortNumber (hz) : juce::String ((int) (hz / 1000.0 + 0.5)) + "k";
 }
+
+/** The pixels whose centres lie inside a rounded rectangle, row by row. */
+juce::RectangleList<int> pixelsInside (juce::Rectangle<float> area, float corner)
+{
+    juce::RectangleList<int> pixels;
+    corner = juce::jmin (corner, area.getWidth() * 0.5f, area.getHeight() * 0.5f);
+
+    for (auto y = (int) std::floor (area.getY()); (float) y < area.getBottom(); ++y)
+    {
+        const auto centreY = (float) y + 0.5f;
+
+        if (centreY < area.getY() || centreY >= area.getBottom())
+            continue;
+
+        const auto dy = juce::jmax (0.0f, area.getY() + corner - centreY, centreY - (area.getBottom() - corner));
+        const auto inset = corner - std::sqrt (juce::jmax (0.0f, corner * corner - dy * dy));
+        const auto left = (int) std::ceil (area.getX() + inset - 0.5f);
+        const auto right = (int) std::floor (area.getRight() - inset - 0.5f);
+
+        if (right >= left)
+            pixels.addWithoutMerging ({ left, y, right - left + 1, 1 });
+    }
+
+    return pixels;
+}
 } // namespace
 
 FrequencyMagnitudeBackground::FrequencyMagnitudeBackground()
@@ -46,6 +71,16 @@ void FrequencyMagnitudeBackground::setScale (float newScale)
 void FrequencyMagnitudeBackground::setImperial (bool shouldBeImperial)
 {
     imperial = shouldBeImperial;
+    repaint();
+}
+
+void FrequencyMagnitudeBackground::setLabelCover (juce::Rectangle<float> area, float cornerRadius)
+{
+    if (area == labelCover && cornerRadius == labelCoverCorner)
+        return;
+
+    labelCover = area;
+    labelCoverCorner = cornerRadius;
     repaint();
 }
 
@@ -74,10 +109,17 @@ void FrequencyMagnitudeBackground::paint (juce::Graphics& g)
     g.setFont (FontRegistry::getBoldFont (15.0f * s));
     g.setColour (juce::Colour (textColour));
 
-    for (const auto hz : labelledFrequencies)
     {
-        const auto px = (float) (int) xOfFrequency (hz, w) - 0.5f;
-        g.drawText (frequencyLabel (hz), juce::Rectangle<float> ((float) x0 + px - (float) (int) (19.5f * s), (float) (bottom + (int) (2.5f * s)), (float) (int) (40.5f * s), (float) (int) (22.5f * s)), juce::Justification::centred, true);
+        const juce::Graphics::ScopedSaveState uncovered (g);
+
+        for (const auto& pixels : pixelsInside (labelCover, labelCoverCorner))
+            g.excludeClipRegion (pixels);
+
+        for (const auto hz : labelledFrequencies)
+        {
+            const auto px = (float) (int) xOfFrequency (hz, w) - 0.5f;
+            g.drawText (frequencyLabel (hz), juce::Rectangle<float> ((float) x0 + px - (float) (int) (19.5f * s), (float) (bottom + (int) (2.5f * s)), (float) (int) (40.5f * s), (float) (int) (22.5f * s)), juce::Justification::centred, true);
+        }
     }
 
     // Imperial lines lie at whole and tenth mils, labelled in mil.

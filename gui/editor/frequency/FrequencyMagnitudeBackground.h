@@ -22,6 +22,13 @@ public:
     void setImperial (bool shouldBeImperial);
     bool isImperial() const noexcept { return imperial; }
 
+    /** An area, with its corner radius, that something opaque covers from above, such as the
+        legend's frequency box: the frequency labels leave it out, so that none shows through
+        the cover while both are dimmed.
+    */
+    void setLabelCover (juce::Rectangle<float> area, float cornerRadius);
+    juce::Rectangle<float> getLabelCover() const noexcept { return labelCover; }
+
     void paint (juce::Graphics&) override;
 
     /** Where a frequency lies across a plot area of the width. */
@@ -35,5 +42,8 @@ protected:
     bool imperial = false;
 
 private:
+    juce::Rectangle<float> labelCover;
+    float labelCoverCorner = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyMagnitudeBackground)
 };

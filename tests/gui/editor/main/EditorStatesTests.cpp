@@ -129,3 +129,36 @@ TEST (EditorStates, MeterClickRestartsTheHeldPeaks)
     e.QvnCorvantaVmAudioProcessorEditor::meterClicked (&e.latheMeterWidth);
     EXPECT_EQ (e.latheOutputMeter.getHeldPeak (4), e.latheOutputMeter.getLevel (4));
 }
+
+// With the pre-processors off the plot and its legend are dimmed, yet the legend's frequency
+// box still hides the axis label beneath it: inside the box the page looks the same with the
+// graph's grid and labels taken away.
+TEST (EditorStates, TheDimmedFrequencyBoxHidesTheAxisLabelBeneathIt)
+{
+    EditorRig rig;
+    auto& e = rig.open();
+    auto& legend = e.sineToGeometryLegend;
+    ASSERT_EQ (CVPlotLegend::formatFrequency (legend.getInspectedFrequency()), "1.0 k") << "the box lies over the label 1k";
+
+    e.preprocessorActiveButton.setToggleState (false, juce::dontSendNotification);
+    e.updateControlStates();
+    ASSERT_NEAR (legend.getAlpha(), 0.3f, 0.01f);
+    ASSERT_NEAR (e.sineToGeometryGraph.getAlpha(), 0.3f, 0.01f);
+
+    const auto area = legend.getBounds();
+    const auto withLabels = e.lathePage.createComponentSnapshot (area, true, 1.0f);
+    e.sineToGeometryGraph.getBackground().setVisible (false);
+    const auto withoutLabels = e.lathePage.createComponentSnapshot (area, true, 1.0f);
+    e.sineToGeometryGraph.getBackground().setVisible (true);
+
+    // The box without its rounded, smoothed edge.
+    const auto box = legend.getFrequencyBoxArea().reduced (6.0f, 2.0f).toNearestIntEdges();
+    ASSERT_FALSE (box.isEmpty());
+    int differing = 0;
+
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            differing += withLabels.getPixelAt (x, y) != withoutLabels.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "pixels of the label show through the box";
+}
