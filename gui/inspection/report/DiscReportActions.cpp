@@ -3,6 +3,8 @@
 #include "framework/parameters/ParamController.h"
 #include "framework/settings/SettingsStore.h"
 #include "gui/inspection/report/DiscReportHtml.h"
+#include "gui/shell/editor/DialogParent.h"
+#include "gui/shell/network/DetachedProcess.h"
 #include "processor/GuiDataId.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -112,14 +114,15 @@ void DiscReportActions::exportDiscReport (juce::Component& exportButton, const j
     if (controller.getSetting (exportSection, exportKey, stored) && stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
         startFolder = juce::File (stored);
 
-    const SaveRequest request { "Save Report", startFolder, "*.html", &exportButton };
+    auto& parent = DialogParent::of (exportButton);
+    const SaveRequest request { "Save Report", startFolder, "*.html", &parent };
 
     auto done = [actions = juce::WeakReference<DiscReportActions> (this),
                  button = juce::Component::SafePointer<juce::Component> (&exportButton),
                  projectName] (const juce::File& file)
     {
         if (actions != nullptr && button != nullptr && file != juce::File())
-            actions->exportTo (file, projectName);
+            actions->exportTo (file, projectName, &DialogParent::of (*button));
     };
 
     if (const auto& choose = currentPlatform().chooseFile)
@@ -132,10 +135,10 @@ void DiscReportActions::exportDiscReport (juce::Component& exportButton, const j
                           { done (fileChooser.getResult()); });
 }
 
-void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName)
+void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner)
 {
     if (! writeReport (file, projectName))
-        return reportWriteFailure (file);
+        return reportWriteFailure (file, messageOwner);
 
     controller.setSetting (exportSection, exportKey, file.getParentDirectory().getFullPathName());
 }
@@ -145,21 +148,10 @@ bool DiscReportActions::open (const juce::File& file)
     if (const auto& openFile = currentPlatform().open)
         return openFile (file);
 
-    // Finished openers are reaped here; one still running is kept until a later look.
-    for (int i = openers.size(); --i >= 0;)
-        if (! openers.getUnchecked (i)->isRunning())
-            openers.remove (i);
-
-    auto process = std::make_unique<juce::ChildProcess>();
-
-    if (! process->start (getOpenCommand (file), 0))
-        return false;
-
-    openers.add (process.release());
-    return true;
+    return DetachedProcess::start (getOpenCommand (file));
 }
 
-void DiscReportActions::reportWriteFailure (const juce::File& file)
+void DiscReportActions::reportWriteFailure (const juce::File& file, juce::Component* messageOwner)
 {
     const juce::String title ("Disc Report");
     const auto message = "The disc report could not be written to\n" + file.getFullPathName();
@@ -167,5 +159,5 @@ void DiscReportActions::reportWriteFailure (const juce::File& file)
     if (const auto& show = currentPlatform().showMessage)
         return show (title, message);
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", messageOwner);
 }

@@ -74,8 +74,9 @@ public:
     bool viewDiscReport (const juce::String& projectName);
 
     /** Asks for a file (starting in the last export folder, else the desktop) and writes the
-        report there. The chooser's parent is the export button; an answer that arrives after
-        the button or this object has gone is dropped.
+        report there. The chooser's parent is the editor that holds the export button (see
+        DialogParent); an answer that arrives after the button or this object has gone is
+        dropped.
     */
     void exportDiscReport (juce::Component& exportButton, const juce::String& projectName);
 
@@ -85,14 +86,13 @@ public:
     bool writeReport (const juce::File& file, const juce::String& projectName);
 
 private:
-    void exportTo (const juce::File& file, const juce::String& projectName);
+    void exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner);
     bool open (const juce::File& file);
-    void reportWriteFailure (const juce::File& file);
+    void reportWriteFailure (const juce::File& file, juce::Component* messageOwner = nullptr);
 
     QvnCorvantaVmAudioProcessor& processor;
     ParamController& controller;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::OwnedArray<juce::ChildProcess> openers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DiscReportActions)
     JUCE_DECLARE_NON_COPYABLE (DiscReportActions)

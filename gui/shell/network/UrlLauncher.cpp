@@ -1,5 +1,7 @@
 #include "gui/shell/network/UrlLauncher.h"
 
+#include "gui/shell/network/DetachedProcess.h"
+
 #include <utility>
 
 namespace
@@ -16,7 +18,8 @@ bool UrlLauncher::open (const juce::URL& url)
     if (const auto& opener = currentOpener())
         return opener (url);
 
-    return url.launchInDefaultBrowser();
+    // JUCE's own launch leaves its shell for the host to reap; the address is one argument.
+    return DetachedProcess::start ({ "xdg-open", url.toString (true) });
 }
 
 UrlLauncher::ScopedOpener::ScopedOpener (Opener opener)

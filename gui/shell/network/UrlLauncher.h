@@ -4,8 +4,9 @@
 
 #include <functional>
 
-/** Hands links and mail to the system's browser or mail client. Every address is a juce::URL
-    built from parameters, never pasted text, since the system opens it through a shell.
+/** Hands links and mail to the system's browser or mail client through the desktop's opener,
+    which leaves no process behind. Every address is a juce::URL built from parameters, never
+    pasted text.
 
     A test puts an opener of its own in place for its scope, so that no program is started.
     Message thread only.

@@ -2,6 +2,7 @@
 
 #include "framework/parameters/ParamController.h"
 #include "framework/settings/SettingsStore.h"
+#include "gui/shell/editor/DialogParent.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
 #include "gui/shell/network/UrlLauncher.h"
 #include "gui/shell/package/LocalDataPackage.h"
@@ -752,7 +753,8 @@ void SettingsOverlay::chooseFile (const FileRequest& request, std::function<void
         return;
     }
 
-    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern);
+    // Without a desktop dialog tool JUCE's own chooser opens inside the editor.
+    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, &DialogParent::of (*this));
     const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting
                                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 

@@ -40,6 +40,7 @@ struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
     bool hasHeard (const juce::Component* c) const { return std::find (heard.begin(), heard.end(), c) != heard.end(); }
 
     using QuendrelLabsEditor::controls;
+    using QuendrelLabsEditor::productPageButton;
     using QuendrelLabsEditor::toolbarLook;
 
     std::vector<const juce::Component*> heard;

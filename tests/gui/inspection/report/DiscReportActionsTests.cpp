@@ -113,12 +113,16 @@ TEST_F (ReportActions, ExportAsksWhereAndRemembersTheFolder)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 
+    // Outside an editor the chooser opens in the button's window, never in the button.
+    juce::Component window;
+    window.addAndMakeVisible (exportButton);
     actions.exportDiscReport (exportButton, "Demo");
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].title, "Save Report");
     EXPECT_EQ (requests[0].pattern, "*.html");
     EXPECT_EQ (requests[0].startFolder, desktop);
-    EXPECT_EQ (requests[0].parent, &exportButton);
+    EXPECT_EQ (requests[0].parent, &window);
+    window.removeChildComponent (&exportButton);
 
     // Cancelled: nothing written, nothing stored.
     pendingAnswer (juce::File());
