@@ -4,6 +4,7 @@
 #include "ToolRun.h"
 
 #include <set>
+#include <string>
 
 namespace
 {
@@ -23,16 +24,19 @@ size_t countColours (const juce::Image& picture, size_t limit)
 }
 } // namespace
 
-TEST (Gallery, WritesEveryPageAtTheThreeScales)
+// Each part of the gallery is written by a run of its own, so that a loaded machine spends
+// its time limit on one part's pictures, not on all some 160 of them.
+class GalleryPart : public testing::TestWithParam<std::string>
 {
+};
+
+TEST_P (GalleryPart, WritesEveryPageAtTheThreeScales)
+{
+    const juce::String part (GetParam());
     const juce::TemporaryFile folder;
-    // Some 160 pictures: on a loaded machine that takes a while.
-    ASSERT_EQ (runTool (QVN_GALLERY_PATH, folder.getFile(), 240000), 0);
+    ASSERT_EQ (runTool (QVN_GALLERY_PATH, folder.getFile(), 240000, { part }), 0);
 
-    const auto entries = Gallery::getEntries();
-    ASSERT_FALSE (entries.empty());
-
-    for (const auto& entry : entries)
+    for (const auto& entry : Gallery::getEntries (part))
     {
         SCOPED_TRACE (entry.name);
         const auto nominal = entry.create (1.0f);
@@ -54,19 +58,49 @@ TEST (Gallery, WritesEveryPageAtTheThreeScales)
     }
 
     // The microscope's frames, read back from OpenGL beside the pages' snapshots.
-    for (const auto* mode : { "groove", "disc" })
+    if (part == "microscope")
     {
-        for (const auto scale : Gallery::scales)
+        for (const auto* mode : { "groove", "disc" })
         {
-            const auto name = juce::String ("inspection-microscope-") + mode + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png";
-            SCOPED_TRACE (name);
-            const auto picture = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile (name));
-            ASSERT_TRUE (picture.isValid());
-            EXPECT_EQ (picture.getWidth(), juce::roundToInt (548 * scale));
-            EXPECT_GE (countColours (picture, 16), 16u);
+            for (const auto scale : Gallery::scales)
+            {
+                const auto name = juce::String ("inspection-microscope-") + mode + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png";
+                SCOPED_TRACE (name);
+                const auto picture = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile (name));
+                ASSERT_TRUE (picture.isValid());
+                EXPECT_EQ (picture.getWidth(), juce::roundToInt (548 * scale));
+                EXPECT_GE (countColours (picture, 16), 16u);
+            }
         }
     }
 
+    if (part == "report")
+    {
+        EXPECT_TRUE (folder.getFile().getChildFile ("inspection-report.png").existsAsFile());
+    }
+
+    folder.getFile().deleteRecursively();
+}
+
+/** A test's name from its part's: letters and digits only. */
+std::string nameOfPart (const testing::TestParamInfo<std::string>& part)
+{
+    return juce::String (part.param).removeCharacters ("-").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Gallery, GalleryPart, testing::ValuesIn (Gallery::getPartNames()), nameOfPart);
+
+TEST (Gallery, PartsHoldEveryPageOnceAndRefuseUnknownNames)
+{
+    size_t inParts = 0;
+
+    for (const auto& part : Gallery::getPartNames())
+        inParts += Gallery::getEntries (part).size();
+
+    EXPECT_EQ (inParts, Gallery::getEntries().size());
+
+    const juce::TemporaryFile folder;
+    EXPECT_NE (runTool (QVN_GALLERY_PATH, folder.getFile(), 60000, { "no-such-part" }), 0);
     folder.getFile().deleteRecursively();
 }
 

@@ -29,6 +29,11 @@ void GalleryPage::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (Palette::nearBlack));
 }
 
+juce::Image GalleryPage::takePicture()
+{
+    return createComponentSnapshot (getLocalBounds(), true, 1.0f);
+}
+
 void GalleryPage::showHelpTip (DynamicHelpTip& tip, const HelpSources& sources, const juce::String& key, int side, juce::Rectangle<int> area)
 {
     const auto entry = sources.lookUp (key);

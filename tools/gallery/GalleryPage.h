@@ -22,6 +22,9 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** The page as its picture shows it: its snapshot, unless the page knows better. */
+    virtual juce::Image takePicture();
+
 protected:
     int scaled (float nominal) const noexcept { return (int) (nominal * scale); }
 

@@ -3,6 +3,7 @@
 #include "MicroscopePicture.h"
 
 #include "common/HeadlessBrowser.h"
+#include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "gui/inspection/illustrations/CutterIllustration.h"
 #include "gui/inspection/illustrations/LegendBox.h"
@@ -282,15 +283,20 @@ public:
             page.setLandLegendRange (0.000012);
             microscope.setSampleRate (rate);
             microscope.setCoarseData (coarse.data(), (int) coarse.size());
-            page.widthButton.setToggleState (true, juce::sendNotification);
+            page.widthButton.triggerClick();
             page.setCapturedAudio (audio, rate, 0.0);
             page.setStats (tracker (false, 1.0e-5, 3000), tracker (true, 3e-5, 3000), tracker (false, 7e-5, 100), tracker (true, 9e-5, 3000), tracker (true, 0.3, 3000), rate);
         }
 
         page.playHeadMoved (grooveMode ? 2.0 : 30.0, InspectionPage::byEditor);
+
+        // The page restores its view and tells its parts of the new data in messages.
+        dispatchPendingMessages();
     }
 
     MicroscopeComponent& getMicroscope() noexcept { return page.getMicroscope(); }
+
+    juce::Image takePicture() override { return MicroscopePicture::takeInPage (*this, page.getMicroscope()); }
 
 private:
     static ExtremaTracker tracker (bool maximum, double value, int64_t index)

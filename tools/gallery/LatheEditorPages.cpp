@@ -1,4 +1,5 @@
 #include "GalleryPage.h"
+#include "MicroscopePicture.h"
 #include "WindowPictures.h"
 
 #include "BinaryData.h"
@@ -40,6 +41,14 @@ public:
             timerTick();
     }
 
+    /** A click as a user makes it: the button's own message, delivered, then the frames. */
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        dispatchPendingMessages();
+        tick();
+    }
+
     using QuendrelLabsEditor::paramController;
 };
 
@@ -74,18 +83,15 @@ public:
                 break;
 
             case EditorState::setup:
-                editor.setupMode = true;
-                editor.layoutTransportArea();
+                editor.click (editor.discTimeSetup);
                 break;
 
             case EditorState::latheSettings:
-                editor.latheModelButton.setToggleState (true, juce::dontSendNotification);
-                editor.simpleConfigPanel.setVisible (true);
+                editor.click (editor.latheModelButton);
                 break;
 
             case EditorState::defects:
-                editor.defectsEditButton.setToggleState (true, juce::dontSendNotification);
-                editor.defectsPanel.setVisible (true);
+                editor.click (editor.defectsEditButton);
                 break;
 
             case EditorState::markers:
@@ -97,9 +103,10 @@ public:
 
             // The page opens as a user opens it: on an editor that has shown its first frame.
             case EditorState::microscope:
+                editor.tick();
                 cutSeconds (3.0);
                 editor.tick();
-                editor.showPage (1);
+                editor.click (editor.microscopeButton);
                 break;
 
             case EditorState::discStatistics:
@@ -121,6 +128,15 @@ public:
     {
         WindowPictures::closeMenusAndMessageBoxes();
         removeChildComponent (&editor);
+    }
+
+    /** With the inspection page open, its microscope shows its frame as on a display. */
+    juce::Image takePicture() override
+    {
+        if (! editor.inspectionPage.isVisible())
+            return GalleryPage::takePicture();
+
+        return MicroscopePicture::takeInPage (*this, editor.inspectionPage.getMicroscope());
     }
 
 protected:

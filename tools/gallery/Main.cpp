@@ -2,15 +2,21 @@
 
 #include <iostream>
 
-// Usage: qvn_gallery OUTPUT_FOLDER
-// Renders every widget and page at the three UI scales into PNG files, for people to look at.
+// Usage: qvn_gallery OUTPUT_FOLDER [PART]
+// Renders every widget and page at the three UI scales into PNG files, for people to look at;
+// with a part's name (see Gallery::getPartNames), that part's pictures alone.
 // The dialogs, message boxes and menus are desktop windows: it needs a display (without one,
 // run it through tools/display.sh).
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::cerr << "usage: qvn_gallery OUTPUT_FOLDER\n";
+        std::cerr << "usage: qvn_gallery OUTPUT_FOLDER [PART]\nparts:";
+
+        for (const auto& part : Gallery::getPartNames())
+            std::cerr << " " << part;
+
+        std::cerr << "\n";
         return 2;
     }
 
@@ -23,7 +29,7 @@ int main (int argc, char** argv)
     }
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    const auto written = Gallery::renderAll (folder);
+    const auto written = argc == 3 ? Gallery::renderPart (folder, juce::String::fromUTF8 (argv[2])) : Gallery::renderAll (folder);
 
     if (written < 0)
     {

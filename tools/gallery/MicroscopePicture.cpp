@@ -82,4 +82,18 @@ juce::Image take (juce::Component& window, MicroscopeComponent& microscope)
     microscope.paint (g);
     return picture;
 }
+
+juce::Image takeInPage (juce::Component& page, MicroscopeComponent& microscope)
+{
+    const auto frame = take (page, microscope);
+
+    if (! frame.isValid())
+        return {};
+
+    // A snapshot draws no OpenGL: the frame goes where the microscope lies.
+    auto picture = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
+    juce::Graphics g (picture);
+    g.drawImage (frame, page.getLocalArea (&microscope, microscope.getLocalBounds()).toFloat());
+    return picture;
+}
 } // namespace MicroscopePicture

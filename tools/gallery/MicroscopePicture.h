@@ -11,4 +11,10 @@ namespace MicroscopePicture
     takes it off again. An invalid image when no still frame came within some thousand frames.
 */
 juce::Image take (juce::Component& window, MicroscopeComponent& microscope);
+
+/** The page as a user sees it with its microscope in it: the page's snapshot, with the
+    microscope's picture (see take) where the microscope lies. An invalid image when the
+    microscope gave no still frame.
+*/
+juce::Image takeInPage (juce::Component& page, MicroscopeComponent& microscope);
 } // namespace MicroscopePicture
