@@ -260,3 +260,191 @@ TEST (EditorCommands, DoubleClickInTheSeedAreaDrawsANewSeed)
         EXPECT_EQ (seeded, c.newSeed) << c.x << ", " << c.y;
     }
 }
+
+namespace
+{
+/** A side of a minute with its disc model, the host at the time given, shown. */
+void showSideWithHostAt (LiveEditorRig& rig, double seconds)
+{
+    rig.params.setProperty (SideEntry::keys().begin, TimeText::format (0.0));
+    rig.params.setProperty (SideEntry::keys().end, TimeText::format (60.0));
+    rig.set (GuiDataId::coarseModel, rig.model);
+    rig.set (GuiDataId::hostPosition, LiveEditorRig::position (seconds, false));
+    rig.show();
+}
+} // namespace
+
+// "Setup" opens the side's start and end for setting and "Ok" closes them; host sync off
+// shows the fixed position instead. Each state shows its own widgets and hides the others'.
+TEST (EditorCommands, SetupAndOkSwitchTheTransportWidgets)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    showSideWithHostAt (rig, 5.0);
+
+    const std::vector<juce::Component*> playing { &e.markerCountdownLabel, &e.editMarkerButton, &e.addMarkerButton, &e.discPositionLabel, &e.discTimeSetup, &e.discDurationLabel, &e.discConsumptionTitle, &e.discConsumptionLabel, &e.remainingBandLabel, &e.discCapacityValueLabel, &e.discCapacityTitle, &e.discDurationDiameterLabel };
+    const std::vector<juce::Component*> setting { &e.positionLabel, &e.discTimeConfirm, &e.positionTitle, &e.discStartTitle, &e.discStartValue, &e.discEndTitle, &e.discEndValue, &e.setStartButton, &e.setEndButton };
+    const std::vector<juce::Component*> manual { &e.fixedPositionLabel, &e.fixedPositionSlider };
+
+    struct Step
+    {
+        const char* name;
+        juce::Button* clicked;
+        bool toggles;
+        bool playingShown, settingShown, manualShown, timeLineShown, diameterShown;
+    };
+
+    const Step steps[] = {
+        { "host sync", nullptr, false, true, false, false, true, true },
+        { "Setup", &e.discTimeSetup, false, false, true, false, true, false },
+        { "Ok", &e.discTimeConfirm, false, true, false, false, true, true },
+        { "Manual", &e.manualSyncButton, true, false, false, true, false, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+
+        if (step.clicked != nullptr)
+        {
+            click (e, *step.clicked, step.toggles);
+            rig.show();
+        }
+
+        EXPECT_EQ (e.setupMode, step.settingShown);
+
+        for (const auto& [group, shown] : { std::make_pair (&playing, step.playingShown), std::make_pair (&setting, step.settingShown), std::make_pair (&manual, step.manualShown) })
+            for (auto* widget : *group)
+                EXPECT_EQ (widget->isVisible(), shown) << widget->getName() << " " << widget->getTitle();
+
+        EXPECT_EQ (e.playheadProgressBar.isVisible(), step.timeLineShown);
+        EXPECT_EQ (e.discPositionDiameterLabel.isVisible(), step.diameterShown);
+    }
+}
+
+// The add-marker button puts a marker at the shown position inside the side: the panel
+// stores it and tells the processor. Outside the side the button is off and adds nothing.
+TEST (EditorCommands, TheAddMarkerButtonMarksTheShownPosition)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    showSideWithHostAt (rig, 12.5);
+    ASSERT_TRUE (e.addMarkerButton.isEnabled());
+
+    click (e, e.addMarkerButton, false);
+    EXPECT_EQ (rig.params.getProperty (SideEntry::keys().markers), "0:00:12.500");
+    EXPECT_EQ (rig.peer.commandIds(), std::vector<int> { (int) Control::markersChanged });
+    EXPECT_TRUE (e.markerPanel.isVisible());
+
+    rig.peer.commands.clear();
+    rig.set (GuiDataId::hostPosition, LiveEditorRig::position (75.0, false));
+    rig.show();
+    EXPECT_FALSE (e.addMarkerButton.isEnabled());
+    click (e, e.addMarkerButton, false);
+    EXPECT_EQ (rig.params.getProperty (SideEntry::keys().markers), "0:00:12.500");
+    EXPECT_TRUE (rig.peer.commands.empty());
+}
+
+// A double click on the disc map, or within 4 pixels of it at 1.0 (6 at 1.5), clears the
+// side's confirmed marks; further off it does nothing.
+TEST (EditorCommands, DoubleClickOnTheDiscMapClearsTheConfirmedMarks)
+{
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        LiveEditorRig rig;
+        auto& e = *rig.editor;
+        e.setUiScale (scale);
+        const auto grow = e.scaled (4.0f);
+        const auto map = e.getLocalArea (&e.lathePage, e.modelProgressBar.getBounds());
+
+        struct Case
+        {
+            juce::Point<int> at;
+            bool clears;
+        };
+
+        const Case cases[] = {
+            { map.getCentre(), true },
+            { { map.getX() - grow, map.getY() - grow }, true },
+            { { map.getRight() + grow - 1, map.getBottom() + grow - 1 }, true },
+            { { map.getCentreX(), map.getY() - grow - 1 }, false },
+            { { map.getRight() + grow, map.getCentreY() }, false },
+        };
+
+        for (const auto& c : cases)
+        {
+            rig.peer.commands.clear();
+            e.mouseDoubleClick (MouseEvents::make (e, c.at.toFloat(), {}, false, nullptr, 2));
+            const auto cleared = rig.peer.commandIds() == std::vector<int> { (int) Control::clearConfirmedMarks };
+            EXPECT_EQ (cleared, c.clears) << scale << " at " << c.at.toString();
+        }
+    }
+}
+
+// The project name typed on the inspection page reaches the processor without the blanks
+// around it.
+TEST (EditorCommands, TheProjectNameReachesTheProcessorTrimmed)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    e.showPage (2);
+    rig.peer.commands.clear();
+
+    e.inspectionPage.projectNameEditor.setText ("  Night Drive  ", true);
+    dispatchPendingMessages();
+
+    ASSERT_FALSE (rig.peer.commands.empty());
+    const auto& sent = rig.peer.commands.back();
+    EXPECT_EQ (sent.first, (int) Control::setProjectName);
+    EXPECT_EQ (sent.second.toString(), "Night Drive");
+}
+
+// The wrench opens the lathe settings and "Edit" the defects: one panel at a time, each
+// opener on while its panel shows, and a panel's close button releases its opener.
+TEST (EditorCommands, ThePanelOpenersShowOnePanelAtATime)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    auto& lathe = e.latheModelButton;
+    auto& defects = e.defectsEditButton;
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        bool latheShown, defectsShown;
+    };
+
+    const Step steps[] = {
+        { "wrench", [&]
+          { click (e, lathe); },
+          true,
+          false },
+        { "Edit", [&]
+          { click (e, defects); },
+          false,
+          true },
+        { "wrench again", [&]
+          { click (e, lathe); },
+          true,
+          false },
+        { "wrench off", [&]
+          { click (e, lathe); },
+          false,
+          false },
+        { "Edit, then the panel closed", [&]
+          { click (e, defects); e.defectsPanel.getCloseButton().triggerClick(); dispatchPendingMessages(); },
+          false,
+          false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.act();
+        EXPECT_EQ (e.simpleConfigPanel.isVisible(), step.latheShown);
+        EXPECT_EQ (e.defectsPanel.isVisible(), step.defectsShown);
+        EXPECT_EQ (lathe.getToggleState(), step.latheShown);
+        EXPECT_EQ (defects.getToggleState(), step.defectsShown);
+    }
+}

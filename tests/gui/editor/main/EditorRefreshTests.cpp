@@ -520,3 +520,80 @@ TEST (EditorRefresh, ALiveTickRepaintsAndPaintsOnlyWhatChanged)
         EXPECT_LE (pixelsOf (layer), 2 * pixelsOf (inside)) << layer.toString();
     }
 }
+
+// The side buttons follow the processor's sides on the next tick: a button per side lettered
+// from "A", the selected one on, on both pages; "+" while another side fits, the bin while a
+// side exists; the span titles name a side or the whole disc; "+" and the bin stand after
+// the last side.
+TEST (EditorRefresh, SideButtonsFollowTheSidesOnTheNextTick)
+{
+    EditorRig rig;
+    auto& e = rig.open();
+    e.ticks = true;
+    const auto command = [&rig] (GuiControlId id, const juce::var& value)
+    { rig.processor.sendControl ((int) id, value); };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        int count, selected;
+    };
+
+    const Step steps[] = {
+        { "sides off", [&]
+          { while (rig.processor.getSideCount() > 0) command (GuiControlId::deleteSide, 0); },
+          0,
+          0 },
+        { "one side", [&]
+          { command (GuiControlId::addSide, 0.0); },
+          1,
+          0 },
+        { "two sides", [&]
+          { command (GuiControlId::addSide, 120.0); },
+          2,
+          0 },
+        { "side B chosen", [&]
+          { command (GuiControlId::selectSide, 1); rig.process (1); },
+          2,
+          1 },
+        { "side B deleted", [&]
+          { command (GuiControlId::deleteSide, 1); },
+          1,
+          0 },
+    };
+
+    const auto left = e.scaled (270.0f), step = e.scaled (27.0f);
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        s.act();
+        ASSERT_EQ (rig.processor.getSideCount(), s.count);
+        ASSERT_EQ (rig.processor.getSelectedSide(), s.selected);
+        e.timerTick();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& button = e.discSideButtons[(size_t) i];
+            auto& pageButton = e.inspectionPage.getDiscSideButton (i);
+            EXPECT_EQ (button.isVisible(), i < s.count) << i;
+            EXPECT_EQ (button.getButtonText(), i == 0 ? "A" : "B");
+            EXPECT_EQ (pageButton.getButtonText(), i == 0 ? "A" : "B");
+            EXPECT_EQ (button.getToggleState(), i == s.selected) << i;
+            EXPECT_EQ (pageButton.getToggleState(), i == s.selected) << i;
+
+            if (i < s.count)
+            {
+                EXPECT_EQ (button.getX(), left + i * step) << i;
+            }
+        }
+
+        EXPECT_EQ (e.addDiscSideButton.isEnabled(), s.count < 2);
+        EXPECT_EQ (e.deleteDiscSideButton.isEnabled(), s.count > 0);
+        EXPECT_EQ (e.addDiscSideButton.getX(), left + s.count * step);
+        EXPECT_EQ (e.deleteDiscSideButton.getX(), left + s.count * step);
+        EXPECT_EQ (e.discStartTitle.getText(), s.count > 0 ? "Side Start" : "Disc Start");
+        EXPECT_EQ (e.discEndTitle.getText(), s.count > 0 ? "Side End" : "Disc End");
+    }
+}
