@@ -128,11 +128,9 @@ void DiscReportActions::exportDiscReport (juce::Component& exportButton, const j
     if (const auto& choose = currentPlatform().chooseFile)
         return choose (request, std::move (done));
 
-    chooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, request.parent);
+    // A dialog already open stays the one that answers.
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-
-    chooser->launchAsync (flags, [done = std::move (done)] (const juce::FileChooser& fileChooser)
-                          { done (fileChooser.getResult()); });
+    chooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, request.parent), flags, std::move (done));
 }
 
 void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner)

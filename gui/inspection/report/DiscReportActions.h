@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/shell/editor/DesktopFileChooser.h"
 #include "processor/DiscReport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -92,7 +93,7 @@ private:
 
     QvnCorvantaVmAudioProcessor& processor;
     ParamController& controller;
-    std::unique_ptr<juce::FileChooser> chooser;
+    DesktopFileChooser chooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DiscReportActions)
     JUCE_DECLARE_NON_COPYABLE (DiscReportActions)

@@ -754,12 +754,10 @@ void SettingsOverlay::chooseFile (const FileRequest& request, std::function<void
     }
 
     // Without a desktop dialog tool JUCE's own chooser opens inside the editor.
-    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, &DialogParent::of (*this));
     const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting
                                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    fileChooser->launchAsync (chooserFlags, [done = std::move (done)] (const juce::FileChooser& chooser)
-                              { done (chooser.getResult()); });
+    fileChooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, &DialogParent::of (*this)), chooserFlags, std::move (done));
 }
 
 void SettingsOverlay::setLocalDataBusy (bool busy)

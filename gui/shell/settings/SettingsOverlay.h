@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/shell/editor/DesktopFileChooser.h"
 #include "gui/shell/overlays/WindowOverlay.h"
 #include "gui/shell/package/LocalDataPackage.h"
 #include "gui/toolkit/looks/overlay/LfTextEditor.h"
@@ -201,7 +202,7 @@ private:
     double sampleRate = 0.0;
     int shownTab = 0;
 
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    DesktopFileChooser fileChooser;
     std::unique_ptr<LocalDataImport> localDataImport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)

@@ -2,11 +2,13 @@
 
 #include "DiscSideRig.h"
 #include "common/FailingWrites.h"
+#include "common/Watchdog.h"
 #include "framework/settings/SettingsStore.h"
 #include "gui/inspection/report/DiscReportActions.h"
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -247,4 +249,40 @@ TEST_F (ReportActions, TheSystemOpenerGetsThePathAsOneArgumentAndNoShellReadsIt)
     EXPECT_EQ (lines, (juce::StringArray { "1", viewed.getFullPathName() }));
     EXPECT_TRUE (viewed.existsAsFile());
     EXPECT_FALSE (witness.exists());
+}
+
+// The desktop's save dialog is a process of its own. When the actions go while it is still
+// open (the editor closed), the dialog is ended and reaped, not left for the host to reap.
+TEST_F (ReportActions, ADesktopDialogStillOpenAsTheActionsGoLeavesNoProcess)
+{
+    const Watchdog watchdog;
+    const auto base = rig.home.getFolder();
+    const auto bin = base.getChildFile ("bin");
+    const auto started = base.getChildFile ("dialog.pid");
+    ASSERT_TRUE (bin.createDirectory());
+
+    // A stand-in for zenity that notes its process and waits for an answer that never comes.
+    const auto zenity = bin.getChildFile ("zenity");
+    ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\necho $$ > '" + started.getFullPathName() + ".part' && mv '" + started.getFullPathName() + ".part' '" + started.getFullPathName() + "'\nexec sleep 300\n", false, false, "\n"));
+    ASSERT_TRUE (zenity.setExecutePermission (true));
+
+    const juce::String previousPath (std::getenv ("PATH"));
+    setenv ("PATH", (bin.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable());
+
+    {
+        const DiscReportActions::ScopedPlatform systemChooser ({});
+        DiscReportActions shortLived (rig.processor, rig.params);
+        shortLived.exportDiscReport (exportButton, "Demo");
+
+        while (! started.existsAsFile())
+            std::this_thread::yield();
+    }
+
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    // Reaped, the process is gone; left over, it would stay a zombie under this number.
+    const auto pid = started.loadFileAsString().trim();
+    ASSERT_TRUE (pid.containsOnly ("0123456789") && pid.isNotEmpty()) << pid;
+    EXPECT_FALSE (juce::File ("/proc/" + pid).exists()) << "the dialog's process " << pid << " is left over";
 }
