@@ -27,19 +27,11 @@ juce::Component* findMenuWindow (const juce::Component& editor)
 /** The menu item with the text, as the window offers it to accessibility clients. */
 juce::AccessibilityHandler* findMenuItem (juce::Component& window, const juce::String& text)
 {
-    for (auto* child : window.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return handler;
-
-        if (auto* found = findMenuItem (*child, text))
-            return found;
-    }
-
-    return nullptr;
+    auto* item = findBelow (window, [&text] (juce::Component& c)
+                            { return c.getAccessibilityHandler() != nullptr && c.getAccessibilityHandler()->getTitle() == text; });
+    return item != nullptr ? item->getAccessibilityHandler() : nullptr;
 }
 
-const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 const juce::ModifierKeys popupRightButton { juce::ModifierKeys::rightButtonModifier };
 } // namespace
 

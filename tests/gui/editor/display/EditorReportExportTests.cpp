@@ -8,35 +8,11 @@
 
 namespace
 {
-/** The first child of the type anywhere below the component. */
-template <typename Wanted>
-Wanted* findBelow (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Wanted*> (child))
-            return found;
-
-        if (auto* found = findBelow<Wanted> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 /** The dialog's button with the text. */
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
+juce::Button* findButton (juce::Component& dialog, const juce::String& text)
 {
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-
-        if (auto* found = findButton (*child, text))
-            return found;
-    }
-
-    return nullptr;
+    return dynamic_cast<juce::Button*> (findBelow (dialog, [&text] (juce::Component& c)
+                                                   { auto* button = dynamic_cast<juce::Button*> (&c); return button != nullptr && button->getButtonText() == text; }));
 }
 
 /** While it lives, no desktop dialog tool can be found on PATH. */
@@ -53,7 +29,6 @@ struct NoDesktopDialogTool
     const juce::String previous { std::getenv ("PATH") };
 };
 
-const juce::ModifierKeys saveDialogClick { juce::ModifierKeys::leftButtonModifier };
 } // namespace
 
 // Without zenity or kdialog JUCE draws its own save dialog. It opens over the editor, whole and
@@ -80,7 +55,7 @@ TEST (EditorReportExport, WithoutADesktopDialogToolTheSaveDialogOpensOverTheEdit
 
     const auto openDialog = [&]() -> juce::FileChooserDialogBox*
     {
-        shown.press (exportButton, saveDialogClick);
+        shown.press (exportButton, leftButton);
         auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
 
         if (dialog == nullptr)
@@ -100,14 +75,15 @@ TEST (EditorReportExport, WithoutADesktopDialogToolTheSaveDialogOpensOverTheEdit
     // Save: the report is written where the dialog says.
     auto* dialog = openDialog();
     ASSERT_NE (dialog, nullptr);
-    auto* browser = findBelow<juce::FileBrowserComponent> (*dialog);
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findBelow (*dialog, [] (juce::Component& c)
+                                                                          { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getRoot(), folder);
     browser->setFileName ("disc.html");
     dispatchPendingMessages();
     auto* save = findButton (*dialog, "Save");
     ASSERT_NE (save, nullptr);
-    shown.press (*save, saveDialogClick);
+    shown.press (*save, leftButton);
 
     const auto written = folder.getChildFile ("disc.html");
     ASSERT_TRUE (written.existsAsFile());
@@ -119,10 +95,10 @@ TEST (EditorReportExport, WithoutADesktopDialogToolTheSaveDialogOpensOverTheEdit
     ASSERT_NE (dialog, nullptr) << "the editor took no press after Save";
     auto* cancel = findButton (*dialog, "Cancel");
     ASSERT_NE (cancel, nullptr);
-    shown.press (*cancel, saveDialogClick);
+    shown.press (*cancel, leftButton);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
-    shown.press (e.inspectionPage.microscopeCloseButton, saveDialogClick);
+    shown.press (e.inspectionPage.microscopeCloseButton, leftButton);
     EXPECT_TRUE (e.hasHeard (&e.inspectionPage)) << "the editor took no press after Cancel";
 }

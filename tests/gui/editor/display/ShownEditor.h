@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+
 /** The editor in a window of its own, as a host shows it; presses arrive through its peer,
     as the window system delivers them. */
 struct ShownEditor
@@ -49,3 +53,18 @@ struct ShownEditor
 
     QvnCorvantaVmAudioProcessorEditor& editor;
 };
+
+/** The first component below the parent, depth first, that matches. */
+inline juce::Component* findBelow (juce::Component& parent, const std::function<bool (juce::Component&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (matches (*child))
+            return child;
+
+        if (auto* found = findBelow (*child, matches))
+            return found;
+    }
+
+    return nullptr;
+}

@@ -411,37 +411,34 @@ TEST (EditorCommands, ThePanelOpenersShowOnePanelAtATime)
     struct Step
     {
         const char* name;
-        std::function<void()> act;
+        juce::Button& clicked;
         bool latheShown, defectsShown;
     };
 
     const Step steps[] = {
-        { "wrench", [&]
-          { click (e, lathe); },
-          true,
-          false },
-        { "Edit", [&]
-          { click (e, defects); },
-          false,
-          true },
-        { "wrench again", [&]
-          { click (e, lathe); },
-          true,
-          false },
-        { "wrench off", [&]
-          { click (e, lathe); },
-          false,
-          false },
-        { "Edit, then the panel closed", [&]
-          { click (e, defects); e.defectsPanel.getCloseButton().triggerClick(); dispatchPendingMessages(); },
-          false,
-          false },
+        { "wrench", lathe, true, false },
+        { "Edit", defects, false, true },
+        { "wrench again", lathe, true, false },
+        { "wrench off", lathe, false, false },
+        { "Edit again", defects, false, true },
+        { "the panel's close button", e.defectsPanel.getCloseButton(), false, false },
     };
 
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
-        step.act();
+
+        // The panels' own buttons answer their own clicks; the openers reach the editor.
+        if (&step.clicked == &lathe || &step.clicked == &defects)
+        {
+            click (e, step.clicked);
+        }
+        else
+        {
+            step.clicked.triggerClick();
+            dispatchPendingMessages();
+        }
+
         EXPECT_EQ (e.simpleConfigPanel.isVisible(), step.latheShown);
         EXPECT_EQ (e.defectsPanel.isVisible(), step.defectsShown);
         EXPECT_EQ (lathe.getToggleState(), step.latheShown);
