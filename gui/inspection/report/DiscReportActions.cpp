@@ -114,15 +114,14 @@ void DiscReportActions::exportDiscReport (juce::Component& exportButton, const j
     if (controller.getSetting (exportSection, exportKey, stored) && stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
         startFolder = juce::File (stored);
 
-    auto& parent = DialogParent::of (exportButton);
-    const SaveRequest request { "Save Report", startFolder, "*.html", &parent };
+    const SaveRequest request { "Save Report", startFolder, "*.html", DialogParent::of (exportButton) };
 
     auto done = [actions = juce::WeakReference<DiscReportActions> (this),
                  button = juce::Component::SafePointer<juce::Component> (&exportButton),
                  projectName] (const juce::File& file)
     {
         if (actions != nullptr && button != nullptr && file != juce::File())
-            actions->exportTo (file, projectName, &DialogParent::of (*button));
+            actions->exportTo (file, projectName, DialogParent::of (*button));
     };
 
     if (const auto& choose = currentPlatform().chooseFile)

@@ -753,11 +753,12 @@ void SettingsOverlay::chooseFile (const FileRequest& request, std::function<void
         return;
     }
 
-    // Without a desktop dialog tool JUCE's own chooser opens inside the editor.
+    // The page's own window is too small to hold JUCE's chooser, which then opens a window
+    // of its own when no desktop dialog tool is installed.
     const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting
                                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    fileChooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, &DialogParent::of (*this)), chooserFlags, std::move (done));
+    fileChooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, DialogParent::of (*this)), chooserFlags, std::move (done));
 }
 
 void SettingsOverlay::setLocalDataBusy (bool busy)

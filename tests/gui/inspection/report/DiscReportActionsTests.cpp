@@ -115,16 +115,13 @@ TEST_F (ReportActions, ExportAsksWhereAndRemembersTheFolder)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 
-    // Outside an editor the chooser opens in the button's window, never in the button.
-    juce::Component window;
-    window.addAndMakeVisible (exportButton);
+    // Outside an editor the chooser is a window of its own, never a child of the button.
     actions.exportDiscReport (exportButton, "Demo");
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].title, "Save Report");
     EXPECT_EQ (requests[0].pattern, "*.html");
     EXPECT_EQ (requests[0].startFolder, desktop);
-    EXPECT_EQ (requests[0].parent, &window);
-    window.removeChildComponent (&exportButton);
+    EXPECT_EQ (requests[0].parent, nullptr);
 
     // Cancelled: nothing written, nothing stored.
     pendingAnswer (juce::File());
