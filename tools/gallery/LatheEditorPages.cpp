@@ -94,11 +94,14 @@ public:
                 editor.click (editor.defectsEditButton);
                 break;
 
+            // A side of twenty minutes with four track marks, their list opened by its button.
             case EditorState::markers:
-                editor.markerPanel.setSideLength (20.0 * 60.0);
-                editor.markerPanel.setMarkerLength (2.0);
-                editor.markerPanel.setMarkers ({ 185.5, 372.0, 611.25, 840.0 });
-                editor.markerPanel.setVisible (true);
+                editor.paramController.applyChangesWithHistory ({ { SideEntry::keys().begin, TimeText::format (0.0) },
+                                                                  { SideEntry::keys().end, TimeText::format (20.0 * 60.0) },
+                                                                  { SideEntry::keys().markers, TimeText::formatMarkers ({ 185.5, 372.0, 611.25, 840.0 }) } },
+                                                                false);
+                editor.tick();
+                editor.click (editor.editMarkerButton);
                 break;
 
             // The page opens as a user opens it: on an editor that has shown its first frame.
