@@ -91,7 +91,9 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
     , paramController (std::move (manager), product.settingsFileName)
     , globalSettings (GlobalParamList::numSettings)
     , hostStepReports ([this]
-                       { sendHostSteps(); })
+                       {
+                           sendHostSteps();
+                           notifyHostOfChangedParameters(); })
 {
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);
@@ -363,6 +365,15 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
         dispatchParameterChanges();
         lock.exit();
     }
+
+    // A host that keeps its own copy of the values learns the program's at once. JUCE's VST3
+    // wrapper passes a change on from its message thread only: elsewhere it holds it back for the
+    // next block, which never comes while the host does not play. A VST2 host is told on any
+    // thread.
+    if (wrapperType == wrapperType_VST3)
+        hostStepReports.sendSoon();
+    else
+        notifyHostOfChangedParameters();
 }
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)

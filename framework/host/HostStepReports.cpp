@@ -61,22 +61,40 @@ bool HostStepReports::flush (int timeoutMs)
     if (! pending.exchange (false))
         return true;
 
+    if (deliverOnMessageThread())
+        return true;
+
+    const auto delivery = post();
+    return delivery != nullptr && delivery->done.wait (timeoutMs);
+}
+
+void HostStepReports::sendSoon()
+{
+    pending.store (false);
+
+    if (! deliverOnMessageThread())
+        post();
+}
+
+bool HostStepReports::deliverOnMessageThread()
+{
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-    {
-        courier->deliver();
-        return true;
-    }
-
-    const juce::ReferenceCountedObjectPtr<Delivery> delivery (new Delivery (courier));
-
-    if (! delivery->post())
-    {
-        // No message loop will run it: keep the marks for a later flush.
-        pending.store (true);
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
         return false;
-    }
 
-    return delivery->done.wait (timeoutMs);
+    courier->deliver();
+    return true;
+}
+
+juce::ReferenceCountedObjectPtr<HostStepReports::Delivery> HostStepReports::post()
+{
+    juce::ReferenceCountedObjectPtr<Delivery> delivery (new Delivery (courier));
+
+    if (delivery->post())
+        return delivery;
+
+    // No message loop will run it: keep the marks for a later flush.
+    pending.store (true);
+    return nullptr;
 }

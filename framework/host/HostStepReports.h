@@ -17,11 +17,14 @@
     runs on the message thread, else posted there and awaited for a bounded time. On Linux that
     thread is the plug-in's own, or the host's while it runs the plug-in's events (an editor is
     open or was).
+
+    A program chosen by the host changes many values at once, on whatever thread the host uses:
+    sendSoon shows them to the host without waiting for a save or for audio to run.
 */
 class HostStepReports
 {
 public:
-    /** send runs on the message thread and sends every marked step. */
+    /** send runs on the message thread and sends every marked step and changed value. */
     explicit HostStepReports (std::function<void()> send);
 
     /** After this, a report still on its way sends nothing. */
@@ -40,9 +43,19 @@ public:
     */
     bool flush (int timeoutMs);
 
+    /** Sends now on the message thread, else has the message thread send soon, without waiting:
+        many values changed at once (a program). Never on the audio thread.
+    */
+    void sendSoon();
+
 private:
     struct Courier;
     struct Delivery;
+
+    /** Sends at once when called on the message thread (or where there is none). */
+    bool deliverOnMessageThread();
+    /** Null when no message loop will run the delivery. */
+    juce::ReferenceCountedObjectPtr<Delivery> post();
 
     juce::ReferenceCountedObjectPtr<Courier> courier;
     std::atomic<bool> pending { false };

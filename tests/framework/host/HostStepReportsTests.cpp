@@ -98,3 +98,27 @@ TEST (HostStepReports, AReportTheMessageThreadTakesLateIsSentThenOrNotAtAllOnceI
         EXPECT_EQ (sends.count, ownerLeavesFirst ? 0 : 1) << "owner leaves first: " << ownerLeavesFirst;
     }
 }
+
+TEST (HostStepReports, SendSoonSendsOnTheMessageThreadAtOnceOrAfterwardsWithoutWaiting)
+{
+    Sends sends;
+    HostStepReports reports (sends.sender());
+
+    reports.sendSoon();
+    EXPECT_EQ (sends.count, 1) << "on the message thread it sends at once";
+
+    // From another thread it returns while the message thread is busy here, which sends later.
+    reports.markPending();
+    std::thread host ([&]
+                      {
+                          reports.sendSoon();
+                          sends.flushReturned = true; });
+    host.join();
+    EXPECT_EQ (sends.count, 1);
+
+    dispatchPendingMessages();
+    EXPECT_EQ (sends.count, 2);
+    EXPECT_TRUE (sends.afterFlushReturned);
+    EXPECT_FALSE (sends.offMessageThread);
+    EXPECT_FALSE (reports.isPending()) << "the marks went with it";
+}
