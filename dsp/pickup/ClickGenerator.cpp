@@ -46,6 +46,14 @@ void ClickGenerator::reset() noexcept
     clickFilter.reset();
 }
 
+void ClickGenerator::restart (SerialSeed randomState) noexcept
+{
+    seed = randomState;
+    countdown = 0;
+    repeatsLeft = 0;
+    reset();
+}
+
 double ClickGenerator::process() noexcept
 {
     double impulse = 0.0;

@@ -22,6 +22,9 @@ public:
     void prepare (double newRate) noexcept;
     void reset() noexcept;
 
+    /** Back to the first draw from a new random state: reset, with no click scheduled. */
+    void restart (SerialSeed randomState) noexcept;
+
     /** 2 Hifi, 3 Club, 4 Midfi: how strongly the amount acts. */
     void setType (PickupType pickupType) noexcept { type = pickupType; }
     void setRpm (double newRpm) noexcept { rpm = newRpm; }

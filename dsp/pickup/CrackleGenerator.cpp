@@ -76,6 +76,16 @@ void CrackleGenerator::reset() noexcept
     pulseFilter.reset();
 }
 
+void CrackleGenerator::restart (SerialSeed timingState, SerialSeed gaussianState) noexcept
+{
+    timing = timingState;
+    gaussian = gaussianState;
+    countdown = 0;
+    spare = 0.0;
+    hasSpare = false;
+    reset();
+}
+
 double CrackleGenerator::process (double halfWidth, double radius) noexcept
 {
     double impulse = 0.0;

@@ -22,6 +22,9 @@ public:
     void prepare (double newRate) noexcept;
     void reset() noexcept;
 
+    /** Back to the first draw from new random states: reset, with no event scheduled. */
+    void restart (SerialSeed timingState, SerialSeed gaussianState) noexcept;
+
     /** 2 Hifi, 3 Club, 4 Midfi; any other type gets neutral statistics. */
     void setType (PickupType pickupType) noexcept { type = pickupType; }
     void setRpm (double newRpm) noexcept { rpm = newRpm; }

@@ -170,24 +170,31 @@ void settle (StereoBiquad& section, StereoFrame input) noexcept
 } // namespace
 
 PickupModel::PickupModel()
-    : PickupModel (SerialSeed::take (randomStates))
-{
-}
-
-// In the order in which the members once drew them from the counter one by one.
-PickupModel::PickupModel (uint32_t firstRandomState)
-    : whiteNoiseSeed { 1.0, firstRandomState }
-    , crackleLeft ({ 1.0, firstRandomState + 1 }, { 1.0, firstRandomState + 2 })
-    , crackleRight ({ 1.0, firstRandomState + 3 }, { 1.0, firstRandomState + 4 })
-    , clicksLeft ({ 1.0, firstRandomState + 5 })
-    , clicksRight ({ 1.0, firstRandomState + 6 })
-    , wearLeft ({ 1.0, firstRandomState + 7 })
-    , wearRight ({ 1.0, firstRandomState + 8 })
 {
     noiseLoopLeft.reserve (longestNoiseLoop);
     noiseLoopRight.reserve (longestNoiseLoop);
     wearLeft.setAmount (0.0);
     wearRight.setAmount (0.0);
+    restartDefects();
+}
+
+uint32_t PickupModel::firstDefectState (int seedBase) noexcept
+{
+    // Seeds never share a state: each takes its own run of consecutive ones.
+    return ((uint32_t) std::max (seedBase, 0) * randomStates + 1u) & 0x7fffffffu;
+}
+
+// In the order in which the members once drew them one by one.
+void PickupModel::restartDefects() noexcept
+{
+    const auto first = firstDefectState (seedBase);
+    whiteNoiseSeed = { 1.0, first };
+    crackleLeft.restart ({ 1.0, first + 1 }, { 1.0, first + 2 });
+    crackleRight.restart ({ 1.0, first + 3 }, { 1.0, first + 4 });
+    clicksLeft.restart ({ 1.0, first + 5 });
+    clicksRight.restart ({ 1.0, first + 6 });
+    wearLeft.restart ({ 1.0, first + 7 });
+    wearRight.restart ({ 1.0, first + 8 });
 }
 
 void PickupModel::reserve (double maxLatheRate)
@@ -276,12 +283,7 @@ void PickupModel::reset() noexcept
     dryDelay.clear();
     noiseLoopLeft.reset();
     noiseLoopRight.reset();
-    crackleLeft.reset();
-    crackleRight.reset();
-    clicksLeft.reset();
-    clicksRight.reset();
-    wearLeft.reset();
-    wearRight.reset();
+    restartDefects();
     wow.reset();
 
     holdPos = switchPending ? 0 : holdLength;
@@ -294,9 +296,14 @@ void PickupModel::reset() noexcept
 void PickupModel::setType (PickupType type, int newSeedBase, double latheRate) noexcept
 {
     const bool rateChanged = latheRate != rate;
+    const bool seedChanged = newSeedBase != seedBase;
     rate = latheRate;
     requestedType = type;
     seedBase = newSeedBase;
+
+    // Another seed is another disc: its defects start from their first draw.
+    if (seedChanged)
+        restartDefects();
 
     if (rateChanged || ! started)
         updateStylusGeometry();

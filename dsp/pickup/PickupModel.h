@@ -46,11 +46,7 @@ public:
 
     PickupModel();
 
-    /** Random states for the defects: this one and the following ones of the process-wide
-        counter. Two pickups built from the same first state draw the same defects. */
-    explicit PickupModel (uint32_t firstRandomState);
-
-    /** How many consecutive random states a pickup takes. */
+    /** How many consecutive random states a pickup's defects take, from its seed base. */
     static constexpr uint32_t randomStates = 9;
 
     /** Room for every rate-dependent buffer up to this lathe rate. Allocates. */
@@ -63,6 +59,9 @@ public:
         Rebuilt at once when the rate changed or nothing has played yet, else on the audio
         thread at the end of a hold. */
     void setType (PickupType type, int newSeedBase, double latheRate) noexcept;
+
+    /** The first random state of the defects for a seed base. */
+    static uint32_t firstDefectState (int seedBase) noexcept;
     void setRpm (double newRpm) noexcept;
 
     /** One lathe-rate sample: the inner (left) and outer (right) wall, the radius and the
@@ -138,6 +137,11 @@ public:
     const StereoCascade& getSaturatorPreEq() const noexcept { return saturatorPreEq; }
 
 private:
+    /** Every defect generator back to its first draw, from the states the seed base gives: one
+        seed, one disc's defects, whatever the process played or built before (a host's scan
+        builds instances of its own). */
+    void restartDefects() noexcept;
+
     void updateStylusGeometry() noexcept;
     void updateFilters() noexcept;
     /** The surface of count frames a stage after another, the form the block loop of

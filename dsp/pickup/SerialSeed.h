@@ -11,9 +11,10 @@ constexpr uint32_t ansiRandom (uint32_t state) noexcept
 
 /** The random state of one defect generator, with a scale for what it draws.
 
-    States come from one process-wide counter, never from the engine's seed or the system's
-    random source: two pickups in one process never produce the same defects, and a render
-    repeats from process start. Consecutive draws are consecutive generator states.
+    A pickup takes its generators' states from the engine's seed, never from the system's
+    random source: the same seed plays the same defects in any process and format. A generator
+    built alone takes the next number of a process-wide counter. Consecutive draws are
+    consecutive generator states.
 */
 struct SerialSeed
 {

@@ -156,6 +156,15 @@ void WearGenerator::reset() noexcept
     burstFilter.reset();
 }
 
+void WearGenerator::restart (SerialSeed randomState) noexcept
+{
+    seed = randomState;
+    burstState = {};
+    lastX = 0.0;
+    lastVelocity = 0.0;
+    reset();
+}
+
 double WearGenerator::nextBurst (Burst& state, double force) noexcept
 {
     if (state.count < state.interval)

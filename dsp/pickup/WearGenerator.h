@@ -29,6 +29,9 @@ public:
     void prepare (double newRate);
     void reset() noexcept;
 
+    /** Back to the first draw from a new random state: reset, with no burst under way. */
+    void restart (SerialSeed randomState) noexcept;
+
     void setAmount (double signedAmount) noexcept { amount = signedAmount; }
     double getAmount() const noexcept { return amount; }
 

@@ -214,29 +214,54 @@ TEST (PickupModel, NoiseSwitchTakesWhiteNoiseLoopsAndWowTogether)
     EXPECT_LT (sum / 20000, 1e-15);
 }
 
-TEST (PickupModel, TwoInstancesPlayDifferentDefects)
+// The seed chooses the defects, whatever played or was built before: a host may build instances
+// of its own before the one it plays.
+TEST (PickupModel, TheSeedAloneChoosesTheDefects)
 {
     constexpr double rate = 88200.0;
-    std::unique_ptr<PickupModel> pickups[2];
+    constexpr int frames = 20000;
 
-    for (auto& p : pickups)
+    const auto play = [] (PickupModel& pickup)
     {
-        p = makePickup (PickupType::club, rate);
-        p->setNoise (true, 1.0);
-        p->setDust (true, 1.0);
-        p->setWear (true, 0.5);
-    }
+        pickup.setNoise (true, 1.0);
+        pickup.setDust (true, 1.0);
+        pickup.setWear (true, 0.5);
+        std::vector<double> mid;
 
+        for (int n = 0; n < frames; ++n)
+        {
+            const auto walls = lateralGroove (2e-6, 440.0, rate, n);
+            mid.push_back (pickup.process (walls.left, walls.right, 0.1, halfWidth, true).mid);
+        }
+
+        return mid;
+    };
+
+    auto first = makePickup (PickupType::club, rate);
+    const auto reference = play (*first);
+
+    // Played before and reset; built after others; given the seed after another one.
+    first->reset();
+    EXPECT_EQ (play (*first), reference) << "played again after a reset";
+    EXPECT_EQ (play (*makePickup (PickupType::club, rate)), reference) << "built later";
+
+    auto reseeded = makePickup (PickupType::club, rate);
+    reseeded->setType (PickupType::club, pickupSeed + 6, rate);
+    play (*reseeded);
+    reseeded->setType (PickupType::club, pickupSeed + 5, rate);
+    reseeded->reset();
+    EXPECT_EQ (play (*reseeded), reference) << "given the seed again";
+
+    auto other = makePickup (PickupType::club, rate);
+    other->setType (PickupType::club, pickupSeed + 6, rate);
+    other->reset();
+    const auto otherMid = play (*other);
     int differing = 0;
-    for (int n = 0; n < 20000; ++n)
-    {
-        const auto walls = lateralGroove (2e-6, 440.0, rate, n);
-        const auto a = pickups[0]->process (walls.left, walls.right, 0.1, halfWidth, true);
-        const auto b = pickups[1]->process (walls.left, walls.right, 0.1, halfWidth, true);
-        differing += a.mid != b.mid ? 1 : 0;
-    }
 
-    EXPECT_GT (differing, 19000);
+    for (int n = 0; n < frames; ++n)
+        differing += otherMid[(size_t) n] != reference[(size_t) n] ? 1 : 0;
+
+    EXPECT_GT (differing, 19000) << "another seed, another disc";
 }
 
 TEST (PickupModel, DistortionMeterStartsAtZeroAndRisesOverASecond)
@@ -309,9 +334,8 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
                            Case { false, false, true, true } })
     {
         SCOPED_TRACE (std::string (c.delta ? "delta" : "output") + (c.dust ? ", wear and dust" : "") + (c.noise ? ", noise" : "") + (c.narrow ? ", SSE2 alone" : ""));
-        const auto firstState = SerialSeed::take (PickupModel::randomStates);
-        auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
-        auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+        auto single = makePickup (PickupType::hifi, rate);
+        auto blocks = makePickup (PickupType::hifi, rate);
 
         if (c.narrow)
             blocks->useNarrowVectors();
@@ -384,9 +408,8 @@ TEST (PickupModel, BlocksPlayWhatSingleSamplesPlay)
 TEST (PickupModel, BlocksTraceCrossingWallsAsSingleSamplesDo)
 {
     constexpr double rate = 192000.0;
-    const auto firstState = SerialSeed::take (PickupModel::randomStates);
-    auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
-    auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+    auto single = makePickup (PickupType::hifi, rate);
+    auto blocks = makePickup (PickupType::hifi, rate);
 
     for (auto* pickup : { single.get(), blocks.get() })
         pickup->setWear (true, 0.4);
@@ -435,9 +458,8 @@ TEST (PickupModel, MetersAtFullRampReadWhatSingleSamplesRead)
     for (const bool narrow : { false, true })
     {
         SCOPED_TRACE (narrow ? "SSE2 alone" : "widest");
-        const auto firstState = SerialSeed::take (PickupModel::randomStates);
-        auto single = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
-        auto blocks = makePickup (PickupType::hifi, rate, 100.0 / 3.0, std::make_unique<PickupModel> (firstState));
+        auto single = makePickup (PickupType::hifi, rate);
+        auto blocks = makePickup (PickupType::hifi, rate);
 
         if (narrow)
             blocks->useNarrowVectors();
