@@ -206,8 +206,14 @@ void QuendrelLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximu
     doubleBuffer.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, true);
 
     sampleCounter = 0;
+    hostDispatchesLeft = juce::jmax (1, maximumBlockSize / framesPerDispatch);
     prepared = true;
     restarted = true;
+}
+
+void QuendrelLabsAudioProcessor::renewHostDispatches() noexcept
+{
+    hostDispatchesLeft = juce::jmax (1, getBlockSize() / framesPerDispatch);
 }
 
 void QuendrelLabsAudioProcessor::releaseResources()
@@ -223,6 +229,7 @@ void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer
     threadProcessesAudio = true;
     const RealTimeScope scope (! isNonRealtime());
     processDoubleBlock (buffer, midi, false);
+    renewHostDispatches();
 }
 
 void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -230,6 +237,7 @@ void QuendrelLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     threadProcessesAudio = true;
     const RealTimeScope scope (! isNonRealtime());
     processFloatAsDouble (buffer, midi, false);
+    renewHostDispatches();
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -237,6 +245,7 @@ void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>
     threadProcessesAudio = true;
     const RealTimeScope scope (! isNonRealtime());
     processDoubleBlock (buffer, midi, true);
+    renewHostDispatches();
 }
 
 void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -244,6 +253,7 @@ void QuendrelLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&
     threadProcessesAudio = true;
     const RealTimeScope scope (! isNonRealtime());
     processFloatAsDouble (buffer, midi, true);
+    renewHostDispatches();
 }
 
 void QuendrelLabsAudioProcessor::processFloatAsDouble (juce::AudioBuffer<float>& buffer,
@@ -487,12 +497,22 @@ void QuendrelLabsAudioProcessor::dispatchHostChange()
     if (hasPeerChannel())
         return;
 
+    const auto inRealTime = threadProcessesAudio && ! isNonRealtime();
+    const auto budgeted = inRealTime && isAudioRunning();
+
+    if (budgeted && hostDispatchesLeft <= 0)
+        return;
+
     auto& callback = getCallbackLock();
 
     if (callback.tryEnter())
     {
-        const RealTimeScope scope (threadProcessesAudio && ! isNonRealtime());
-        dispatchParameterChanges();
+        const RealTimeScope scope (inRealTime);
+        const auto dispatched = dispatchParameterChanges (budgeted ? hostDispatchesLeft : -1);
+
+        if (budgeted)
+            hostDispatchesLeft -= dispatched;
+
         callback.exit();
     }
 }
@@ -521,10 +541,10 @@ void QuendrelLabsAudioProcessor::dispatchAllParameterChanges()
     paramController.clearStateFlags();
 }
 
-void QuendrelLabsAudioProcessor::dispatchParameterChanges()
+int QuendrelLabsAudioProcessor::dispatchParameterChanges (int limit)
 {
     if (hasPeerChannel())
-        return;
+        return 0;
 
     const ScopedFlushToZero ftz;
     dispatchMetaParameterChanges();
@@ -534,6 +554,9 @@ void QuendrelLabsAudioProcessor::dispatchParameterChanges()
 
     if (cap == 0 || ! isAudioRunning())
         cap = count;
+
+    if (limit >= 0)
+        cap = juce::jmin (cap, limit);
 
     int dispatched = 0;
 
@@ -556,6 +579,7 @@ void QuendrelLabsAudioProcessor::dispatchParameterChanges()
     }
 
     paramController.clearStateFlags();
+    return dispatched;
 }
 
 void QuendrelLabsAudioProcessor::announceNextParameter (int numFrames)

@@ -126,9 +126,13 @@ public:
     void dispatchMetaParameterChanges();
     /** Takes the callback lock, waiting: prepare and side loading. */
     void dispatchAllParameterChanges();
-    /** Caller has entered the callback lock by a try; at most block size / 32 calls while audio runs. */
-    void dispatchParameterChanges();
-    /** A host's change: dispatches when the callback lock is free, else leaves it to the poll. */
+    /** Caller has entered the callback lock by a try; at most block size / 32 calls while audio
+        runs, and at most limit when one is given. Answers how many it made. */
+    int dispatchParameterChanges (int limit = -1);
+    /** A host's change: dispatches when the callback lock is free, else leaves it to the poll.
+        On a thread that processes audio in real time, the host's changes between two blocks
+        share one block's dispatches (block size / 32): a host that automates every parameter
+        before every block leaves the rest to the poll. */
     void dispatchHostChange();
 
     /** True inside a block processed in real time, and inside a host's change dispatched on a
@@ -235,6 +239,8 @@ private:
     };
 
     void selectProgram (int index);
+    /** After each block: the host's changes until the next one get a block's dispatches. */
+    void renewHostDispatches() noexcept;
     /** Selects the program change still on its way, if any; caller holds saveLock. */
     void selectPendingProgram();
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
@@ -254,6 +260,7 @@ private:
     std::atomic<bool> prepared { false };
     juce::int32 sampleCounter = 0;
     std::vector<int> metaParameters;
+    int hostDispatchesLeft = 0; // until the next block ends; the audio thread's alone
     std::atomic<int> requestedLatency { 0 };
     std::atomic<bool> latencyPending { false };
     std::atomic<bool> restarted { false };

@@ -29,9 +29,10 @@ void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
     if (! controller.isValidIndex (index))
         return;
 
-    controller.setParameterFromHost (index, newValue);
-
-    processor.dispatchHostChange();
+    // A write that changes nothing the parameter means costs nothing: hosts write every
+    // automated value before every block.
+    if (controller.setParameterFromHost (index, newValue))
+        processor.dispatchHostChange();
 
     // The host already has this value, unless it wrote one between two steps (or outside the
     // range): then it is to be shown the value the parameter took.

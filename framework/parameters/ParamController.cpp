@@ -4,6 +4,8 @@
 #include "framework/presets/PresetFile.h"
 #include "framework/settings/SettingsStore.h"
 
+#include <cmath>
+
 ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& settingsFileName)
     : manager (std::move (managerToOwn))
     , settings (settingsFileName)
@@ -74,15 +76,24 @@ void ParamController::setParameterFromEditor (int index, float normalised)
     status.addStateFlags (ControllerStatus::stateSetWithHistory);
 }
 
-void ParamController::setParameterFromHost (int index, float normalised) noexcept
+bool ParamController::setParameterFromHost (int index, float normalised) noexcept
 {
-    if (! isValidIndex (index))
-        return;
+    if (! isValidIndex (index) || ! std::isfinite (normalised))
+        return false;
 
-    getParameter (index).setNormalisedValue (normalised, true, Parameter::changeValue);
+    auto& parameter = getParameter (index);
+
+    if (parameter.meansTheSameAs (normalised))
+    {
+        parameter.setNormalisedValue (normalised, false, 0);
+        return false;
+    }
+
+    parameter.setNormalisedValue (normalised, true, Parameter::changeValue);
     status.setABEqual (false);
     status.setPresetModified (true);
     status.addStateFlags (ControllerStatus::stateSetWithHistory);
+    return true;
 }
 
 void ParamController::setParameterWithoutHistory (int index, float normalised)

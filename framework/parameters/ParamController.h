@@ -69,9 +69,11 @@ public:
     void setParameterFromEditor (int index, float normalised);
 
     /** The host's automation, which may arrive on the audio thread: no history and no lock, every
-        change bit forced as for the editor's path.
+        change bit forced as for the editor's path. A value that means what the parameter holds
+        (see Parameter::meansTheSameAs) is stored and changes nothing else: hosts write every
+        parameter before every block. True when the value changed what the parameter means.
     */
-    void setParameterFromHost (int index, float normalised) noexcept;
+    bool setParameterFromHost (int index, float normalised) noexcept;
     /** Sets a changed value with every change bit but the dispatch bit; an equal value changes nothing. */
     void setParameterWithoutHistory (int index, float normalised);
 

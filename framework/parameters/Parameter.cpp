@@ -2,6 +2,7 @@
 
 #include "framework/parameters/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free
@@ -283,6 +284,16 @@ void Parameter::setValue (double x, bool force) noexcept
 }
 
 double Parameter::getDspValue() const noexcept { return roundValue (getValue()); }
+
+bool Parameter::meansTheSameAs (float normalised) const noexcept
+{
+    const auto x = std::clamp (normalisedToValue (normalised), (double) visibleMinimum, (double) visibleMaximum);
+
+    if (getNumSteps() != 0)
+        return detail::roundToInt (x) == getValueAsInt();
+
+    return roundValue (x) == getDspValue();
+}
 int Parameter::getValueAsInt() const noexcept { return detail::roundToInt (getValue()); }
 bool Parameter::getValueAsBool() const noexcept { return getValue() >= 0.5; }
 

@@ -114,6 +114,10 @@ public:
 
     /** The value handed to processing. */
     virtual double getDspValue() const noexcept;
+
+    /** Whether a normalised value would hand processing the value it has now: the same step of
+        a stepped parameter, the same rounded value of a continuous one. */
+    bool meansTheSameAs (float normalised) const noexcept;
     virtual int getValueAsInt() const noexcept;
     virtual bool getValueAsBool() const noexcept;
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <xmmintrin.h>
 
 namespace
@@ -102,6 +104,28 @@ TEST_F (Dispatch, CapIsBlockSizeOver32WhileAudioRuns)
         EXPECT_EQ (processor.changed.size(), c.expected) << c.blockSize;
         processor.dispatchAllParameterChanges();
     }
+}
+
+// A host that automates every parameter before every block: its changes between two blocks
+// share one block's dispatches on the audio thread, and the poll brings the rest.
+TEST_F (Dispatch, HostChangesBetweenTwoBlocksShareOneBlocksDispatches)
+{
+    processor.prepareToPlay (44100.0, 64);
+    processor.setRateAndBufferSizeDetails (44100.0, 64);
+    processor.processFrames (64);
+    processor.changed.clear();
+
+    const std::pair<int, float> writes[] = { { TestProcessor::gain, 0.2f }, { TestProcessor::diameter, 0.0f }, { TestProcessor::active, 0.0f }, { TestProcessor::width, 0.9f } };
+
+    for (const auto& [index, value] : writes)
+        processor.getParameters()[index]->setValue (value);
+
+    EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::gain, TestProcessor::diameter })) << "64 frames: two dispatches";
+
+    processor.processFrames (32 * TestProcessor::numParameters);
+    auto all = processor.changed;
+    std::sort (all.begin(), all.end());
+    EXPECT_EQ (all, (std::vector<int> { TestProcessor::gain, TestProcessor::diameter, TestProcessor::active, TestProcessor::width }));
 }
 
 TEST_F (Dispatch, RemarksAreCaughtInLaterPassesUpToThree)

@@ -74,16 +74,41 @@ TEST_F (HostParameter, TextsNamesAndDefaults)
     EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter&> (width).getParameterID(), "Width");
 }
 
-TEST_F (HostParameter, SetValueOfAnEqualValueStillReachesTheHandler)
+// Hosts write every automated parameter before every block: a write that leaves what the
+// parameter means as it is reaches no handler and marks nothing; a real change does both.
+TEST_F (HostParameter, OnlyAWriteThatChangesWhatAParameterMeansReachesTheHandler)
 {
-    auto& width = adaptor (TestProcessor::width);
-    const auto value = width.getValue();
+    struct Case
+    {
+        int index;
+        float written;
+        bool changes;
+        const char* what;
+    };
 
-    width.setValue (value);
-    width.setValue (value);
-    EXPECT_EQ (processor.changed, (std::vector<int> { TestProcessor::width, TestProcessor::width }));
-    EXPECT_FALSE (processor.getParamController().getParameter (TestProcessor::width).hasChangeFlags (Parameter::changeHost));
-    EXPECT_TRUE (processor.getParamController().isPresetModified());
+    // Width holds 100.0 % (0.5) with one decimal; Diameter holds 12" (1.0) of 7|10|12.
+    const Case cases[] = {
+        { TestProcessor::width, 0.5f, false, "the value it holds" },
+        { TestProcessor::width, 0.5f + 1.0e-7f, false, "a value that rounds to it" },
+        { TestProcessor::diameter, 0.9f, false, "a value in the same step" },
+        { TestProcessor::diameter, 1.0f, false, "the step written back" },
+        { TestProcessor::width, 0.6f, true, "another value" },
+        { TestProcessor::diameter, 0.5f, true, "another step" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.changed.clear();
+        processor.getParamController().getStatus().setPresetModified (false);
+
+        adaptor (c.index).setValue (c.written);
+        adaptor (c.index).setValue (c.written);
+
+        EXPECT_EQ (processor.changed, c.changes ? std::vector<int> { c.index } : std::vector<int> {}) << c.what;
+        EXPECT_EQ (processor.getParamController().isPresetModified(), c.changes) << c.what;
+        EXPECT_FALSE (processor.getParamController().getParameter (c.index).hasChangeFlags (Parameter::changeHost)) << c.what;
+    }
+
     EXPECT_FALSE (processor.getParamController().getHistory().canUndo());
 }
 
