@@ -2,6 +2,7 @@
 
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/SettingsStore.h"
+#include "framework/state/RegularFileStream.h"
 #include "framework/state/StrictXmlReader.h"
 
 namespace
@@ -42,6 +43,10 @@ void replaceOwnText (juce::XmlElement& element, const juce::String& text)
 // may stand in for the file it replaces.
 bool copyAside (const juce::File& file)
 {
+    // Copying a FIFO would wait for a writer, and a device never ends: neither is copied.
+    if (! RegularFileStream::isRegularFile (file))
+        return false;
+
     const auto copy = GlobalParamList::getDamagedCopyFile (file);
 
     if (file.copyFileTo (copy) && copy.hasIdenticalContentTo (file))

@@ -1,5 +1,7 @@
 #include "framework/state/StrictXmlReader.h"
 
+#include "framework/state/RegularFileStream.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -228,13 +230,12 @@ StrictXmlReader::Result StrictXmlReader::read (const juce::String& text, size_t 
 
 StrictXmlReader::Result StrictXmlReader::read (const juce::File& file, size_t limitBytes)
 {
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return refused ("cannot open " + file.getFullPathName());
-
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) limitBytes + 1);
+    juce::String error;
+
+    if (! RegularFileStream::readAtMost (file, limitBytes, bytes, error))
+        return refused (error);
+
     return read (static_cast<const char*> (bytes.getData()), bytes.getSize(), limitBytes);
 }
 

@@ -44,7 +44,8 @@ public:
     static Result read (const char* utf8, size_t numBytes, size_t limitBytes);
     static Result read (const juce::String& text, size_t limitBytes);
 
-    /** Reads at most limitBytes + 1 bytes of the file, whatever its size. */
+    /** Reads at most limitBytes + 1 bytes of the file, whatever its size; refuses at once
+        what is not a regular file (see RegularFileStream). */
     static Result read (const juce::File& file, size_t limitBytes);
 
     /** Whether XML can carry the character at all, as itself or as a reference: control

@@ -321,7 +321,7 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
                            { { "--set", "LatheGain=1abc", "--out", out }, "LatheGain does not take \"1abc\"" },
                            { { "--set", "LatheGain=1\n2", "--out", out }, "LatheGain does not take \"1\n2\"" },
                            { { "--set", "EllipticalHPFreq=200 dB", "--out", out }, "EllipticalHPFreq does not take \"200 dB\"" },
-                           { { "--state", "/dev/zero", "--out", out }, "larger than a state chunk can be" },
+                           { { "--state", "/dev/zero", "--out", out }, "/dev/zero is not a regular file" }, // a device would never end
                            { { "--bits", "12" }, "out of range" },
                            { { "--block", "4294967808" }, "out of range" },
                            { { "--seed", "-1" }, "The seed is a whole number" },

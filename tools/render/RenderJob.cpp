@@ -4,6 +4,7 @@
 #include "TestProgramme.h"
 #include "dsp/disc/DiscSpeeds.h"
 #include "framework/parameters/FrequencyParameter.h"
+#include "framework/state/RegularFileStream.h"
 #include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
 
@@ -171,12 +172,10 @@ juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
     // No chunk is longer than its text limit and its nine framing bytes; a file may be any
     // length (a device never ends).
     constexpr auto maxChunkBytes = StateChunk::maxTextBytes + 9;
-    juce::FileInputStream stream (file);
+    juce::String error;
 
-    if (stream.failedToOpen() || file.isDirectory())
-        return juce::Result::fail ("Cannot read the state file " + file.getFullPathName());
-
-    stream.readIntoMemoryBlock (state, (ssize_t) maxChunkBytes + 1);
+    if (! RegularFileStream::readAtMost (file, maxChunkBytes, state, error))
+        return juce::Result::fail ("Cannot read the state file: " + error);
 
     if (state.getSize() > maxChunkBytes)
         return juce::Result::fail ("The state file " + file.getFullPathName() + " is larger than a state chunk can be ("

@@ -1,5 +1,7 @@
 #include "gui/shell/help/BoundedJson.h"
 
+#include "framework/state/RegularFileStream.h"
+
 int BoundedJson::measureNesting (const char* text, size_t length) noexcept
 {
     int depth = 0, deepest = 0;
@@ -56,7 +58,7 @@ juce::Result BoundedJson::parse (const char* utf8, size_t numBytes, juce::var& r
 juce::Result BoundedJson::parse (const juce::File& file, juce::var& result)
 {
     result = juce::var();
-    juce::FileInputStream stream (file);
+    RegularFileStream stream (file);
 
     if (! stream.openedOk())
         return juce::Result::fail ("The file cannot be read.");

@@ -1,5 +1,7 @@
 #include "gui/shell/network/AsyncUrl.h"
 
+#include "framework/state/RegularFileStream.h"
+
 namespace
 {
 /** Reads until the stream ends or holds no more than limit bytes have been read. */
@@ -167,7 +169,7 @@ void AsyncUrl::readImage (Outcome& result)
 {
     if (url.isLocalFile())
     {
-        juce::FileInputStream file (url.getLocalFile());
+        RegularFileStream file (url.getLocalFile());
 
         if (file.openedOk())
             readAtMost (file, (size_t) maxImageBytes + 1, result.body);

@@ -1,6 +1,7 @@
 #include "gui/shell/package/LocalDataPackage.h"
 
 #include "framework/settings/SettingsStore.h"
+#include "framework/state/RegularFileStream.h"
 #include "framework/state/StrictXmlReader.h"
 #include "gui/shell/package/PackageArchive.h"
 
@@ -215,10 +216,10 @@ bool copyFileVerified (const juce::File& source, const juce::File& target)
         return false;
 
     {
-        juce::FileInputStream in (source);
+        RegularFileStream in (source);
         juce::FileOutputStream out (target);
 
-        if (in.failedToOpen() || out.failedToOpen() || ! copyStream (in, out))
+        if (! in.openedOk() || out.failedToOpen() || ! copyStream (in, out))
             return false;
     }
 
@@ -266,13 +267,13 @@ public:
     {
         if (stream == nullptr)
         {
-            stream = std::make_unique<juce::FileInputStream> (file);
+            stream = std::make_unique<RegularFileStream> (file);
 
-            if (stream->failedToOpen())
+            if (! stream->openedOk())
                 return -1;
         }
 
-        return stream->failedToOpen() ? -1 : stream->read (destination, maxBytes);
+        return ! stream->openedOk() ? -1 : stream->read (destination, maxBytes);
     }
 
     juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
@@ -280,7 +281,7 @@ public:
 
 private:
     const juce::File file;
-    std::unique_ptr<juce::FileInputStream> stream;
+    std::unique_ptr<RegularFileStream> stream;
 };
 
 /** The time to hand JUCE's zip builder for a file: it writes the seconds into the two-second

@@ -1,5 +1,7 @@
 #include "gui/shell/package/PackageArchive.h"
 
+#include "framework/state/RegularFileStream.h"
+
 #include <array>
 
 namespace
@@ -41,9 +43,9 @@ PackageArchive::Directory PackageArchive::fail (Directory why)
 PackageArchive::Directory PackageArchive::readDirectory (int maxEntries)
 {
     entries.clear();
-    juce::FileInputStream in (file);
+    RegularFileStream in (file);
 
-    if (in.failedToOpen() || in.getTotalLength() < endRecordBytes)
+    if (! in.openedOk() || in.getTotalLength() < endRecordBytes)
         return Directory::notAZip;
 
     // The end record closes the file; only its own comment may follow it.
@@ -122,10 +124,10 @@ std::unique_ptr<juce::InputStream> PackageArchive::createStream (const Entry& en
     if (entry.method != Entry::stored && entry.method != Entry::deflated)
         return {};
 
-    auto in = std::make_unique<juce::FileInputStream> (file);
+    auto in = std::make_unique<RegularFileStream> (file);
     juce::MemoryBlock header;
 
-    if (in->failedToOpen() || ! readAt (*in, entry.localHeaderOffset, localHeaderBytes, header))
+    if (! in->openedOk() || ! readAt (*in, entry.localHeaderOffset, localHeaderBytes, header))
         return {};
 
     const auto* h = static_cast<const juce::uint8*> (header.getData());

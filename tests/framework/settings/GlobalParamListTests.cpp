@@ -2,11 +2,15 @@
 #include "common/HostileXml.h"
 #include "common/SameWriteTime.h"
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/GlobalParamList.h"
 #include "framework/settings/SettingsStore.h"
+#include "framework/state/RegularFileStream.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -278,6 +282,7 @@ TEST_F (GlobalParamListTest, AFailedWriteLeavesTheFileWholeAndCopiesNothingHalfW
 
 TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverReplaced)
 {
+    const Watchdog watchdog; // opening a FIFO as JUCE does would wait here for a writer
     struct Case
     {
         const char* name;
@@ -296,8 +301,13 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
         { "empty folder at the file's path", [] (const juce::File& f)
           { f.createDirectory(); },
           false },
-        { "file where the maker's folder must be",
-          [] (const juce::File& f)
+        { "FIFO at the file's path", [] (const juce::File& f)
+          {
+              f.getParentDirectory().createDirectory();
+              EXPECT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          false },
+        { "file where the maker's folder must be", [] (const juce::File& f)
           { writeFromOutside (f.getParentDirectory(), "keep"); },
           false },
     };
@@ -309,14 +319,16 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
         const auto file = caseHome.getMakerFolder().getChildFile ("global.conf");
         c.spoil (file);
         const auto blocked = file.getParentDirectory().existsAsFile() ? file.getParentDirectory() : file;
-        const auto before = blocked.existsAsFile() ? blocked.loadFileAsString() : juce::String ("folder");
+        const auto content = [] (const juce::File& f)
+        { return RegularFileStream::isRegularFile (f) ? f.loadFileAsString() : juce::String (f.isDirectory() ? "folder" : "special"); };
+        const auto before = content (blocked);
 
         GlobalParamList list;
         list.createSettings();
         list.setFile ("global.conf");
 
         EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValueAsInt(), 100);
-        EXPECT_EQ (blocked.existsAsFile() ? blocked.loadFileAsString() : juce::String ("folder"), before);
+        EXPECT_EQ (content (blocked), before);
 
         list.getParameter (GlobalParamList::mouseSensitivity).setValue (120.0, true);
         EXPECT_EQ (list.saveAndRemember(), c.saveWrites);
@@ -329,8 +341,9 @@ TEST_F (GlobalParamListTest, ADamagedFileIsNeitherReadNorLostAndAFolderIsNeverRe
         }
         else
         {
-            EXPECT_TRUE (blocked.isDirectory() || blocked.loadFileAsString() == before);
+            EXPECT_EQ (content (blocked), before);
             EXPECT_EQ (blocked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            EXPECT_FALSE (GlobalParamList::getDamagedCopyFile (file).exists());
         }
     }
 }

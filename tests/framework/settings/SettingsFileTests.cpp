@@ -2,6 +2,7 @@
 #include "common/HostileXml.h"
 #include "common/SameWriteTime.h"
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 #include "framework/settings/SettingsFile.h"
 #include "framework/settings/SettingsStore.h"
 
@@ -42,6 +43,10 @@ juce::String describe (const juce::File& file)
 {
     if (file.isDirectory())
         return "folder with " + juce::String (file.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) + " entries";
+
+    // Reading a FIFO would wait for a writer.
+    if (struct stat info = {}; ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
+        return "FIFO";
 
     if (file.existsAsFile())
         return "file: " + file.loadFileAsString();
@@ -360,6 +365,7 @@ TEST_F (SettingsFileTest, NamesThatWouldBreakTheFileAreRefused)
 
 TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
 {
+    const Watchdog watchdog; // a read that waits fails here instead of hanging
     struct Case
     {
         const char* name;
@@ -398,6 +404,13 @@ TEST_F (SettingsFileTest, BadFilesAndPathsGiveDefaultsAndAreNeverOverwritten)
           [productFileIn] (const TemporaryHome& h)
           {
               productFileIn (h).createDirectory();
+              return productFileIn (h);
+          } },
+        { "FIFO at the file's path", // opening it as JUCE does would wait for a writer
+          [productFileIn] (const TemporaryHome& h)
+          {
+              h.getMakerFolder().createDirectory();
+              EXPECT_EQ (::mkfifo (productFileIn (h).getFullPathName().toRawUTF8(), 0600), 0);
               return productFileIn (h);
           } },
         { "folder with content at the file's path",

@@ -3,6 +3,9 @@
 #include "gui/shell/help/BoundedJson.h"
 
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -106,4 +109,14 @@ TEST (BoundedJson, FilesAreReadNoFurtherThanTheLimit)
     EXPECT_TRUE (BoundedJson::parse (file, result).wasOk());
 
     EXPECT_EQ (BoundedJson::parse (home.getFolder().getChildFile ("missing.json"), result).getErrorMessage(), "The file cannot be read.");
+
+    // A FIFO would hold the reader until something writes to it; a folder is no file.
+    const Watchdog watchdog;
+    const auto fifo = home.getFolder().getChildFile ("fifo.json");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = home.getFolder().getChildFile ("folder.json");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& special : { fifo, folder })
+        EXPECT_EQ (BoundedJson::parse (special, result).getErrorMessage(), "The file cannot be read.");
 }

@@ -3,9 +3,12 @@
 #include "TestZip.h"
 #include "common/FailingWrites.h"
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 #include "common/WriteLimit.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <map>
 
@@ -523,6 +526,19 @@ TEST_F (LocalDataTest, BrokenFilesAreInvalidPackages)
     }
 
     EXPECT_EQ (package.importFrom (zipFile ("missing.zip")).outcome, Outcome::invalidPackage);
+
+    // Neither a FIFO, which would hold the reader until something writes to it, nor a folder.
+    const Watchdog watchdog;
+    const auto fifo = zipFile ("fifo.zip");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = zipFile ("folder.zip");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& special : { fifo, folder })
+        EXPECT_EQ (package.importFrom (special).outcome, Outcome::invalidPackage);
+
+    fifo.deleteFile();
+    folder.deleteRecursively();
 }
 
 TEST_F (LocalDataTest, StaleTemporaryFolderIsRemovedFirst)
