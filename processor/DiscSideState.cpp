@@ -1,5 +1,8 @@
 #include "processor/DiscSideState.h"
 
+#include "processor/TimeText.h"
+
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -231,8 +234,12 @@ DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamC
             entry.setValue (index, normalised);
         }
 
-        for (const auto* key : { &SideEntry::keys().markers, &SideEntry::keys().begin, &SideEntry::keys().end })
+        for (const auto* key : { &SideEntry::keys().begin, &SideEntry::keys().end })
             entry.setProperty (*key, child->getStringAttribute (*key));
+
+        int markersRead = 0;
+        entry.markers = TimeText::parseMarkers (child->getStringAttribute (SideEntry::keys().markers), markersRead);
+        state.mostMarkersRead = std::max (state.mostMarkersRead, markersRead);
 
         state.statistics[(size_t) i] = decodeBlock (child->getStringAttribute (statisticsId));
         state.levels[(size_t) i] = decodeBlock (child->getStringAttribute (levelsId));

@@ -23,6 +23,7 @@ struct DiscSideState
     bool sidesOff = false;
     std::vector<SideEntry> entries; // empty while sides are off
     int selected = 0;
+    int mostMarkersRead = 0; // the most different marker times one side's text held, kept or not
 
     /** One block per side (one while sides are off): block statistics and level records as
         little-endian floats. */

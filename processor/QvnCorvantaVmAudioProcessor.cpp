@@ -365,6 +365,7 @@ void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     auto restored = DiscSideState::read (element, params);
+    markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
     if (! read)
     {
@@ -398,7 +399,7 @@ void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int siz
         restoreSides (restored.statistics, restored.levels);
         loadSelectedSide();
 
-        projectName = state.getStringAttribute (projectNameId);
+        projectName = state.getStringAttribute (projectNameId).substring (0, maxProjectNameLength);
 
         // A seed out of range would only ever come from a damaged chunk.
         if (read)
@@ -1695,7 +1696,7 @@ void QvnCorvantaVmAudioProcessor::setData (int id, const juce::var& value)
         }
 
         case GuiControlId::setProjectName:
-            projectName = value.toString();
+            projectName = value.toString().substring (0, maxProjectNameLength);
             return;
 
         case GuiControlId::selectSide:

@@ -138,8 +138,15 @@ public:
         block allocate nothing; the groove capture is made only outside one. */
     juce::var getData (int id) override;
 
+    /** The project field's limit: names from a state or a command are cut to it. */
+    static constexpr int maxProjectNameLength = 150;
+
     /** The name the editor's project field set; copied under the callback lock. */
     juce::String getProjectName();
+
+    /** When a side of the last restored state held more track markers than a side keeps
+        (TimeText::maxMarkers), the most one side held, once; 0 otherwise. */
+    int takeMarkersCutOnRestore() noexcept { return markersCutOnRestore.exchange (0); }
 
     /** Carries out a GuiControlId command; an id or index that names nothing is ignored. */
     void setData (int id, const juce::var& value) override;
@@ -299,6 +306,7 @@ private:
     juce::Random random;
     std::atomic<int> seed { 0 };
     juce::String projectName; // written and copied under the callback lock
+    std::atomic<int> markersCutOnRestore { 0 };
     int hostType = 0;
     LatheEngine engine;
     std::atomic<Quality> qualityInForce { engine.getQuality() }; // written under the engine lock

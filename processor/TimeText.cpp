@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace
 {
@@ -131,7 +132,7 @@ juce::String TimeText::formatMarkers (const MarkerSet& markers)
     return texts.joinIntoString (" ");
 }
 
-MarkerSet TimeText::parseMarkers (const juce::String& text)
+MarkerSet TimeText::parseMarkers (const juce::String& text, int& numRead)
 {
     MarkerSet markers;
 
@@ -139,5 +140,16 @@ MarkerSet TimeText::parseMarkers (const juce::String& text)
         if (token.isNotEmpty())
             markers.insert (parse (token));
 
+    numRead = (int) markers.size();
+
+    if (numRead > maxMarkers)
+        markers.erase (std::next (markers.begin(), maxMarkers), markers.end());
+
     return markers;
+}
+
+MarkerSet TimeText::parseMarkers (const juce::String& text)
+{
+    int numRead = 0;
+    return parseMarkers (text, numRead);
 }

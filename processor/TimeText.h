@@ -30,6 +30,14 @@ juce::String formatMinutesSeconds (double seconds);
 /** The "markers" text: each time in the stored form, ascending, single blanks between. */
 juce::String formatMarkers (const MarkerSet& markers);
 
-/** Every blank-separated token of a "markers" text; repeated blanks and times collapse. */
+/** The most track markers a side keeps. A side of an LP holds a few dozen tracks at most;
+    every panel, export and model step walks the markers, so a text may not bring thousands.
+*/
+constexpr int maxMarkers = 99;
+
+/** Every blank-separated token of a "markers" text; repeated blanks and times collapse. Only
+    the maxMarkers earliest times are kept; numRead is the count of different times read.
+*/
+MarkerSet parseMarkers (const juce::String& text, int& numRead);
 MarkerSet parseMarkers (const juce::String& text);
 } // namespace TimeText

@@ -208,7 +208,7 @@ juce::String ReaperAdaptor::getParentName() const
     if (functions.GetTakeName != nullptr)
         if (auto* take = static_cast<MediaItem_Take*> (getParent (2)))
             if (auto* name = functions.GetTakeName (take); name != nullptr && *name != 0)
-                return juce::String::fromUTF8 (name);
+                return readBoundedText (name, trackNameBytes - 1);
 
     if (functions.GetSetMediaTrackInfo_String != nullptr)
     {

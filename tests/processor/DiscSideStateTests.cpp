@@ -2,6 +2,7 @@
 #include "common/AllocationCounter.h"
 #include "framework/state/StateChunk.h"
 #include "processor/DiscSideState.h"
+#include "processor/TimeText.h"
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,32 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
           { param.setAttribute ("side_selected", -1); },
           [] (auto& p)
           { EXPECT_EQ (p.getSelectedSide(), 0); } },
+        { "a project name of 3,000,000 characters: the field's 150 are kept",
+          [] (juce::XmlElement& param)
+          { param.setAttribute ("projectName", juce::String::repeatedString ("n", 3000000)); },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getProjectName(), juce::String::repeatedString ("n", QvnCorvantaVmAudioProcessor::maxProjectNameLength));
+              EXPECT_EQ (savedRoot (p)->getChildByName ("param")->getStringAttribute ("projectName").length(), QvnCorvantaVmAudioProcessor::maxProjectNameLength);
+          } },
+        { "10,000 markers on a side: the first 99 are kept, and the cut is told once",
+          [] (juce::XmlElement& param)
+          {
+              MarkerSet many;
+
+              for (int i = 0; i < 10000; ++i)
+                  many.insert (i * 0.5);
+
+              sideEntry (param, 1).setAttribute ("markers", TimeText::formatMarkers (many));
+          },
+          [] (auto& p)
+          {
+              const auto markers = p.getSideEntry (1).markers;
+              ASSERT_EQ ((int) markers.size(), TimeText::maxMarkers);
+              EXPECT_EQ (*markers.rbegin(), (TimeText::maxMarkers - 1) * 0.5);
+              EXPECT_EQ (p.takeMarkersCutOnRestore(), 10000);
+              EXPECT_EQ (p.takeMarkersCutOnRestore(), 0);
+          } },
         { "no seed and no project name",
           [] (juce::XmlElement& param)
           {

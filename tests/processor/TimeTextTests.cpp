@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 TEST (TimeText, ReadsHoursMinutesSecondsAndThousandths)
@@ -74,4 +75,16 @@ TEST (TimeText, MarkersAreAscendingUniqueAndBlankSeparated)
     EXPECT_TRUE (TimeText::parseMarkers ("").empty());
     EXPECT_TRUE (TimeText::parseMarkers ("   ").empty());
     EXPECT_EQ (TimeText::formatMarkers ({}), "");
+
+    // Only the earliest of too many times are kept; the count read says how many there were.
+    MarkerSet many;
+
+    for (int i = 150; --i >= 0;)
+        many.insert (i * 2.0);
+
+    int numRead = 0;
+    const auto kept = TimeText::parseMarkers (TimeText::formatMarkers (many) + " 0:00:00.000", numRead);
+    EXPECT_EQ (numRead, 150);
+    ASSERT_EQ ((int) kept.size(), TimeText::maxMarkers);
+    EXPECT_EQ (kept, MarkerSet (many.begin(), std::next (many.begin(), TimeText::maxMarkers)));
 }

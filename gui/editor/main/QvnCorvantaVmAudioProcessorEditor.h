@@ -308,6 +308,9 @@ public:
     std::shared_ptr<const CoarsePlacementModel> currentModel;
     juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
+    juce::String shownMarkersText; // the "markers" text shownMarkers were read from
+    juce::String markerNote; // the last note on track marks left out or refused
+    bool markerNotePending = false; // shown on the next tick the lathe page shows on screen
     std::vector<double> shownSideRanges;
     std::optional<juce::uint32> exportedStateRestores; // the processor's count at the last region export since opening
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
@@ -360,6 +363,7 @@ private:
     void refreshHostRegions();
     void refreshHostMarkers (bool markersChanged);
     void showWarningBubble (const juce::AttributedString&);
+    void noteMarkers (const juce::String& note);
     void requestValues (const RequestPlan::State&);
 
     /** The model a coarse-model slot's handle holds, taken out so the handle goes back empty;

@@ -204,7 +204,12 @@ void QvnCorvantaVmAudioProcessorEditor::addMarkerAtShownPosition()
     const auto begin = TimeText::parse (params.getProperty (SideEntry::keys().begin));
     const auto end = TimeText::parse (params.getProperty (SideEntry::keys().end));
 
-    if (t >= 0.0 && t <= end - begin)
+    if (! (t >= 0.0 && t <= end - begin))
+        return;
+
+    if ((int) markerPanel.getMarkers().size() >= TimeText::maxMarkers)
+        noteMarkers ("A side keeps at most " + juce::String (TimeText::maxMarkers) + " track marks: delete one to add another.");
+    else
         markerPanel.addMarker (t);
 }
 

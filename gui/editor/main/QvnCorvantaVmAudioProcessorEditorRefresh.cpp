@@ -30,6 +30,13 @@ void setText (juce::Label& label, const juce::String& text, juce::Colour colour)
     label.setText (text, juce::dontSendNotification);
 }
 
+juce::String markersLeftOutNote (int numRead)
+{
+    const auto kept = juce::String (TimeText::maxMarkers);
+    return "A side held " + juce::String (numRead) + " track marks, and a side keeps at most " + kept + ".\r\n\r\nThe first "
+           + kept + " are kept; the " + juce::String (numRead - TimeText::maxMarkers) + " after them were left out.";
+}
+
 /** The model's blocks as the read-outs ask for them, its worked-out tail included. */
 DiscReadouts::BlockAt blocksOf (const CoarsePlacementModel& model)
 {
@@ -379,7 +386,30 @@ void QvnCorvantaVmAudioProcessorEditor::refreshLathePage (const SideState& side,
 
 void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, bool hostSync)
 {
-    const auto markers = TimeText::parseMarkers (side.markersText);
+    auto markers = shownMarkers;
+
+    // A side's text is read again only when it changed: it may be long.
+    if (side.markersText != shownMarkersText)
+    {
+        shownMarkersText = side.markersText;
+        int numRead = 0;
+        markers = TimeText::parseMarkers (side.markersText, numRead);
+
+        if (numRead > TimeText::maxMarkers)
+            noteMarkers (markersLeftOutNote (numRead));
+    }
+
+    if (const auto numRead = latheProcessor.takeMarkersCutOnRestore(); numRead > 0)
+        noteMarkers (markersLeftOutNote (numRead));
+
+    if (markerNotePending && isShowing())
+    {
+        markerNotePending = false;
+        juce::AttributedString text;
+        text.append (markerNote, FontRegistry::getInstance().getRegularFont (18.0f), juce::Colour (0xff000000));
+        showWarningBubble (text);
+    }
+
     editMarkerButton.setButtonText ("Track Marks (" + juce::String ((int) markers.size()) + ")");
     editMarkerButton.setEnabled (! markerPanel.getMarkers().empty() && hostSync);
 
@@ -719,6 +749,12 @@ void QvnCorvantaVmAudioProcessorEditor::updateSyncModeVisibility()
     playheadProgressBar.setVisible (sync);
     discPositionDiameterLabel.setVisible (! (sync && setup));
     layoutTransportArea();
+}
+
+void QvnCorvantaVmAudioProcessorEditor::noteMarkers (const juce::String& note)
+{
+    markerNote = note;
+    markerNotePending = true;
 }
 
 void QvnCorvantaVmAudioProcessorEditor::showWarningBubble (const juce::AttributedString& text)

@@ -30,7 +30,7 @@ void MarkerPanelListContent::setMarkers (const MarkerSet& newMarkers)
 
 void MarkerPanelListContent::addMarker (double seconds)
 {
-    if (! std::isfinite (seconds))
+    if (! std::isfinite (seconds) || (int) markers.size() >= TimeText::maxMarkers)
         return;
 
     while (markers.count (seconds) > 0)
@@ -83,6 +83,8 @@ void MarkerPanelListContent::rebuildRows()
         row->setSideLength (sideLength);
         row->setMarkerLength (markerLength);
         row->setTime (t);
+        row->setTimeTakenCheck ([this] (double seconds)
+                                { return markers.count (seconds) > 0; });
         row->addListener (this);
         row->setScale (scale);
         addAndMakeVisible (*row);

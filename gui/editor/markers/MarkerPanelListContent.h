@@ -38,7 +38,8 @@ public:
     void setMarkers (const MarkerSet& newMarkers);
     const MarkerSet& getMarkers() const noexcept { return markers; }
 
-    /** Adds a marker; a time already taken moves on by the marker length until it is free. */
+    /** Adds a marker; a time already taken moves on by the marker length until it is free.
+        Refused once the side holds TimeText::maxMarkers. */
     void addMarker (double seconds);
 
     /** Stored here and in every row, without rebuilding. */

@@ -23,6 +23,27 @@ double readField (const juce::String& field)
 }
 } // namespace
 
+MarkerPanelRow::TimeField::TimeField()
+{
+    setCaretVisible (false);
+}
+
+void MarkerPanelRow::TimeField::focusGained (FocusChangeType cause)
+{
+    setCaretVisible (true);
+
+    if (onFocusGained != nullptr)
+        onFocusGained();
+
+    juce::TextEditor::focusGained (cause);
+}
+
+void MarkerPanelRow::TimeField::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    setCaretVisible (false);
+}
+
 MarkerPanelRow::MarkerPanelRow()
 {
     numberLabel.setJustificationType (juce::Justification::centred);
@@ -36,6 +57,11 @@ MarkerPanelRow::MarkerPanelRow()
     timeField.setInputRestrictions (maxEntryLength, "0123456789:.");
     timeField.applyFontToAllText (FontRegistry::getBoldFont (16.0f));
     timeField.addListener (this);
+    timeField.onFocusGained = [this]
+    {
+        if (entryRefused)
+            showTime();
+    };
 
     deleteButton.setButtonText (juce::String::charToString (binGlyph));
     deleteButton.setLookAndFeel (&look);
@@ -65,7 +91,7 @@ void MarkerPanelRow::setTime (double seconds)
 
     time = seconds;
     const auto shown = seconds >= 0.0;
-    timeField.setText (shown ? TimeText::formatMinutesSecondsMillis (seconds) : juce::String(), false);
+    showTime();
     timeField.setVisible (shown);
     deleteButton.setVisible (shown);
 }
@@ -121,12 +147,32 @@ double MarkerPanelRow::parseTimeEntry() const
     return juce::jlimit (0.0, juce::jmax (0.0, sideLength - markerLength), seconds);
 }
 
+void MarkerPanelRow::showTime()
+{
+    entryRefused = false;
+    timeField.setColour (juce::TextEditor::textColourId, juce::Colour (Palette::white));
+    timeField.setText (time >= 0.0 ? TimeText::formatMinutesSecondsMillis (time) : juce::String(), false);
+}
+
 void MarkerPanelRow::commitTimeEntry()
 {
+    // The field shows why the last entry was refused: that is no entry.
+    if (entryRefused)
+        return;
+
     const auto entered = parseTimeEntry();
 
     if (entered == time)
         return;
+
+    if (timeTaken != nullptr && timeTaken (entered))
+    {
+        entryRefused = true;
+        timeField.setColour (juce::TextEditor::textColourId, juce::Colour (Palette::red));
+        timeField.setText ("taken", false);
+        timeField.selectAll();
+        return;
+    }
 
     timeField.setText (TimeText::formatMinutesSecondsMillis (entered), false);
 
@@ -159,13 +205,23 @@ void MarkerPanelRow::textEditorReturnKeyPressed (juce::TextEditor&)
 
 void MarkerPanelRow::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
-    timeField.setText (TimeText::formatMinutesSecondsMillis (time), false);
+    showTime();
 }
 
 void MarkerPanelRow::textEditorFocusLost (juce::TextEditor&)
 {
     timeField.setCaretPosition (timeField.getCaretPosition()); // drops the selection
     commitTimeEntry();
+}
+
+void MarkerPanelRow::textEditorTextChanged (juce::TextEditor&)
+{
+    // Typing over the refusal is a new entry.
+    if (entryRefused)
+    {
+        entryRefused = false;
+        timeField.applyColourToAllText (juce::Colour (Palette::white));
+    }
 }
 
 void MarkerPanelRow::setScale (float newScale)

@@ -3,6 +3,8 @@
 #include "gui/toolkit/components/ScalableComp.h"
 #include "gui/toolkit/looks/custom/LookAndFeelCustomSymbol.h"
 
+#include <functional>
+
 /** One row of the marker list: the marker's number, its time in an editable field and a
     delete button. An entry is committed on Return or when the field loses focus; Escape puts
     the row's time back. Times are seconds from the side's start. Message thread only.
@@ -46,10 +48,16 @@ public:
     */
     double parseTimeEntry() const;
 
+    /** Answers whether another marker stands at a time; without it, none does. */
+    void setTimeTakenCheck (std::function<bool (double)> check) { timeTaken = std::move (check); }
+
     /** Takes the entered time: when it differs from the row's, the field shows it and the
-        listeners are told before the row takes it.
+        listeners are told before the row takes it. A time another marker holds would merge
+        the two: it is refused, the row keeps its time and the field says "taken" until it is
+        edited again.
     */
     void commitTimeEntry();
+    bool isEntryRefused() const noexcept { return entryRefused; }
 
     /** The number in its highlight colour or the plain one. */
     void setHighlighted (bool highlighted);
@@ -68,14 +76,28 @@ private:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void showTime();
+
+    /** Has a caret only while it has the focus: every caret blinks on a timer of its own,
+        and a long list of rows would keep the message thread busy with them. */
+    struct TimeField : juce::TextEditor
+    {
+        TimeField();
+        void focusGained (FocusChangeType) override;
+        void focusLost (FocusChangeType) override;
+        std::function<void()> onFocusGained;
+    };
 
     LookAndFeelCustomSymbol look;
     juce::Label numberLabel;
-    juce::TextEditor timeField;
+    TimeField timeField;
     juce::TextButton deleteButton;
     double time = 0.0;
     double sideLength = 1200.0;
     double markerLength = 2.0;
+    bool entryRefused = false;
+    std::function<bool (double)> timeTaken;
     juce::Array<Listener*> listeners; // called from the last added to the first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkerPanelRow)

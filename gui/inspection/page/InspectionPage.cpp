@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int maxProjectNameLength = 150;
 constexpr const char* projectNameCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_()[]+-*/,.;:@?!&/ ";
 
 constexpr float dimmedAlpha = 0.3f;
@@ -170,7 +169,7 @@ InspectionPage::InspectionPage (ParamController& controller, QvnCorvantaVmAudioP
     textButton (microscopeCloseButton, "Back to Lathe");
 
     projectNameEditor.setLookAndFeel (&customLook);
-    projectNameEditor.setInputRestrictions (maxProjectNameLength, projectNameCharacters);
+    projectNameEditor.setInputRestrictions (QvnCorvantaVmAudioProcessor::maxProjectNameLength, projectNameCharacters);
     projectNameEditor.setTextToShowWhenEmpty ("Project Name", grey);
     projectNameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (Palette::darkGrey).withMultipliedAlpha (dimmedAlpha));
 

@@ -1,5 +1,7 @@
 #include "gui/shell/overlays/OverwriteUserPresetOverlay.h"
 
+#include "framework/presets/PresetName.h"
+
 OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& pageTitle, ParamController& controllerToUse)
     : AddUserPresetOverlay (pageTitle, controllerToUse)
 {
@@ -13,7 +15,8 @@ void OverwriteUserPresetOverlay::setInitialName (const juce::String& name, int s
     okButton.setEnabled (false);
     presetName = name;
     presetIndex = slot;
-    nameField.setText (name, false);
+    // A name from a preset file may be longer than the field takes.
+    nameField.setText (name.substring (0, PresetName::maxLength), false);
     okButton.setEnabled (true);
 }
 

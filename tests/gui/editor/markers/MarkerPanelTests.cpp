@@ -192,6 +192,75 @@ TEST (MarkerPanelListContent, AddingSteppingDeletingAndMoving)
     EXPECT_EQ (list.getNumRows(), 2);
 }
 
+// Two markers at one time would merge into one: the entry is refused and the field says why,
+// whether the time was typed or the side's end clamped it there.
+TEST (MarkerPanelListContent, AnEntryOnAnotherMarkersTimeIsRefusedAndTheFieldSaysSo)
+{
+    for (const auto* entry : { "99:99", "0:30" })
+    {
+        SCOPED_TRACE (entry);
+        Panel p ({ 10.0, 20.0, 30.0 }, 60.0);
+        type (p.row (0), "99:99"); // clamped to 58 s, a free time
+        p.row (0).commitTimeEntry();
+        type (p.row (2), "99:99");
+        p.row (2).commitTimeEntry();
+        ASSERT_EQ (p.panel.getMarkers(), (MarkerSet { 20.0, 30.0, 58.0 }));
+
+        p.log.clear();
+        auto& row = p.row (1);
+        auto& field = row.getTimeField();
+        type (row, entry);
+        row.commitTimeEntry();
+
+        EXPECT_EQ (p.panel.getMarkers(), (MarkerSet { 20.0, 30.0, 58.0 }));
+        EXPECT_TRUE (p.log.empty());
+        EXPECT_DOUBLE_EQ (row.getTime(), 20.0);
+        EXPECT_TRUE (row.isEntryRefused());
+        EXPECT_EQ (field.getText(), "taken");
+        EXPECT_EQ (field.findColour (juce::TextEditor::textColourId), juce::Colour (Palette::red));
+
+        // The note is no entry: committing it again, as losing the focus does, moves nothing.
+        row.commitTimeEntry();
+        EXPECT_EQ (p.panel.getMarkers(), (MarkerSet { 20.0, 30.0, 58.0 }));
+
+        // Typing over it is a new entry, which a free time takes.
+        field.insertTextAtCaret ("45");
+        dispatchPendingMessages();
+        EXPECT_FALSE (row.isEntryRefused());
+        row.commitTimeEntry();
+        EXPECT_EQ (p.panel.getMarkers(), (MarkerSet { 30.0, 45.0, 58.0 }));
+        EXPECT_EQ (field.getText(), "00:45.000");
+        EXPECT_EQ (field.findColour (juce::TextEditor::textColourId), juce::Colour (Palette::white));
+
+        // Escape after a refusal shows the row's time again.
+        type (row, "0:58");
+        row.commitTimeEntry();
+        field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        dispatchPendingMessages();
+        EXPECT_EQ (field.getText(), "00:45.000");
+        EXPECT_FALSE (row.isEntryRefused());
+    }
+}
+
+// A side keeps TimeText::maxMarkers; the rows' fields have no blinking caret of their own.
+TEST (MarkerPanelListContent, ASideKeepsItsMostMarkersAndRowsRunNoCaretTimers)
+{
+    MarkerSet full;
+
+    for (int i = 0; i < TimeText::maxMarkers; ++i)
+        full.insert (i * 4.0);
+
+    Panel p (full, 7200.0);
+    auto& list = p.panel.getContent();
+    list.addMarker (1.0);
+    EXPECT_EQ (list.getMarkers(), full);
+    EXPECT_TRUE (p.log.empty());
+    ASSERT_EQ (list.getNumRows(), TimeText::maxMarkers);
+
+    for (int i = 0; i < list.getNumRows(); ++i)
+        EXPECT_FALSE (p.row (i).getTimeField().isCaretVisible()) << i;
+}
+
 TEST (MarkerPanelListContent, DeletingARowErasesItsOwnTimeWhateverItsFieldHolds)
 {
     struct Case
