@@ -17,7 +17,7 @@ constexpr int copyBlockBytes = 65536;
 /** Regular files below the folder, links neither listed nor entered. False when more
     than the package limits allow.
 */
-bool collectFiles (const juce::File& folder, juce::Array<juce::File>& files, juce::int64& bytes)
+bool collectFiles (const juce::File& folder, juce::Array<juce::File>& files, juce::int64& bytes, int& folders, int depth = 0)
 {
     for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
     {
@@ -26,7 +26,8 @@ bool collectFiles (const juce::File& folder, juce::Array<juce::File>& files, juc
 
         if (child.isDirectory())
         {
-            if (! collectFiles (child, files, bytes))
+            if (++folders > LocalDataPackage::maxFolders || depth + 1 > LocalDataPackage::maxFolderDepth
+                || ! collectFiles (child, files, bytes, folders, depth + 1))
                 return false;
         }
         else if (child.existsAsFile())
@@ -138,29 +139,6 @@ bool makeRealFolder (const juce::File& folder)
     return ! folder.exists() && folder.createDirectory().wasOk() && folder.isDirectory();
 }
 
-/** Copies the rest of the stream; false when a read or a write failed. */
-bool copyStream (juce::InputStream& in, juce::FileOutputStream& out)
-{
-    juce::HeapBlock<char> block (copyBlockBytes);
-
-    while (! in.isExhausted())
-    {
-        const auto read = in.read (block, copyBlockBytes);
-
-        if (read < 0)
-            return false;
-
-        if (read == 0)
-            break;
-
-        if (! out.write (block, (size_t) read))
-            return false;
-    }
-
-    out.flush();
-    return out.getStatus().wasOk();
-}
-
 enum class Copied
 {
     whole,
@@ -207,44 +185,6 @@ Copied copyEntry (juce::InputStream& in, juce::FileOutputStream& out, const Pack
         return Copied::unwritten;
 
     return crc == entry.crc32 ? Copied::whole : Copied::badChecksum;
-}
-
-/** A fresh regular file at the target with the source's bytes, checked byte for byte. */
-bool copyFileVerified (const juce::File& source, const juce::File& target)
-{
-    if (target.isDirectory() || (target.exists() && ! target.deleteFile()))
-        return false;
-
-    {
-        RegularFileStream in (source);
-        juce::FileOutputStream out (target);
-
-        if (! in.openedOk() || out.failedToOpen() || ! copyStream (in, out))
-            return false;
-    }
-
-    return target.existsAsFile() && ! target.isSymbolicLink() && target.hasIdenticalContentTo (source);
-}
-
-/** Merges the source folder into the target: same names replaced, others kept. */
-bool mergeFolderInto (const juce::File& source, const juce::File& target)
-{
-    if (! makeRealFolder (target))
-        return false;
-
-    for (const auto& child : source.findChildFiles (juce::File::findFilesAndDirectories, false))
-    {
-        if (child.isSymbolicLink())
-            continue;
-
-        const auto destination = target.getChildFile (child.getFileName());
-
-        if (child.isDirectory() ? ! mergeFolderInto (child, destination)
-                                : ! copyFileVerified (child, destination))
-            return false;
-    }
-
-    return true;
 }
 
 /** A file's content, opened on the first read and closed by its owner: the zip builder holds
@@ -299,6 +239,26 @@ bool removeFolder (const juce::File& folder)
         folder.deleteRecursively (false);
 
     return ! folder.exists() && ! folder.isSymbolicLink();
+}
+
+/** Removes a folder entry by entry (links as links), asking before each whether to go on:
+    a folder that others filled may hold very many. True only when the folder is gone.
+*/
+bool removeFolder (const juce::File& folder, const std::function<bool()>& keepGoing)
+{
+    if (folder.isDirectory() && ! folder.isSymbolicLink())
+    {
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        {
+            if (! keepGoing())
+                return false;
+
+            if (child.isDirectory() && ! child.isSymbolicLink() ? ! removeFolder (child, keepGoing) : ! child.deleteFile())
+                return false;
+        }
+    }
+
+    return removeFolder (folder);
 }
 
 /** The file an entry unpacks to, its folders made on the way; no file when a part is a link
@@ -365,9 +325,10 @@ LocalDataPackage::Result LocalDataPackage::exportTo (const juce::File& target)
 
     juce::Array<juce::File> files;
     juce::int64 bytes = 0;
+    int folders = 0;
 
-    if (! collectFiles (live, files, bytes))
-        return { Outcome::tooLarge, "The local data holds more than " + juce::String (maxEntries) + " files or " + juce::String (maxUnpackedBytes >> 20) + " MB." };
+    if (! collectFiles (live, files, bytes, folders))
+        return { Outcome::tooLarge, "The local data holds more than " + juce::String (maxEntries) + " files, " + juce::String (maxFolders) + " folders, folders " + juce::String (maxFolderDepth) + " deep or " + juce::String (maxUnpackedBytes >> 20) + " MB." };
 
     juce::ZipFile::Builder builder;
 
@@ -416,7 +377,7 @@ LocalDataPackage::Result LocalDataPackage::exportTo (const juce::File& target)
 LocalDataPackage::Result LocalDataPackage::importFrom (const juce::File& package, const Progress& progress)
 {
     auto result = unpack (package, progress);
-    return result.succeeded() ? install() : result;
+    return result.succeeded() ? install (progress) : result;
 }
 
 LocalDataPackage::Result LocalDataPackage::unpack (const juce::File& package, const Progress& progress)
@@ -471,7 +432,7 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
     // Every name and size is checked before the first byte is written.
     const auto& entries = archive.getEntries();
     std::vector<juce::StringArray> paths;
-    std::set<juce::String> seen;
+    std::set<juce::String> seen, folders;
     juce::int64 totalBytes = 0;
 
     for (const auto& entry : entries)
@@ -498,6 +459,16 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
 
         if (! seen.insert (parts.joinIntoString ("/")).second)
             return refused ("The package holds " + name + " twice.");
+
+        // Folders are made as files are written: they are bounded as files are.
+        if (parts.size() - 1 > maxFolderDepth)
+            return refused ("The entry " + name + " lies " + juce::String (parts.size() - 1) + " folders deep; local data never lies deeper than " + juce::String (maxFolderDepth) + ".");
+
+        for (int depth = 1; depth < parts.size(); ++depth)
+            folders.insert (parts.joinIntoString ("/", 0, depth));
+
+        if ((int) folders.size() > maxFolders)
+            return refused ("The package makes more than " + juce::String (maxFolders) + " folders, more than local data ever holds.");
 
         paths.push_back (std::move (parts));
     }
@@ -555,16 +526,12 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
     return {};
 }
 
-LocalDataPackage::Result LocalDataPackage::install()
+LocalDataPackage::Result LocalDataPackage::install (const Progress& progress)
 {
     if (! holdsTemporary)
         return { Outcome::failed, "No package was unpacked." };
 
-    auto result = copyIntoPrevious();
-
-    if (result.succeeded())
-        result = swapInUnpacked();
-
+    auto result = swapInUnpacked (progress);
     discardUnpacked();
     return result;
 }
@@ -579,39 +546,46 @@ void LocalDataPackage::discardUnpacked()
     importClaim() = false;
 }
 
-LocalDataPackage::Result LocalDataPackage::copyIntoPrevious()
+LocalDataPackage::Result LocalDataPackage::swapInUnpacked (const Progress& progress)
 {
     if (live.isSymbolicLink())
         return { Outcome::failed, "The local data folder is a link; it is left as it is." };
 
-    if (live.isDirectory() && ! mergeFolderInto (live, previous))
-        return { Outcome::failed, "The previous local data could not be copied to \"" + previous.getFullPathName() + "\". Nothing was changed." };
+    const auto keepGoing = [&progress]
+    { return ! progress || progress (1.0); };
 
-    return {};
-}
-
-LocalDataPackage::Result LocalDataPackage::swapInUnpacked()
-{
-    const juce::ScopedLock fileLock (SettingsStore::getFileLock());
-
-    if (! removeFolder (aside))
-        return { Outcome::failed, "The folder \"" + aside.getFullPathName() + "\" could not be removed. Nothing was changed." };
-
-    const bool hadLiveFolder = live.exists();
-
-    if (hadLiveFolder && ! moveFolder (live, aside))
-        return { Outcome::failed, "The local data folder could not be renamed. Nothing was changed." };
-
-    if (! moveFolder (temporary, live))
+    // One previous copy is kept: the one before it goes first, while nothing has changed yet.
+    for (const auto& stale : { aside, previous })
     {
-        if (hadLiveFolder)
-            moveFolder (aside, live);
+        if (! removeFolder (stale, keepGoing))
+        {
+            if (! keepGoing())
+                return { Outcome::cancelled, {} };
 
-        return { Outcome::failed, "The imported data could not be moved into place. The local data was kept." };
+            return { Outcome::failed, "The folder \"" + stale.getFullPathName() + "\" could not be removed. Nothing was changed." };
+        }
     }
 
-    // The old content is safe in ".old"; a copy left aside here is removed by the next import.
-    removeFolder (aside);
+    {
+        const juce::ScopedLock fileLock (SettingsStore::getFileLock());
+        const bool hadLiveFolder = live.exists();
+
+        if (hadLiveFolder && ! moveFolder (live, aside))
+            return { Outcome::failed, "The local data folder could not be renamed. Nothing was changed." };
+
+        if (! moveFolder (temporary, live))
+        {
+            if (hadLiveFolder)
+                moveFolder (aside, live);
+
+            return { Outcome::failed, "The imported data could not be moved into place. The local data was kept." };
+        }
+    }
+
+    // The old content, renamed whole: a copy would take as long as the folder is large.
+    if (aside.exists() && ! aside.moveFileTo (previous))
+        return { Outcome::done, "The previous local data is kept in the folder \"" + aside.getFullPathName() + "\"." };
+
     return {};
 }
 

@@ -14,14 +14,16 @@
     trusting nothing it declares: the whole directory is checked before a byte is written
     (plain relative names, files only, no name twice, counts and sizes within the limits
     below), and each entry is copied up to its declared size and no further, then checked
-    against its CRC. Install then replaces the live folder: the live content is first copied
-    into the ".old" sibling and verified, then, under the settings file lock, the live folder
-    is renamed aside and the unpacked one renamed in. Any failure leaves the live folder as it
-    was. Nothing here follows a symbolic link.
+    against its CRC. Install then replaces the live folder: the previous import's ".old" is
+    removed, then, under the settings file lock, the live folder is renamed aside and the
+    unpacked one renamed in, and the old content is renamed to ".old": one previous copy is
+    kept, never a heap of them. Any failure leaves the live folder as it was. Nothing here
+    follows a symbolic link.
 
-    Unpack may run on any thread and never touches the live folder; install and export run on
-    the message thread. One import at a time in the process: from unpack to install or
-    discard, the object that unpacked holds the scratch folder, and another import is refused.
+    Unpack and install may run on any thread (install takes the settings file lock only for
+    its two renames); export runs on the message thread. One import at a time in the process:
+    from unpack to install or discard, the object that unpacked holds the scratch folder, and
+    another import is refused.
 */
 class LocalDataPackage
 {
@@ -37,6 +39,11 @@ public:
 
     /** An entry's name in bytes: room for any folder depth the maker's plug-ins use. */
     static constexpr int maxNameBytes = 1024;
+
+    /** Folders are made as files are written, and bounded as files are: the maker's
+        plug-ins keep a few, two or three deep. */
+    static constexpr int maxFolders = 256;
+    static constexpr int maxFolderDepth = 16;
 
     /** The package file: its data, and 4 kB per entry for the zip's own records (two headers,
         two copies of the name, the extra fields that zip tools add).
@@ -98,8 +105,11 @@ public:
     */
     virtual Result unpack (const juce::File& package, const Progress& = {});
 
-    /** Puts what unpack left in place of the live folder, keeping the old content in ".old". */
-    Result install();
+    /** Puts what unpack left in place of the live folder, the old content becoming ".old" in
+        place of the one before. The progress is asked (with 1) between the removals, which may
+        be long; answering false stops them before anything has changed.
+    */
+    Result install (const Progress& = {});
 
     /** Removes what unpack left; nothing when this object holds no unpacked package. */
     void discardUnpacked();
@@ -113,8 +123,7 @@ protected:
 
 private:
     Result unpackEntries (const juce::File& package, const Progress&);
-    Result copyIntoPrevious();
-    Result swapInUnpacked();
+    Result swapInUnpacked (const Progress&);
 
     const juce::File live, temporary, previous, aside;
     bool holdsTemporary = false;

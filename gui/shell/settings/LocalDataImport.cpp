@@ -19,30 +19,29 @@ LocalDataImport::~LocalDataImport()
     package->discardUnpacked();
 }
 
-LocalDataPackage::Result LocalDataImport::install()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    waitForThreadToExit (-1);
-    return package->install();
-}
-
 void LocalDataImport::run()
 {
     int postedPercent = -1;
 
-    const auto result = package->unpack (packageFile, [this, &postedPercent] (double fraction)
-                                         {
-                                             if (threadShouldExit())
-                                                 return false;
+    const auto progress = [this, &postedPercent] (double fraction)
+    {
+        if (threadShouldExit())
+            return false;
 
-                                             if (const auto percent = (int) (fraction * 100.0); percent != postedPercent && progressFunction)
-                                             {
-                                                 postedPercent = percent;
-                                                 juce::MessageManager::callAsync ([function = progressFunction, fraction]
-                                                                                  { function (fraction); });
-                                             }
+        if (const auto percent = (int) (fraction * 100.0); percent != postedPercent && progressFunction)
+        {
+            postedPercent = percent;
+            juce::MessageManager::callAsync ([function = progressFunction, fraction]
+                                             { function (fraction); });
+        }
 
-                                             return true; });
+        return true;
+    };
+
+    auto result = package->unpack (packageFile, progress);
+
+    if (result.succeeded() && ! threadShouldExit())
+        result = package->install (progress);
 
     if (! threadShouldExit() && completion)
         juce::MessageManager::callAsync ([function = completion, result]

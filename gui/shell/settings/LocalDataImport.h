@@ -6,28 +6,25 @@
 #include <memory>
 
 /**
-    One import of a local data package, with the slow part off the message thread: the
-    package is unpacked and checked on a thread of its own, and once it has passed, the
-    message thread installs it (a copy of the live folder and two renames), where the
-    settings are read and written.
+    One import of a local data package, off the message thread: the package is unpacked,
+    checked and installed on a thread of its own (the install takes the settings file lock
+    only for its renames), and the outcome is posted to the message thread.
 
-    The unpack's progress and result are posted to the message thread, where they may arrive
+    The progress and the outcome are posted to the message thread, where they may arrive
     after this object is gone: the functions given must check that what they call still
-    lives (a SafePointer). Deleting the object stops an unpack where it stands, waits for
-    its thread, and removes what was unpacked and not installed.
+    lives (a SafePointer). Deleting the object stops an unpack, or an install's removal of
+    the previous copy, where it stands, waits for its thread, and removes what was unpacked
+    and not installed.
 */
 class LocalDataImport : private juce::Thread
 {
 public:
     using ProgressFunction = std::function<void (double fraction)>;
-    using Completion = std::function<void (const LocalDataPackage::Result& unpacked)>;
+    using Completion = std::function<void (const LocalDataPackage::Result& imported)>;
 
     /** Starts unpacking the file at once. Progress is posted for every whole percent. */
     LocalDataImport (std::unique_ptr<LocalDataPackage>, const juce::File& packageFile, ProgressFunction, Completion);
     ~LocalDataImport() override;
-
-    /** Message thread, once the completion has reported a successful unpack. */
-    LocalDataPackage::Result install();
 
     const LocalDataPackage& getPackage() const noexcept { return *package; }
 

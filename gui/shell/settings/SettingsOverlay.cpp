@@ -814,20 +814,17 @@ void SettingsOverlay::startImport (const juce::File& packageFile)
             if (auto* owner = page.getComponent(); owner != nullptr && owner->isImporting())
                 owner->importNote.setText ("Importing the package... " + juce::String (juce::roundToInt (fraction * 100.0)) + "%", false);
         },
-        [page] (const LocalDataPackage::Result& unpacked)
+        [page] (const LocalDataPackage::Result& imported)
         {
             if (auto* owner = page.getComponent())
-                owner->finishImport (unpacked);
+                owner->finishImport (imported);
         });
 }
 
-void SettingsOverlay::finishImport (LocalDataPackage::Result result)
+void SettingsOverlay::finishImport (const LocalDataPackage::Result& result)
 {
     if (localDataImport == nullptr)
         return;
-
-    if (result.succeeded())
-        result = localDataImport->install();
 
     const auto previousFolder = localDataImport->getPackage().getPreviousFolder();
     localDataImport.reset();

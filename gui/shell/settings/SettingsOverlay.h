@@ -24,8 +24,8 @@ class QuendrelLabsEditor;
     AAX build and everything of the local data (export, import, delete, reveal).
 
     Message thread only. Nothing waits: file choices and questions come back through
-    callbacks, which do nothing once the page is gone, and an import unpacks on a thread of
-    its own, with a progress note in place of the import note. The local data buttons stay
+    callbacks, which do nothing once the page is gone, and an import unpacks and installs on
+    a thread of its own, with a progress note in place of the import note. The local data buttons stay
     disabled while one of them waits or an import runs; closing the page stops the import.
 */
 class SettingsOverlay : public WindowOverlay,
@@ -187,7 +187,7 @@ private:
     void setLocalDataBusy (bool busy);
     void showInformation (const juce::String& title, const juce::String& message);
     void startImport (const juce::File& packageFile);
-    void finishImport (LocalDataPackage::Result unpacked);
+    void finishImport (const LocalDataPackage::Result& imported);
     void reloadAfterImport();
     void resetAfterDelete();
 

@@ -193,23 +193,37 @@ TEST_F (LocalDataTest, RoundTripRestoresNamesAndBytesAndKeepsThePreviousData)
                juce::Time::getCurrentTime().toMilliseconds() - 60 * 1000);
 }
 
-TEST_F (LocalDataTest, TwoImportsLeaveTheUnionInOld)
+// ".old" holds what the last import replaced, never a heap of earlier ones.
+TEST_F (LocalDataTest, ThreeImportsKeepOnlyTheLastPreviousCopyInOld)
 {
-    TestZip first, second;
-    first.add ("global.conf", "first");
-    first.add ("first only.txt", "1");
-    second.add ("global.conf", "second");
-    ASSERT_TRUE (first.writeTo (zipFile ("first.zip")));
-    ASSERT_TRUE (second.writeTo (zipFile ("second.zip")));
+    const char* names[] = { "first", "second", "third" };
 
-    ASSERT_TRUE (package.importFrom (zipFile ("first.zip")).succeeded());
-    ASSERT_TRUE (package.importFrom (zipFile ("second.zip")).succeeded());
+    for (const auto* name : names)
+    {
+        TestZip zip;
+        zip.add ("global.conf", name);
+        zip.add (juce::String (name) + " only/" + name + ".txt", name);
+        ASSERT_TRUE (zip.writeTo (zipFile (name)));
+    }
 
-    const auto old = snapshot (sibling (".old"));
-    EXPECT_EQ (old.at ("global.conf"), "first");
-    EXPECT_EQ (old.at ("first only.txt"), "1");
-    EXPECT_EQ (old.at ("Other Plugin/deep/preset.xml"), "<preset/>");
-    EXPECT_EQ (snapshot (live()).size(), 1u);
+    std::map<juce::String, juce::String> replaced;
+
+    for (const auto* name : names)
+    {
+        replaced = snapshot (live());
+        ASSERT_TRUE (package.importFrom (zipFile (name)).succeeded());
+    }
+
+    EXPECT_EQ (snapshot (sibling (".old")), replaced);
+    EXPECT_EQ (snapshot (sibling (".old")).at ("global.conf"), "second");
+    EXPECT_EQ (snapshot (live()).at ("global.conf"), "third");
+    EXPECT_FALSE (sibling (".replaced").exists());
+
+    // A file where ".old" stands goes as a stale copy would.
+    ASSERT_TRUE (sibling (".old").deleteRecursively());
+    ASSERT_TRUE (sibling (".old").replaceWithText ("in the way"));
+    ASSERT_TRUE (package.importFrom (zipFile ("first")).succeeded());
+    EXPECT_EQ (snapshot (sibling (".old")).at ("global.conf"), "third");
 }
 
 TEST_F (LocalDataTest, HostilePackagesAreRefusedAndChangeNothing)
@@ -393,6 +407,27 @@ TEST_F (LocalDataTest, HostilePackagesAreRefusedAndChangeNothing)
           Outcome::invalidPackage,
           false,
           nullptr },
+        // Folder bombs: every entry a path of about 1,000 bytes under its own top folder.
+        { "folders nested too deep", [&] (TestZip& z)
+          {
+              withConf (z);
+
+              for (int i = 0; i < LocalDataPackage::maxEntries - 1; ++i)
+                  z.add (juce::String (i) + juce::String::repeatedString ("/a", 490) + "/f", {});
+          },
+          Outcome::unzipFailed,
+          true,
+          "folders deep" },
+        { "too many folders", [&] (TestZip& z)
+          {
+              withConf (z);
+
+              for (int i = 0; i < LocalDataPackage::maxEntries - 1; ++i)
+                  z.add (juce::String (i) + juce::String::repeatedString ("/" + juce::String::repeatedString ("b", 60), LocalDataPackage::maxFolderDepth - 1) + "/f", {});
+          },
+          Outcome::unzipFailed,
+          true,
+          "more than 256 folders" },
     };
 
     const auto homeBefore = snapshot (home.getFolder());
@@ -571,13 +606,16 @@ TEST_F (LocalDataTest, FailuresAtBackupAndSwapKeepTheLiveData)
     ASSERT_TRUE (zip.writeTo (zipFile()));
     const auto liveBefore = snapshot (live());
 
-    // A file where ".old" should be: the backup cannot be made.
-    ASSERT_TRUE (sibling (".old").replaceWithText ("in the way"));
-    auto result = package.importFrom (zipFile());
-    EXPECT_EQ (result.outcome, Outcome::failed);
-    EXPECT_TRUE (result.detail.contains ("could not be copied"));
+    // An install asked to stop while it removes the previous copy changes nothing.
+    ASSERT_TRUE (sibling (".old").createDirectory());
+    ASSERT_TRUE (sibling (".old").getChildFile ("stale.txt").replaceWithText ("stale"));
+    ASSERT_TRUE (package.unpack (zipFile()).succeeded());
+    auto result = package.install ([] (double)
+                                   { return false; });
+    EXPECT_EQ (result.outcome, Outcome::cancelled);
     EXPECT_EQ (snapshot (live()), liveBefore);
-    ASSERT_TRUE (sibling (".old").deleteFile());
+    EXPECT_EQ (snapshot (sibling (".old")).size(), 1u);
+    EXPECT_FALSE (sibling (".temp").exists());
 
     for (int failingCall : { 1, 2 })
     {

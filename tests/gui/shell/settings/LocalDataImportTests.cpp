@@ -38,8 +38,14 @@ struct HeldPackage : LocalDataPackage
                                              return progress (fraction); });
     }
 
+    bool moveFolder (const juce::File& from, const juce::File& to) override
+    {
+        installThread = std::this_thread::get_id();
+        return LocalDataPackage::moveFolder (from, to);
+    }
+
     juce::WaitableEvent arrived { true }, gate { true };
-    std::thread::id unpackThread;
+    std::thread::id unpackThread, installThread;
 };
 
 class LocalDataImportTest : public ::testing::Test
@@ -88,7 +94,7 @@ protected:
 };
 } // namespace
 
-TEST_F (LocalDataImportTest, UnpacksOnItsOwnThreadWhileTheMessageThreadRuns)
+TEST_F (LocalDataImportTest, UnpacksAndInstallsOnItsOwnThreadWhileTheMessageThreadRuns)
 {
     auto import = startHeld();
 
@@ -103,14 +109,14 @@ TEST_F (LocalDataImportTest, UnpacksOnItsOwnThreadWhileTheMessageThreadRuns)
     while (results.empty())
         juce::dispatchNextMessageOnSystemQueue (false);
 
+    // The outcome arrives once the install is done, made on the import's thread too.
     ASSERT_TRUE (results[0].succeeded());
     EXPECT_TRUE (onMessageThread);
+    EXPECT_EQ (held->installThread, held->unpackThread);
     EXPECT_FALSE (fractions.empty());
     EXPECT_TRUE (std::is_sorted (fractions.begin(), fractions.end()));
-    EXPECT_EQ (live.getChildFile ("global.conf").loadFileAsString(), "live");
-
-    ASSERT_TRUE (import->install().succeeded());
     EXPECT_EQ (live.getChildFile ("global.conf").loadFileAsString(), "imported");
+    EXPECT_EQ (held->getPreviousFolder().getChildFile ("global.conf").loadFileAsString(), "live");
     EXPECT_EQ (live.getChildFile ("presets/first.xml").loadFileAsString(), "<preset/>");
     EXPECT_FALSE (held->getTemporaryFolder().exists());
 }
