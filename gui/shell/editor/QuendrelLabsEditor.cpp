@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <new>
 
 namespace
 {
@@ -21,7 +22,12 @@ struct LiveEditors
 
 LiveEditors& getLiveEditors()
 {
-    static LiveEditors live;
+    // Never destroyed: a host may exit with an editor open, and a tick still queued or a
+    // clock thread still running looks the editor up while exit() destroys the statics. Made
+    // in static storage, not on the heap: a plug-in unloaded with no editor open leaves
+    // nothing behind.
+    alignas (LiveEditors) static unsigned char storage[sizeof (LiveEditors)];
+    static auto& live = *new (storage) LiveEditors();
     return live;
 }
 

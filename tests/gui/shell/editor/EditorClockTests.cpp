@@ -220,3 +220,30 @@ TEST_F (EditorTest, CurtainCoversTheFirstTicks)
     tick (60);
     EXPECT_EQ (e.getTickCount(), QuendrelLabsEditor::tickCountLimit);
 }
+
+// A host may exit with an editor open: a tick still queued, or a clock thread, looks the
+// editor up while exit() destroys the statics. The lookup registered here runs after every
+// static made later is gone; the address checker reports a lookup in a destroyed registry.
+TEST (EditorClockDeathTest, ATickLookupDuringExitFindsTheRegistryWhole)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            std::atexit ([]
+                         {
+                             for (juce::uint64 serial = 1; serial <= 8; ++serial)
+                                 if (QuendrelLabsEditor::tryBeginTick (serial) != nullptr)
+                                     QuendrelLabsEditor::endTick (serial); });
+
+            // Left open, as the exiting host leaves them; reachable, so no leak is reported.
+            static auto* home = new TemporaryHome();
+            static auto* processor = new TestProcessor();
+            static auto* editor = new TestEditor (*processor);
+            editor->stopClock();
+            juce::ignoreUnused (home);
+            std::exit (0);
+        },
+        testing::ExitedWithCode (0),
+        "");
+}
