@@ -207,3 +207,55 @@ static void latheEditorLivePaint (benchmark::State& state)
 
 BENCHMARK (latheEditorLiveTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (latheEditorLivePaint)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// A side's text with 10,000 track marks, as a hostile share code or state brings it: a tick
+// that holds it (the text is not read again), and a tick that takes a new one in (read, the
+// first marks kept, the panel's rows made), each under a frame of 40 ms.
+namespace
+{
+juce::String markerText (int count, double offset)
+{
+    MarkerSet markers;
+
+    for (int i = 0; i < count; ++i)
+        markers.insert (offset + i * 0.5);
+
+    return TimeText::formatMarkers (markers);
+}
+} // namespace
+
+static void latheEditorTickHoldingManyMarkers (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LiveEditorHost host;
+    host.processor.getParamController().applyChangesWithHistory ({ { SideEntry::keys().markers, markerText (10000, 0.0) } }, false);
+    host.tick();
+
+    for (auto _ : state)
+        host.tick();
+
+    state.counters["ticks/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+static void latheEditorTickTakingManyMarkers (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LiveEditorHost host;
+    auto& params = host.processor.getParamController();
+    const juce::String texts[] = { markerText (10000, 0.0), markerText (10000, 0.25) };
+    int next = 0;
+
+    for (auto _ : state)
+    {
+        params.applyChangesWithHistory ({ { SideEntry::keys().markers, texts[next ^= 1] } }, false);
+
+        const auto start = Clock::now();
+        host.tick();
+        state.SetIterationTime (secondsSince (start));
+    }
+
+    state.counters["ticks/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (latheEditorTickHoldingManyMarkers)->Unit (benchmark::kMicrosecond);
+BENCHMARK (latheEditorTickTakingManyMarkers)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -388,8 +388,9 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, b
 {
     auto markers = shownMarkers;
 
-    // A side's text is read again only when it changed: it may be long.
-    if (side.markersText != shownMarkersText)
+    // A side's text is read again only when it changed: it may be long. A copy of the text
+    // shown shares its characters, and so is the same without comparing them.
+    if (side.markersText.getCharPointer() != shownMarkersText.getCharPointer() && side.markersText != shownMarkersText)
     {
         shownMarkersText = side.markersText;
         int numRead = 0;
