@@ -683,6 +683,13 @@ bool MicroscopeComponent::hasProgram (MicroscopeProgram::Kind kind) const noexce
     return false;
 }
 
+GLuint MicroscopeComponent::getProgramId (MicroscopeProgram::Kind kind) const noexcept
+{
+    const MicroscopeProgram* programs[] = { grooveProgram.get(), backgroundProgram.get(), textureProgram.get(), coarseProgram.get() };
+    const auto* program = programs[juce::jlimit (0, 3, (int) kind)];
+    return program != nullptr ? program->getProgram().getProgramID() : 0;
+}
+
 namespace
 {
 juce::Image decodeResource (const char* name)
@@ -730,6 +737,7 @@ void MicroscopeComponent::render()
     using namespace juce::gl;
 
     ++framesBegun;
+    grooveIndicesDrawn = 0;
     const auto scale = (float) openGLContext.getRenderingScale();
     const auto width = getWidth(), height = getHeight();
 
@@ -796,10 +804,14 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
     const auto frame = CameraFrame::compute (CameraFrame::Pose::from (camera, width, height, showGroove));
     const auto resolutionX = (float) width * scale, resolutionY = (float) height * scale;
 
+    // Every program that is lit takes all four lights, with their places.
     const auto applyLights = [&] (const UniformSet& uniforms)
     {
         for (int light = 0; light < MicroscopeLighting::lightCount; ++light)
+        {
+            uniforms.set (lightPositionUniform (light), frame.lightPositions[light]);
             lights.applyLight (light, uniforms, drawLines);
+        }
     };
 
     // The disc's uniforms, shared by the groove program's draws.
@@ -819,10 +831,6 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
         uniforms.set (UniformName::flatShading, 0);
         uniforms.set (UniformName::isGroove, 0.0f, 0.0f);
         uniforms.set (UniformName::resolution, resolutionX, resolutionY);
-
-        for (int light = 0; light < 4; ++light)
-            uniforms.set (lightPositionUniform (light), frame.lightPositions[light]);
-
         applyLights (uniforms);
         setDiscMatrices (uniforms);
         uniforms.set (UniformName::projectionMatrix, frame.projection);
@@ -849,7 +857,6 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
         uniforms.set (UniformName::projectionMatrix, frame.projection);
         uniforms.set (UniformName::viewMatrix, frame.view);
         uniforms.set (UniformName::cameraPos, frame.cameraPosition);
-        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
         applyLights (uniforms);
         lights.applyMaterial (3, uniforms);
         boxMesh->draw (backgroundProgram->getAttributes());
@@ -867,7 +874,6 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
         lacquer.rimThreshold = 0.988f;
         lacquer.rimAmount = 0.02f;
         lights.applyMaterial (0, uniforms);
-        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
         applyLights (uniforms);
         discMesh->draw (grooveProgram->getAttributes());
     }
@@ -881,7 +887,6 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
         uniforms.set (UniformName::flatShading, 0);
         uniforms.set (UniformName::normalsMode, 0);
         uniforms.set (UniformName::resolution, resolutionX, resolutionY);
-        uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
         setDiscMatrices (uniforms);
         uniforms.set (UniformName::projectionMatrix, frame.projection);
         uniforms.set (UniformName::viewMatrix, frame.view);
@@ -911,10 +916,10 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
             lacquer.rimAmount = 0.05f;
             lacquer.reflectivity = 0.05f;
             lights.applyMaterial (0, uniforms);
-            uniforms.set (UniformName::lightPos, frame.lightPositions[3]);
             applyLights (uniforms);
             uniforms.set (UniformName::flatShading, drawLines ? 1 : 0);
             grooveMesh->draw (grooveProgram->getAttributes());
+            grooveIndicesDrawn = grooveMesh->getIndexCount();
             uniforms.set (UniformName::flatShading, 0);
             uniforms.set (UniformName::isGroove, 0.0f, 0.0f);
         }

@@ -247,6 +247,9 @@ public:
     /** Whether the current context holds a linked program of the kind (GL thread). */
     bool hasProgram (MicroscopeProgram::Kind) const noexcept;
 
+    /** The GL name of the context's program of the kind, 0 without one (GL thread). */
+    GLuint getProgramId (MicroscopeProgram::Kind) const noexcept;
+
     /** Frames begun since construction. Inside the frame observer it is the number of the
         frame that just finished, so a caller can tell frames begun after a change of its own.
     */
@@ -256,6 +259,9 @@ public:
         moves, or it was a context's first frame).
     */
     bool didLastFrameAskForAnother() const noexcept { return lastFrameAskedForAnother; }
+
+    /** The groove triangles' indices that the frame which finished last drew; 0 in disc mode. */
+    int getGrooveIndicesDrawn() const noexcept { return grooveIndicesDrawn; }
 
     /** Where the programs take their shader texts from; null gives the embedded texts. The
         programs are built again from the new texts on the next frame, and a text that fails
@@ -303,6 +309,7 @@ private:
     std::atomic<bool> programsDirty { false };
     std::atomic<int> framesBegun { 0 };
     std::atomic<bool> lastFrameAskedForAnother { false };
+    std::atomic<int> grooveIndicesDrawn { 0 };
 
     CameraAnimation camera;
 

@@ -328,3 +328,117 @@ TEST_F (MicroscopeRender, ABrokenShaderTextKeepsTheProgramBuiltBeforeIt)
     EXPECT_TRUE (restored.allPrograms());
     EXPECT_LE (colourDistance (restored.at (restored.centre()), shown.at (shown.centre())), 2);
 }
+
+TEST_F (MicroscopeRender, EveryLitDrawTakesTheFourLightPositions)
+{
+    // What each program holds at the end of a frame is what its last draw used: the groove
+    // program's last draw is the spindle, after the groove strip in groove mode and after the
+    // disc body in disc mode.
+    using Kind = MicroscopeProgram::Kind;
+    const Kind programs[] = { Kind::groove, Kind::background, Kind::texture };
+    const char* const names[] = { "lightPos", "lightPos2", "lightPos3", "lightPos4" };
+
+    recorder.setFrameHook ([&] (MicroscopeFrame& frame)
+                           {
+                               for (const auto kind : programs)
+                               {
+                                   const auto id = microscope.getProgramId (kind);
+
+                                   for (const auto* name : names)
+                                   {
+                                       GLfloat value[3] = { NAN, NAN, NAN };
+                                       const auto location = id != 0 ? juce::gl::glGetUniformLocation (id, name) : -1;
+
+                                       if (location >= 0)
+                                           juce::gl::glGetUniformfv (id, location, value);
+
+                                       frame.readings.insert (frame.readings.end(), value, value + 3);
+                                   }
+                               } });
+
+    struct Case
+    {
+        const char* draws;
+        Kind program;
+        bool grooveMode;
+    };
+
+    const Case cases[] = {
+        { "groove strip, spindle", Kind::groove, true },
+        { "disc body, spindle", Kind::groove, false },
+        { "room box", Kind::background, true },
+        { "label", Kind::texture, true },
+    };
+
+    const auto groove = spiralGroove (0.1, 0.5);
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (2000.0f);
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+    microscope.setLightAngle (25.0f);
+    show();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.draws);
+        const auto frame = frameAfter ([&]
+                                       {
+                                           microscope.setGrooveMode (c.grooveMode);
+                                           microscope.snapAnimation(); });
+        ASSERT_EQ (frame.readings.size(), 36u);
+        const auto* read = frame.readings.data() + 12 * (int) c.program;
+
+        for (int light = 0; light < 4; ++light)
+        {
+            const auto& expected = frame.camera.lightPositions[light];
+            EXPECT_FLOAT_EQ (read[3 * light], expected.x) << names[light];
+            EXPECT_FLOAT_EQ (read[3 * light + 1], expected.y) << names[light];
+            EXPECT_FLOAT_EQ (read[3 * light + 2], expected.z) << names[light];
+        }
+    }
+}
+
+TEST_F (MicroscopeRender, ComplementaryLightsColourTheWallsAndLeaveTheLabelUnburnt)
+{
+    // The page's first colour mode: colour A, a warm yellow, from the main light on one side,
+    // colour B, a blue, from the other, at the page's first light angle.
+    const auto groove = spiralGroove (0.1, 0.5);
+    microscope.setLightAngle (50.0f);
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (8000.0f); // half a millimetre across: each wall about 17 pixels wide
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+    microscope.setViewTime (0.25, 0.5);
+    microscope.snapAnimation();
+    const auto close = show();
+
+    const auto warmth = [] (juce::Colour c)
+    { return (int) c.getRed() - (int) c.getBlue(); };
+    int warmest = -255, coolest = 255;
+
+    for (int y = 20; y < height - 20; y += 10)
+    {
+        for (int dx = -15; dx <= 15; ++dx)
+        {
+            const auto w = warmth (close.at ({ width / 2 + dx, y }));
+            warmest = juce::jmax (warmest, w);
+            coolest = juce::jmin (coolest, w);
+        }
+    }
+
+    EXPECT_GT (warmest, 15) << "no wall in colour A";
+    EXPECT_LT (coolest, -15) << "no wall in colour B";
+
+    // The whole disc: the label, lit from above, keeps its print.
+    const auto whole = frameAfter ([this]
+                                   {
+                                       microscope.setZoom (microscope.fitZoom());
+                                       microscope.snapAnimation(); });
+    ASSERT_TRUE (microscope.isWholeDiscVisible());
+
+    for (const auto& place : { juce::Vector3D<float> { 0.02f, 0.0f, 0.0f }, { -0.02f, 0.01f, 0.0f }, { 0.0f, -0.03f, 0.0f } })
+    {
+        const auto c = whole.at (whole.projectWorld (place));
+        EXPECT_LT (juce::jmin (c.getRed(), c.getGreen(), c.getBlue()), 235) << c.toDisplayString (false);
+    }
+}

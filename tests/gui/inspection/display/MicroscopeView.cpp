@@ -106,6 +106,10 @@ void FrameRecorder::recordFrame()
     frame.error = glGetError();
 
     const std::lock_guard<std::mutex> lock (mutex);
+
+    if (frameHook != nullptr)
+        frameHook (frame);
+
     latest = frame;
 
     // A view that settles slowly draws many frames: only the first two keep their pictures.
@@ -119,6 +123,12 @@ std::vector<MicroscopeFrame> FrameRecorder::takeFrames()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return std::exchange (frames, {});
+}
+
+void FrameRecorder::setFrameHook (std::function<void (MicroscopeFrame&)> hook)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    frameHook = std::move (hook);
 }
 
 MicroscopeFrame FrameRecorder::latestFrame()

@@ -27,6 +27,7 @@ struct MicroscopeFrame
     bool askedForAnother = false;
     int number = 0;
     CameraFrame camera;
+    std::vector<float> readings; // what a test's frame hook read from the context
 
     juce::Colour at (juce::Point<int> p) const { return image.getPixelAt (p.x, p.y); }
 
@@ -74,6 +75,11 @@ public:
     /** The last frame finished, with its image. */
     MicroscopeFrame latestFrame();
 
+    /** Runs on the GL thread at the end of every frame, with the context current, and may
+        add to the frame's readings. Null clears it.
+    */
+    void setFrameHook (std::function<void (MicroscopeFrame&)> hook);
+
     static constexpr int frameLimit = 3000; // a view that has not settled by then never does
 
 private:
@@ -83,6 +89,7 @@ private:
     std::mutex mutex;
     std::vector<MicroscopeFrame> frames;
     MicroscopeFrame latest;
+    std::function<void (MicroscopeFrame&)> frameHook;
 };
 
 /** The microscope on a desktop window of its own, on the product processor's controller, lit
