@@ -572,10 +572,16 @@ void DiscSide::copyModelBlocks (int64_t firstBlock, CoarseBlock* destination, si
 
     if (index >= 0)
     {
+        // A model laid out before the disc size changed holds the same groove from another
+        // outer radius: moved there, it is what the next rebuild lays out.
         const auto& model = *models[(size_t) index];
+        const double shift = cut.outerRadius - model.getOuterRadius();
 
         for (size_t j = 0; j < count; ++j)
-            destination[j] = model.blockAt (firstBlock + (int64_t) j, cut.restWidth, cut.land, cut.outerRadius);
+        {
+            destination[j] = model.blockAt (firstBlock + (int64_t) j, cut.restWidth, cut.land, model.getOuterRadius());
+            destination[j].radius += shift;
+        }
 
         return;
     }

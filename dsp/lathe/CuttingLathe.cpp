@@ -256,6 +256,7 @@ void CuttingLathe::startNewCut() noexcept
         captureLeadCount = captureLeadFrames + carver.getLength();
 
     placement.startNewCut (activeCut());
+    placedOuterRadius = activeCut().outerRadius;
     lookAheadDelay.clear();
 
     freeRunningCounter = 0;
@@ -275,6 +276,7 @@ void CuttingLathe::clearFreeRunningEstimates() noexcept
 void CuttingLathe::seek (int64_t position) noexcept
 {
     lastSeekSide = activeSide;
+    placedOuterRadius = activeCut().outerRadius;
     captureLeadCount = carver.getLength();
     statisticsCount = 0;
 
@@ -600,8 +602,10 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
             lastHostPosition = position;
             reset();
         }
-        else if (std::abs (position - lastHostPosition) >= seekJumpSamples || activeSide != lastSeekSide)
+        else if (std::abs (position - lastHostPosition) >= seekJumpSamples || activeSide != lastSeekSide
+                 || activeCut().outerRadius != placedOuterRadius)
         {
+            // Another disc size moves the whole groove: it is placed again, on the new disc.
             seek (position);
         }
     }

@@ -173,6 +173,7 @@ private:
     GrooveBuffer grooveBuffer;
     int activeSide = 0;
     int lastSeekSide = -1;
+    double placedOuterRadius = 0.0; // the side's outer radius when the groove was last placed
 
     double rpm = 33.333333333333336;
     double ratio = 0.5;

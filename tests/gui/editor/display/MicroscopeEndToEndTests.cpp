@@ -1,6 +1,8 @@
 #include "../main/EditorRig.h"
 #include "MicroscopeView.h"
+#include "gui/inspection/microscope/MeshBuilder.h"
 #include "gui/inspection/page/InspectionViewSettings.h"
+#include "processor/DiscDimensions.h"
 
 #include <cmath>
 #include <memory>
@@ -212,4 +214,38 @@ TEST_F (MicroscopeEndToEnd, TheSidesModelShowsWhereTheHostStandsAndTurnsWithIt)
     const auto quarter = hostAt (1.0 + revolution / 4.0);
     EXPECT_NEAR (turnBetween (discAngle (first), discAngle (quarter)), -fullTurn / 4.0, 1e-3);
     EXPECT_TRUE (drawn (quarter, bareFrame(), centre));
+}
+
+// A 7-inch disc chosen while the host plays, without a seek: the lathe goes on cutting on the
+// new disc, and the microscope opens on that groove, its head and its mesh inside the 7-inch
+// programme band.
+TEST_F (MicroscopeEndToEnd, ADiscSizeChosenWhilePlayingIsTheOneShown)
+{
+    rig.setText (discDiameterTypeIndex, "12");
+    cut();
+    rig.setText (discDiameterTypeIndex, "7");
+    editor.timerTick();
+    cut();
+    editor.showPage (1);
+
+    const auto outer = DiscDimensions::outerDiameterMetres (0) / 2.0;
+    const auto inner = DiscDimensions::innerDiameterMetres (0) / 2.0;
+    const auto count = microscope.getGrooveRecordCount();
+    ASSERT_GT (count, 0);
+
+    const auto head = microscope.getGrooveValuesAt (juce::roundToInt (editor.inspectionPage.getPlayheadTime() * microscope.getSampleRate()));
+    EXPECT_LE (head.radius, outer);
+    EXPECT_GE (head.radius, inner);
+
+    MeshBuffer<MeshVertex> mesh;
+    ASSERT_TRUE (MeshBuilder::buildGroove (mesh, microscope.getGrooveRecords(), count, 1));
+    ASSERT_FALSE (mesh.vertices.empty());
+    double furthest = 0.0;
+
+    for (const auto& v : mesh.vertices)
+        furthest = juce::jmax (furthest, std::hypot ((double) v.x, (double) v.y));
+
+    // The outermost wall lies at most a groove's width beyond its centre line.
+    EXPECT_LE (furthest, outer + 2e-4);
+    EXPECT_LT (microscope.getDiscRadius(), 0.09f);
 }
