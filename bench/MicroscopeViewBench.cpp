@@ -71,6 +71,10 @@ struct View
         // The view's own refresh builds the mesh; the jump ends its animation at once.
         waitFor (2);
         dispatchPendingMessages();
+
+        while (microscope.isMeshBuildPending())
+            std::this_thread::yield();
+
         microscope.snapAnimation();
         drawOne();
     }
@@ -152,7 +156,7 @@ static void microscopeWholeFrame (benchmark::State& state)
 
 BENCHMARK (microscopeWholeFrame)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 32, 700 } })->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 
-// The groove mesh built again on the message thread, then uploaded and drawn by the next frame.
+// The groove mesh built again on the builder's thread, then uploaded and drawn by the next frame.
 // Memory, from the process's resident size and its high-water mark: "open MB" the view holds
 // once open (context, textures, meshes and the driver's copies), "peak MB" the most it took
 // above the size before it opened, "rebuild MB" the most a rebuild takes above the open view.
@@ -179,6 +183,10 @@ static void microscopeRebuildAndUpload (benchmark::State& state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         view.microscope.refresh (true, true);
+
+        while (view.microscope.isMeshBuildPending())
+            std::this_thread::yield();
+
         rebuildMs += juce::Time::getMillisecondCounterHiRes() - start;
         view.drawOne();
     }
@@ -216,7 +224,7 @@ static void microscopeMessageThreadWait (benchmark::State& state)
         const auto begun = view.microscope.getFramesBegun();
 
         if (overlay)
-            view.microscope.repaintOverlay (true);
+            view.microscope.repaintOverlay();
 
         view.microscope.openGLContext.triggerRepaint();
 

@@ -57,12 +57,16 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
     openGLContext.setMultisamplingEnabled (true);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     openGLContext.setContinuousRepainting (false);
-    openGLContext.setComponentPaintingEnabled (true);
+    // JUCE would paint the overlay on its render thread under the message manager's lock,
+    // holding the message thread for the whole frame: the view composes it itself.
+    openGLContext.setComponentPaintingEnabled (false);
     setOpaque (true);
 }
 
 MicroscopeComponent::~MicroscopeComponent()
 {
+    meshBuilder.removeAllJobs (true, -1);
+
     // The render thread must end before anything it reads goes.
     shutdownOpenGL();
     listeners.clear();
@@ -106,11 +110,12 @@ void MicroscopeComponent::setSampleRate (double recordsPerSecond)
         sampleRate = recordsPerSecond;
 }
 
-void MicroscopeComponent::setGrooveData (const GrooveRecord* records, int count, double startSeconds)
+void MicroscopeComponent::setGrooveData (const GrooveRecord* records, int count, double startSeconds, std::shared_ptr<const void> owner)
 {
     grooveRecords = count > 0 ? records : nullptr;
     grooveCount = grooveRecords != nullptr ? count : 0;
     grooveStart = startSeconds;
+    grooveOwner = grooveRecords != nullptr ? std::move (owner) : nullptr;
 }
 
 void MicroscopeComponent::setCoarseData (const CoarseRecord* records, int count)
@@ -179,25 +184,62 @@ void MicroscopeComponent::refresh (bool noOverlayRepaint, bool rebuild)
     requestFrame();
 
     if (! noOverlayRepaint)
-        repaintOverlay (false);
+        repaintOverlay();
 }
 
 void MicroscopeComponent::rebuildMeshes()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (grooveMode)
+    {
+        // Seconds of groove take long to build: the builder's thread does it, the records held
+        // by their owner until it is done.
+        const auto generation = ++meshBuildGeneration;
+        ++meshBuildsPending;
+        meshBuilder.addJob ([this, generation, records = grooveRecords, count = grooveCount, step = getGrooveMeshStep(), owner = grooveOwner]
+                            {
+                                buildGrooveMesh (generation, records, count, step);
+                                --meshBuildsPending;
+                                requestFrame(); });
+        return;
+    }
+
     // The meshes exist only while a context lives; the lock keeps them from going meanwhile.
     const juce::ScopedLock lock (meshLock);
 
-    if (grooveMode)
-    {
-        if (grooveMesh != nullptr && MeshBuilder::buildGroove (grooveMesh->getWriter(), grooveRecords, grooveCount, getGrooveMeshStep()))
-            grooveMesh->publish();
-    }
-    else if (coarseMesh != nullptr && MeshBuilder::buildCoarse (coarseMesh->getWriter(), coarseRecords, coarseCount, recordsPerRevolution(), discSize))
-    {
+    if (coarseMesh != nullptr && MeshBuilder::buildCoarse (coarseMesh->getWriter(), coarseRecords, coarseCount, recordsPerRevolution(), discSize))
         coarseMesh->publish();
+}
+
+void MicroscopeComponent::buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step)
+{
+    const auto superseded = [&]
+    { return generation != meshBuildGeneration.load(); };
+
+    {
+        // No context, no mesh to fill.
+        const juce::ScopedLock lock (meshLock);
+
+        if (grooveMesh == nullptr || superseded())
+            return;
     }
+
+    MeshBuffer<MeshVertex> built;
+
+    if (! MeshBuilder::buildGroove (built, records, count, step) || superseded())
+        return;
+
+    // Only the hand-over under the lock: a frame drawing the groove waits no longer than that.
+    const juce::ScopedLock lock (meshLock);
+
+    if (grooveMesh == nullptr)
+        return;
+
+    auto& writer = grooveMesh->getWriter();
+    std::swap (writer.vertices, built.vertices);
+    std::swap (writer.indices, built.indices);
+    grooveMesh->publish();
 }
 
 //==============================================================================
@@ -209,7 +251,7 @@ void MicroscopeComponent::setGrooveMode (bool shouldShowGroove)
 void MicroscopeComponent::setImperialUnits (bool shouldBeImperial)
 {
     imperialUnits = shouldBeImperial;
-    repaint();
+    repaintOverlay();
 }
 
 void MicroscopeComponent::setWireframe (bool shouldDrawWireframe)
@@ -227,7 +269,7 @@ void MicroscopeComponent::setHeatMapMode (int mode)
 void MicroscopeComponent::setReticleMode (int mode)
 {
     reticleMode = mode;
-    repaintOverlay (true);
+    repaintOverlay();
 }
 
 void MicroscopeComponent::setMeshDetail (int index)
@@ -550,13 +592,31 @@ MicroscopeOverlay MicroscopeComponent::getOverlay() const
     return MicroscopeOverlay::compute (view);
 }
 
-void MicroscopeComponent::repaintOverlay (bool force)
+void MicroscopeComponent::repaintOverlay()
 {
-    const auto strip = overlayPixels (40.0f, uiScale);
-    repaint (0, 0, getWidth(), strip);
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    if (reticleMode != MicroscopeOverlay::none || force)
-        repaint (0, getHeight() / 2 - strip, getWidth(), overlayPixels (80.0f, uiScale));
+    const auto scale = renderScale.load();
+    const auto width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+    juce::Image image;
+
+    if (width > 0 && height > 0)
+    {
+        image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+    }
+
+    overlayScale = scale;
+
+    {
+        // One the GL thread never took is let go here: it never reached the texture cache.
+        const juce::SpinLock::ScopedLockType lock (overlayLock);
+        std::swap (pendingOverlay, image);
+    }
+
+    requestFrame();
 }
 
 void MicroscopeComponent::setModifierSource (std::function<juce::ModifierKeys()> source)
@@ -628,7 +688,7 @@ void MicroscopeComponent::initialise()
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MicroscopeComponent> (this)]
                                      {
                                          if (safeThis != nullptr)
-                                             safeThis->refresh (true, true); });
+                                             safeThis->refresh (false, true); });
 }
 
 void MicroscopeComponent::buildPrograms()
@@ -765,6 +825,51 @@ void MicroscopeComponent::render()
 
     lastFrameAskedForAnother = drawScene (width, height, scale);
     notifyFrameObserver();
+    drawOverlay (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), scale);
+    notifyFrameObserver (true);
+
+    // Software GL draws when the buffers swap, which JUCE does holding the display's lock that
+    // the message thread needs for its events: the drawing ends here, before the swap.
+    glFinish();
+}
+
+void MicroscopeComponent::drawOverlay (int viewportWidth, int viewportHeight, float scale)
+{
+    using namespace juce::gl;
+
+    if (renderScale.exchange (scale) != scale || overlayScale.load() != scale)
+    {
+        // The overlay was painted for another scale: painted again on the message thread.
+        if (! overlayRepaintPosted.exchange (true))
+            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MicroscopeComponent> (this)]
+                                             {
+                                                 if (safeThis != nullptr)
+                                                 {
+                                                     safeThis->overlayRepaintPosted = false;
+                                                     safeThis->repaintOverlay();
+                                                 } });
+    }
+
+    juce::Image arrived;
+    {
+        const juce::SpinLock::ScopedLockType lock (overlayLock);
+        std::swap (arrived, pendingOverlay);
+    }
+
+    if (arrived.isValid())
+        drawnOverlay = arrived;
+
+    if (! drawnOverlay.isValid() || viewportWidth <= 0 || viewportHeight <= 0)
+        return;
+
+    glDisable (GL_DEPTH_TEST);
+    glDisable (GL_CULL_FACE);
+
+    if (auto renderer = juce::createOpenGLGraphicsContext (openGLContext, viewportWidth, viewportHeight))
+    {
+        juce::Graphics g (*renderer);
+        g.drawImage (drawnOverlay, juce::Rectangle<float> ((float) viewportWidth, (float) viewportHeight));
+    }
 }
 
 bool MicroscopeComponent::drawScene (int width, int height, float scale)
@@ -977,6 +1082,9 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
 
 void MicroscopeComponent::shutdown()
 {
+    // Let go of while the texture cache that knows it still lives.
+    drawnOverlay = {};
+
     {
         const juce::ScopedLock lock (meshLock);
         grooveMesh.reset();
@@ -1002,12 +1110,18 @@ void MicroscopeComponent::setFrameObserver (std::function<void()> observer)
     frameObserver = std::move (observer);
 }
 
-void MicroscopeComponent::notifyFrameObserver()
+void MicroscopeComponent::setComposedFrameObserver (std::function<void()> observer)
+{
+    const juce::ScopedLock lock (hookLock);
+    composedFrameObserver = std::move (observer);
+}
+
+void MicroscopeComponent::notifyFrameObserver (bool composed)
 {
     const juce::ScopedLock lock (hookLock);
 
-    if (frameObserver != nullptr)
-        frameObserver();
+    if (auto& observer = composed ? composedFrameObserver : frameObserver; observer != nullptr)
+        observer();
 }
 
 //==============================================================================

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class ParamController;
 
@@ -80,14 +81,22 @@ public:
     /** Records per second of the shown data; a value that is not a positive number is ignored. */
     void setSampleRate (double recordsPerSecond);
     void markStaticMeshesDirty() noexcept { staticMeshesDirty = true; }
-    void setGrooveData (const GrooveRecord* records, int count, double startSeconds);
+    /** The owner, when given, keeps the records alive for a mesh build that still reads them
+        after they were replaced here; without one, the records must outlive every build that
+        isMeshBuildPending reports.
+    */
+    void setGrooveData (const GrooveRecord* records, int count, double startSeconds, std::shared_ptr<const void> owner = {});
     void setCoarseData (const CoarseRecord* records, int count);
 
     /** Works out the view numbers again from the size, the zoom and the display, and the targets
         that depend on the mode and the whole-disc view; then rebuilds the shown mesh (rebuild) or
-        asks for a frame, and repaints the overlay unless told not to.
+        asks for a frame, and repaints the overlay unless told not to. The groove mesh is built
+        on a thread of its own, which asks for a frame once it is ready.
     */
     void refresh (bool noOverlayRepaint, bool rebuild);
+
+    /** A groove mesh build asked for has not finished yet. */
+    bool isMeshBuildPending() const noexcept { return meshBuildsPending.load() > 0; }
 
     //==============================================================================
     // View settings (message thread).
@@ -219,10 +228,8 @@ public:
     /** The overlay the view paints now. */
     MicroscopeOverlay getOverlay() const;
 
-    /** Repaints the overlay's top strip, and its centre band unless there is no reticle and
-        force is clear.
-    */
-    void repaintOverlay (bool force);
+    /** Paints the overlay again, for the frames from the next one on. */
+    void repaintOverlay();
 
     /** Where the view reads Ctrl from; the real-time modifier state unless replaced. */
     void setModifierSource (std::function<juce::ModifierKeys()> source);
@@ -243,6 +250,9 @@ public:
         frame's framebuffer still bound, so that a caller can read the frame back. Null clears it.
     */
     void setFrameObserver (std::function<void()> observer);
+
+    /** The same, called once the overlay lies over the frame as well. */
+    void setComposedFrameObserver (std::function<void()> observer);
 
     /** Whether the current context holds a linked program of the kind (GL thread). */
     bool hasProgram (MicroscopeProgram::Kind) const noexcept;
@@ -272,12 +282,16 @@ public:
 private:
     void requestFrame();
     void rebuildMeshes();
+    /** On the builder's thread: the groove mesh of the records, unless a newer build follows. */
+    void buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step);
     void buildPrograms();
     void loadTextures();
     void rebuildStaticMeshes();
     /** True when it asked for the next frame. */
     bool drawScene (int width, int height, float renderScale);
-    void notifyFrameObserver();
+    void notifyFrameObserver (bool composed = false);
+    /** The newest overlay the message thread painted, over the frame (GL thread). */
+    void drawOverlay (int viewportWidth, int viewportHeight, float renderScale);
     bool isCtrlHeld() const;
     float findDisplayPixelsPerMm() const;
 
@@ -321,6 +335,7 @@ private:
 
     const GrooveRecord* grooveRecords = nullptr;
     int grooveCount = 0;
+    std::shared_ptr<const void> grooveOwner;
     double grooveStart = 0.0;
     const CoarseRecord* coarseRecords = nullptr;
     int coarseCount = 0;
@@ -334,9 +349,24 @@ private:
     std::unique_ptr<MicroscopeProgram> grooveProgram, backgroundProgram, textureProgram, coarseProgram;
     OpenGLTextureEx environmentMap, reflectivityMap, labelTexture;
 
+    // The overlay is painted on the message thread, where its fonts live, and crosses to the
+    // GL thread as an image under overlayLock. Only the GL thread lets go of an image it has
+    // drawn: the GL renderer's texture cache listens to the images it has seen.
+    juce::SpinLock overlayLock;
+    juce::Image pendingOverlay; // message thread, under overlayLock
+    juce::Image drawnOverlay; // GL thread
+    std::atomic<float> overlayScale { 1.0f };
+    std::atomic<float> renderScale { 1.0f };
+    std::atomic<bool> overlayRepaintPosted { false };
+
+    // Groove mesh builds run one at a time, off the message thread.
+    juce::ThreadPool meshBuilder { 1 };
+    std::atomic<int> meshBuildGeneration { 0 };
+    std::atomic<int> meshBuildsPending { 0 };
+
     juce::CriticalSection meshLock;
     juce::CriticalSection hookLock; // the frame observer and the shader text source
-    std::function<void()> frameObserver;
+    std::function<void()> frameObserver, composedFrameObserver;
     std::function<juce::String (MicroscopeProgram::Kind)> shaderTextSource;
     juce::Array<Listener*> listeners;
     std::function<juce::ModifierKeys()> modifierSource;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "common/MouseEvents.h"
-#include "common/RepaintRecorder.h"
 #include "common/TemporaryHome.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -496,29 +495,4 @@ TEST_F (Microscope, PointerEventsReachEveryListenerLastAddedFirst)
 
     microscope.removeListener (&first);
     microscope.removeListener (&second);
-}
-
-TEST_F (Microscope, OverlayRepaintsItsStripAndTheReticleBand)
-{
-    microscope.setVisible (true);
-    auto& recorder = RepaintRecorder::installOn (microscope);
-    const juce::Rectangle<int> strip (0, 0, 548, 40), band (0, 199, 548, 80);
-
-    microscope.setReticleMode (3); // forced: the band is cleared of the old reticle
-    EXPECT_EQ (recorder.areas, (std::vector<juce::Rectangle<int>> { strip, band }));
-
-    recorder.clear();
-    microscope.repaintOverlay (false);
-    EXPECT_EQ (recorder.areas, (std::vector<juce::Rectangle<int>> { strip }));
-
-    recorder.clear();
-    microscope.setUiScale (1.5f);
-    microscope.setReticleMode (1);
-    microscope.repaintOverlay (false);
-    EXPECT_EQ (recorder.areas.back(), (juce::Rectangle<int> (0, 239 - 60, 548, 120)));
-
-    recorder.clear();
-    microscope.setImperialUnits (true);
-    EXPECT_EQ (recorder.wholeRepaints + (int) recorder.areas.size(), 1);
-    EXPECT_EQ (microscope.getOverlay().scaleLabel, "1/10\"");
 }

@@ -442,3 +442,45 @@ TEST_F (MicroscopeRender, ComplementaryLightsColourTheWallsAndLeaveTheLabelUnbur
         EXPECT_LT (juce::jmin (c.getRed(), c.getGreen(), c.getBlue()), 235) << c.toDisplayString (false);
     }
 }
+
+TEST_F (MicroscopeRender, TheOverlayLiesOverEachFrameAsItChanges)
+{
+    // The view composes the overlay itself, over the scene that the scene-only frames show.
+    FrameRecorder composed (microscope, true);
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (2000.0f);
+    microscope.setLightAngle (50.0f);
+    microscope.setCameraRadius (0.1f); // over the lacquer, which is lit darker than the marks
+    microscope.snapAnimation();
+    show();
+
+    const auto changed = [&] (const std::function<void()>& change)
+    {
+        auto frame = composed.frameAfter (change);
+        composed.takeFrames();
+        return frame;
+    };
+
+    const auto ruler = changed ([this]
+                                { microscope.setReticleMode (MicroscopeOverlay::ruler); });
+    const auto scene = frameAfter();
+    const auto none = changed ([this]
+                               { microscope.setReticleMode (MicroscopeOverlay::none); });
+
+    // The centre mark: white over the scene with the ruler, only the scene without a reticle.
+    const juce::Point<int> mark (width / 2, height / 2 - 20);
+    EXPECT_GT (colourDistance (ruler.at (mark), scene.at (mark)), 60);
+    EXPECT_LE (colourDistance (none.at (mark), scene.at (mark)), 2);
+
+    // The scale label in inches: its box at the top right is drawn anew.
+    const auto imperial = changed ([this]
+                                   { microscope.setImperialUnits (true); });
+    int different = 0;
+
+    for (int y = 14; y < 34; ++y)
+        for (int x = width - 72; x < width - 28; ++x)
+            different += colourDistance (imperial.at ({ x, y }), none.at ({ x, y })) > 40 ? 1 : 0;
+
+    EXPECT_GT (different, 10);
+}

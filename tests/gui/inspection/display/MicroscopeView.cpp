@@ -76,17 +76,26 @@ void MicroscopeView::hide()
 }
 
 //==============================================================================
-FrameRecorder::FrameRecorder (MicroscopeComponent& m)
+FrameRecorder::FrameRecorder (MicroscopeComponent& m, bool composedFrames)
     : microscope (m)
+    , composed (composedFrames)
 {
-    microscope.setFrameObserver ([this]
-                                 { recordFrame(); });
+    auto observer = [this]
+    { recordFrame(); };
+
+    if (composed)
+        microscope.setComposedFrameObserver (observer);
+    else
+        microscope.setFrameObserver (observer);
 }
 
 FrameRecorder::~FrameRecorder()
 {
     // Taken under the lock that each frame's call holds: none is running once it returns.
-    microscope.setFrameObserver (nullptr);
+    if (composed)
+        microscope.setComposedFrameObserver (nullptr);
+    else
+        microscope.setFrameObserver (nullptr);
 }
 
 void FrameRecorder::recordFrame()
@@ -160,6 +169,17 @@ MicroscopeFrame FrameRecorder::frameAfter (const std::function<void()>& change)
     if (change != nullptr)
         change();
 
+    // A mesh being built is drawn only by frames begun once it is ready.
+    {
+        const Watchdog watchdog (std::chrono::seconds (120));
+
+        while (microscope.isMeshBuildPending())
+        {
+            dispatchPendingMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
     // Every frame after this number begins after the change, and the request makes sure that
     // one does.
     const auto changed = microscope.getFramesBegun();
@@ -172,7 +192,8 @@ MicroscopeFrame FrameRecorder::frameAfter (const std::function<void()>& change)
 
         EXPECT_EQ (frame.error, (GLenum) GL_NO_ERROR) << "frame " << frame.number;
 
-        if (! frame.askedForAnother)
+        // A mesh still being built asks for a frame of its own when it is ready.
+        if (! frame.askedForAnother && ! microscope.isMeshBuildPending())
             return frame;
 
         number = frame.number;

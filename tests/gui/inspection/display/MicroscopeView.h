@@ -54,13 +54,15 @@ int colourDistance (juce::Colour a, juce::Colour b);
 class FrameRecorder
 {
 public:
-    explicit FrameRecorder (MicroscopeComponent&);
+    /** Reads the frames back as the scene alone, or composed with the overlay over them. */
+    explicit FrameRecorder (MicroscopeComponent&, bool composed = false);
 
     /** Stops recording: no frame is written here after it. */
     ~FrameRecorder();
 
     /** Makes the change on the message thread, asks for a frame, and returns the first still
-        frame begun after the change. A frame is still when it asked for no other: nothing moves.
+        frame begun after the change. A frame is still when it asked for no other and no mesh
+        is being built: nothing moves, and nothing more is on its way.
     */
     MicroscopeFrame frameAfter (const std::function<void()>& change = {});
 
@@ -86,6 +88,7 @@ private:
     void recordFrame();
 
     MicroscopeComponent& microscope;
+    const bool composed;
     std::mutex mutex;
     std::vector<MicroscopeFrame> frames;
     MicroscopeFrame latest;
