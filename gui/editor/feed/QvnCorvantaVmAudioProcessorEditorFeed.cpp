@@ -88,7 +88,7 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
     const juce::AudioBuffer<float> audio (channels, 2, count);
 
     microscope.markStaticMeshesDirty();
-    microscope.setGrooveData (capture->records.data(), count, start);
+    microscope.setGrooveData (capture->records.data(), count, start, captureBuffer->object);
     shownGrooveWindow = { start, count, 1.0 / rate };
     inspectionPage.setCapturedAudio (audio, rate, start);
 
