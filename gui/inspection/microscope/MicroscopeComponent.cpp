@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "CameraFrame.h"
+#include "EncipheredText.h"
 #include "MeshBuilder.h"
 #include "processor/DiscDimensions.h"
 
@@ -61,6 +62,7 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
     // holding the message thread for the whole frame: the view composes it itself.
     openGLContext.setComponentPaintingEnabled (false);
     setOpaque (true);
+    setEncipheredText (EncipheredText::plainText());
 }
 
 MicroscopeComponent::~MicroscopeComponent()
@@ -306,6 +308,20 @@ void MicroscopeComponent::setLightColours (juce::Colour main, juce::Colour main2
     }
 
     requestFrame();
+}
+
+void MicroscopeComponent::setEncipheredText (const juce::String& plainText)
+{
+    // Made here, where the fonts live; the render thread only fills it.
+    auto outline = EncipheredText::outline (EncipheredText::encipher (plainText), 48.0f);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        std::swap (encipheredOutline, outline);
+    }
+
+    texturesLoaded = false;
+    repaintOverlay();
 }
 
 MicroscopeLighting MicroscopeComponent::getLighting() const
@@ -650,6 +666,16 @@ void MicroscopeComponent::mouseWheelMove (const juce::MouseEvent&, const juce::M
 void MicroscopeComponent::paint (juce::Graphics& g)
 {
     getOverlay().paint (g);
+
+    juce::Path outline;
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        outline = encipheredOutline;
+    }
+
+    // Small and faint along the bottom edge.
+    const auto s = uiScale.load();
+    EncipheredText::draw (g, outline, { (float) getWidth() * 0.5f, (float) getHeight() - 12.0f * s }, 110.0f * s, juce::Colours::white.withAlpha (0.35f));
 }
 
 void MicroscopeComponent::resized()
@@ -763,8 +789,27 @@ juce::Image decodeResource (const char* name)
 
 void MicroscopeComponent::loadTextures()
 {
+    juce::Path outline;
+    {
+        const juce::SpinLock::ScopedLockType lock (recordLock);
+        outline = encipheredOutline;
+    }
+
     const auto side = decodeResource ("side_jpg");
     const juce::Image environment[] = { side, side, decodeResource ("front_jpg"), side, decodeResource ("top_jpg"), decodeResource ("bottom_jpg") };
+
+    // The mark in dark ink across each wall, floor and ceiling, below the middle.
+    for (const auto face : { 0, 2, 4, 5 })
+    {
+        auto image = environment[face];
+
+        if (image.isValid())
+        {
+            juce::Graphics g (image);
+            const auto w = (float) image.getWidth(), h = (float) image.getHeight();
+            EncipheredText::draw (g, outline, { w * 0.5f, h * 0.7f }, w * 0.45f, juce::Colour (0x40000000));
+        }
+    }
 
     for (int face = 0; face < 6; ++face)
         environmentMap.loadCubeMapFace (environment[face], face);

@@ -135,6 +135,11 @@ public:
     void setLightColours (juce::Colour main, juce::Colour main2);
     MicroscopeLighting getLighting() const;
 
+    /** The maker's mark, drawn enciphered on the room's walls and in the overlay (the
+        product's name and version unless replaced); empty draws none.
+    */
+    void setEncipheredText (const juce::String& plainText);
+
     /** The page's colour ramps of the heat map; velocity keeps its fixed ramp. */
     void setHeatRamp (int mode, const ColourRamp& ramp);
     ColourRamp getHeatRamp (int mode) const;
@@ -327,11 +332,12 @@ private:
 
     CameraAnimation camera;
 
-    juce::SpinLock recordLock; // the ramps and the lights, read whole by the render thread
+    juce::SpinLock recordLock; // the ramps, the lights and the mark, read whole by the render thread
     ColourRamp excursionRamp { 0.0f, 0.5f, 0.5f, 1.0f, 0xffffffff, 0xffffffff, 0xffffffff };
     ColourRamp widthRamp { 2e-5f, 6.5e-5f, 6.5e-5f, 1.5e-4f, 0xfffecb8f, 0xff101010, 0xff8bb9e7 };
     ColourRamp landRamp { 5e-6f, 1e-5f, 1e-5f, 1e-5f, 0xfffe8fb5, 0xff101010, 0xff101010 };
     MicroscopeLighting lighting;
+    juce::Path encipheredOutline; // the mark's outline, filled on both threads
 
     const GrooveRecord* grooveRecords = nullptr;
     int grooveCount = 0;

@@ -1,4 +1,5 @@
 #include "MicroscopeView.h"
+#include "gui/inspection/microscope/EncipheredText.h"
 
 #include <cmath>
 
@@ -483,4 +484,56 @@ TEST_F (MicroscopeRender, TheOverlayLiesOverEachFrameAsItChanges)
             different += colourDistance (imperial.at ({ x, y }), none.at ({ x, y })) > 40 ? 1 : 0;
 
     EXPECT_GT (different, 10);
+}
+
+TEST_F (MicroscopeRender, TheEncipheredMarkLiesOnTheRoomAndInTheOverlay)
+{
+    // The whole 7-inch disc seen from above, the floor of the room around it.
+    FrameRecorder composed (microscope, true);
+    microscope.setBounds (0, 0, 640, 480);
+    microscope.setDiscSize (0);
+    microscope.setDiscDiameter (175.0f);
+    microscope.setZoom (10.0f);
+    microscope.setReticleMode (MicroscopeOverlay::none);
+    show();
+
+    const auto frames = [&] (const juce::String& plain)
+    {
+        const auto scene = frameAfter ([&]
+                                       { microscope.setEncipheredText (plain); });
+        const auto whole = composed.frameAfter();
+        composed.takeFrames();
+        return std::pair { scene, whole };
+    };
+
+    const auto [markedScene, markedWhole] = frames (EncipheredText::plainText());
+    const auto [bareScene, bareWhole] = frames ({});
+
+    // In the scene: on the room beyond the disc's edge.
+    const auto centre = markedScene.projectWorld ({ 0.0f, 0.0f, 0.0f });
+    const auto discEdge = markedScene.projectWorld ({ 0.09f, 0.0f, 0.0f }).x - centre.x;
+    int onRoom = 0;
+
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (juce::Point<int> (x, y).getDistanceFrom (centre) > discEdge)
+                onRoom += colourDistance (markedScene.at ({ x, y }), bareScene.at ({ x, y })) > 3 ? 1 : 0;
+
+    EXPECT_GT (onRoom, 50);
+
+    // In the overlay: along the bottom edge, over the scene.
+    int inOverlay = 0;
+
+    for (int y = 440; y < 480; ++y)
+        for (int x = 200; x < 440; ++x)
+            inOverlay += colourDistance (markedWhole.at ({ x, y }), markedScene.at ({ x, y })) > 20 && colourDistance (bareWhole.at ({ x, y }), bareScene.at ({ x, y })) <= 2 ? 1 : 0;
+
+    EXPECT_GT (inOverlay, 50);
+
+    // Enciphered: no word of the name stays as it was.
+    const auto mark = EncipheredText::encipher (EncipheredText::plainText());
+    EXPECT_EQ (mark.length(), EncipheredText::plainText().length());
+
+    for (const auto& word : juce::StringArray::fromTokens (EncipheredText::plainText(), " ", {}))
+        EXPECT_FALSE (mark.contains (word)) << mark;
 }
