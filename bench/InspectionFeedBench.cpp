@@ -1,4 +1,5 @@
 #include "BenchTiming.h"
+#include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "dsp/disc/CoarsePlacementModel.h"
 #include "dsp/disc/SideBlockStatistics.h"
@@ -173,6 +174,10 @@ static void audioBlockWhileTheMicroscopeOpens (benchmark::State& state)
         opening = true;
         const auto start = Clock::now();
         editor->showPage (1);
+
+        while (editor->isLoadingGrooveCapture())
+            dispatchPendingMessages();
+
         state.SetIterationTime (secondsSince (start));
         opening = false;
 

@@ -110,6 +110,11 @@ public:
                 cutSeconds (3.0);
                 editor.tick();
                 editor.click (editor.microscopeButton);
+
+                // The capture arrives from the loader's thread, a message later.
+                while (editor.isLoadingGrooveCapture())
+                    dispatchPendingMessages();
+
                 break;
 
             case EditorState::discStatistics:

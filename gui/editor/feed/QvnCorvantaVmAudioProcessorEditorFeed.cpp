@@ -64,8 +64,35 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
     microscope.setGrooveData (nullptr, 0, previousStart);
     shownGrooveWindow = {};
     captureBuffer = nullptr;
-    captureBuffer = latheProcessor.fetchGrooveCapture (onCaptureChunkCopied);
 
+    // The copy and the finish take long: the page shows its controls meanwhile, and the
+    // groove once it is ready. A newer load, or another page, makes this one's result void.
+    const auto generation = ++grooveCaptureGeneration;
+    const auto unevenness = getParamController().getParameter (lacquerUnevennessIndex).getValue() / 100.0;
+    ++grooveCaptureLoads;
+
+    grooveCaptureLoader.addJob ([safeThis = juce::Component::SafePointer<QvnCorvantaVmAudioProcessorEditor> (this), &processor = latheProcessor, onCopied = onCaptureChunkCopied, generation, unevenness, playheadTime]
+                                {
+                                    auto handle = processor.fetchGrooveCapture (onCopied);
+
+                                    if (auto* capture = handle != nullptr ? handle->object.get() : nullptr; capture != nullptr && GrooveFinishing::hasCapture (*capture))
+                                        GrooveFinishing::finish (*capture, unevenness);
+
+                                    juce::MessageManager::callAsync ([safeThis, handle, generation, playheadTime]
+                                                                     {
+                                                                         if (safeThis != nullptr)
+                                                                             safeThis->showGrooveCapture (generation, handle, playheadTime); }); });
+}
+
+void QvnCorvantaVmAudioProcessorEditor::showGrooveCapture (int generation, QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr handle, double playheadTime)
+{
+    --grooveCaptureLoads;
+
+    if (generation != grooveCaptureGeneration || latheProcessor.getEditorPage() != 1)
+        return;
+
+    auto& microscope = inspectionPage.getMicroscope();
+    captureBuffer = std::move (handle);
     auto* capture = captureBuffer != nullptr ? captureBuffer->object.get() : nullptr;
 
     // Without records or a rate nothing can be timed: no capture.
@@ -75,8 +102,6 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
         microscopeButton.setButtonText ("...");
         return;
     }
-
-    GrooveFinishing::finish (*capture, getParamController().getParameter (lacquerUnevennessIndex).getValue() / 100.0);
 
     const auto count = (int) juce::jmin<uint64_t> (capture->validCount, capture->records.size());
     const auto rate = capture->sampleRate;
@@ -97,6 +122,7 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
 
     const auto& e = capture->extremes;
     inspectionPage.setStats (e[GrooveExtremes::land], e[GrooveExtremes::excursion], e[GrooveExtremes::narrowestWidth], e[GrooveExtremes::widestWidth], e[GrooveExtremes::velocity], rate);
+    microscope.refresh (false, true);
 }
 
 //==============================================================================

@@ -159,6 +159,10 @@ public:
         side's model. Any index refreshes the page's project name. */
     void showPage (int index);
 
+    /** The groove capture the microscope opens on is still being fetched and finished, off the
+        message thread; the page shows it once it is ready. */
+    bool isLoadingGrooveCapture() const noexcept { return grooveCaptureLoads > 0; }
+
     /** The disc statistics of currentModel; empty while host sync is off or without a model.
         The page's play head stays, or moves to the host's place in the side. */
     void loadDiscStatistics (bool keepPagePlayhead);
@@ -350,6 +354,7 @@ private:
     void refreshSyncMode();
     void followPlayheadOnInspectionPage();
     void loadGrooveCapture();
+    void showGrooveCapture (int generation, QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr, double playheadHostTime);
     void mirrorParameters();
     void switchUnits();
     void refreshLathePage (const SideState&, RefreshClock::Tick);
@@ -387,6 +392,11 @@ private:
     bool performPartialStateAction (int id);
 
     QvnCorvantaVmAudioProcessor& latheProcessor;
+
+    // Seconds of groove are copied and finished here, one load at a time; the last member, so
+    // that a load still running ends before anything else of the editor goes.
+    int grooveCaptureGeneration = 0, grooveCaptureLoads = 0;
+    juce::ThreadPool grooveCaptureLoader { 1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvnCorvantaVmAudioProcessorEditor)
 };

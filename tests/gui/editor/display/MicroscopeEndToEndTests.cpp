@@ -138,7 +138,7 @@ double turnBetween (double from, double to)
 TEST_F (MicroscopeEndToEnd, TheCapturedGrooveFollowsTheHostUnderTheReticle)
 {
     cut();
-    editor.showPage (1);
+    showMicroscope (editor);
     const auto window = editor.shownGrooveWindow;
     ASSERT_GT (window.count, 0);
     ASSERT_GT (window.getEnd() - window.start, 0.5);
@@ -226,7 +226,7 @@ TEST_F (MicroscopeEndToEnd, ADiscSizeChosenWhilePlayingIsTheOneShown)
     rig.setText (discDiameterTypeIndex, "7");
     editor.timerTick();
     cut();
-    editor.showPage (1);
+    showMicroscope (editor);
 
     const auto outer = DiscDimensions::outerDiameterMetres (0) / 2.0;
     const auto inner = DiscDimensions::innerDiameterMetres (0) / 2.0;

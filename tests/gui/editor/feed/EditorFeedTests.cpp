@@ -127,7 +127,7 @@ TEST (EditorFeed, TheMicroscopeOpensOnTheFinishedCaptureAndKeepsItsHostTime)
         auto& e = rig.open();
         playOn (rig, 200);
 
-        e.showPage (1);
+        showMicroscope (e);
         ASSERT_NE (e.captureBuffer, nullptr);
         const auto& capture = *e.captureBuffer->object;
         const auto rate = capture.sampleRate;
@@ -158,7 +158,7 @@ TEST (EditorFeed, TheMicroscopeOpensOnTheFinishedCaptureAndKeepsItsHostTime)
         e.showPage (0);
 
         playOn (rig, 100);
-        e.showPage (1);
+        showMicroscope (e);
         EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), c.playheadAfter);
     }
 }
@@ -183,7 +183,7 @@ TEST (EditorFeed, NoCaptureLoadsNothing)
         rig.setLiveSpan (0.0, 60.0);
         auto& e = rig.open();
         rig.play (200);
-        e.showPage (1);
+        showMicroscope (e);
         ASSERT_NE (widthMinimumText (e), "-");
         e.showPage (0);
 
@@ -195,7 +195,7 @@ TEST (EditorFeed, NoCaptureLoadsNothing)
         if (c.peer)
             rig.processor.setPeerChannel (&peer);
 
-        e.showPage (1);
+        showMicroscope (e);
         EXPECT_EQ (e.captureBuffer, nullptr);
         EXPECT_EQ (e.inspectionPage.getMicroscope().getGrooveRecordCount(), 0);
         EXPECT_EQ (e.microscopeButton.getButtonText(), "...");
@@ -443,7 +443,7 @@ TEST (EditorFeedRealTime, OpeningTheMicroscopeNeverHoldsUpTheAudioThread)
         waited = true;
     };
 
-    e.showPage (1);
+    showMicroscope (e);
     stop = true;
     audio.join();
 

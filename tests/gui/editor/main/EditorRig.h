@@ -1,13 +1,16 @@
 #pragma once
 
 #include "common/MessageLoop.h"
+#include "common/Watchdog.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
 #include "processor/DiscSideRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 /** The product editor with its clock stopped, noting which of its children reach it instead
@@ -46,6 +49,19 @@ struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
     std::vector<const juce::Component*> heard;
     bool ticks = false;
 };
+
+/** Opens the groove microscope and runs the message loop until its capture has arrived. */
+inline void showMicroscope (QvnCorvantaVmAudioProcessorEditor& editor)
+{
+    editor.showPage (1);
+    const Watchdog watchdog (std::chrono::seconds (120));
+
+    while (editor.isLoadingGrooveCapture())
+    {
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
 
 /** A prepared product processor in a home of the test's own, and its editor while one is open. */
 class EditorRig : public DiscSideRig
