@@ -115,7 +115,7 @@ void QvnCorvantaVmAudioProcessorEditor::showGrooveCapture (int generation, QvnCo
     microscope.markStaticMeshesDirty();
     microscope.setGrooveData (capture->records.data(), count, start, captureBuffer->object);
     shownGrooveWindow = { start, count, 1.0 / rate };
-    inspectionPage.setCapturedAudio (audio, rate, start);
+    inspectionPage.setCapturedAudio (audio, rate, start, captureBuffer->object);
 
     const auto stillCovered = start <= playheadTime && playheadTime <= (double) capture->lastSampleIndex / rate;
     inspectionPage.setPlayheadTime (stillCovered ? playheadTime - start : 0.0, byEditor);

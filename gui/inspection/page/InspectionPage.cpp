@@ -345,10 +345,19 @@ void InspectionPage::updateVisibility()
 
 void InspectionPage::setCapturedAudio (const juce::AudioBuffer<float>& buffer, double sampleRate, double offsetSeconds)
 {
+    setCapturedAudio (buffer, sampleRate, offsetSeconds, nullptr);
+}
+
+void InspectionPage::setCapturedAudio (const juce::AudioBuffer<float>& buffer, double sampleRate, double offsetSeconds, std::shared_ptr<const void> owner)
+{
     captureOffset = offsetSeconds;
     updateLegend();
 
-    waveform.loadBuffer (buffer, sampleRate);
+    if (owner != nullptr)
+        waveform.loadBufferInBackground (buffer, sampleRate, std::move (owner));
+    else
+        waveform.loadBuffer (buffer, sampleRate);
+
     const auto length = waveformLength();
 
     if (playheadOverlay.getLength() != length)

@@ -112,6 +112,11 @@ public:
     */
     void setCapturedAudio (const juce::AudioBuffer<float>& buffer, double sampleRate, double offsetSeconds);
 
+    /** The same for a buffer whose samples the owner keeps alive: the waveform reads it on a
+        thread of its own and fills in as it goes.
+    */
+    void setCapturedAudio (const juce::AudioBuffer<float>& buffer, double sampleRate, double offsetSeconds, std::shared_ptr<const void> owner);
+
     /** Moves the page's play head (clamped to the waveform); the page hears of it later. */
     void setPlayheadTime (double seconds, int reason = byEditor);
     double getPlayheadTime() const noexcept;

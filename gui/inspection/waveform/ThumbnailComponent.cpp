@@ -23,9 +23,23 @@ ThumbnailComponent::~ThumbnailComponent()
 
 void ThumbnailComponent::loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
+    // Clearing ends a background read before its samples are let go.
     thumbnail.clear();
+    backgroundSource = nullptr;
+    backgroundOwner = nullptr;
     thumbnail.reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
     thumbnail.addBlock (0, buffer, 0, buffer.getNumSamples());
+}
+
+void ThumbnailComponent::loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner)
+{
+    thumbnail.clear();
+
+    // Each load its own key, and the cache holds none of the old ones: a capture is shown once.
+    cache.clear();
+    backgroundSource = std::make_unique<juce::AudioBuffer<float>> (const_cast<float* const*> (buffer.getArrayOfReadPointers()), buffer.getNumChannels(), buffer.getNumSamples());
+    backgroundOwner = std::move (owner);
+    thumbnail.setSource (backgroundSource.get(), sampleRate, ++backgroundLoads);
 }
 
 void ThumbnailComponent::setSolidColour (juce::Colour colour)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "gui/toolkit/colours/ColourRamp.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -29,6 +31,11 @@ public:
 
     /** Replaces the content with the whole buffer (all its channels) at that sample rate. */
     void loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    /** The same, read on the thumbnail's own thread while the view fills in: the length is
+        known at once. The owner keeps the buffer's samples alive until the next load.
+    */
+    void loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner);
 
     /** Fills the waveform in one colour; repaints. */
     void setSolidColour (juce::Colour colour);
@@ -76,6 +83,12 @@ private:
     bool upperHalfOnly = false;
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache cache { 5 };
+
+    // What a background read reads; they outlive the thumbnail, whose reader may still run.
+    std::shared_ptr<const void> backgroundOwner;
+    std::unique_ptr<juce::AudioBuffer<float>> backgroundSource;
+    juce::int64 backgroundLoads = 0;
+
     juce::AudioThumbnail thumbnail;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailComponent)
