@@ -24,9 +24,11 @@ class ParamController;
 
     The message thread sets the view up: data, modes, zoom, and the targets and user values of
     the camera's smoothed values. The GL render thread draws frames from them on request and
-    moves the smoothed values towards their targets. Everything the render thread reads is a
-    single value written whole (relaxed atomics); the colour ramps and the lights, which are
-    records, cross under a spin lock, and the groove mesh under meshLock.
+    moves the smoothed values towards their targets, composing each frame with the overlay
+    that the message thread painted. Everything the render thread reads is a single value
+    written whole (relaxed atomics); the colour ramps, the lights and the overlay image cross
+    under spin locks, and the groove mesh, built on a thread of its own, under meshLock. The
+    frame being drawn holds nothing the message thread takes.
 
     Lengths are metres and angles radians, except the light angle (degrees). Sizes are logical
     pixels.
