@@ -1,5 +1,6 @@
 #include "BenchTiming.h"
 #include "HostedPlugin.h"
+#include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -10,11 +11,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
