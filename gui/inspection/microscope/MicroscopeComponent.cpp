@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "CameraFrame.h"
 #include "EncipheredText.h"
+#include "GlDriverPreload.h"
 #include "MeshBuilder.h"
 #include "processor/DiscDimensions.h"
 
@@ -51,11 +52,10 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
     , modifierSource ([]
                       { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
 {
-    juce::OpenGLPixelFormat format (8, 8, 16, 0);
-    // Asking for more samples gets none on some drivers.
-    format.multisamplingLevel = 4;
-    openGLContext.setPixelFormat (format);
-    openGLContext.setMultisamplingEnabled (true);
+    // The window's buffer is plain: the scene is drawn multisampled into a buffer of the
+    // view's own (see MultisampledFrameBuffer).
+    openGLContext.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 16, 0));
+    openGLContext.setMultisamplingEnabled (false);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     openGLContext.setContinuousRepainting (false);
     // JUCE would paint the overlay on its render thread under the message manager's lock,
@@ -63,6 +63,10 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
     openGLContext.setComponentPaintingEnabled (false);
     setOpaque (true);
     setEncipheredText (EncipheredText::plainText());
+
+    // By the time the page is opened the driver is loaded, and attaching costs the message
+    // thread no load of its own.
+    GlDriverPreload::start();
 }
 
 MicroscopeComponent::~MicroscopeComponent()
@@ -846,7 +850,9 @@ void MicroscopeComponent::render()
     const auto scale = (float) openGLContext.getRenderingScale();
     const auto width = getWidth(), height = getHeight();
 
-    glViewport (0, 0, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale));
+    const auto physicalWidth = juce::roundToInt ((float) width * scale), physicalHeight = juce::roundToInt ((float) height * scale);
+    glViewport (0, 0, physicalWidth, physicalHeight);
+    sceneSamples = sceneBuffer.begin (physicalWidth, physicalHeight) ? sceneBuffer.getSamples() : 1;
     glClearColor (35.0f / 255.0f, 35.0f / 255.0f, 35.0f / 255.0f, 0.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -864,13 +870,16 @@ void MicroscopeComponent::render()
         // The room's colour only: the scene comes with the next frame.
         requestFrame();
         lastFrameAskedForAnother = true;
+        sceneBuffer.resolve();
+        glFinish();
         notifyFrameObserver();
         return;
     }
 
     lastFrameAskedForAnother = drawScene (width, height, scale);
+    sceneBuffer.resolve();
     notifyFrameObserver();
-    drawOverlay (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), scale);
+    drawOverlay (physicalWidth, physicalHeight, scale);
     notifyFrameObserver (true);
 
     // Software GL draws when the buffers swap, which JUCE does holding the display's lock that
@@ -1141,6 +1150,7 @@ void MicroscopeComponent::shutdown()
     boxMesh.reset();
     spindleMesh.reset();
     labelTexture.release();
+    sceneBuffer.release();
     environmentMap.release();
     reflectivityMap.release();
     grooveProgram.reset();

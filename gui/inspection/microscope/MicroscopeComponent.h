@@ -6,6 +6,7 @@
 #include "gui/inspection/microscope/MicroscopeLighting.h"
 #include "gui/inspection/microscope/MicroscopeOverlay.h"
 #include "gui/inspection/microscope/MicroscopeProgram.h"
+#include "gui/inspection/microscope/MultisampledFrameBuffer.h"
 #include "gui/inspection/microscope/OpenGLTextureEx.h"
 #include "gui/toolkit/colours/Palette.h"
 #include "processor/InspectionRecords.h"
@@ -280,6 +281,10 @@ public:
     /** The groove triangles' indices that the frame which finished last drew; 0 in disc mode. */
     int getGrooveIndicesDrawn() const noexcept { return grooveIndicesDrawn; }
 
+    /** The samples per pixel the scene of the frame which finished last was drawn with; 1
+        where the driver offers no multisampled buffer, 0 before the first frame. */
+    int getSceneSamples() const noexcept { return sceneSamples; }
+
     /** Where the programs take their shader texts from; null gives the embedded texts. The
         programs are built again from the new texts on the next frame, and a text that fails
         keeps the program built before it.
@@ -356,6 +361,8 @@ private:
     std::unique_ptr<GlMesh<TexturedVertex>> labelMesh;
     std::unique_ptr<MicroscopeProgram> grooveProgram, backgroundProgram, textureProgram, coarseProgram;
     OpenGLTextureEx environmentMap, reflectivityMap, labelTexture;
+    MultisampledFrameBuffer sceneBuffer;
+    std::atomic<int> sceneSamples { 0 };
 
     // The overlay is painted on the message thread, where its fonts live, and crosses to the
     // GL thread as an image under overlayLock. Only the GL thread lets go of an image it has

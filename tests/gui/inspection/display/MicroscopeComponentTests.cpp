@@ -2,11 +2,13 @@
 
 #include "common/MouseEvents.h"
 #include "common/TemporaryHome.h"
+#include "gui/inspection/microscope/GlDriverPreload.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -495,4 +497,17 @@ TEST_F (Microscope, PointerEventsReachEveryListenerLastAddedFirst)
 
     microscope.removeListener (&first);
     microscope.removeListener (&second);
+}
+
+TEST_F (Microscope, AViewHasTheGlDriverLoadedOnAThreadOfItsOwn)
+{
+    // JUCE would load it on the message thread, holding the display lock, when the view is
+    // first shown. The fixture's view has started the load; a watchdog bounds the wait.
+    for (int i = 0; i < 60000 && ! GlDriverPreload::hasFinished(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    ASSERT_TRUE (GlDriverPreload::hasFinished());
+    EXPECT_GT (GlDriverPreload::getConfigCount(), 0);
+    EXPECT_NE (GlDriverPreload::getLoadingThread(), std::thread::id());
+    EXPECT_NE (GlDriverPreload::getLoadingThread(), std::this_thread::get_id());
 }

@@ -444,6 +444,28 @@ TEST_F (MicroscopeRender, ComplementaryLightsColourTheWallsAndLeaveTheLabelUnbur
     }
 }
 
+TEST_F (MicroscopeRender, TheSceneIsMultisampledInItsOwnBufferAndTheWindowsIsPlain)
+{
+    // Software GL compiles its multisample code when a multisampled window is first made
+    // current and first swapped, both under the display lock that the message thread needs.
+    std::atomic<int> windowSampleBuffers { -1 };
+    recorder.setFrameHook ([&] (MicroscopeFrame&)
+                           {
+                               GLint buffers = -1;
+                               juce::gl::glGetIntegerv (juce::gl::GL_SAMPLE_BUFFERS, &buffers);
+                               windowSampleBuffers = buffers; });
+
+    microscope.setDiscDiameter (300.0f);
+    const auto shown = show();
+    recorder.setFrameHook (nullptr);
+
+    EXPECT_EQ (windowSampleBuffers.load(), 0);
+    EXPECT_EQ (microscope.getSceneSamples(), MultisampledFrameBuffer::wantedSamples);
+
+    // The resolved scene reached the window: the disc's centre is not the room's clear colour.
+    EXPECT_GT (colourDistance (shown.at ({ width / 2, height / 2 }), juce::Colour (35, 35, 35)), 10);
+}
+
 TEST_F (MicroscopeRender, TheOverlayLiesOverEachFrameAsItChanges)
 {
     // The view composes the overlay itself, over the scene that the scene-only frames show.

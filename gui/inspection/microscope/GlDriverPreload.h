@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <thread>
+
+/** Loads the system's GL driver on a thread of its own, once while JUCE runs.
+
+    The first GL view to attach has JUCE choose its pixel format on the message thread while it
+    holds the display lock, and the first choice in a process loads and starts the driver: a
+    tenth of a second and more in software GL, with the editor frozen. Loaded here beforehand,
+    on a connection of our own, the choice finds the driver in place; the connection stays open
+    until JUCE shuts down, which keeps the driver loaded.
+
+    Message thread only.
+*/
+class GlDriverPreload : private juce::DeletedAtShutdown
+{
+public:
+    /** Starts the load unless it has started since JUCE started; needs a display name. */
+    static void start();
+
+    /** Whether the load has ended, with or without a driver. */
+    static bool hasFinished() noexcept;
+
+    /** The GL configurations the driver offered; 0 until it has, or without GL. */
+    static int getConfigCount() noexcept;
+
+    /** The thread that loaded the driver; a default id before the load. */
+    static std::thread::id getLoadingThread() noexcept;
+
+    ~GlDriverPreload() override;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (GlDriverPreload)
+
+private:
+    GlDriverPreload();
+    void load();
+
+    void* connection = nullptr; // the X display this opened, closed when this goes
+    std::atomic<bool> finished { false };
+    std::atomic<int> configCount { 0 };
+    std::thread::id loader;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (GlDriverPreload)
+};
