@@ -88,13 +88,12 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
     if (newLength == length)
         return;
 
-    // The kept samples move: the pending ones are written first.
-    fillUpTo (length);
-
-    const uint32_t kept = std::min (length, newLength);
-
     if (newLength > ring.getCapacity())
     {
+        // Off the audio path: the kept samples go over into a new ring, oldest first.
+        const uint32_t kept = std::min (length, newLength);
+        fillUpTo (length);
+
         AlignedBuffer<Sample> newRing;
         newRing.allocateUninitialised (newLength);
         auto* target = newRing.data();
@@ -102,32 +101,126 @@ void DelayLine<Sample>::setLength (double seconds, double rate, uint32_t frames,
         for (uint32_t i = 0; i < kept; ++i)
             target[newLength - kept + i] = ring[(writePosition + length - kept + i) % length];
 
-        std::fill (target, target + (newLength - kept), fill);
         ring = std::move (newRing);
+        length = newLength;
+        writePosition = 0;
+        setPending (0, newLength - kept, fill, nullptr, 0);
+        return;
     }
-    else if (kept == 0)
+
+    if (length == 0 || newLength == 0)
     {
-        std::fill (ring.data(), ring.data() + newLength, fill);
+        // Nothing is kept: the ring is as a clear leaves it.
+        length = newLength;
+        writePosition = 0;
+        setPending (0, length, fill, nullptr, 0);
+        return;
     }
+
+    // Below, a pending run counts from the write position: what of it the stream has had
+    // written already is written again, the same, when it gets there.
+    if (newLength > length)
+        growInPlace (newLength, fill);
     else
+        shrinkInPlace (newLength);
+}
+
+template <typename Sample>
+void DelayLine<Sample>::setPending (uint32_t begin, uint32_t end, Sample fill, const Source* source, uint32_t offset) noexcept
+{
+    if (begin >= end)
     {
-        auto* slots = ring.data();
-
-        // Oldest first, then move the newest to the end of the new length; the ranges overlap
-        // when growing, so the copy runs backwards then.
-        std::rotate (slots, slots + writePosition, slots + length);
-
-        if (newLength > length)
-            std::move_backward (slots + (length - kept), slots + length, slots + newLength);
-        else
-            std::move (slots + (length - kept), slots + length, slots + (newLength - kept));
-        std::fill (slots, slots + (newLength - kept), fill);
+        filledTo = pendingEnd = length;
+        pendingSource = nullptr;
+        return;
     }
 
+    filledTo = begin;
+    pendingEnd = end;
+    pendingFill = fill;
+    pendingSource = source;
+    sourceOffset = offset;
+}
+
+template <typename Sample>
+void DelayLine<Sample>::growInPlace (uint32_t newLength, Sample fill) noexcept
+{
+    // The new slots go in at the write position, so that the stream meets them first; the
+    // samples written after the pending run move up to make room.
+    auto* const slots = ring.data();
+    const uint32_t added = newLength - length;
+    const uint32_t begin = writePosition;
+    const bool pending = filledTo < length;
+    const uint32_t end = pending ? pendingEnd : begin;
+
+    std::memmove (slots + end + added, slots + end, (size_t) (length - end) * sizeof (Sample));
     length = newLength;
-    writePosition = 0;
-    filledTo = length;
-    pendingSource = nullptr;
+
+    if (! pending)
+    {
+        setPending (begin, begin + added, fill, nullptr, 0);
+        return;
+    }
+
+    // A pending fill of the same value takes the new slots in; other content is written at
+    // its new place now, as the run that follows the new slots.
+    if (pendingSource == nullptr && std::memcmp (&pendingFill, &fill, sizeof (Sample)) == 0)
+    {
+        setPending (begin, end + added, fill, nullptr, 0);
+        return;
+    }
+
+    if (pendingSource != nullptr)
+        pendingSource->fill (begin + sourceOffset, slots + begin + added, end - begin);
+    else
+        std::fill (slots + begin + added, slots + end + added, pendingFill);
+
+    setPending (begin, begin + added, fill, nullptr, 0);
+}
+
+template <typename Sample>
+void DelayLine<Sample>::shrinkInPlace (uint32_t newLength) noexcept
+{
+    auto* const slots = ring.data();
+    const uint32_t w = writePosition;
+
+    if (w >= newLength)
+    {
+        // The kept samples are the ones just before the write position, none of them pending:
+        // those beyond the new length move down by it, or all of them to the start.
+        const uint32_t first = w - newLength;
+
+        if (w < 2 * newLength)
+        {
+            std::memcpy (slots, slots + newLength, (size_t) first * sizeof (Sample));
+            writePosition = first;
+        }
+        else
+        {
+            std::memcpy (slots, slots + first, (size_t) newLength * sizeof (Sample));
+            writePosition = 0;
+        }
+
+        length = newLength;
+        setPending (0, 0, {}, nullptr, 0);
+        return;
+    }
+
+    // The newest samples stay before the write position; the older kept ones, at the ring's
+    // end, move down next to them. Pending slots among them need no move: the run is
+    // renumbered.
+    const uint32_t shift = length - newLength;
+    const uint32_t keptFrom = w + shift;
+    const bool pending = filledTo < length;
+    const uint32_t end = pending ? std::max (pendingEnd, keptFrom) : keptFrom;
+
+    std::memmove (slots + end - shift, slots + end, (size_t) (length - end) * sizeof (Sample));
+    length = newLength;
+
+    if (pending && pendingEnd > keptFrom)
+        setPending (w, pendingEnd - shift, pendingFill, pendingSource, sourceOffset + shift);
+    else
+        setPending (0, 0, {}, nullptr, 0);
 }
 
 template <typename Sample>
@@ -152,17 +245,14 @@ template <typename Sample>
 void DelayLine<Sample>::clear (Sample fill) noexcept
 {
     writePosition = 0;
-    filledTo = 0;
-    pendingFill = fill;
-    pendingSource = nullptr;
+    setPending (0, length, fill, nullptr, 0);
 }
 
 template <typename Sample>
 void DelayLine<Sample>::refill (const Source& source) noexcept
 {
     writePosition = 0;
-    filledTo = 0;
-    pendingSource = &source;
+    setPending (0, length, {}, &source, 0);
 }
 
 template <typename Sample>
@@ -170,20 +260,20 @@ void DelayLine<Sample>::fillPending (uint32_t end) noexcept
 {
     // Some way ahead at once, so that single pushes do not come here each time.
     constexpr uint32_t ahead = 256;
-    end = std::min (std::max (end, filledTo + ahead), length);
+    end = std::min (std::max (end, filledTo + ahead), pendingEnd);
 
     if (end <= filledTo)
         return;
 
     if (pendingSource != nullptr)
-        pendingSource->fill (filledTo, ring.data() + filledTo, end - filledTo);
+        pendingSource->fill (filledTo + sourceOffset, ring.data() + filledTo, end - filledTo);
     else
         std::fill (ring.data() + filledTo, ring.data() + end, pendingFill);
 
     filledTo = end;
 
-    if (filledTo == length)
-        pendingSource = nullptr;
+    if (filledTo == pendingEnd)
+        setPending (0, 0, {}, nullptr, 0);
 }
 
 template <typename Sample>

@@ -16,7 +16,9 @@
 
     clear and refill write the ring's new content into each slot only as the stream reaches it,
     so that emptying or rebuilding a long ring on the audio thread costs no more than the
-    samples that pass through it afterwards.
+    samples that pass through it afterwards. A resize within the capacity does the same with
+    the slots it adds, and moves at most the kept samples that lie on the far side of the write
+    position: a change of delay on the audio thread costs no pass over the whole ring.
 */
 template <typename Sample>
 class DelayLine
@@ -44,7 +46,8 @@ public:
 
     /** Replaces the whole content with the source's samples, write position 0, as pushing
         getLength() of them would. The source is read as the stream reaches its samples, until
-        the ring is cleared, refilled or resized: it must hold still and live that long. */
+        the ring is cleared or refilled, or a resize drops them: it must hold still and live
+        that long. */
     void refill (const Source& source) noexcept;
 
     /** In place: each sample is exchanged with the oldest one in the ring. */
@@ -128,8 +131,8 @@ public:
     void useNarrowVectors() noexcept { wide = false; }
 
 private:
-    /** Writes the content of the last clear or refill into the slots before end (at most the
-        length) that the stream has not reached since: it reaches them in order from slot 0. */
+    /** Writes the pending content into the slots before end that the stream has not reached
+        yet: it reaches them in order from the write position. */
     void fillUpTo (uint32_t end) noexcept
     {
         if (end > filledTo && filledTo < length)
@@ -137,15 +140,22 @@ private:
     }
 
     void fillPending (uint32_t end) noexcept;
+    void setPending (uint32_t begin, uint32_t end, Sample fill, const Source* source, uint32_t offset) noexcept;
+    void growInPlace (uint32_t newLength, Sample fill) noexcept;
+    void shrinkInPlace (uint32_t newLength) noexcept;
 
     AlignedBuffer<Sample> ring;
     uint32_t length = 0;
     uint32_t writePosition = 0;
     bool wide = processorHasWideVectors();
 
-    // Slots from filledTo to the length hold the pending content: the source's samples from
-    // filledTo on, or the fill value when there is no source.
+    // While filledTo is below the length, slots [filledTo, pendingEnd) hold pending content:
+    // slot i the source's sample i + sourceOffset, or the fill value when there is no source.
+    // The write position lies at or before filledTo, and the slots between the two hold
+    // pending content already written.
     uint32_t filledTo = 0;
+    uint32_t pendingEnd = 0;
+    uint32_t sourceOffset = 0;
     Sample pendingFill {};
     const Source* pendingSource = nullptr;
 };

@@ -264,3 +264,216 @@ TEST (DelayLine, ClearAndRefillReachEachSlotBeforeAnythingReadsIt)
                     }
                 }
 }
+
+namespace
+{
+struct NumberedSource final : MonoDelayLine::Source
+{
+    void fill (uint32_t first, double* samples, uint32_t count) const noexcept override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            samples[i] = 1000.0 + first + i;
+    }
+};
+
+/** The ring as a plain queue, oldest first: what every operation of the delay line means. */
+struct NaiveRing
+{
+    std::vector<double> content;
+
+    double push (double x)
+    {
+        if (content.empty())
+            return x;
+
+        const auto leaving = content.front();
+        content.erase (content.begin());
+        content.push_back (x);
+        return leaving;
+    }
+
+    void setLength (size_t length, double fill)
+    {
+        if (length < content.size())
+            content.erase (content.begin(), content.begin() + (std::ptrdiff_t) (content.size() - length));
+        else
+            content.insert (content.begin(), length - content.size(), fill);
+    }
+
+    void clear (double fill) { std::fill (content.begin(), content.end(), fill); }
+
+    void refill()
+    {
+        for (size_t i = 0; i < content.size(); ++i)
+            content[i] = 1000.0 + (double) i;
+    }
+};
+
+/** Pushes count samples numbered from next through both, in blocks of varying size, and
+    expects the same samples out. */
+void expectSameStream (MonoDelayLine& delay, NaiveRing& naive, int count, double& next, const ::testing::Message& where)
+{
+    static constexpr int blocks[] = { 1, 32, 7, 256, 3, 100 };
+
+    for (int done = 0, b = 0; done < count; ++b)
+    {
+        const int n = std::min (count - done, blocks[b % 6]);
+        std::vector<double> block ((size_t) n), expected ((size_t) n);
+
+        for (auto& x : block)
+            x = next++;
+
+        for (int i = 0; i < n; ++i)
+            expected[(size_t) i] = naive.push (block[(size_t) i]);
+
+        delay.process (block.data(), n);
+        ASSERT_EQ (block, expected) << where << ", from output sample " << done;
+        done += n;
+    }
+}
+} // namespace
+
+// A resize keeps the newest samples and puts the fill before them, whatever the write position
+// and whatever of a clear or refill is still pending, both ways and within or past the
+// reserved room; and what the resize leaves pending resizes again the same way.
+TEST (DelayLine, ResizeGivesWhatANaiveRingGives)
+{
+    enum class Before
+    {
+        stream,
+        clear,
+        refill
+    };
+
+    struct Case
+    {
+        uint32_t from, to;
+    };
+
+    // Longer rings than the pending run's first write (256 slots) leave part of it pending.
+    const Case cases[] = { { 300, 900 }, { 900, 300 }, { 1000, 700 }, { 700, 1000 }, { 1000, 400 }, { 1000, 1 }, { 1, 1000 }, { 5, 3 }, { 3, 5 }, { 0, 600 }, { 600, 0 } };
+    const NumberedSource numbered;
+
+    for (const auto& c : cases)
+        for (const auto before : { Before::stream, Before::clear, Before::refill })
+            for (const double position : { 0.0, 0.1, 0.45, 0.6, 0.99 })
+                for (const bool reserved : { true, false })
+                {
+                    MonoDelayLine delay;
+                    NaiveRing naive;
+                    double next = 1.0;
+
+                    if (reserved)
+                        delay.reserve (1000);
+
+                    delay.setLength (c.from);
+                    naive.setLength (c.from, 0.0);
+                    const auto where = ::testing::Message() << c.from << " -> " << c.to << ", before " << (int) before << ", position " << position << (reserved ? ", reserved" : "");
+
+                    // The stream runs a while, then past the pending run's start into the ring.
+                    expectSameStream (delay, naive, (int) c.from + 17, next, where);
+
+                    if (before == Before::clear)
+                    {
+                        delay.clear (-2.0);
+                        naive.clear (-2.0);
+                    }
+                    else if (before == Before::refill)
+                    {
+                        delay.refill (numbered);
+                        naive.refill();
+                    }
+
+                    expectSameStream (delay, naive, (int) (position * c.from), next, where);
+
+                    delay.setLength (0.0, 0.0, c.to, -1.0);
+                    naive.setLength (c.to, -1.0);
+                    ASSERT_EQ (delay.getLength(), c.to) << where;
+                    expectSameStream (delay, naive, (int) (position * c.to) + 5, next, where);
+
+                    // Again, longer and shorter, with what the resize before left pending; then
+                    // the ring goes round.
+                    for (const auto again : { std::max (c.from, c.to) - 1, std::min (c.from, c.to) / 2 + 1 })
+                    {
+                        delay.setLength (0.0, 0.0, again, -3.0 - again);
+                        naive.setLength (again, -3.0 - again);
+                        expectSameStream (delay, naive, 3, next, where);
+                    }
+
+                    expectSameStream (delay, naive, 2 * (int) std::max (c.from, c.to) + 3, next, where);
+                }
+}
+
+// Any sequence of pushes, blocks, exchanges, clears, refills and resizes within the reserved
+// room gives what the naive ring gives.
+TEST (DelayLine, AnySequenceGivesWhatANaiveRingGives)
+{
+    const NumberedSource numbered;
+    uint32_t state = 59;
+    const auto draw = [&state] (uint32_t below)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+
+    for (int run = 0; run < 40; ++run)
+    {
+        MonoDelayLine delay;
+        NaiveRing naive;
+        delay.reserve (1200);
+        double next = 1.0;
+
+        for (int step = 0; step < 60; ++step)
+        {
+            const auto where = ::testing::Message() << "run " << run << ", step " << step;
+            const auto length = (uint32_t) naive.content.size();
+
+            switch (draw (6))
+            {
+                case 0:
+                case 1:
+                {
+                    const auto to = draw (4) == 0 ? draw (8) : draw (1200);
+                    const auto fill = -1.0 - step;
+                    delay.setLength (0.0, 0.0, to, fill);
+                    naive.setLength (to, fill);
+                    break;
+                }
+                case 2:
+                    if (draw (2) == 0)
+                    {
+                        delay.clear (-0.5);
+                        naive.clear (-0.5);
+                    }
+                    else
+                    {
+                        delay.refill (numbered);
+                        naive.refill();
+                    }
+                    break;
+                case 3:
+                    if (length > 0)
+                    {
+                        const auto n = (int) std::min (length, 1 + draw (300));
+                        std::vector<double> seen, expected;
+                        delay.exchange (n, [&] (int, double leaving)
+                                        {
+                                            seen.push_back (leaving);
+                                            return next; });
+
+                        for (int i = 0; i < n; ++i)
+                            expected.push_back (naive.push (next));
+
+                        next += 1.0;
+                        ASSERT_EQ (seen, expected) << where;
+                    }
+                    break;
+                default:
+                    expectSameStream (delay, naive, (int) draw (length + 40), next, where);
+                    break;
+            }
+
+            ASSERT_EQ (delay.getLength(), naive.content.size()) << where;
+        }
+    }
+}
