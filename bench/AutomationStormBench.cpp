@@ -25,8 +25,16 @@ constexpr const char* keptParameters[] = { "Host Playhead Sync", "Host Playhead 
 enum class Storm
 {
     held, // every value the host holds, as a host hands it back a rounding away
-    moving // every value moves to a new random one before each block
+    moving, // every value moves to a new random one before each block
+    ramp // continuous values follow slow curves, a little each block; choices and switches change now and then
 };
+
+// In the ramp storm each continuous parameter takes a sine of its own period between these
+// (seconds of blocks), and each choice or switch takes a new value once every so many blocks,
+// the parameters' turns spread apart.
+constexpr double shortestRampSeconds = 8.0;
+constexpr double longestRampSeconds = 30.0;
+constexpr int blocksBetweenSteps = 400;
 
 struct StormRun
 {
@@ -40,10 +48,45 @@ float roundingAway (float v)
     return v < 0.5f ? std::nextafter (v, 1.0f) : std::nextafter (v, 0.0f);
 }
 
+bool isKept (HostedPlugin& plugin, int index)
+{
+    return std::find_if (std::begin (keptParameters), std::end (keptParameters), [&] (const char* name)
+                         { return plugin.getParameterName (index) == name; })
+           != std::end (keptParameters);
+}
+
+/** Whether the parameter takes few values over its range, as a choice or a switch does: its
+    text is read at 101 points across the range. The value goes back to what it was. */
+bool isStepped (HostedPlugin& plugin, int index)
+{
+    const auto held = plugin.getParameterValue (index);
+    juce::StringArray texts;
+
+    for (int i = 0; i <= 100; ++i)
+    {
+        plugin.setParameterValue (index, (float) i / 100.0f);
+        texts.addIfNotAlreadyThere (plugin.getParameterText (index));
+    }
+
+    plugin.setParameterValue (index, held);
+    return texts.size() <= 16;
+}
+
+/** What the host writes to parameter p before block b in the ramp storm. */
+float rampValue (int p, int b, bool stepped, juce::Random& random, float previous)
+{
+    if (stepped)
+        return (b + 37 * p) % blocksBetweenSteps == 0 ? random.nextFloat() : previous;
+
+    const auto blocksPerSecond = stormRate / stormBlockFrames;
+    const auto period = (shortestRampSeconds + (longestRampSeconds - shortestRampSeconds) * (double) ((p * 7) % 13) / 12.0) * blocksPerSecond;
+    return (float) (0.5 + 0.45 * std::sin (2.0 * juce::MathConstants<double>::pi * (b / period + p / 7.0)));
+}
+
 /** Before each block the host writes every parameter on its audio thread, then the block runs;
     each block is timed alone on the thread's CPU clock, writes included, while the host's
     message thread runs. */
-StormRun runStorm (HostedPlugin& plugin, Storm storm)
+StormRun runStorm (HostedPlugin& plugin, Storm storm, const std::vector<bool>& stepped)
 {
     std::vector<float> held;
     std::vector<bool> kept;
@@ -51,9 +94,7 @@ StormRun runStorm (HostedPlugin& plugin, Storm storm)
     for (int p = 0; p < plugin.getNumParameters(); ++p)
     {
         held.push_back (plugin.getParameterValue (p));
-        kept.push_back (std::find_if (std::begin (keptParameters), std::end (keptParameters), [&] (const char* name)
-                                      { return plugin.getParameterName (p) == name; })
-                        != std::end (keptParameters));
+        kept.push_back (isKept (plugin, p));
     }
 
     StormRun run;
@@ -74,7 +115,17 @@ StormRun runStorm (HostedPlugin& plugin, Storm storm)
 
                                for (size_t p = 0; p < held.size(); ++p)
                                {
-                                   const auto value = kept[p] ? held[p] : (storm == Storm::held ? roundingAway (held[p]) : random.nextFloat());
+                                   float value;
+
+                                   if (kept[p])
+                                       value = held[p];
+                                   else if (storm == Storm::held)
+                                       value = roundingAway (held[p]);
+                                   else if (storm == Storm::moving)
+                                       value = random.nextFloat();
+                                   else
+                                       value = held[p] = rampValue ((int) p, b, stepped[p], random, held[p]);
+
                                    plugin.setParameterValue ((int) p, value);
                                }
 
@@ -103,7 +154,9 @@ StormRun runStorm (HostedPlugin& plugin, Storm storm)
 
 /** A host automating all 43 parameters before every block of 256 frames at 48 kHz, in real
     time, "Pickup: Hifi", for 8,800 blocks (47 s): the held storm writes back what the host holds
-    a float rounding away, the moving storm a new value of every parameter each time. Counters:
+    a float rounding away, the moving storm a new value of every parameter each time, the ramp
+    storm what a host's automation lanes give: every continuous parameter on a slow curve, a
+    little further each block, every choice and switch a new value each 400 blocks. Counters:
     blocks_over_budget (blocks whose writes and processing took more of the audio thread's CPU
     than the block lasts; the goal is at most 10) and worst_block_share. */
 void automationStorm (benchmark::State& state, HostedPlugin::Format format, Storm storm)
@@ -125,10 +178,16 @@ void automationStorm (benchmark::State& state, HostedPlugin::Format format, Stor
             return;
         }
 
+        // Read before the plug-in plays, so that the probe's writes are settled by its prepare.
+        std::vector<bool> stepped;
+
+        for (int p = 0; p < plugin->getNumParameters(); ++p)
+            stepped.push_back (storm == Storm::ramp && ! isKept (*plugin, p) && isStepped (*plugin, p));
+
         plugin->setNonRealtime (false);
         plugin->prepare (stormRate, stormBlockFrames);
 
-        const auto run = runStorm (*plugin, storm);
+        const auto run = runStorm (*plugin, storm, stepped);
         worst.overBudget = std::max (worst.overBudget, run.overBudget);
         worst.worstSeconds = std::max (worst.worstSeconds, run.worstSeconds);
         state.SetIterationTime (run.worstSeconds);
@@ -146,3 +205,5 @@ BENCHMARK_CAPTURE (automationStorm, vst3Held, HostedPlugin::Format::vst3, Storm:
 BENCHMARK_CAPTURE (automationStorm, vst2Held, HostedPlugin::Format::vst2, Storm::held)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (automationStorm, vst3Moving, HostedPlugin::Format::vst3, Storm::moving)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (automationStorm, vst2Moving, HostedPlugin::Format::vst2, Storm::moving)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (automationStorm, vst3Ramp, HostedPlugin::Format::vst3, Storm::ramp)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (automationStorm, vst2Ramp, HostedPlugin::Format::vst2, Storm::ramp)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
