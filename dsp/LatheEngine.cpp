@@ -259,46 +259,60 @@ void LatheEngine::setGainAndWidth (double gain, double width, const ExcursionSca
 void LatheEngine::setExcursionHighPass (bool active, double cutoffHz, ExcursionHighPass::Slope slope)
 {
     excursionFade.setBypassed (! active);
-    excursionSettings = { cutoffHz, slope };
+    excursionSettings.cutoffHz = cutoffHz;
+    excursionSettings.slope = slope;
     designExcursionHighPass();
 }
 
 void LatheEngine::setEllipticalHighPass (bool active, double cutoffHz, EllipticalHighPass::Slope slope)
 {
     ellipticalFade.setBypassed (! active);
-    ellipticalSettings = { cutoffHz, slope };
+    ellipticalSettings.cutoffHz = cutoffHz;
+    ellipticalSettings.slope = slope;
     designEllipticalHighPass();
 }
 
 void LatheEngine::setVelocityLowPass (bool active, double cutoffHz, VelocityLowPass::Slope slope)
 {
     velocityFade.setBypassed (! active);
-    velocitySettings = { cutoffHz, slope };
+    velocitySettings.cutoffHz = cutoffHz;
+    velocitySettings.slope = slope;
     designVelocityLowPass();
 }
 
 void LatheEngine::designExcursionHighPass()
 {
-    if (excursionSettings.cutoffHz > 0.0)
+    const auto rate = excursionHighPass.getSampleRate();
+
+    if (excursionSettings.needsDesign (rate))
+    {
         excursionHighPass.design (excursionSettings.cutoffHz / sampleRate, excursionSettings.slope);
+        excursionSettings.markDesigned (rate);
+    }
 }
 
 void LatheEngine::designEllipticalHighPass()
 {
-    if (ellipticalSettings.cutoffHz > 0.0)
+    const auto rate = ellipticalHighPass.getSampleRate();
+
+    if (ellipticalSettings.needsDesign (rate))
     {
         ellipticalHighPass.design (ellipticalSettings.cutoffHz / sampleRate, ellipticalSettings.slope);
         ellipticalHighPass.buildPhaseCompensation();
+        ellipticalSettings.markDesigned (rate);
     }
 }
 
 void LatheEngine::designVelocityLowPass()
 {
-    if (velocitySettings.cutoffHz > 0.0)
+    const auto rate = velocityLowPass.getSampleRate();
+
+    if (velocitySettings.needsDesign (rate))
     {
         velocityLowPass.setCutoff (velocitySettings.cutoffHz / sampleRate, velocitySettings.slope);
         velocityLowPass.design();
         velocityLowPass.buildFir();
+        velocitySettings.markDesigned (rate);
     }
 }
 

@@ -201,12 +201,30 @@ private:
         MonoBlock mid, side, drySide;
     } scratch;
 
-    // The designs last asked for (cutoff 0 = none yet), so that a new rate redesigns at once.
+    // The designs last asked for (cutoff 0 = none yet), so that a new rate redesigns at once,
+    // and the cutoff, slope and filter rate of the design in force (rate 0 = none), so that a
+    // switch or a prepare at the same rate does not design the same filter again.
     template <typename Slope>
     struct FilterSettings
     {
         double cutoffHz;
         Slope slope;
+        double designedCutoffHz = 0.0;
+        Slope designedSlope = slope;
+        double designedRate = 0.0;
+
+        bool needsDesign (double filterRate) const noexcept
+        {
+            return cutoffHz > 0.0 && filterRate > 0.0
+                   && (filterRate != designedRate || cutoffHz != designedCutoffHz || slope != designedSlope);
+        }
+
+        void markDesigned (double filterRate) noexcept
+        {
+            designedCutoffHz = cutoffHz;
+            designedSlope = slope;
+            designedRate = filterRate;
+        }
     };
 
     FilterSettings<ExcursionHighPass::Slope> excursionSettings { 0.0, ExcursionHighPass::Slope::dB12 };

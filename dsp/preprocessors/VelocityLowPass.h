@@ -43,6 +43,7 @@ public:
 
     int getBlockLength() const noexcept { return blockLength; }
     int getLatencyFrames() const noexcept { return blockLength + blockLength / 2; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
     /** The analogue prototype at an angular frequency in rad/s. */
     std::complex<double> getAnalogueResponse (double radiansPerSecond) const;

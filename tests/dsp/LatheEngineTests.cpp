@@ -429,6 +429,100 @@ TEST (LatheEngineSides, SideListAndRangesFollowTheLatheRate)
     EXPECT_EQ (engine.getLevelRecorder (1).getRecordLength(), 132300u);
 }
 //==============================================================================
+// A pre-processor is designed again only for a new cutoff, slope or rate: after any history of
+// settings, switches, qualities and rates the engine plays what one set up afresh plays.
+TEST (LatheEngineFilters, DesignsFollowEveryNewSettingAndRate)
+{
+    struct Setting
+    {
+        bool on;
+        double cutoffHz;
+        int slope; // 0 .. 2
+    };
+
+    struct Step
+    {
+        enum
+        {
+            set,
+            prepare,
+            quality
+        } kind;
+        Setting setting;
+        double rate;
+    };
+
+    const auto apply = [] (LatheEngine& engine, Setting s)
+    {
+        engine.setExcursionHighPass (s.on, s.cutoffHz / 4.0, static_cast<ExcursionHighPass::Slope> (s.slope));
+        engine.setEllipticalHighPass (s.on, s.cutoffHz, static_cast<EllipticalHighPass::Slope> (s.slope + 1));
+        engine.setVelocityLowPass (s.on, s.cutoffHz * 60.0, static_cast<VelocityLowPass::Slope> (s.slope));
+    };
+
+    // The last setting of each history is the one it ends on.
+    const Setting a { true, 150.0, 2 }, otherSlope { true, 150.0, 0 }, otherCutoff { true, 90.0, 2 }, aOff { false, 150.0, 2 };
+    const std::vector<std::vector<Step>> histories {
+        { { Step::set, a, 0.0 }, { Step::prepare, {}, 48000.0 } },
+        { { Step::prepare, {}, 44100.0 }, { Step::set, a, 0.0 }, { Step::prepare, {}, 48000.0 } },
+        { { Step::prepare, {}, 48000.0 }, { Step::set, a, 0.0 }, { Step::set, otherSlope, 0.0 } },
+        { { Step::prepare, {}, 48000.0 }, { Step::set, a, 0.0 }, { Step::set, otherCutoff, 0.0 } },
+        { { Step::prepare, {}, 48000.0 }, { Step::set, aOff, 0.0 }, { Step::set, a, 0.0 } },
+        { { Step::prepare, {}, 48000.0 }, { Step::set, a, 0.0 }, { Step::prepare, {}, 44100.0 }, { Step::prepare, {}, 48000.0 } },
+        { { Step::prepare, {}, 48000.0 }, { Step::set, a, 0.0 }, { Step::quality, {}, 48000.0 }, { Step::set, otherCutoff, 0.0 }, { Step::set, a, 0.0 } },
+    };
+
+    const auto input = makeNoise (12000, 5, false);
+
+    for (size_t h = 0; h < histories.size(); ++h)
+    {
+        Setting last {};
+
+        for (const auto& step : histories[h])
+            if (step.kind == Step::set)
+                last = step.setting;
+
+        auto fresh = makeNullEngine (48000.0, precise);
+        fresh->setPreprocessorsActive (true);
+        apply (*fresh, last);
+        fresh->reset();
+        const auto expected = runEngine (*fresh, input);
+
+        LatheEngine engine;
+        engine.getLathe().setFixedPitch (0.001 / 7.0);
+        engine.setQuality (precise);
+        engine.setGainAndWidth (1.0, 1.0, ExcursionScale {});
+        engine.setPreprocessorsActive (true);
+        engine.setLatheActive (false);
+        engine.setBypass (false);
+
+        for (const auto& step : histories[h])
+        {
+            if (step.kind == Step::set)
+            {
+                apply (engine, step.setting);
+            }
+            else
+            {
+                engine.setQuality (step.kind == Step::quality ? eco : precise);
+                engine.prepare (step.rate, 1234);
+
+                if (step.kind == Step::quality)
+                {
+                    engine.setQuality (precise);
+                    engine.prepare (step.rate, 1234);
+                }
+            }
+        }
+
+        engine.reset();
+        const auto output = runEngine (engine, input);
+
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << "history " << h << ", frame " << i;
+    }
+}
+
+//==============================================================================
 TEST (LatheEngineRealtime, ProcessDoesNotAllocate)
 {
     for (const auto quality : { eco, precise, highest })
