@@ -433,6 +433,12 @@ void PickupModel::updateStylusGeometry() noexcept
 
 void PickupModel::updateFilters() noexcept
 {
+    const FilterInputs inputs { currentType, rate, rpm, seedBase };
+
+    if (inputs == filtersDesignedFor)
+        return;
+
+    filtersDesignedFor = inputs;
     const double speed = rpm / referenceRpm;
     const double o = std::sqrt (speed);
 

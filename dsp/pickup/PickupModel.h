@@ -211,6 +211,22 @@ private:
     double rate = 44100.0;
     double rpm = 100.0 / 3.0;
     int seedBase = 0, designedSeedBase = 0;
+
+    // What the filters of updateFilters were last designed for: a call for the same designs
+    // nothing again (a change of side or cut that keeps the speed).
+    struct FilterInputs
+    {
+        PickupType type;
+        double rate, rpm;
+        int seedBase;
+
+        bool operator== (const FilterInputs& other) const noexcept
+        {
+            return type == other.type && rate == other.rate && rpm == other.rpm && seedBase == other.seedBase;
+        }
+    };
+
+    FilterInputs filtersDesignedFor { PickupType::club, 0.0, 0.0, 0 };
     StereoBiquad noiseLoopShaper, noiseMeterDecoder;
     CrackleGenerator crackleLeft, crackleRight;
     ClickGenerator clicksLeft, clicksRight;

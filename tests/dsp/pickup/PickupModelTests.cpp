@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +15,11 @@ constexpr double excursionScale = 2.2228910213459283e-05; // metres per unit of 
 constexpr int pickupSeed = 1234;
 
 /** A pickup of a type prepared at a lathe rate, playing 33 1/3 RPM with every defect off. */
-std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0, std::unique_ptr<PickupModel> pickup = std::make_unique<PickupModel>())
+std::unique_ptr<PickupModel> makePickup (PickupType type, double rate, double rpm = 100.0 / 3.0, std::unique_ptr<PickupModel> pickup = std::make_unique<PickupModel>(), int seedBase = pickupSeed + 5)
 {
     pickup->prepare (rate);
     pickup->setRpm (rpm);
-    pickup->setType (type, pickupSeed + 5, rate);
+    pickup->setType (type, seedBase, rate);
     pickup->setDisplacementScale (excursionScale);
     pickup->setNoise (false, 1.0);
     pickup->reset();
@@ -306,6 +307,68 @@ TEST (PickupModel, SameSeedRateAndSpeedGiveIdenticalDesigns)
 
         EXPECT_EQ (x.getAngleA(), y.getAngleA());
         EXPECT_EQ (a->getSaturatorPreEq()[0].b1, b->getSaturatorPreEq()[0].b1);
+    }
+}
+
+// The noise, dust and cartridge designs are made again only for a new speed, rate, type or
+// seed: a pickup moved to a setting plays what one set up afresh at it plays.
+TEST (PickupModel, DesignsFollowEveryNewSpeedRateTypeAndSeed)
+{
+    constexpr double rate = 88200.0, otherRate = 96000.0;
+    constexpr double rpm = 45.0;
+    constexpr int frames = 6000;
+
+    const auto play = [] (PickupModel& pickup)
+    {
+        pickup.setNoise (true, 1.0);
+        pickup.setDust (true, 1.0);
+        pickup.reset();
+        std::vector<double> mid;
+
+        for (int n = 0; n < frames; ++n)
+        {
+            const auto walls = lateralGroove (2e-6, 440.0, rate, n);
+            mid.push_back (pickup.process (walls.left, walls.right, 0.1, halfWidth, true).mid);
+        }
+
+        return mid;
+    };
+
+    struct History
+    {
+        PickupType type;
+        double rate, rpm;
+        int seedBase;
+        std::function<void (PickupModel&)> moveToTheSetting;
+    };
+
+    constexpr int seedBase = pickupSeed + 5;
+
+    const History histories[] = {
+        { PickupType::club, rate, 100.0 / 3.0, seedBase, [] (PickupModel& p)
+          { p.setRpm (rpm); } },
+        { PickupType::club, rate, rpm, seedBase, [] (PickupModel& p)
+          { p.setRpm (78.0); p.setRpm (rpm); } },
+        { PickupType::club, rate, rpm, seedBase, [] (PickupModel& p)
+          { p.setRpm (rpm); } },
+        { PickupType::midfi, rate, rpm, seedBase, [] (PickupModel& p)
+          { p.setType (PickupType::club, seedBase, rate); p.reset(); } },
+        { PickupType::club, otherRate, rpm, seedBase, [] (PickupModel& p)
+          { p.prepare (rate); p.setType (PickupType::club, seedBase, rate); } },
+        { PickupType::club, rate, rpm, seedBase + 4, [] (PickupModel& p)
+          { p.setType (PickupType::club, seedBase, rate); } },
+    };
+
+    const auto reference = play (*makePickup (PickupType::club, rate, rpm));
+
+    for (size_t h = 0; h < std::size (histories); ++h)
+    {
+        auto pickup = makePickup (histories[h].type, histories[h].rate, histories[h].rpm, std::make_unique<PickupModel>(), histories[h].seedBase);
+        histories[h].moveToTheSetting (*pickup);
+        const auto mid = play (*pickup);
+
+        for (int n = 0; n < frames; ++n)
+            ASSERT_EQ (mid[(size_t) n], reference[(size_t) n]) << "history " << h << ", frame " << n;
     }
 }
 
