@@ -146,22 +146,21 @@ void WowDelay::rebuild (double newRate, double newRpm)
     if (tableIndex >= entries)
         tableIndex = 0;
 
-    for (int row = 0; row < numTables; ++row)
+    // Only the table in use is built: a new speed rebuilds on the audio thread, and each entry
+    // costs eight sines.
+    const auto& profile = profiles[tableSelect];
+    auto& table = tables[(size_t) tableSelect];
+    table.resize ((size_t) entries);
+
+    for (int j = 0; j < entries; ++j)
     {
-        const auto& profile = profiles[row];
-        auto& table = tables[row];
-        table.resize ((size_t) entries);
+        const double t = j * (double) samplesPerEntry / rate;
+        double sum = 0.0;
 
-        for (int j = 0; j < entries; ++j)
-        {
-            const double t = j * (double) samplesPerEntry / rate;
-            double sum = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            sum += profile.amplitudes[h - 1] * std::sin (h * (2.0 * pi / revolutionSeconds) * t + profile.phases[h - 1]);
 
-            for (int h = 1; h <= 8; ++h)
-                sum += profile.amplitudes[h - 1] * std::sin (h * (2.0 * pi / revolutionSeconds) * t + profile.phases[h - 1]);
-
-            table[(size_t) j] = sum * profile.scale * rate;
-        }
+        table[(size_t) j] = sum * profile.scale * rate;
     }
 
     smoother.setCoefficients (besselLowPass2 (16.0 / revolutionSeconds / rate));
