@@ -30,9 +30,13 @@ NoiseLoop::NoiseLoop()
 
 void NoiseLoop::load (const int16_t* values, int valueCount, double gain, double newTableRate)
 {
-    table.resize ((size_t) std::max (valueCount, 0));
+    const auto size = (size_t) std::max (valueCount, 0);
+    const bool same = values == loadedValues && size == table.size() && gain == loadedGain;
+    table.resize (size);
+    loadedValues = values;
+    loadedGain = gain;
 
-    if (valueCount > 0)
+    if (valueCount > 0 && ! same)
     {
         const double mean = std::accumulate (values, values + valueCount, 0.0) / valueCount;
 

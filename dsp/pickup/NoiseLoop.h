@@ -25,7 +25,8 @@ public:
     }
 
     /** The table becomes (value - mean of all values) x gain, played at tableRate values per
-        second. */
+        second. The values must not change while they are loaded: a load of the same values
+        and gain (another speed) keeps the table and sets the rate alone. */
     void load (const int16_t* values, int valueCount, double gain, double newTableRate);
 
     void prepare (double newRate) noexcept;
@@ -64,6 +65,9 @@ private:
     __attribute__ ((target ("avx2"), flatten)) static void playInStepWide (NoiseLoop& left, NoiseLoop& right, StereoFrame* out, int numFrames) noexcept;
 
     std::vector<double> table;
+    // What the table was made from.
+    const int16_t* loadedValues = nullptr;
+    double loadedGain = 0.0;
     double tableRate = 1.0;
     double rate = 44100.0;
     int64_t count = 0;

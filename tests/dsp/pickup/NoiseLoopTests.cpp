@@ -44,6 +44,52 @@ TEST (NoiseLoop, PlaysFasterInProportionToTheSpeed)
     EXPECT_NEAR ((double) slow / fast, 1.35, 2.0e-5);
 }
 
+// A new speed loads the same values at another rate: the loop must then play as one loaded
+// afresh at that rate, and other values or another gain must replace the table.
+TEST (NoiseLoop, EachLoadPlaysAsAFreshLoopLoadedWithIt)
+{
+    constexpr double rate = 88200.0;
+    constexpr int n = 3000;
+    std::vector<int16_t> first ((size_t) n), second ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        first[(size_t) i] = (int16_t) ((i * 7919) % 20000 - 10000);
+        second[(size_t) i] = (int16_t) ((i * 104729) % 16000 - 8000);
+    }
+
+    const auto play = [] (NoiseLoop& loop)
+    {
+        loop.reset();
+        std::vector<double> out (8000);
+
+        for (auto& v : out)
+            v = loop.next();
+
+        return out;
+    };
+
+    struct Load
+    {
+        const std::vector<int16_t>* values;
+        double gain, tableRate;
+    };
+
+    const Load loads[] = { { &first, 1.0e-4, 2700.0 }, { &first, 1.0e-4, 2000.0 }, { &second, 1.0e-4, 2000.0 }, { &second, 2.0e-4, 2000.0 }, { &first, 1.0e-4, 2000.0 } };
+    NoiseLoop reloaded;
+    reloaded.prepare (rate);
+
+    for (const auto& load : loads)
+    {
+        reloaded.load (load.values->data(), n, load.gain, load.tableRate);
+
+        NoiseLoop fresh;
+        fresh.prepare (rate);
+        fresh.load (load.values->data(), n, load.gain, load.tableRate);
+        ASSERT_EQ (play (reloaded), play (fresh)) << "gain " << load.gain << ", table rate " << load.tableRate;
+    }
+}
+
 TEST (NoiseLoop, RemovesTheMeanAndKeepsTheLevelOfASlowTone)
 {
     constexpr double rate = 88200.0, tableRate = 2000.0, gain = 1.0e-4;
