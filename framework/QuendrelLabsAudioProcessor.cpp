@@ -443,8 +443,9 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
 
     updateNameFromHostTrack();
 
-    // The host reads every value anew after a restore.
+    // The host reads every value anew after a restore: nothing from before it goes out after.
     hostStepReports.clearPending();
+    hostStepReports.voidPosted();
 
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.testAndClearChangeBits (index, Parameter::changeHostStep);

@@ -10,11 +10,11 @@ struct HostStepReports::Courier : juce::ReferenceCountedObject
     {
     }
 
-    void deliver()
+    void deliver (juce::uint32 postedIn = 0)
     {
         const std::lock_guard<std::mutex> lock (mutex);
 
-        if (send != nullptr)
+        if (send != nullptr && (postedIn == 0 || postedIn == generation.load()))
             send();
     }
 
@@ -26,6 +26,8 @@ struct HostStepReports::Courier : juce::ReferenceCountedObject
 
     std::mutex mutex;
     std::function<void()> send;
+    std::atomic<int> posted { 0 }; // deliveries on their way
+    std::atomic<juce::uint32> generation { 1 };
 };
 
 /** One posted flush; the waiter and the message queue share it, so either may let go first. */
@@ -33,16 +35,30 @@ struct HostStepReports::Delivery : juce::CallbackMessage
 {
     explicit Delivery (juce::ReferenceCountedObjectPtr<Courier> c)
         : courier (std::move (c))
+        , generation (courier->generation.load())
     {
+        ++courier->posted;
     }
+
+    ~Delivery() override { arrive(); }
 
     void messageCallback() override
     {
-        courier->deliver();
+        courier->deliver (generation);
+        arrive();
         done.signal();
     }
 
+    /** Once, when it ran or was dropped unrun. */
+    void arrive()
+    {
+        if (! arrived.exchange (true))
+            --courier->posted;
+    }
+
     juce::ReferenceCountedObjectPtr<Courier> courier;
+    const juce::uint32 generation;
+    std::atomic<bool> arrived { false };
     juce::WaitableEvent done { true };
 };
 
@@ -58,7 +74,9 @@ HostStepReports::~HostStepReports()
 
 bool HostStepReports::flush (int timeoutMs)
 {
-    if (! pending.exchange (false))
+    // A report posted before and still on its way is waited for too: the host is to hold
+    // its values before the save.
+    if (! pending.exchange (false) && courier->posted.load() == 0)
         return true;
 
     if (deliverOnMessageThread())
@@ -66,6 +84,11 @@ bool HostStepReports::flush (int timeoutMs)
 
     const auto delivery = post();
     return delivery != nullptr && delivery->done.wait (timeoutMs);
+}
+
+void HostStepReports::voidPosted() noexcept
+{
+    ++courier->generation;
 }
 
 void HostStepReports::sendSoon()

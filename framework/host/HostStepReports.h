@@ -38,6 +38,10 @@ public:
 
     bool isPending() const noexcept { return pending.load(); }
 
+    /** Reports posted before this send nothing when they arrive: what they would show the
+        host was made stale by a restore, which the host reads anew. */
+    void voidPosted() noexcept;
+
     /** Sends the pending reports before it returns; answers false when the message thread did
         not take them within timeoutMs (they go out when it does). Never on the audio thread.
     */

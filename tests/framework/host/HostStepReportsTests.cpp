@@ -122,3 +122,45 @@ TEST (HostStepReports, SendSoonSendsOnTheMessageThreadAtOnceOrAfterwardsWithoutW
     EXPECT_FALSE (sends.offMessageThread);
     EXPECT_FALSE (reports.isPending()) << "the marks went with it";
 }
+
+TEST (HostStepReports, AFlushWaitsForAReportPostedBeforeItAndARestoreVoidsOneStillOnItsWay)
+{
+    const auto postFromAnotherThread = [] (HostStepReports& reports)
+    {
+        reports.markPending();
+        std::thread host ([&]
+                          { reports.sendSoon(); });
+        host.join();
+    };
+
+    const auto flushFromAnotherThread = [] (HostStepReports& reports)
+    {
+        bool answer = false;
+        std::thread saver ([&]
+                           { answer = reports.flush (0); });
+        saver.join();
+        return answer;
+    };
+
+    Sends sends;
+    HostStepReports reports (sends.sender());
+
+    // The program's report is on its way, its marks taken: a save still waits for it. The
+    // message thread is busy here, so the flush gives up at once and says so.
+    postFromAnotherThread (reports);
+    EXPECT_FALSE (flushFromAnotherThread (reports));
+    dispatchPendingMessages();
+    EXPECT_EQ (sends.count, 2);
+    EXPECT_TRUE (flushFromAnotherThread (reports)) << "nothing is on its way any more";
+
+    // A restore comes between the post and its arrival: it sends nothing; later ones do.
+    postFromAnotherThread (reports);
+    reports.voidPosted();
+    dispatchPendingMessages();
+    EXPECT_EQ (sends.count, 2);
+
+    postFromAnotherThread (reports);
+    dispatchPendingMessages();
+    EXPECT_EQ (sends.count, 3);
+    EXPECT_FALSE (sends.offMessageThread);
+}
