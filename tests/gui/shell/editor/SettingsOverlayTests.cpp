@@ -507,6 +507,9 @@ TEST_F (SettingsPageTest, ClosingThePageStopsTheImport)
     ChosenFile chosen;
     chosen.file = home.getFolder().getChildFile ("package.zip");
     TestZip zip;
+    // So much to unpack ahead of the settings that the page closes while the unpack runs: a
+    // package this small would be installed before the page has gone.
+    zip.addZeros ("presets/ballast.bin", LocalDataPackage::maxUnpackedBytes - (1 << 20));
     zip.add ("global.conf", "imported");
     ASSERT_TRUE (zip.writeTo (chosen.file));
 
