@@ -1,5 +1,5 @@
 #include "BuiltPlugin.h"
-#include "RecordingVst2Host.h"
+#include "Vst2HostedPlugin.h"
 #include "common/ExpectedParameters.h"
 #include "common/MessageLoop.h"
 #include "common/Watchdog.h"
@@ -69,33 +69,35 @@ private:
 class Vst2ProgramHost : public ProgramHost
 {
 public:
-    explicit Vst2ProgramHost (std::unique_ptr<RecordingVst2Host> h)
-        : host (std::move (h))
+    explicit Vst2ProgramHost (std::unique_ptr<HostedPlugin> p)
+        : plugin (std::move (p))
+        , host (static_cast<Vst2HostedPlugin&> (*plugin))
     {
     }
 
-    void setProgram (int index) override { host->setProgram (index); }
-    juce::MemoryBlock getPluginChunk() override { return host->getState(); }
-    juce::String getHostText (int index) override { return table->getParameter (index).getTextForNormalised (host->getHostValue (index)); }
-    void prepare() override { host->prepare (programRate, programBlockSize); }
-    void process (juce::AudioBuffer<float>& buffer) override { host->process (buffer); }
+    void setProgram (int index) override { host.setProgram (index); }
+    juce::MemoryBlock getPluginChunk() override { return host.getState(); }
+    juce::String getHostText (int index) override { return table->getParameter (index).getTextForNormalised (host.getHostValue (index)); }
+    void prepare() override { host.prepare (programRate, programBlockSize); }
+    void process (juce::AudioBuffer<float>& buffer) override { host.process (buffer); }
 
 private:
-    std::unique_ptr<RecordingVst2Host> host;
+    std::unique_ptr<HostedPlugin> plugin;
+    Vst2HostedPlugin& host;
     std::unique_ptr<ParamManager> table = createParameters();
 };
 
 std::unique_ptr<ProgramHost> loadProgramHost (HostedPlugin::Format format)
 {
-    if (format == HostedPlugin::Format::vst3)
-    {
-        auto plugin = BuiltPlugin::load (format);
-        return plugin != nullptr ? std::make_unique<Vst3ProgramHost> (std::move (plugin)) : nullptr;
-    }
+    auto plugin = BuiltPlugin::load (format);
 
-    auto host = RecordingVst2Host::load (BuiltPlugin::getPath (format));
-    EXPECT_NE (host, nullptr);
-    return host != nullptr ? std::make_unique<Vst2ProgramHost> (std::move (host)) : nullptr;
+    if (plugin == nullptr)
+        return nullptr;
+
+    if (format == HostedPlugin::Format::vst3)
+        return std::make_unique<Vst3ProgramHost> (std::move (plugin));
+
+    return std::make_unique<Vst2ProgramHost> (std::move (plugin));
 }
 
 /** The saved parameters: those a state chunk holds, by index. */

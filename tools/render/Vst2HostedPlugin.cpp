@@ -24,7 +24,7 @@ constexpr int hostCanDo = 37;
 constexpr int parameterTextCapacity = 64;
 
 // The host keeps its own flags in the effect's host-reserved word, and itself in its user word.
-t_fstPtrInt hostCallback (AEffect* effect, int opcode, int index, t_fstPtrInt value, void* const ptr, float)
+t_fstPtrInt hostCallback (AEffect* effect, int opcode, int index, t_fstPtrInt value, void* const ptr, float option)
 {
     auto* host = effect != nullptr ? static_cast<Vst2HostedPlugin*> (effect->user) : nullptr;
 
@@ -32,6 +32,10 @@ t_fstPtrInt hostCallback (AEffect* effect, int opcode, int index, t_fstPtrInt va
     {
         case audioMasterVersion:
             return kVstVersion;
+        case audioMasterAutomate:
+            if (host != nullptr)
+                host->keepHostValue (index, option);
+            return 0;
         case audioMasterGetCurrentProcessLevel:
             return effect != nullptr && effect->resvd1 != 0 ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
         case hostIOChanged:
@@ -84,6 +88,13 @@ Vst2HostedPlugin::Vst2HostedPlugin (void* libraryToUse, AEffect* effectToUse)
     : library (libraryToUse)
     , effect (effectToUse)
 {
+    {
+        const std::lock_guard<std::mutex> lock (hostCopyLock);
+
+        for (int i = 0; i < effect->numParams; ++i)
+            hostCopy.push_back (effect->getParameter (effect, i));
+    }
+
     effect->user = this;
 }
 
@@ -177,7 +188,22 @@ float Vst2HostedPlugin::getParameterValue (int index) { return effect->getParame
 
 void Vst2HostedPlugin::setParameterValue (int index, float normalisedValue)
 {
+    keepHostValue (index, normalisedValue);
     effect->setParameter (effect, index, normalisedValue);
+}
+
+float Vst2HostedPlugin::getHostValue (int index) const
+{
+    const std::lock_guard<std::mutex> lock (hostCopyLock);
+    return juce::isPositiveAndBelow (index, (int) hostCopy.size()) ? hostCopy[(size_t) index] : 0.0f;
+}
+
+void Vst2HostedPlugin::keepHostValue (int index, float normalisedValue)
+{
+    const std::lock_guard<std::mutex> lock (hostCopyLock);
+
+    if (juce::isPositiveAndBelow (index, (int) hostCopy.size()))
+        hostCopy[(size_t) index] = normalisedValue;
 }
 
 bool Vst2HostedPlugin::setParameterText (int index, const juce::String& text)

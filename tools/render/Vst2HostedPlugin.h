@@ -2,6 +2,9 @@
 
 #include "HostedPlugin.h"
 
+#include <mutex>
+#include <vector>
+
 struct AEffect;
 class X11HostWindow;
 
@@ -62,6 +65,12 @@ public:
     /** The plug-in asks the host to resize the editor's window (audioMasterSizeWindow). */
     bool resizeEditorWindow (int width, int height);
 
+    /** The host's own copy of a parameter's normalised value, as hosts that show or automate
+        parameters keep one: read from the plug-in once when loaded, then what the host writes
+        and what the plug-in reports (audioMasterAutomate, on whatever thread it reports). */
+    float getHostValue (int index) const;
+    void keepHostValue (int index, float normalisedValue);
+
 protected:
     bool hasParameterId (int index, const juce::String& id) override;
 
@@ -75,4 +84,7 @@ private:
     std::unique_ptr<X11HostWindow> window;
     juce::AudioBuffer<float> outputScratch;
     bool resumed = false;
+
+    mutable std::mutex hostCopyLock;
+    std::vector<float> hostCopy;
 };
