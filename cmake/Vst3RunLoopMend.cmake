@@ -1,7 +1,9 @@
 # JUCE 7.0.5's VST3 wrapper keeps the host run loop of every open editor in a multiset and, when
 # one editor's view detaches, erases that run loop by value: every registration of it goes. A
 # host that hands each window the same run loop then stops serving the other editors' timers and
-# events, and they freeze until another editor opens. Newer JUCE erases a single element.
+# events, and they freeze until another editor opens. Newer JUCE erases a single element. A host
+# may also call removed() for a view that never attached, or twice: the erase then finds nothing
+# and must leave the set alone.
 #
 # JUCE comes from the system (Debian's package) and is not ours to change, so no JUCE source is
 # kept in this repository: at configure time the wrapper is copied from the installed modules
@@ -16,7 +18,7 @@ set(qvn_wrapper_copy "${CMAKE_BINARY_DIR}/juce_vst3_wrapper/juce_VST3_Wrapper.cp
 
 file(READ "${qvn_wrapper_source}" qvn_wrapper_text)
 set(qvn_erase_all "hostRunLoops.erase (runLoop);")
-set(qvn_erase_one "hostRunLoops.erase (hostRunLoops.find (runLoop));")
+set(qvn_erase_one "{ const auto found = hostRunLoops.find (runLoop); if (found != hostRunLoops.end()) hostRunLoops.erase (found); }")
 string(FIND "${qvn_wrapper_text}" "${qvn_erase_all}" qvn_erase_at)
 string(FIND "${qvn_wrapper_text}" "${qvn_erase_all}" qvn_erase_last REVERSE)
 
