@@ -3,7 +3,6 @@
 #include "framework/parameters/ParamController.h"
 #include "framework/settings/SettingsStore.h"
 #include "gui/inspection/report/DiscReportHtml.h"
-#include "gui/shell/editor/DialogParent.h"
 #include "gui/shell/network/DetachedProcess.h"
 #include "processor/GuiDataId.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -107,29 +106,29 @@ bool DiscReportActions::viewDiscReport (const juce::String& projectName)
 
 void DiscReportActions::exportDiscReport (juce::Component& exportButton, const juce::String& projectName)
 {
-    auto startFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    auto startFolder = DesktopFileChooser::defaultFolder();
     juce::String stored;
 
-    // A folder the settings file names is used only when it is a whole path.
-    if (controller.getSetting (exportSection, exportKey, stored) && stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
+    // A folder the settings file names is used only when it is a whole path that still exists.
+    if (controller.getSetting (exportSection, exportKey, stored) && stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
         startFolder = juce::File (stored);
 
-    const SaveRequest request { "Save Report", startFolder, "*.html", DialogParent::of (exportButton) };
+    const juce::String pattern ("*.html");
+    const SaveRequest request { "Save Report", startFolder, DesktopFileChooser::fileNameFor (projectName, defaultReportName, pattern), pattern, &exportButton };
 
     auto done = [actions = juce::WeakReference<DiscReportActions> (this),
                  button = juce::Component::SafePointer<juce::Component> (&exportButton),
                  projectName] (const juce::File& file)
     {
         if (actions != nullptr && button != nullptr && file != juce::File())
-            actions->exportTo (file, projectName, DialogParent::of (*button));
+            actions->exportTo (file, projectName, button->getTopLevelComponent());
     };
 
     if (const auto& choose = currentPlatform().chooseFile)
         return choose (request, std::move (done));
 
     // A dialog already open stays the one that answers.
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, request.parent), flags, std::move (done));
+    chooser.launch ({ request.title, request.startFolder, request.fileName, request.pattern, true, request.owner }, std::move (done));
 }
 
 void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner)

@@ -28,12 +28,16 @@ public:
     static constexpr const char* exportSection = "lastReportExportDir";
     static constexpr const char* exportKey = "path";
 
+    /** The name a report is offered under when the project has none. */
+    static constexpr const char* defaultReportName = "Disc Report";
+
     struct SaveRequest
     {
         juce::String title;
         juce::File startFolder;
+        juce::String fileName;
         juce::String pattern;
-        juce::Component* parent = nullptr;
+        juce::Component* owner = nullptr; // the dialog stays above this component's window
     };
 
     /** The replaceable parts; an empty function leaves the system's own in place. */
@@ -74,10 +78,11 @@ public:
     /** Writes the report to its fixed file and opens it; false when it could not be written. */
     bool viewDiscReport (const juce::String& projectName);
 
-    /** Asks for a file (starting in the last export folder, else the desktop) and writes the
-        report there. The chooser's parent is the editor that holds the export button (see
-        DialogParent); an answer that arrives after the button or this object has gone is
-        dropped.
+    /** Asks for a file and writes the report there. The dialog starts in the last export
+        folder while it exists, else in the desktop folder, else in the home folder, and offers
+        the project's name (or "Disc Report") with ".html". It is a window of its own that stays
+        above the export button's window; an answer that arrives after the button or this
+        object has gone is dropped.
     */
     void exportDiscReport (juce::Component& exportButton, const juce::String& projectName);
 

@@ -3,6 +3,7 @@
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/network/UpdateCheck.h"
 #include "gui/shell/overlays/DynamicHelpOverlay.h"
+#include "gui/toolkit/components/WindowStacking.h"
 
 #include <cmath>
 #include <map>
@@ -580,6 +581,10 @@ void QuendrelLabsEditor::showDialog (std::unique_ptr<WindowOverlay> page)
     dialog->setLookAndFeel (&defaultLook);
     dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
     dialog->addListener (this);
+
+    // The dialog holds the editor modal: a click on the editor must not let the window
+    // manager raise the host's window over it.
+    WindowStacking::keepAbove (*dialog, *this);
 }
 
 void QuendrelLabsEditor::closeDialog()

@@ -2,7 +2,6 @@
 
 #include "framework/parameters/ParamController.h"
 #include "framework/settings/SettingsStore.h"
-#include "gui/shell/editor/DialogParent.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
 #include "gui/shell/network/UrlLauncher.h"
 #include "gui/shell/package/LocalDataPackage.h"
@@ -753,12 +752,7 @@ void SettingsOverlay::chooseFile (const FileRequest& request, std::function<void
         return;
     }
 
-    // The page's own window is too small to hold JUCE's chooser, which then opens a window
-    // of its own when no desktop dialog tool is installed.
-    const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting
-                                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-
-    fileChooser.launch (std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true, false, DialogParent::of (*this)), chooserFlags, std::move (done));
+    fileChooser.launch ({ request.title, request.startFolder, request.fileName, request.pattern, request.saving, this }, std::move (done));
 }
 
 void SettingsOverlay::setLocalDataBusy (bool busy)
@@ -777,9 +771,9 @@ void SettingsOverlay::exportLocalData()
     if (! LocalDataPackage::getMakerFolder().getChildFile (LocalDataPackage::requiredFileName).existsAsFile())
         return showInformation ("Can't find local data", "Error: Invalid local data structure.");
 
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto fileName = DesktopFileChooser::fileNameFor (editor.getProcessor().getProductInfo().name + " Local Data", "Local Data", "*.zip");
 
-    chooseFile ({ "File to be exported", desktop, "*.zip", true }, [] (SettingsOverlay& page, const juce::File& target)
+    chooseFile ({ "File to be exported", DesktopFileChooser::defaultFolder(), "*.zip", true, fileName }, [] (SettingsOverlay& page, const juce::File& target)
                 {
                     const auto result = LocalDataPackage (LocalDataPackage::getMakerFolder()).exportTo (target);
 
@@ -793,9 +787,7 @@ void SettingsOverlay::exportLocalData()
 
 void SettingsOverlay::importLocalData()
 {
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-
-    chooseFile ({ "Select local data package to be imported", desktop, "*.zip", false }, [] (SettingsOverlay& page, const juce::File& package)
+    chooseFile ({ "Select local data package to be imported", DesktopFileChooser::defaultFolder(), "*.zip", false, {} }, [] (SettingsOverlay& page, const juce::File& package)
                 { page.startImport (package); });
 }
 

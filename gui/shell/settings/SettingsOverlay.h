@@ -110,6 +110,7 @@ public:
         juce::File startFolder;
         juce::String pattern;
         bool saving = false;
+        juce::String fileName; // offered by a save dialog
     };
 
     using FileChooserFunction = std::function<void (const FileRequest&, std::function<void (const juce::File&)>)>;

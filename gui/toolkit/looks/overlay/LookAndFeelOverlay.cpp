@@ -1,5 +1,6 @@
 #include "gui/toolkit/looks/overlay/LookAndFeelOverlay.h"
 
+#include "gui/toolkit/components/WindowStacking.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/looks/LookDrawing.h"
 
@@ -55,11 +56,39 @@ constexpr ColourTable<LookAndFeelOverlay::numOverlayColours> overlayColours { {
     // clang-format on
 } // namespace table
 
+constexpr juce::uint32 fieldText = 0xff222222;
+constexpr juce::uint32 fieldGround = 0xfff2f2f2;
+constexpr juce::uint32 fieldArrow = 0x99000000;
 constexpr juce::uint32 faintShadow = 0x33000000;
 constexpr juce::uint32 tickShadow = 0x22000000;
 constexpr juce::uint32 titleTextColour = 0xff111111;
 constexpr juce::uint32 windowGrey = 0xffeeeeee;
 constexpr juce::uint32 titleBandBottom = 0xffd1d1d1;
+
+/** An alert box that stays above the window it belongs to: its associated component's, else
+    the window of the modal component it opens over. The tie is made as it shows, on the
+    window the box has then.
+*/
+class StackedAlertWindow : public juce::AlertWindow
+{
+public:
+    StackedAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType iconType, juce::Component* associated)
+        : juce::AlertWindow (title, message, iconType, associated)
+        , owner (associated != nullptr ? associated : juce::Component::getCurrentlyModalComponent())
+    {
+    }
+
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+
+        if (isVisible() && isOnDesktop() && owner != nullptr)
+            WindowStacking::keepAbove (*this, *owner);
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> owner;
+};
 
 /** The two ends of a body's vertical gradient. */
 struct Shade
@@ -87,6 +116,17 @@ void setVerticalGradient (juce::Graphics& g, Shade shade, float fromY, float toY
 LookAndFeelOverlay::LookAndFeelOverlay()
 {
     applyColours (*this, table::overlayColours);
+
+    // JUCE's file chooser colours its name and folder fields from ids of its own, which V4's
+    // dark scheme makes white: on this look's light fields they could not be read.
+    using Browser = juce::FileBrowserComponent;
+
+    for (const auto& [id, argb] : { std::pair<int, juce::uint32> { Browser::filenameBoxTextColourId, fieldText },
+                                    { Browser::filenameBoxBackgroundColourId, fieldGround },
+                                    { Browser::currentPathBoxTextColourId, fieldText },
+                                    { Browser::currentPathBoxBackgroundColourId, fieldGround },
+                                    { Browser::currentPathBoxArrowColourId, fieldArrow } })
+        setColour (id, juce::Colour (argb));
 }
 
 const ColourTable<LookAndFeelOverlay::numOverlayColours>& LookAndFeelOverlay::getOverlayColours() noexcept
@@ -240,7 +280,7 @@ void LookAndFeelOverlay::drawTextEditorOutline (juce::Graphics& g, int width, in
 //==============================================================================
 juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1, const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, iconType, associatedComponent);
+    auto window = std::make_unique<StackedAlertWindow> (title, message, iconType, associatedComponent);
     window->setOpaque (false);
 
     // JUCE 7 lays a label for screen readers over the message, its colours all clear. This

@@ -1,10 +1,16 @@
+#include "MicroscopeView.h"
 #include "ShownEditor.h"
+#include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
 #include "gui/inspection/report/DiscReportActions.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <thread>
+#include <typeinfo>
 
 namespace
 {
@@ -15,26 +21,117 @@ juce::Button* findButton (juce::Component& dialog, const juce::String& text)
                                                    { auto* button = dynamic_cast<juce::Button*> (&c); return button != nullptr && button->getButtonText() == text; }));
 }
 
-/** While it lives, no desktop dialog tool can be found on PATH. */
-struct NoDesktopDialogTool
+template <typename Type>
+Type* findFirst (juce::Component& dialog)
 {
-    explicit NoDesktopDialogTool (const juce::File& emptyFolder)
+    return dynamic_cast<Type*> (findBelow (dialog, [] (juce::Component& c)
+                                           { return dynamic_cast<Type*> (&c) != nullptr; }));
+}
+
+/** Presses the page's export button; the save dialog that opened, or null. */
+juce::FileChooserDialogBox* openExportDialog (ShownEditor& shown, QvnCorvantaVmAudioProcessorEditor& e)
+{
+    shown.press (e.inspectionPage.reportExportButton, leftButton);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+
+    if (dialog != nullptr)
+        if (auto* peer = dialog->getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+    return dialog;
+}
+
+/** How many of the dialog's pixels the screen shows otherwise than the dialog paints them,
+    once the dialog has drawn itself on screen (a few hundred turns of the message loop at
+    most).
+*/
+int pixelsHiddenOnScreen (juce::Component& dialog)
+{
+    int hidden = -1;
+
+    for (int turn = 0; turn < 400 && hidden != 0; ++turn)
     {
-        emptyFolder.createDirectory();
-        setenv ("PATH", emptyFolder.getFullPathName().toRawUTF8(), 1);
+        if (turn > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        dispatchPendingMessages();
+
+        if (auto* peer = dialog.getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        const auto painted = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        const auto screen = DesktopWindows::grabScreen (dialog.getScreenBounds());
+        hidden = 0;
+
+        for (int y = 0; y < painted.getHeight(); ++y)
+            for (int x = 0; x < painted.getWidth(); ++x)
+                hidden += colourDistance (painted.getPixelAt (x, y), screen.getPixelAt (x, y)) > 24 ? 1 : 0;
     }
 
-    ~NoDesktopDialogTool() { setenv ("PATH", previous.toRawUTF8(), 1); }
+    return hidden;
+}
 
-    const juce::String previous { std::getenv ("PATH") };
+/** WCAG's relative luminance of a colour. */
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const auto x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+/** The contrast of a field's text with its ground, as the dialog shows the field: the ground
+    is the most frequent colour inside the field's frame, the text the colour that stands out
+    most from it.
+*/
+double textContrast (juce::Component& dialog, juce::Component& field)
+{
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalArea (&field, field.getLocalBounds().reduced (3)), true, 1.0f);
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto ground = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b)
+                                                        { return a.second < b.second; })
+                                          ->first);
+    const auto groundLuminance = luminance (ground);
+    auto best = 1.0;
+
+    for (const auto& [argb, count] : counts)
+    {
+        const auto l = luminance (juce::Colour (argb));
+        best = std::max (best, (std::max (l, groundLuminance) + 0.05) / (std::min (l, groundLuminance) + 0.05));
+    }
+
+    return best;
+}
+
+/** The inspection page in one mode, at one scale. */
+struct PageCase
+{
+    float scale;
+    int page; // 1 groove microscope, 2 disc statistics
 };
 
+std::string caseName (const testing::TestParamInfo<PageCase>& info)
+{
+    return std::string (info.param.page == 1 ? "Microscope" : "Statistics") + "At" + std::to_string ((int) (info.param.scale * 100.0f));
+}
+
+class ReportDialogOverThePage : public testing::TestWithParam<PageCase>
+{
+};
 } // namespace
 
-// Without zenity or kdialog JUCE draws its own save dialog. It opens over the editor, whole and
-// in front, the report goes to the folder and name it shows, and once the dialog has closed,
-// by Save or by Cancel, the editor takes presses again.
-TEST (EditorReportExport, WithoutADesktopDialogToolTheSaveDialogOpensOverTheEditor)
+// Without zenity or kdialog JUCE draws its own save dialog. It is a window of its own, tied to
+// the editor's window and centred on it: the microscope's GL view, a native window inside the
+// editor, cannot cover any part of it. On screen every pixel of the dialog shows the dialog.
+TEST_P (ReportDialogOverThePage, TheWholeSaveDialogShowsOverTheEditor)
 {
     const Watchdog watchdog;
     LiveEditorRig rig;
@@ -42,60 +139,128 @@ TEST (EditorReportExport, WithoutADesktopDialogToolTheSaveDialogOpensOverTheEdit
     const NoDesktopDialogTool noTool (rig.home.getFolder().getChildFile ("empty-bin"));
     ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable());
 
-    const auto folder = rig.home.getFolder().getChildFile ("reports");
-    ASSERT_TRUE (folder.createDirectory());
-    rig.params.setSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, folder.getFullPathName());
+    e.setUiScale (GetParam().scale);
+    ShownEditor shown (e);
+    shown.liftCurtain (rig);
+    e.showPage (2);
+    dispatchPendingMessages();
+
+    // The microscope shows the disc model on the statistics page.
+    auto& microscope = e.inspectionPage.getMicroscope();
+    FrameRecorder recorder (microscope);
+    ASSERT_TRUE (microscope.isShowing());
+    recorder.waitForFrame (1);
+
+    auto* dialog = openExportDialog (shown, e);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getParentComponent(), nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_EQ (DesktopWindows::transientFor (DesktopWindows::windowOf (*dialog)), DesktopWindows::windowOf (e));
+    EXPECT_TRUE (e.getScreenBounds().contains (dialog->getScreenBounds().getCentre()));
+
+    // A state the host loads meanwhile may turn the page to the groove microscope. The view
+    // goes on drawing beneath the dialog.
+    if (GetParam().page == 1)
+    {
+        e.showPage (1);
+        dispatchPendingMessages();
+    }
+
+    ASSERT_TRUE (microscope.isShowing());
+    const auto drawn = recorder.latestFrame().number;
+    microscope.refresh (true, true);
+    recorder.waitForFrame (drawn + 1);
+
+    EXPECT_EQ (pixelsHiddenOnScreen (*dialog), 0) << dialog->getScreenBounds().toString();
+
+    dialog->exitModalState (0);
+    dispatchPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P (PagesAndScales, ReportDialogOverThePage, testing::Values (PageCase { 1.0f, 1 }, PageCase { 1.5f, 1 }, PageCase { 1.0f, 2 }, PageCase { 1.5f, 2 }), caseName);
+
+// The dialog starts in the desktop folder where there is one, else at home, offering the
+// project's name as an HTML file: Save as it opens writes that file, never one named after a
+// folder. A name typed without the extension gets it. Once the dialog has closed, by Save or
+// by Cancel, the editor takes presses again.
+TEST (EditorReportExport, TheSaveDialogOffersAFileNameAndWritesTheReportThere)
+{
+    const Watchdog watchdog;
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    const auto home = rig.home.getFolder();
+    const NoDesktopDialogTool noTool (home.getChildFile ("empty-bin"));
+    ASSERT_FALSE (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).exists());
 
     ShownEditor shown (e);
     shown.liftCurtain (rig);
     e.showPage (2);
     dispatchPendingMessages();
-    auto& exportButton = e.inspectionPage.reportExportButton;
-    ASSERT_TRUE (exportButton.isShowing());
+    e.inspectionPage.getProjectNameEditor().setText ("Side A master", false);
 
-    const auto openDialog = [&]() -> juce::FileChooserDialogBox*
-    {
-        shown.press (exportButton, leftButton);
-        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-
-        if (dialog == nullptr)
-            return nullptr;
-
-        // Over the editor, whole, showing and in front of the page.
-        EXPECT_EQ (dialog->getParentComponent(), &e);
-        EXPECT_TRUE (e.getLocalBounds().contains (dialog->getBounds())) << dialog->getBounds().toString();
-        EXPECT_GE (dialog->getWidth(), 300);
-        EXPECT_GE (dialog->getHeight(), 300);
-        EXPECT_TRUE (dialog->isShowing());
-        auto* atCentre = e.getComponentAt (dialog->getBounds().getCentre());
-        EXPECT_TRUE (atCentre == dialog || dialog->isParentOf (atCentre));
-        return dialog;
-    };
-
-    // Save: the report is written where the dialog says.
-    auto* dialog = openDialog();
+    // Save as it opens, with no desktop folder: the report goes home, under the project's name.
+    auto* dialog = openExportDialog (shown, e);
     ASSERT_NE (dialog, nullptr);
-    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findBelow (*dialog, [] (juce::Component& c)
-                                                                          { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+    auto* browser = findFirst<juce::FileBrowserComponent> (*dialog);
     ASSERT_NE (browser, nullptr);
-    EXPECT_EQ (browser->getRoot(), folder);
-    browser->setFileName ("disc.html");
-    dispatchPendingMessages();
+    EXPECT_EQ (browser->getRoot(), home);
+    auto* nameField = findFirst<juce::TextEditor> (*browser);
+    ASSERT_NE (nameField, nullptr);
+    EXPECT_EQ (nameField->getText(), "Side A master.html");
+
+    // Every field of the dialog shows its text readably on its ground.
+    for (auto* field : std::initializer_list<juce::Component*> { nameField, findFirst<juce::ComboBox> (*browser) })
+    {
+        ASSERT_NE (field, nullptr);
+        EXPECT_GE (textContrast (*dialog, *field), 4.5) << typeid (*field).name();
+    }
+
     auto* save = findButton (*dialog, "Save");
     ASSERT_NE (save, nullptr);
-    shown.press (*save, leftButton);
+    save->triggerClick();
+    dispatchPendingMessages();
 
-    const auto written = folder.getChildFile ("disc.html");
-    ASSERT_TRUE (written.existsAsFile());
-    EXPECT_TRUE (written.loadFileAsString().startsWith ("<!DOCTYPE html>"));
+    const auto offered = home.getChildFile ("Side A master.html");
+    EXPECT_TRUE (offered.loadFileAsString().startsWith ("<!DOCTYPE html>"));
+    EXPECT_FALSE (home.getChildFile ("Desktop").exists()) << "a file was named after the missing desktop folder";
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
-    // The editor reacts again: the button opens the dialog anew. Cancel writes nothing.
-    dialog = openDialog();
+    // A name typed without the extension gets it, in the folder the dialog shows.
+    const auto folder = home.getChildFile ("reports");
+    ASSERT_TRUE (folder.createDirectory());
+    rig.params.setSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, folder.getFullPathName());
+    dialog = openExportDialog (shown, e);
     ASSERT_NE (dialog, nullptr) << "the editor took no press after Save";
+    browser = findFirst<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), folder);
+    browser->setFileName ("disc");
+    findButton (*dialog, "Save")->triggerClick();
+    dispatchPendingMessages();
+    EXPECT_TRUE (folder.getChildFile ("disc.html").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("disc").exists());
+
+    // Typed again, the name with its extension names a file that exists: the user is asked.
+    dialog = openExportDialog (shown, e);
+    ASSERT_NE (dialog, nullptr);
+    findFirst<juce::FileBrowserComponent> (*dialog)->setFileName ("disc");
+    findButton (*dialog, "Save")->triggerClick();
+    dispatchPendingMessages();
+    auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (question, nullptr);
+    EXPECT_TRUE (question->getDescription().contains (folder.getChildFile ("disc.html").getFullPathName()));
+    ASSERT_TRUE (folder.getChildFile ("disc.html").replaceWithText ("kept"));
+    question->exitModalState (0);
+    dispatchPendingMessages();
+    EXPECT_EQ (folder.getChildFile ("disc.html").loadFileAsString(), "kept");
+
+    // The editor reacts again: the button opens the dialog anew. Cancel writes nothing.
+    dialog = openExportDialog (shown, e);
+    ASSERT_NE (dialog, nullptr);
     auto* cancel = findButton (*dialog, "Cancel");
     ASSERT_NE (cancel, nullptr);
-    shown.press (*cancel, leftButton);
+    cancel->triggerClick();
+    dispatchPendingMessages();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 

@@ -113,15 +113,17 @@ TEST_F (ReportActions, TheLiveSideIsStoredBeforeTheReportReadsTheSides)
 
 TEST_F (ReportActions, ExportAsksWhereAndRemembersTheFolder)
 {
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    // No desktop folder: the dialog starts at home, offering the project's name as a file.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_FALSE (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).exists());
 
-    // Outside an editor the chooser is a window of its own, never a child of the button.
     actions.exportDiscReport (exportButton, "Demo");
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].title, "Save Report");
     EXPECT_EQ (requests[0].pattern, "*.html");
-    EXPECT_EQ (requests[0].startFolder, desktop);
-    EXPECT_EQ (requests[0].parent, nullptr);
+    EXPECT_EQ (requests[0].startFolder, home);
+    EXPECT_EQ (requests[0].fileName, "Demo.html");
+    EXPECT_EQ (requests[0].owner, &exportButton);
 
     // Cancelled: nothing written, nothing stored.
     pendingAnswer (juce::File());
@@ -142,10 +144,27 @@ TEST_F (ReportActions, ExportAsksWhereAndRemembersTheFolder)
     actions.exportDiscReport (exportButton, "Demo");
     EXPECT_EQ (requests.back().startFolder, target.getParentDirectory());
 
-    // A folder the settings file names that is no whole path is not used.
-    rig.params.setSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, "relative/folder");
-    actions.exportDiscReport (exportButton, "Demo");
-    EXPECT_EQ (requests.back().startFolder, desktop);
+    // A stored folder that is no whole path, or is gone, is not used; a desktop folder that
+    // exists is.
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    ASSERT_TRUE (desktop.createDirectory());
+
+    for (const auto* stored : { "relative/folder", "/no/such/folder" })
+    {
+        rig.params.setSetting (DiscReportActions::exportSection, DiscReportActions::exportKey, stored);
+        actions.exportDiscReport (exportButton, "Demo");
+        EXPECT_EQ (requests.back().startFolder, desktop) << stored;
+    }
+
+    // The offered name is always a file's: a project without a name, or one no file can
+    // bear, gets a name of its own.
+    const std::pair<const char*, const char*> names[] { { "", "Disc Report.html" }, { "  ", "Disc Report.html" }, { "Side/A: mix", "SideA mix.html" }, { "Album.html", "Album.html" }, { "..", "Disc Report.html" } };
+
+    for (const auto& [project, offered] : names)
+    {
+        actions.exportDiscReport (exportButton, project);
+        EXPECT_EQ (requests.back().fileName, offered) << "\"" << project << "\"";
+    }
 }
 
 TEST_F (ReportActions, AnAnswerAfterTheButtonOrTheActionsHaveGoneIsDropped)

@@ -446,6 +446,10 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     EXPECT_EQ (chosen.requests[0].title, "File to be exported");
     EXPECT_TRUE (chosen.requests[0].saving);
 
+    // No desktop folder here: the export starts at home, offering a package's name.
+    EXPECT_EQ (chosen.requests[0].startFolder, home.getFolder());
+    EXPECT_EQ (chosen.requests[0].fileName, processor->getProductInfo().name + " Local Data.zip");
+
     chosen.file = zip;
     click (page.exportButton);
     EXPECT_EQ (boxText(), "Local data export complete. The local data package has been exported.");

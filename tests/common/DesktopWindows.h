@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+/** The test's display as its X server has it: windows in stacking order, the window manager,
+    the screen's pixels and the user's pointer. X11's own types stay out of this header: its
+    macros break JUCE's headers. Windows are X window ids.
+*/
+namespace DesktopWindows
+{
+/** The X window of a component on the desktop (or of the desktop window it lies in); 0 when
+    it has none.
+*/
+inline unsigned long windowOf (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+/** The root's child that holds the window: the window manager's frame around it, or the
+    window itself where none reparents it. 0 for no window.
+*/
+unsigned long frameOf (unsigned long window);
+
+/** The root's children, the lowest first. */
+std::vector<unsigned long> stackingOrder();
+
+/** Whether the frame holding window a lies above the one holding b. */
+bool isAbove (unsigned long a, unsigned long b);
+
+/** The window named by the window's transient-for hint; 0 without one. */
+unsigned long transientFor (unsigned long window);
+
+/** The screen's pixels in the area. */
+juce::Image grabScreen (juce::Rectangle<int> area);
+
+/** A press and release of the first button at a point of the screen, as the user's pointer
+    makes them.
+*/
+void clickAt (juce::Point<int> point);
+
+/** Returns once the window manager has handled every event sent before the call: a window
+    mapped now is framed after them. False without a window manager or on a timeout of some
+    seconds.
+*/
+bool waitForWindowManager();
+
+/** Openbox on the test's display while this lives. */
+class WindowManager
+{
+public:
+    WindowManager();
+    ~WindowManager();
+
+    /** Whether it took over the display (it has a check window on the root). */
+    bool isRunning() const noexcept { return running; }
+
+private:
+    int pid = -1;
+    bool running = false;
+};
+} // namespace DesktopWindows
+
+/** While it lives, no desktop dialog tool (zenity, kdialog) can be found on PATH: JUCE then
+    draws its own file chooser.
+*/
+struct NoDesktopDialogTool
+{
+    explicit NoDesktopDialogTool (const juce::File& emptyFolder)
+    {
+        emptyFolder.createDirectory();
+        setenv ("PATH", emptyFolder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~NoDesktopDialogTool() { setenv ("PATH", previous.toRawUTF8(), 1); }
+
+    const juce::String previous { std::getenv ("PATH") };
+};
