@@ -177,7 +177,7 @@ TEST_P (ReportDialogOverThePage, TheWholeSaveDialogShowsOverTheEditor)
     dispatchPendingMessages();
 }
 
-INSTANTIATE_TEST_SUITE_P (PagesAndScales, ReportDialogOverThePage, testing::Values (PageCase { 1.0f, 1 }, PageCase { 1.5f, 1 }, PageCase { 1.0f, 2 }, PageCase { 1.5f, 2 }), caseName);
+INSTANTIATE_TEST_SUITE_P (PagesAndScales, ReportDialogOverThePage, testing::Values (PageCase { 1.0f, 1 }, PageCase { 1.25f, 1 }, PageCase { 1.5f, 1 }, PageCase { 1.0f, 2 }, PageCase { 1.25f, 2 }, PageCase { 1.5f, 2 }), caseName);
 
 // The dialog starts in the desktop folder where there is one, else at home, offering the
 // project's name as an HTML file: Save as it opens writes that file, never one named after a
