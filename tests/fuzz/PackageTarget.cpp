@@ -93,7 +93,7 @@ public:
         const auto name = live.getFileName();
         LocalDataPackage package (live);
 
-        for (const auto* suffix : { "", ".old", ".temp", ".replaced" })
+        for (const auto* suffix : { "", ".old", ".temp", ".replaced", ".discarded" })
             appData.getChildFile (name + suffix).deleteRecursively (false);
 
         live.getChildFile ("presets").createDirectory();
@@ -114,7 +114,7 @@ public:
         if (const auto changed = changedOutside (before, after, { liveKey + "/", previousKey }); changed.isNotEmpty())
             return "outside the maker folder, " + changed + " changed";
 
-        for (const auto* suffix : { ".temp", ".replaced" })
+        for (const auto* suffix : { ".temp", ".replaced", ".discarded" })
             if (appData.getChildFile (name + suffix).exists())
                 return "the folder " + name + suffix + " was left behind";
 

@@ -299,6 +299,7 @@ LocalDataPackage::LocalDataPackage (const juce::File& makerFolder)
     , temporary (makerFolder.getSiblingFile (makerFolder.getFileName() + ".temp"))
     , previous (makerFolder.getSiblingFile (makerFolder.getFileName() + ".old"))
     , aside (makerFolder.getSiblingFile (makerFolder.getFileName() + ".replaced"))
+    , discarded (makerFolder.getSiblingFile (makerFolder.getFileName() + ".discarded"))
 {
 }
 
@@ -554,39 +555,77 @@ LocalDataPackage::Result LocalDataPackage::swapInUnpacked (const Progress& progr
     const auto keepGoing = [&progress]
     { return ! progress || progress (1.0); };
 
-    // One previous copy is kept: the one before it goes first, while nothing has changed yet.
-    for (const auto& stale : { aside, previous })
+    // What an earlier import had no time to remove.
+    if (! removeFolder (discarded, keepGoing))
     {
-        if (! removeFolder (stale, keepGoing))
-        {
-            if (! keepGoing())
-                return { Outcome::cancelled, {} };
+        if (! keepGoing())
+            return { Outcome::cancelled, {} };
 
-            return { Outcome::failed, "The folder \"" + stale.getFullPathName() + "\" could not be removed. Nothing was changed." };
-        }
+        return { Outcome::failed, "The folder \"" + discarded.getFullPathName() + "\" could not be removed. Nothing was changed." };
     }
+
+    // The content an earlier import replaced, left where it was when it could not become the
+    // previous copy: it is newer than ".old", and takes its place now.
+    const bool tookLeftover = aside.exists() || aside.isSymbolicLink();
+
+    if (tookLeftover && ! keepAsPrevious())
+        return { Outcome::failed, "The folder \"" + aside.getFullPathName() + "\" left by an earlier import could not be renamed. Nothing was changed." };
+
+    const auto unchanged = tookLeftover ? "The local data was kept; \"" + previous.getFullPathName() + "\" now holds the copy an earlier import had left in \""
+                                              + aside.getFileName() + "\", in place of the older one."
+                                        : juce::String ("Nothing was changed.");
+
+    if (tookLeftover && ! removeFolder (discarded, keepGoing))
+    {
+        if (! keepGoing())
+            return { Outcome::cancelled, {} };
+
+        return { Outcome::failed, "The folder \"" + discarded.getFullPathName() + "\" could not be removed. " + unchanged };
+    }
+
+    if (! keepGoing())
+        return { Outcome::cancelled, {} };
 
     {
         const juce::ScopedLock fileLock (SettingsStore::getFileLock());
         const bool hadLiveFolder = live.exists();
 
         if (hadLiveFolder && ! moveFolder (live, aside))
-            return { Outcome::failed, "The local data folder could not be renamed. Nothing was changed." };
+            return { Outcome::failed, "The local data folder could not be renamed. " + unchanged };
 
         if (! moveFolder (temporary, live))
         {
-            if (hadLiveFolder)
-                moveFolder (aside, live);
+            if (hadLiveFolder && ! moveFolder (aside, live))
+                return { Outcome::failed, "The imported data could not be moved into place, and the local data could not be renamed back: it is in the folder \"" + aside.getFullPathName() + "\"." };
 
-            return { Outcome::failed, "The imported data could not be moved into place. The local data was kept." };
+            return { Outcome::failed, "The imported data could not be moved into place. " + unchanged };
         }
     }
 
-    // The old content, renamed whole: a copy would take as long as the folder is large.
-    if (aside.exists() && ! aside.moveFileTo (previous))
+    // Only now that the new data is in place does the previous copy give way, renamed whole:
+    // a copy would take as long as the folder is large.
+    if (aside.exists() && ! keepAsPrevious())
         return { Outcome::done, "The previous local data is kept in the folder \"" + aside.getFullPathName() + "\"." };
 
+    // Stopped, the rest goes at the next import.
+    removeFolder (discarded, keepGoing);
     return {};
+}
+
+bool LocalDataPackage::keepAsPrevious()
+{
+    const bool hadPrevious = previous.exists() || previous.isSymbolicLink();
+
+    if (hadPrevious && ! moveFolder (previous, discarded))
+        return false;
+
+    if (moveFolder (aside, previous))
+        return true;
+
+    if (hadPrevious)
+        moveFolder (discarded, previous);
+
+    return false;
 }
 
 //==============================================================================

@@ -14,11 +14,11 @@
     trusting nothing it declares: the whole directory is checked before a byte is written
     (plain relative names, files only, no name twice, counts and sizes within the limits
     below), and each entry is copied up to its declared size and no further, then checked
-    against its CRC. Install then replaces the live folder: the previous import's ".old" is
-    removed, then, under the settings file lock, the live folder is renamed aside and the
-    unpacked one renamed in, and the old content is renamed to ".old": one previous copy is
-    kept, never a heap of them. Any failure leaves the live folder as it was. Nothing here
-    follows a symbolic link.
+    against its CRC. Install then replaces the live folder: under the settings file lock the
+    live folder is renamed aside (".replaced") and the unpacked one renamed in; only then
+    does the old content become ".old", the copy before it renamed to ".discarded" and
+    removed. One previous copy is kept, never a heap of them, and a failed swap leaves both
+    the live folder and ".old" as they were. Nothing here follows a symbolic link.
 
     Unpack and install may run on any thread (install takes the settings file lock only for
     its two renames); export runs on the message thread. One import at a time in the process:
@@ -107,7 +107,8 @@ public:
 
     /** Puts what unpack left in place of the live folder, the old content becoming ".old" in
         place of the one before. The progress is asked (with 1) between the removals, which may
-        be long; answering false stops them before anything has changed.
+        be long; answering false before the swap stops it with nothing changed, after it leaves
+        the rest of ".discarded" to the next import.
     */
     Result install (const Progress& = {});
 
@@ -125,7 +126,12 @@ private:
     Result unpackEntries (const juce::File& package, const Progress&);
     Result swapInUnpacked (const Progress&);
 
-    const juce::File live, temporary, previous, aside;
+    /** The replaced content (aside) becomes ".old", the one before going to ".discarded".
+        False, with both where they were, when a rename fails.
+    */
+    bool keepAsPrevious();
+
+    const juce::File live, temporary, previous, aside, discarded;
     bool holdsTemporary = false;
 
     JUCE_DECLARE_NON_COPYABLE (LocalDataPackage)

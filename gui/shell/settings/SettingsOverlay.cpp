@@ -826,9 +826,8 @@ void SettingsOverlay::finishImport (const LocalDataPackage::Result& result)
     if (result.succeeded())
     {
         reloadAfterImport();
-        showInformation ("Local data import complete",
-                         "The local data package has been imported. The previous local data is kept in the folder \""
-                             + previousFolder.getFileName() + "\".");
+        const auto kept = result.detail.isNotEmpty() ? result.detail : "The previous local data is kept in the folder \"" + previousFolder.getFileName() + "\".";
+        showInformation ("Local data import complete", "The local data package has been imported. " + kept);
     }
     else if (result.outcome == LocalDataPackage::Outcome::unzipFailed)
     {

@@ -662,6 +662,6 @@ TEST_F (SettingsPageTest, ProcessingNeverWaitsForAnImport)
 
     BlockDuringSwap package (maker(), *processor);
     EXPECT_TRUE (package.importFrom (zip).succeeded());
-    EXPECT_EQ (package.blocks.load(), 2);
+    EXPECT_EQ (package.blocks.load(), 3); // two renames under the lock, then the old data to ".old"
     processor->releaseResources();
 }

@@ -606,26 +606,31 @@ TEST_F (LocalDataTest, FailuresAtBackupAndSwapKeepTheLiveData)
     ASSERT_TRUE (zip.writeTo (zipFile()));
     const auto liveBefore = snapshot (live());
 
-    // An install asked to stop while it removes the previous copy changes nothing.
+    // An install asked to stop before its swap changes nothing.
     ASSERT_TRUE (sibling (".old").createDirectory());
     ASSERT_TRUE (sibling (".old").getChildFile ("stale.txt").replaceWithText ("stale"));
+    const auto previousBefore = snapshot (sibling (".old"));
     ASSERT_TRUE (package.unpack (zipFile()).succeeded());
     auto result = package.install ([] (double)
                                    { return false; });
     EXPECT_EQ (result.outcome, Outcome::cancelled);
     EXPECT_EQ (snapshot (live()), liveBefore);
-    EXPECT_EQ (snapshot (sibling (".old")).size(), 1u);
+    EXPECT_EQ (snapshot (sibling (".old")), previousBefore);
     EXPECT_FALSE (sibling (".temp").exists());
 
+    // A failed swap keeps the previous copy too: it goes only once the new data is in place.
     for (int failingCall : { 1, 2 })
     {
         SCOPED_TRACE (failingCall);
         FailingMove failing (live(), failingCall);
         result = failing.importFrom (zipFile());
         EXPECT_EQ (result.outcome, Outcome::failed);
+        EXPECT_TRUE (result.detail.endsWith ("Nothing was changed.")) << result.detail;
         EXPECT_EQ (snapshot (live()), liveBefore);
+        EXPECT_EQ (snapshot (sibling (".old")), previousBefore);
         EXPECT_FALSE (sibling (".temp").exists());
         EXPECT_FALSE (sibling (".replaced").exists());
+        EXPECT_FALSE (sibling (".discarded").exists());
     }
 
     {
@@ -635,6 +640,52 @@ TEST_F (LocalDataTest, FailuresAtBackupAndSwapKeepTheLiveData)
     }
 
     EXPECT_EQ (snapshot (live()), liveBefore);
+    EXPECT_EQ (snapshot (sibling (".old")), previousBefore);
+}
+
+// Once the new data is in place, a failure to make the replaced content ".old" (moving the
+// one before aside, or renaming it in) leaves it in ".replaced" and says so; ".old" stays.
+// The next import takes it as the newest previous copy.
+TEST_F (LocalDataTest, ReplacedDataThatCannotBecomeOldStaysBesideAndSaysWhere)
+{
+    TestZip zip;
+    zip.add ("global.conf", "imported");
+    ASSERT_TRUE (zip.writeTo (zipFile()));
+    ASSERT_TRUE (sibling (".old").getChildFile ("stale.txt").create().wasOk());
+    const auto liveBefore = snapshot (live());
+    const auto previousBefore = snapshot (sibling (".old"));
+
+    for (int failingCall : { 3, 4 })
+    {
+        SCOPED_TRACE (failingCall);
+        FailingMove failing (live(), failingCall);
+        const auto result = failing.importFrom (zipFile());
+        EXPECT_EQ (result.outcome, Outcome::done);
+        EXPECT_EQ (result.detail, "The previous local data is kept in the folder \"" + sibling (".replaced").getFullPathName() + "\".");
+        EXPECT_EQ (snapshot (live()).at ("global.conf"), "imported");
+        EXPECT_EQ (snapshot (sibling (".replaced")), liveBefore);
+        EXPECT_EQ (snapshot (sibling (".old")), previousBefore);
+
+        ASSERT_TRUE (sibling (".replaced").moveFileTo (live().getSiblingFile ("back")));
+        ASSERT_TRUE (live().deleteRecursively());
+        ASSERT_TRUE (live().getSiblingFile ("back").moveFileTo (live()));
+    }
+
+    // Left in ".replaced", it becomes ".old" first; a swap that then fails says so.
+    ASSERT_TRUE (package.importFrom (zipFile()).succeeded());
+    const auto imported = snapshot (live());
+    ASSERT_TRUE (live().copyDirectoryTo (sibling (".replaced")));
+    write ("global.conf", "changed");
+    const auto changedLive = snapshot (live());
+
+    FailingMove failing (live(), 3);
+    const auto result = failing.importFrom (zipFile());
+    EXPECT_EQ (result.outcome, Outcome::failed);
+    EXPECT_TRUE (result.detail.contains ("now holds the copy an earlier import had left")) << result.detail;
+    EXPECT_EQ (snapshot (live()), changedLive);
+    EXPECT_EQ (snapshot (sibling (".old")), imported);
+    EXPECT_FALSE (sibling (".replaced").exists());
+    EXPECT_FALSE (sibling (".discarded").exists());
 }
 
 TEST_F (LocalDataTest, DeleteRemovesTheFolderButNothingALinkPointsAt)
