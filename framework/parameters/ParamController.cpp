@@ -220,6 +220,28 @@ void ParamController::resetToStoredPresets()
     status.addStateFlags (ControllerStatus::stateBankReset);
 }
 
+void ParamController::reloadStoredUserPresets()
+{
+    const juce::ScopedLock sl (lock);
+    const auto current = manager->getCurrentPreset();
+    const auto selected = manager->getSlot (current);
+
+    for (int slot = manager->getFactoryPresetCount(); slot < manager->getNumPresets(); ++slot)
+        manager->getSlot (slot) = manager->getStoredSlot (slot);
+
+    readStoredUserPresets();
+
+    // A selected user slot is listed only when the file holds it, as the others are.
+    const auto stored = manager->getSlot (current).used;
+    manager->getSlot (current) = selected;
+
+    if (manager->isUserSlot (current))
+        manager->getSlot (current).used = stored;
+
+    manager->markPresetNamesChanged();
+    status.setPresetModified (presetBank.isCurrentPresetModified());
+}
+
 //==============================================================================
 void ParamController::setHostOrder (const std::vector<int>& parameterIndices)
 {

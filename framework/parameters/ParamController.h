@@ -112,6 +112,12 @@ public:
     /** The processor's state restore: the bank back to its stored content, slot 0 applied, A and B linked. */
     void resetToStoredPresets();
 
+    /** The user slots as the settings file now holds them, for files replaced underneath: the
+        live values and properties, the selected slot (its name and content too, listed only
+        when the file holds it), the history and A and B stay as they are.
+    */
+    void reloadStoredUserPresets();
+
     //==============================================================================
     /** The host maps are set while the processor is built, before any host thread reads them
         without the lock. A list that is not a permutation of the indices is refused.

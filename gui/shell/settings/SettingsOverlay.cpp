@@ -901,7 +901,9 @@ void SettingsOverlay::reloadAfterImport()
 
     auto& globals = editor.getProcessor().getGlobalSettings();
     globals.setFile (globals.getFileName());
-    paramController.resetToStoredPresets();
+
+    // The package brings settings and presets, not a session: what is loaded stays.
+    paramController.reloadStoredUserPresets();
 }
 
 void SettingsOverlay::resetAfterDelete()

@@ -44,6 +44,7 @@ struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
 
     using QuendrelLabsEditor::controls;
     using QuendrelLabsEditor::productPageButton;
+    using QuendrelLabsEditor::settingsButton;
     using QuendrelLabsEditor::toolbarLook;
 
     std::vector<const juce::Component*> heard;

@@ -482,7 +482,10 @@ TEST_F (SettingsPageTest, ExportAndImportThroughThePage)
     EXPECT_EQ (global (GlobalParamList::sliderMode), "velocity");
     EXPECT_EQ (setting (Settings::refreshRateSection, Settings::refreshRateKey), "25");
     EXPECT_EQ (controller.getFirstFreeUserSlot(), userSlot);
-    EXPECT_FALSE (controller.hasPresetNamed ("Stored after the export"));
+
+    // The session stays on the preset it had selected, which the list no longer offers.
+    EXPECT_EQ (controller.getCurrentPresetName(), "Stored after the export");
+    EXPECT_FALSE (controller.getManager().isSelectable (userSlot));
     EXPECT_TRUE (maker().getSiblingFile ("Quendrel Labs.old").getChildFile ("global.conf").loadFileAsString().contains ("linear"));
 
     // A refused package says so, and why, and changes nothing.
