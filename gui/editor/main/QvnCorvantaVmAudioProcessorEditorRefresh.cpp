@@ -79,6 +79,7 @@ void QvnCorvantaVmAudioProcessorEditor::timerTick()
     const auto side = SideState::read (latheProcessor);
 
     refreshSideSpan (side);
+    refreshStatisticsAfterRestore();
     refreshSideButtons (side);
     refreshSyncMode();
     mirrorParameters();
@@ -150,6 +151,34 @@ void QvnCorvantaVmAudioProcessorEditor::refreshSideButtons (const SideState& sid
 
     for (int i = 0; i < InspectionPage::numDiscSideButtons; ++i)
         inspectionPage.getDiscSideButton (i).setVisible (i < side.count && ! inspectionPage.isGrooveMode());
+}
+
+void QvnCorvantaVmAudioProcessorEditor::refreshStatisticsAfterRestore()
+{
+    const auto showing = inspectionPage.isVisible() && ! inspectionPage.isGrooveMode();
+
+    if (const auto restores = latheProcessor.getStateRestoreCount(); restores != statisticsStateRestores)
+    {
+        statisticsStateRestores = restores;
+
+        // What the page shows is the old state's side: it empties until the restored side's
+        // model comes. Another page loads its model when it is opened.
+        if (showing)
+        {
+            currentModel = nullptr;
+            loadDiscStatistics (false);
+            statisticsAwaitModel = true;
+        }
+    }
+
+    if (! showing)
+        statisticsAwaitModel = false;
+
+    if (! statisticsAwaitModel)
+        return;
+
+    refreshDiscStatistics();
+    statisticsAwaitModel = currentModel == nullptr;
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshSyncMode()

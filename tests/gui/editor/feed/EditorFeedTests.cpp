@@ -292,6 +292,40 @@ TEST (EditorFeed, RefreshingTheDiscStatisticsKeepsThePlayhead)
     EXPECT_TRUE (e.coarseRecords.empty());
 }
 
+// A state loaded while the disc statistics show: the page takes the restored side's model at
+// once, and never goes on showing the side of the state before.
+TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
+{
+    EditorRig rig;
+    const auto modelOfASide = [&rig] (double seconds)
+    {
+        rig.setLiveSpan (0.0, seconds);
+        rig.play (40);
+        const juce::ScopedLock lock (rig.processor.getEngineLock());
+        rig.processor.getEngine().refreshSideModels (rig.processor.getEngine().getLathe().getActiveSideIndex());
+    };
+
+    modelOfASide (15.5);
+    juce::MemoryBlock shortSide;
+    rig.processor.getStateInformation (shortSide);
+    modelOfASide (60.0);
+
+    auto& e = rig.open();
+    e.ticks = true;
+    e.showPage (2);
+    e.refreshDiscStatistics();
+    e.timerTick();
+    ASSERT_NE (e.currentModel, nullptr);
+    EXPECT_GE ((int) e.coarseRecords.size(), 60 * 195);
+
+    rig.processor.setStateInformation (shortSide.getData(), (int) shortSide.getSize());
+    e.timerTick();
+    ASSERT_NE (e.currentModel, nullptr);
+    EXPECT_EQ ((int) e.coarseRecords.size(), e.currentModel->getBlockCount());
+    EXPECT_LT ((int) e.coarseRecords.size(), 20 * 195);
+    EXPECT_EQ (e.heatMapBuffer.getNumSamples(), (int) e.coarseRecords.size());
+}
+
 //==============================================================================
 // Read on, the page follows the host: in the disc statistics over the side, in the microscope
 // inside the capture's window on the groove's time base; the pre-roll comes first. Without
