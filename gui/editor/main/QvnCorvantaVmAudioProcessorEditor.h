@@ -314,7 +314,7 @@ public:
     MarkerSet shownMarkers;
     juce::String shownMarkersText; // the "markers" text shownMarkers were read from
     juce::String markerNote; // the last note on track marks left out or refused
-    bool markerNotePending = false; // shown on the next tick the lathe page shows on screen
+    bool markerNotePending = false; // shown on the next tick a marker control shows on screen
     std::vector<double> shownSideRanges;
     std::optional<juce::uint32> exportedStateRestores; // the processor's count at the last region export since opening
     juce::uint32 statisticsStateRestores = 0; // the processor's count the disc statistics last looked at
@@ -370,7 +370,8 @@ private:
     void refreshTrackingAngle (double cutDiameter);
     void refreshHostRegions();
     void refreshHostMarkers (bool markersChanged);
-    void showWarningBubble (const juce::AttributedString&);
+    /** Shows the bubble pointing at the target, which is on screen. */
+    void showWarningBubble (const juce::AttributedString&, const juce::Component& target);
     void noteMarkers (const juce::String& note);
     void requestValues (const RequestPlan::State&);
 

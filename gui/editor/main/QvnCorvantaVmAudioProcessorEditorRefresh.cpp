@@ -432,12 +432,17 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, b
     if (const auto numRead = latheProcessor.takeMarkersCutOnRestore(); numRead > 0)
         noteMarkers (markersLeftOutNote (numRead));
 
-    if (markerNotePending && isShowing())
+    // The note points at the marker controls; while none shows (host sync off) it waits.
+    auto* const noteTarget = editMarkerButton.isShowing()      ? static_cast<juce::Component*> (&editMarkerButton)
+                             : playheadProgressBar.isShowing() ? static_cast<juce::Component*> (&playheadProgressBar)
+                                                               : nullptr;
+
+    if (markerNotePending && noteTarget != nullptr)
     {
         markerNotePending = false;
         juce::AttributedString text;
         text.append (markerNote, FontRegistry::getInstance().getRegularFont (18.0f), juce::Colour (0xff000000));
-        showWarningBubble (text);
+        showWarningBubble (text, *noteTarget);
     }
 
     editMarkerButton.setButtonText ("Track Marks (" + juce::String ((int) markers.size()) + ")");
@@ -740,7 +745,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshBreakerWarning()
     text.append ("Warning: The circuit breaker will now activate.\r\n\r\nReduce the input gain and check that the head temperature / current stays within reasonable limits.",
                  FontRegistry::getInstance().getRegularFont (18.0f),
                  juce::Colour (0xff000000));
-    showWarningBubble (text);
+    showWarningBubble (text, latheMeterBoxTemp);
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshTrackingAngle (double cutDiameter)
@@ -787,11 +792,11 @@ void QvnCorvantaVmAudioProcessorEditor::noteMarkers (const juce::String& note)
     markerNotePending = true;
 }
 
-void QvnCorvantaVmAudioProcessorEditor::showWarningBubble (const juce::AttributedString& text)
+void QvnCorvantaVmAudioProcessorEditor::showWarningBubble (const juce::AttributedString& text, const juce::Component& target)
 {
     // The bubble is a window of its own, made the first time it shows.
     if (! warningBubble.isOnDesktop())
         warningBubble.addToDesktop (0);
 
-    warningBubble.showAt (latheMeterBoxTemp.getScreenBounds(), text, 0, true, false);
+    warningBubble.showAt (target.getScreenBounds(), text, 0, true, false);
 }

@@ -229,3 +229,37 @@ TEST (EditorHostileState, TenThousandMarkersAreCutWithANoteAndTheLoopKeepsAnswer
         std::cout << c.what << ": " << probe.answered() << " calls answered, the latest after " << probe.worstMs() << " ms" << std::endl;
     }
 }
+
+// The note on track marks left out points at the marker controls, never at a meter. While
+// none shows (host sync off) it waits, and shows once they do.
+TEST (EditorHostileState, TheMarkerNotePointsAtTheMarkerControls)
+{
+    const Watchdog watchdog;
+    WindowedEditor shown;
+    auto& editor = shown.editor;
+    auto& params = shown.rig.params;
+    LatenessProbe probe;
+
+    params.setParameterFromEditor (hostPlayHeadSyncIndex, 0.0f);
+    shown.runLoop (probe, 2);
+    params.applyChangesWithHistory ({ { SideEntry::keys().markers, manyMarkerText (150) } }, true);
+    shown.runLoop (probe, 4);
+    EXPECT_TRUE (editor.markerNotePending);
+    EXPECT_FALSE (editor.warningBubble.isVisible());
+
+    params.setParameterFromEditor (hostPlayHeadSyncIndex, 1.0f);
+    shown.runLoop (probe, 4);
+    probe.stop();
+    EXPECT_FALSE (editor.markerNotePending);
+    ASSERT_TRUE (editor.warningBubble.isVisible());
+    ASSERT_TRUE (editor.editMarkerButton.isShowing());
+
+    // Above the marker button, its arrow at the button's middle; far from the meters.
+    const auto bubble = editor.warningBubble.getScreenBounds();
+    const auto button = editor.editMarkerButton.getScreenBounds();
+    EXPECT_NEAR (bubble.getBottom(), button.getY(), 8) << bubble.toString() << " " << button.toString();
+    EXPECT_TRUE (bubble.getHorizontalRange().contains (button.getCentreX())) << bubble.toString() << " " << button.toString();
+    EXPECT_FALSE (bubble.expanded (20).intersects (editor.latheMeterBoxTemp.getScreenBounds()));
+
+    editor.warningBubble.setVisible (false);
+}
