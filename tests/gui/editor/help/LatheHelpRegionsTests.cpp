@@ -344,4 +344,7 @@ TEST (LatheHelpRegions, EveryKeyHasItsOwnHelpText)
             EXPECT_NE (entry.description, HelpSources::missingJsonDescription) << key;
         }
     }
+
+    // The panel's opener is titled after the preset choices the panel holds.
+    EXPECT_EQ (productOnly.lookUp ("latheModelButton").title, "Lathe/Cut Preset");
 }
