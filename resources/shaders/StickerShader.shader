@@ -59,6 +59,7 @@ uniform bool normalsMode;
 uniform vec2 resolution;
 
 uniform vec3 materialAmbientColour;
+uniform vec3 materialDiffuseColour;
 uniform vec3 materialSpecularColour;
 uniform float materialShininess;
 
@@ -90,8 +91,9 @@ vec3 safeNormalize (vec3 v, vec3 fallback)
     return len > tinyLength ? v / len : fallback;
 }
 
-// Blinn-Phong point light, linear in the distance: full strength at maxDistance. The colour
-// of the label comes from its texture, so the diffuse term takes the light colour alone.
+// Blinn-Phong point light, linear in the distance: full strength at maxDistance. The paper
+// takes a tenth of the light that falls on it, as its material says: at its full colour the
+// main lights, swung over the disc half a metre away, burn the print out to white.
 vec3 pointLight (vec3 position, vec3 ambient, vec3 diffuse, vec3 specular, float maxDistance, vec3 n, vec3 v)
 {
     vec3 toLight = position - FragPos;
@@ -106,7 +108,7 @@ vec3 pointLight (vec3 position, vec3 ambient, vec3 diffuse, vec3 specular, float
     float highlight = facing > 0.0 ? pow (facing, materialShininess) : 0.0;
 
     vec3 colour = ambient * materialAmbientColour
-                  + max (dot (n, l), 0.0) * diffuse
+                  + max (dot (n, l), 0.0) * diffuse * materialDiffuseColour
                   + specular * highlight * materialSpecularColour;
 
     return colour * (maxDistance / distance);

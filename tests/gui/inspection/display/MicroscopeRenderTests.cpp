@@ -444,23 +444,91 @@ TEST_F (MicroscopeRender, ComplementaryLightsColourTheWallsAndLeaveTheLabelUnbur
     }
 }
 
+TEST_F (MicroscopeRender, TheLabelKeepsItsPrintInTheGrooveAndTheDiscViews)
+{
+    // A 7-inch disc as the page opens it: dolly, seen from above, the camera over the
+    // programme and the main lights at the page's first angle, swung over the label.
+    microscope.setBounds (0, 0, 640, 480);
+    microscope.setDiscSize (0);
+    microscope.setDiscDiameter (175.0f);
+    microscope.setDollyMode (true);
+    microscope.setLightAngle (40.0f);
+    microscope.setCameraRadius (0.075f);
+    show();
+
+    struct View
+    {
+        const char* name;
+        bool groove;
+        float magnification;
+    };
+
+    const View views[] = { { "groove view", true, 1.1f }, { "whole disc", true, 0.7f }, { "disc model", false, 1.1f } };
+
+    for (const auto& view : views)
+    {
+        SCOPED_TRACE (view.name);
+        const auto frame = frameAfter ([&]
+                                       {
+                                           microscope.setGrooveMode (view.groove);
+                                           microscope.setZoom (microscope.zoomForMagnification (view.magnification));
+                                           microscope.refresh (false, true);
+                                           microscope.snapAnimation(); });
+
+        // Along radial lines across the print, from outside the spindle to the label's edge.
+        int maroon = 0, cream = 0, longestWhite = 0;
+
+        for (int degrees = 0; degrees < 360; degrees += 2)
+        {
+            const auto angle = juce::degreesToRadians ((float) degrees);
+            int whiteRun = 0;
+
+            for (float r = 0.008f; r < 0.0435f; r += 0.0001f)
+            {
+                const auto p = frame.projectDisc ({ r * std::cos (angle), r * std::sin (angle), 0.0f });
+
+                if (! frame.image.getBounds().contains (p))
+                    continue;
+
+                const auto c = frame.at (p);
+                const int red = c.getRed(), green = c.getGreen(), blue = c.getBlue();
+                maroon += red > green + 50 && red > blue + 40 ? 1 : 0;
+                cream += juce::jmin (red, green, blue) > 120 && red - blue < 45 && std::abs (red - green) < 25 ? 1 : 0;
+                whiteRun = red == 255 && green == 255 && blue == 255 ? whiteRun + 1 : 0;
+                longestWhite = juce::jmax (longestWhite, whiteRun);
+            }
+        }
+
+        EXPECT_GT (maroon, 500);
+        EXPECT_GT (cream, 1000);
+        EXPECT_LT (longestWhite, 3);
+    }
+}
+
 TEST_F (MicroscopeRender, TheSceneIsMultisampledInItsOwnBufferAndTheWindowsIsPlain)
 {
     // Software GL compiles its multisample code when a multisampled window is first made
     // current and first swapped, both under the display lock that the message thread needs.
-    std::atomic<int> windowSampleBuffers { -1 };
+    std::atomic<int> windowSampleBuffers { -1 }, driverMaximum { -1 };
     recorder.setFrameHook ([&] (MicroscopeFrame&)
                            {
-                               GLint buffers = -1;
+                               GLint buffers = -1, most = -1;
                                juce::gl::glGetIntegerv (juce::gl::GL_SAMPLE_BUFFERS, &buffers);
-                               windowSampleBuffers = buffers; });
+                               juce::gl::glGetIntegerv (juce::gl::GL_MAX_SAMPLES, &most);
+                               windowSampleBuffers = buffers;
+                               driverMaximum = most; });
 
     microscope.setDiscDiameter (300.0f);
     const auto shown = show();
     recorder.setFrameHook (nullptr);
 
+    // Eight samples, or as many as the driver offers below that.
     EXPECT_EQ (windowSampleBuffers.load(), 0);
-    EXPECT_EQ (microscope.getSceneSamples(), MultisampledFrameBuffer::wantedSamples);
+    ASSERT_GE (driverMaximum.load(), 2);
+    EXPECT_EQ (microscope.getSceneSamples(), juce::jmin (8, driverMaximum.load()));
+
+    for (const auto& [offered, taken] : { std::pair { 16, 8 }, { 8, 8 }, { 4, 4 }, { 2, 2 } })
+        EXPECT_EQ (MultisampledFrameBuffer::samplesFor (offered), taken) << offered;
 
     // The resolved scene reached the window: the disc's centre is not the room's clear colour.
     EXPECT_GT (colourDistance (shown.at ({ width / 2, height / 2 }), juce::Colour (35, 35, 35)), 10);
