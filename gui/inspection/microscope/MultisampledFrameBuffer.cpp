@@ -22,7 +22,7 @@ bool MultisampledFrameBuffer::begin (int newWidth, int newHeight)
 
         GLint maxSamples = 0;
         glGetIntegerv (GL_MAX_SAMPLES, &maxSamples);
-        samples = juce::jmin (wantedSamples, (int) maxSamples);
+        samples = samplesFor ((int) maxSamples);
 
         if (samples < 2)
         {

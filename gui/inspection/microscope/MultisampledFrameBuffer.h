@@ -16,7 +16,11 @@ class MultisampledFrameBuffer
 {
 public:
     /** The samples a frame takes where the driver offers them. */
-    static constexpr int wantedSamples = 4;
+    static constexpr int wantedSamples = 8;
+
+    /** The samples asked for from a driver that offers at most the given number; below 2
+        there is no multisampled buffer. */
+    static int samplesFor (int driverMaximum) noexcept { return juce::jmin (wantedSamples, driverMaximum); }
 
     MultisampledFrameBuffer() = default;
     ~MultisampledFrameBuffer();
