@@ -2,6 +2,7 @@
 #include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "gui/editor/main/QvnCorvantaVmAudioProcessorEditor.h"
+#include "gui/inspection/waveform/ThumbnailComponent.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -60,22 +61,12 @@ double runMessagesFor (double milliseconds, const std::function<bool()>& until =
 
     return longest;
 }
-} // namespace
 
-static void microscopeOpening (benchmark::State& state)
+/** A minute of programme, the editor's clock running on its lathe page meanwhile; then a quiet
+    moment, the host stopped and the editor caught up.
+*/
+void playAMinute (QvnCorvantaVmAudioProcessor& processor, PlayingHost& host)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const TemporaryHome home;
-    PlayingHost host;
-    QvnCorvantaVmAudioProcessor processor;
-    processor.setPlayHead (&host);
-    processor.prepareToPlay (hostRate, hostBlock);
-
-    auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    // A minute of programme, the editor's clock running on its lathe page meanwhile.
     juce::AudioBuffer<float> buffer (2, hostBlock);
     juce::MidiBuffer midi;
     int phase = 0;
@@ -99,9 +90,64 @@ static void microscopeOpening (benchmark::State& state)
             runMessagesFor (0.0);
     }
 
-    // A quiet moment: the host stopped, the editor caught up.
     host.playing = false;
     runMessagesFor (1000.0);
+}
+
+/** Watches what the waveform paints: the time of the first paint that shows the whole
+    content, drawn up to the right edge.
+*/
+class WholeWaveformWatch : public juce::ImageEffectFilter
+{
+public:
+    explicit WholeWaveformWatch (ThumbnailComponent& viewToWatch)
+        : view (viewToWatch)
+    {
+        view.setComponentEffect (this);
+    }
+    ~WholeWaveformWatch() override { view.setComponentEffect (nullptr); }
+
+    void applyEffect (juce::Image& image, juce::Graphics& g, float, float alpha) override
+    {
+        g.setOpacity (alpha);
+        g.drawImageAt (image, 0, 0);
+
+        if (wholeAt != 0.0 || ! view.getThumbnail().isFullyLoaded())
+            return;
+
+        // Any ink in the last columns: the waveform reaches the right edge.
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int x = juce::jmax (0, pixels.width - 3); x < pixels.width; ++x)
+            for (int y = 0; y < pixels.height; ++y)
+                if (pixels.getPixelColour (x, y).getAlpha() > 0)
+                {
+                    wholeAt = millisecondsNow();
+                    return;
+                }
+    }
+
+    double wholeAt = 0.0;
+
+private:
+    ThumbnailComponent& view;
+};
+} // namespace
+
+static void microscopeOpening (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TemporaryHome home;
+    PlayingHost host;
+    QvnCorvantaVmAudioProcessor processor;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (hostRate, hostBlock);
+
+    auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    playAMinute (processor, host);
 
     auto& microscope = editor->inspectionPage.getMicroscope();
     std::atomic<double> grooveDrawnAt { 0.0 };
@@ -145,3 +191,60 @@ static void microscopeOpening (benchmark::State& state)
 }
 
 BENCHMARK (microscopeOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// Opening the inspection page after a minute of playback, until its waveform shows the whole
+// content: the groove microscope (page 1, the capture of the last seconds) and the disc
+// statistics (page 2, the side's level data). "whole ms" is the time from the click to the
+// end of the first paint of the waveform that reaches its right edge with everything loaded;
+// "longest ms" the longest message callback meanwhile and for a second after, the click's
+// included. Goal: whole under 1000 ms, no callback over 100 ms. Needs a display.
+static void waveformOpening (benchmark::State& state)
+{
+    const auto page = (int) state.range (0);
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TemporaryHome home;
+    PlayingHost host;
+    QvnCorvantaVmAudioProcessor processor;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (hostRate, hostBlock);
+
+    auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    playAMinute (processor, host);
+
+    auto& waveform = editor->inspectionPage.waveform;
+    double longest = 0.0, wholeMs = 0.0, clickMs = 0.0;
+
+    for (auto _ : state)
+    {
+        WholeWaveformWatch watch (waveform);
+        const auto start = millisecondsNow();
+        editor->showPage (page);
+        const auto click = millisecondsNow() - start;
+        clickMs += click;
+        longest = juce::jmax (longest, click);
+        longest = juce::jmax (longest, runMessagesFor (60000.0, [&]
+                                                       { return watch.wholeAt != 0.0; }));
+
+        if (watch.wholeAt == 0.0)
+            state.SkipWithError ("the whole waveform was never drawn");
+
+        wholeMs += watch.wholeAt - start;
+        state.SetIterationTime ((watch.wholeAt - start) * 0.001);
+        longest = juce::jmax (longest, runMessagesFor (1000.0));
+
+        editor->showPage (0);
+        runMessagesFor (1000.0);
+    }
+
+    editor->setVisible (false);
+    editor->removeFromDesktop();
+    editor.reset();
+
+    state.counters["longest ms"] = longest;
+    state.counters["click ms"] = clickMs / (double) state.iterations();
+    state.counters["whole ms"] = wholeMs / (double) state.iterations();
+}
+
+BENCHMARK (waveformOpening)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);

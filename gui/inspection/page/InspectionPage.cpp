@@ -305,7 +305,7 @@ void InspectionPage::setMode (bool groove)
     if (microscope.isGrooveMode() != groove)
         microscope.setGrooveMode (groove);
 
-    waveform.getThumbnail().clear();
+    waveform.clear();
     titleLabel.setText (groove ? "Groove Microscope" : "Disc Statistics", juce::dontSendNotification);
     updateVisibility();
 

@@ -5,6 +5,48 @@
 
 #include <cmath>
 
+/** Sums a buffer up into the thumbnail on the thumbnail cache's thread, a large block a turn.
+    The thumbnail's own reader would take 256 samples a turn, with a pause after each: a
+    capture would fill in at about the speed it plays.
+*/
+class ThumbnailComponent::BackgroundLoad : public juce::TimeSliceClient
+{
+public:
+    BackgroundLoad (juce::AudioThumbnail& thumbnailToFill, const juce::AudioBuffer<float>& source, double rate, std::shared_ptr<const void> sourceOwner)
+        : thumbnail (thumbnailToFill)
+        , buffer (const_cast<float* const*> (source.getArrayOfReadPointers()), source.getNumChannels(), source.getNumSamples())
+        , sampleRate (rate)
+        , owner (std::move (sourceOwner))
+    {
+    }
+
+    int useTimeSlice() override
+    {
+        // The thumbnail's channels are made here too: for a long capture that takes a while.
+        if (! started)
+        {
+            thumbnail.reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
+            started = true;
+        }
+
+        const auto count = juce::jmin (backgroundBlockSamples, buffer.getNumSamples() - done);
+
+        if (count > 0)
+            thumbnail.addBlock (done, buffer, done, count);
+
+        done += juce::jmax (0, count);
+        return done < buffer.getNumSamples() ? 0 : -1;
+    }
+
+private:
+    juce::AudioThumbnail& thumbnail;
+    const juce::AudioBuffer<float> buffer; // refers to the owner's samples
+    const double sampleRate;
+    const std::shared_ptr<const void> owner;
+    bool started = false;
+    int done = 0;
+};
+
 ThumbnailComponent::ThumbnailComponent (int sourceSamplesPerThumbnailSample)
     : thumbnail (juce::jmax (1, sourceSamplesPerThumbnailSample), formatManager, cache)
 {
@@ -18,28 +60,43 @@ ThumbnailComponent::ThumbnailComponent (int sourceSamplesPerThumbnailSample)
 
 ThumbnailComponent::~ThumbnailComponent()
 {
+    cancelBackgroundLoad();
     thumbnail.removeChangeListener (this);
+}
+
+void ThumbnailComponent::cancelBackgroundLoad()
+{
+    // Waits for a turn that is running: one block at most.
+    if (backgroundLoad != nullptr)
+        cache.getTimeSliceThread().removeTimeSliceClient (backgroundLoad.get());
+
+    backgroundLoad = nullptr;
+    loadingLength = 0.0;
+}
+
+void ThumbnailComponent::clear()
+{
+    cancelBackgroundLoad();
+    thumbnail.clear();
 }
 
 void ThumbnailComponent::loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
-    // Clearing ends a background read before its samples are let go.
-    thumbnail.clear();
-    backgroundSource = nullptr;
-    backgroundOwner = nullptr;
+    clear();
     thumbnail.reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
     thumbnail.addBlock (0, buffer, 0, buffer.getNumSamples());
 }
 
 void ThumbnailComponent::loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner)
 {
-    thumbnail.clear();
+    clear();
 
-    // Each load its own key, and the cache holds none of the old ones: a capture is shown once.
-    cache.clear();
-    backgroundSource = std::make_unique<juce::AudioBuffer<float>> (const_cast<float* const*> (buffer.getArrayOfReadPointers()), buffer.getNumChannels(), buffer.getNumSamples());
-    backgroundOwner = std::move (owner);
-    thumbnail.setSource (backgroundSource.get(), sampleRate, ++backgroundLoads);
+    if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0 || ! (sampleRate > 0.0))
+        return;
+
+    loadingLength = buffer.getNumSamples() / sampleRate;
+    backgroundLoad = std::make_unique<BackgroundLoad> (thumbnail, buffer, sampleRate, std::move (owner));
+    cache.getTimeSliceThread().addTimeSliceClient (backgroundLoad.get());
 }
 
 void ThumbnailComponent::setSolidColour (juce::Colour colour)

@@ -13,8 +13,9 @@
     waveform (upper half only) coloured by a heat gradient. Zoom and scroll follow the page's
     waveform slider and scroll bar.
 
-    Message thread only; the thumbnail cache runs its own thread ("thumb cache"), which this
-    view starts but does not feed: data arrives whole through loadBuffer.
+    Message thread only; the thumbnail cache runs its own thread ("thumb cache"), on which a
+    background load sums the buffer up in a few large blocks while the view shows what has
+    arrived.
 */
 class ThumbnailComponent : public juce::Component,
                            public juce::ChangeListener
@@ -32,10 +33,17 @@ public:
     /** Replaces the content with the whole buffer (all its channels) at that sample rate. */
     void loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
-    /** The same, read on the thumbnail's own thread while the view fills in: the length is
-        known at once. The owner keeps the buffer's samples alive until the next load.
+    /** The same, summed up on the thumbnail's own thread in a few blocks: the length is known
+        at once, the whole waveform follows as fast as the thread sums. The owner keeps the
+        buffer's samples alive until the next load.
     */
     void loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner);
+
+    /** Empties the view, ending a background load first. */
+    void clear();
+
+    /** Samples a background load sums up in one turn of the thumbnail's thread. */
+    static constexpr int backgroundBlockSamples = 1 << 17;
 
     /** Fills the waveform in one colour; repaints. */
     void setSolidColour (juce::Colour colour);
@@ -66,7 +74,8 @@ public:
     const juce::ColourGradient& getFillGradient() const noexcept { return fillGradient; }
 
     int getNumChannels() const { return thumbnail.getNumChannels(); }
-    double getTotalLength() const { return thumbnail.getTotalLength(); }
+    /** Seconds of content; during a background load, the length of the whole buffer. */
+    double getTotalLength() const { return juce::jmax (thumbnail.getTotalLength(), loadingLength); }
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
 
     //==============================================================================
@@ -84,12 +93,12 @@ private:
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache cache { 5 };
 
-    // What a background read reads; they outlive the thumbnail, whose reader may still run.
-    std::shared_ptr<const void> backgroundOwner;
-    std::unique_ptr<juce::AudioBuffer<float>> backgroundSource;
-    juce::int64 backgroundLoads = 0;
+    class BackgroundLoad;
+    void cancelBackgroundLoad();
 
     juce::AudioThumbnail thumbnail;
+    std::unique_ptr<BackgroundLoad> backgroundLoad; // goes before the thumbnail it writes
+    double loadingLength = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailComponent)
 };

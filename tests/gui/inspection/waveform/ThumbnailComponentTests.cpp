@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "common/RecordingGraphicsContext.h"
+#include "common/Watchdog.h"
 #include "gui/inspection/HeatColours.h"
 #include "gui/inspection/waveform/ThumbnailComponent.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -157,6 +160,47 @@ TEST (ThumbnailComponent, ANewBufferReplacesTheContentAndAMonoOneShowsItsOneChan
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].getHeight(), 40.0f);
     EXPECT_EQ (view.getDisplayChannel(), 0) << "one channel is drawn as channel 0";
+}
+
+TEST (ThumbnailComponent, ABackgroundLoadArrivesInAFewLargeBlocksAndALaterLoadWins)
+{
+    const Watchdog watchdog;
+    const auto rate = 48000.0;
+    auto capture = std::make_shared<juce::AudioBuffer<float>> (levelBuffer (2, 6.0, rate));
+    const auto samples = capture->getNumSamples();
+    ThumbnailComponent view (1);
+    view.setSize (200, 40);
+    view.setFollowZoom (true);
+
+    // The length is known at once; the shape then arrives a block of many seconds at a time,
+    // not the few milliseconds a turn of the thumbnail's own reader.
+    view.loadBufferInBackground (*capture, rate, capture);
+    EXPECT_DOUBLE_EQ (view.getTotalLength(), 6.0);
+
+    std::set<juce::int64> partial;
+
+    while (! (view.getThumbnail().getNumSamplesFinished() >= samples))
+    {
+        partial.insert (view.getThumbnail().getNumSamplesFinished());
+        std::this_thread::yield();
+    }
+
+    EXPECT_LE (partial.size(), (size_t) (samples / ThumbnailComponent::backgroundBlockSamples + 2));
+    EXPECT_EQ (view.getNumChannels(), 2);
+
+    const auto lanes = paintedLanes (view);
+    ASSERT_EQ (lanes.size(), 2u);
+    EXPECT_NEAR (lanes[0].getRight(), 200.0f, 1.0f) << "the waveform reaches the right edge";
+
+    // A load made while a background one runs is what stays.
+    for (int round = 0; round < 20; ++round)
+    {
+        view.loadBufferInBackground (*capture, rate, capture);
+        view.loadBuffer (levelBuffer (1, 2.0, 1000.0), 1000.0);
+        std::this_thread::yield();
+        EXPECT_EQ (view.getNumChannels(), 1);
+        EXPECT_DOUBLE_EQ (view.getTotalLength(), 2.0);
+    }
 }
 
 TEST (ThumbnailComponent, TheHeatGradientPlacesTheRampOnTheWaveformsHeight)
