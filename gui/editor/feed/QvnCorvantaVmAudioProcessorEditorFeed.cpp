@@ -62,6 +62,7 @@ void QvnCorvantaVmAudioProcessorEditor::loadGrooveCapture()
     // Everything that points into the capture shown before lets go of it first: the fetch
     // then fills that one snapshot again instead of allocating seconds of groove anew.
     microscope.setGrooveData (nullptr, 0, previousStart);
+    microscope.holdSceneUntilGroove();
     shownGrooveWindow = {};
     captureBuffer = nullptr;
 
@@ -100,6 +101,7 @@ void QvnCorvantaVmAudioProcessorEditor::showGrooveCapture (int generation, QvnCo
     {
         captureBuffer = nullptr;
         microscopeButton.setButtonText ("...");
+        microscope.releaseScene();
         return;
     }
 

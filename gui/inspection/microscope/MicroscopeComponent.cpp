@@ -246,12 +246,34 @@ void MicroscopeComponent::buildGrooveMesh (int generation, const GrooveRecord* r
     std::swap (writer.vertices, built.vertices);
     std::swap (writer.indices, built.indices);
     grooveMesh->publish();
+
+    // The groove of records set after the hold is in place: the view is complete.
+    if (records != nullptr && generation > heldAtGeneration.load() && sceneHeld.exchange (false))
+        snapOnRelease = true;
+}
+
+void MicroscopeComponent::holdSceneUntilGroove()
+{
+    heldAtGeneration = meshBuildGeneration.load();
+    sceneHeld = grooveMode.load();
+    requestFrame();
+}
+
+void MicroscopeComponent::releaseScene()
+{
+    if (sceneHeld.exchange (false))
+        snapOnRelease = true;
+
+    requestFrame();
 }
 
 //==============================================================================
 void MicroscopeComponent::setGrooveMode (bool shouldShowGroove)
 {
     grooveMode = shouldShowGroove;
+
+    if (! shouldShowGroove)
+        releaseScene();
 }
 
 void MicroscopeComponent::setImperialUnits (bool shouldBeImperial)
@@ -874,6 +896,23 @@ void MicroscopeComponent::render()
         glFinish();
         notifyFrameObserver();
         return;
+    }
+
+    if (sceneHeld.load())
+    {
+        // The page's dark background, no overlay: nothing of the view yet.
+        lastFrameAskedForAnother = false;
+        sceneBuffer.resolve();
+        glFinish();
+        notifyFrameObserver();
+        notifyFrameObserver (true);
+        return;
+    }
+
+    if (snapOnRelease.exchange (false))
+    {
+        camera.applyZoomMode (zoom, dollyMode);
+        camera.snap();
     }
 
     lastFrameAskedForAnother = drawScene (width, height, scale);

@@ -101,6 +101,16 @@ public:
     /** A groove mesh build asked for has not finished yet. */
     bool isMeshBuildPending() const noexcept { return meshBuildsPending.load() > 0; }
 
+    /** Frames show only the dark background until the groove mesh of records set after this
+        call has arrived; the first frame after it shows the camera at its targets. An opening
+        then never shows the view of what was there before its data: the disc's centre, the
+        room. Leaving groove mode or releaseScene ends the wait.
+    */
+    void holdSceneUntilGroove();
+    /** Frames draw the scene again, with or without a groove (a load that brought none). */
+    void releaseScene();
+    bool isSceneHeld() const noexcept { return sceneHeld.load(); }
+
     //==============================================================================
     // View settings (message thread).
 
@@ -336,6 +346,8 @@ private:
     std::atomic<int> framesBegun { 0 };
     std::atomic<bool> lastFrameAskedForAnother { false };
     std::atomic<int> grooveIndicesDrawn { 0 };
+    std::atomic<bool> sceneHeld { false }, snapOnRelease { false };
+    std::atomic<int> heldAtGeneration { 0 };
 
     CameraAnimation camera;
 
