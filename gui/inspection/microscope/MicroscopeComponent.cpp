@@ -297,7 +297,7 @@ void MicroscopeComponent::setHeatMapMode (int mode)
 void MicroscopeComponent::setReticleMode (int mode)
 {
     reticleMode = mode;
-    repaintOverlay();
+    repaintOverlay (true);
 }
 
 void MicroscopeComponent::setMeshDetail (int index)
@@ -347,6 +347,7 @@ void MicroscopeComponent::setEncipheredText (const juce::String& plainText)
     }
 
     texturesLoaded = false;
+    overlayWholeDirty = true;
     repaintOverlay();
 }
 
@@ -634,7 +635,7 @@ MicroscopeOverlay MicroscopeComponent::getOverlay() const
     return MicroscopeOverlay::compute (view);
 }
 
-void MicroscopeComponent::repaintOverlay()
+void MicroscopeComponent::repaintOverlay (bool force)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -644,10 +645,42 @@ void MicroscopeComponent::repaintOverlay()
 
     if (width > 0 && height > 0)
     {
-        image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        paint (g);
+        const auto whole = overlayWholeDirty || paintedOverlayUiScale != uiScale.load() || overlayScale.load() != scale
+                           || paintedOverlay.getWidth() != width || paintedOverlay.getHeight() != height;
+
+        if (whole)
+            paintedOverlay = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+        {
+            juce::Graphics g (paintedOverlay);
+
+            // Only the strip and the band change between whole repaints: the rest stays.
+            if (! whole)
+            {
+                juce::RectangleList<int> renewed;
+
+                for (const auto& area : MicroscopeOverlay::repaintArea (getWidth(), getHeight(), uiScale, reticleMode, force))
+                    renewed.add (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+                for (const auto& area : renewed)
+                    paintedOverlay.clear (area);
+
+                g.reduceClipRegion (renewed);
+            }
+
+            g.addTransform (juce::AffineTransform::scale (scale));
+            paint (g);
+        }
+
+        overlayWholeDirty = false;
+        paintedOverlayUiScale = uiScale;
+
+        // The GL thread draws its own copy while this one is painted again.
+        image = paintedOverlay.createCopy();
+    }
+    else
+    {
+        paintedOverlay = {};
     }
 
     overlayScale = scale;

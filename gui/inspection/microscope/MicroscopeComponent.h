@@ -246,8 +246,14 @@ public:
     /** The overlay the view paints now. */
     MicroscopeOverlay getOverlay() const;
 
-    /** Paints the overlay again, for the frames from the next one on. */
-    void repaintOverlay();
+    /** Paints the overlay again, for the frames from the next one on: the area that
+        MicroscopeOverlay::repaintArea names, or all of it after a change of size, scale or
+        mark.
+    */
+    void repaintOverlay (bool force = false);
+
+    /** The overlay as the message thread painted it last, in physical pixels. */
+    juce::Image getPaintedOverlay() const { return paintedOverlay; }
 
     /** Where the view reads Ctrl from; the real-time modifier state unless replaced. */
     void setModifierSource (std::function<juce::ModifierKeys()> source);
@@ -379,6 +385,9 @@ private:
     // The overlay is painted on the message thread, where its fonts live, and crosses to the
     // GL thread as an image under overlayLock. Only the GL thread lets go of an image it has
     // drawn: the GL renderer's texture cache listens to the images it has seen.
+    juce::Image paintedOverlay; // message thread: renewed where a repaint reaches
+    float paintedOverlayUiScale = 0.0f; // message thread
+    bool overlayWholeDirty = true; // message thread
     juce::SpinLock overlayLock;
     juce::Image pendingOverlay; // message thread, under overlayLock
     juce::Image drawnOverlay; // GL thread

@@ -3,6 +3,8 @@
 #include "framework/parameters/NumberText.h"
 #include "gui/toolkit/fonts/FontRegistry.h"
 
+#include <cmath>
+
 namespace
 {
 /** One step of the scale: it applies above its unit length, and each that applies replaces
@@ -145,4 +147,15 @@ void MicroscopeOverlay::paint (juce::Graphics& g) const
     const auto top = pixel (14.0f * s), boxWidth = pixel (44.0f * s), boxHeight = pixel (20.0f * s);
     g.drawText (magnificationText, pixel (23.0f * s), top, boxWidth, boxHeight, juce::Justification::centred, true);
     g.drawText (scaleLabel, view.width - pixel (72.0f * s), top, boxWidth, boxHeight, juce::Justification::centred, true);
+}
+
+juce::RectangleList<int> MicroscopeOverlay::repaintArea (int width, int height, float uiScale, int reticleMode, bool force)
+{
+    const auto strip = (int) std::floor (40.0f * uiScale + 0.5f);
+    juce::RectangleList<int> area (juce::Rectangle<int> (0, 0, width, strip));
+
+    if (force || reticleMode != none)
+        area.add ({ 0, height / 2 - strip, width, (int) std::floor (80.0f * uiScale + 0.5f) });
+
+    return area;
 }

@@ -34,6 +34,13 @@ struct MicroscopeOverlay
     /** Draws the geometry into a context the size of the view. */
     void paint (juce::Graphics&) const;
 
+    /** What a repaint of the overlay renews, in logical pixels: the strip along the top with
+        the scale bar, the boxes and their texts, and the band across the middle with the
+        reticle, unless there is no reticle and the repaint is not forced. A view of that size
+        and scale draws nothing of the overlay's geometry elsewhere.
+    */
+    static juce::RectangleList<int> repaintArea (int width, int height, float uiScale, int reticleMode, bool force);
+
     View view;
     float unitLength = 0.0f; // pixels per millimetre, or per tenth of an inch in imperial
     float scaleLength = 0.0f; // the bar, in pixels; 0 when no scale level applies

@@ -2,6 +2,7 @@
 
 #include "common/MouseEvents.h"
 #include "common/TemporaryHome.h"
+#include "gui/inspection/microscope/EncipheredText.h"
 #include "gui/inspection/microscope/GlDriverPreload.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -510,4 +511,54 @@ TEST_F (Microscope, AViewHasTheGlDriverLoadedOnAThreadOfItsOwn)
     EXPECT_GT (GlDriverPreload::getConfigCount(), 0);
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::thread::id());
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::this_thread::get_id());
+}
+
+TEST_F (Microscope, EachOverlayRepaintLeavesWhatAWholeRepaintWould)
+{
+    // The overlay is painted anew only where a repaint reaches; whatever changes in between,
+    // it must read as the overlay of the current state painted whole.
+    microscope.setDiscSize (2);
+    microscope.setDiscDiameter (300.0f);
+    microscope.setZoom (2000.0f);
+    microscope.repaintOverlay();
+
+    const auto matchesAWholeRepaint = [this]
+    {
+        const auto renewed = microscope.getPaintedOverlay().createCopy();
+        microscope.setEncipheredText (EncipheredText::plainText()); // paints it whole
+        const auto whole = microscope.getPaintedOverlay();
+        int different = 0;
+
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                different += renewed.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+
+        return different;
+    };
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "zoom", [this]
+          { microscope.setZoom (20.0f); } },
+        { "units", [this]
+          { microscope.setImperialUnits (true); } },
+        { "hair cross", [this]
+          { microscope.setReticleMode (MicroscopeOverlay::hairCross); } },
+        { "no reticle", [this]
+          { microscope.setReticleMode (MicroscopeOverlay::none); } },
+        { "zoom without a reticle", [this]
+          { microscope.setZoom (3000.0f); } },
+        { "ruler", [this]
+          { microscope.setReticleMode (MicroscopeOverlay::ruler); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE (name);
+        const auto before = microscope.getPaintedOverlay();
+        change();
+
+        // Painted into the same image: only the strip and the band were renewed.
+        EXPECT_EQ (microscope.getPaintedOverlay().getPixelData(), before.getPixelData());
+        EXPECT_EQ (matchesAWholeRepaint(), 0);
+    }
 }

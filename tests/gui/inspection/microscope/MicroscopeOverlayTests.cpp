@@ -161,3 +161,47 @@ TEST (MicroscopeOverlay, PaintsMagnificationAndScaleTextsOverShadowedMarks)
     EXPECT_LT (canvas.image.getPixelAt (275, 260).getRed(), 10);
     EXPECT_EQ (canvas.image.getPixelAt (277, 260).getAlpha(), 0);
 }
+
+TEST (MicroscopeOverlay, ARepaintRenewsTheStripAndTheReticleBandWhereAllTheMarksLie)
+{
+    struct Case
+    {
+        float scale;
+        int reticle;
+        bool force, band;
+        int strip, bandTop, bandHeight; // at 548 x 479
+    };
+
+    const Case cases[] = {
+        { 1.0f, MicroscopeOverlay::ruler, false, true, 40, 199, 80 },
+        { 1.0f, MicroscopeOverlay::hairCross, false, true, 40, 199, 80 },
+        { 1.0f, MicroscopeOverlay::none, false, false, 40, 199, 80 },
+        { 1.0f, MicroscopeOverlay::none, true, true, 40, 199, 80 },
+        { 1.25f, MicroscopeOverlay::ruler, false, true, 50, 189, 100 },
+        { 1.5f, MicroscopeOverlay::ruler, true, true, 60, 179, 120 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " reticle " + juce::String (c.reticle) + (c.force ? " forced" : ""));
+        const auto area = MicroscopeOverlay::repaintArea (548, 479, c.scale, c.reticle, c.force);
+
+        EXPECT_TRUE (area.containsRectangle ({ 0, 0, 548, c.strip }));
+        EXPECT_FALSE (area.containsPoint ({ 0, c.strip }) && ! c.band);
+        EXPECT_EQ (area.containsRectangle ({ 0, c.bandTop, 548, c.bandHeight }), c.band);
+        EXPECT_EQ (area.getBounds().getBottom(), c.band ? c.bandTop + c.bandHeight : c.strip);
+
+        // Every mark, with its one-pixel shadow, and the boxes lie inside what is renewed: close
+        // up, where the ruler's ticks are the tallest.
+        const auto overlay = overlayOf (5000.0f, false, c.reticle, c.scale);
+        const auto forced = MicroscopeOverlay::repaintArea (548, 479, c.scale, c.reticle, true);
+        juce::Array<juce::Rectangle<float>> marks (overlay.rulerTicks);
+        marks.addArray (overlay.reticleMarks);
+        marks.addArray (overlay.scaleBar);
+        marks.add ({ 20.0f * c.scale, 15.0f * c.scale, 50.0f * c.scale, 19.0f * c.scale });
+        marks.add ({ 548.0f - 75.0f * c.scale, 15.0f * c.scale, 50.0f * c.scale, 19.0f * c.scale });
+
+        for (const auto& mark : marks)
+            EXPECT_TRUE (forced.containsRectangle (mark.expanded (1.0f).getSmallestIntegerContainer().getIntersection ({ 0, 0, 548, 479 }))) << mark.toString();
+    }
+}
