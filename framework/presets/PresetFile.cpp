@@ -40,7 +40,13 @@ std::unique_ptr<juce::XmlElement> PresetFile::parse() const
     if (! file.existsAsFile())
         return {};
 
-    return StrictXmlReader::read (file, SettingsStore::maxFileBytes).element;
+    auto root = StrictXmlReader::read (file, SettingsStore::maxFileBytes).element;
+
+    // The user presets of a refused file are hidden, never lost.
+    if (root == nullptr)
+        SettingsStore::keepRefusedFile (file);
+
+    return root;
 }
 
 juce::XmlElement* PresetFile::findPreset (const juce::XmlElement& presets, int number, bool skipDeleted)

@@ -2,7 +2,6 @@
 
 #include "framework/parameters/DiscreteParameter.h"
 #include "framework/settings/SettingsStore.h"
-#include "framework/state/RegularFileStream.h"
 #include "framework/state/StrictXmlReader.h"
 
 namespace
@@ -37,23 +36,6 @@ void replaceOwnText (juce::XmlElement& element, const juce::String& text)
             element.removeChildElement (child, true);
 
     element.addTextElement (text);
-}
-
-// JUCE reports a copy as made before its last bytes reach the disk: only a copy read back whole
-// may stand in for the file it replaces.
-bool copyAside (const juce::File& file)
-{
-    // Copying a FIFO would wait for a writer, and a device never ends: neither is copied.
-    if (! RegularFileStream::isRegularFile (file))
-        return false;
-
-    const auto copy = GlobalParamList::getDamagedCopyFile (file);
-
-    if (file.copyFileTo (copy) && copy.hasIdenticalContentTo (file))
-        return true;
-
-    copy.deleteFile();
-    return false;
 }
 
 bool isSaved (const Parameter& parameter)
@@ -144,16 +126,23 @@ bool GlobalParamList::save (const juce::String& name)
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    if (! folder.isDirectory())
-        return false;
-
     const juce::File file (settingsFilePath (name));
+
+    if (! folder.isDirectory())
+    {
+        SettingsSaveStatus::noteFailed (file, "the folder \"" + folder.getFullPathName() + "\" cannot be made");
+        return false;
+    }
+
     auto root = parseSettingsRoot (file);
 
     if (root == nullptr)
     {
-        if (file.existsAsFile() && ! copyAside (file))
+        if (file.existsAsFile() && SettingsStore::copyAside (file) == juce::File())
+        {
+            SettingsSaveStatus::noteFailed (file, "\"" + file.getFileName() + "\" cannot be read and is left as it is");
             return false;
+        }
 
         root = std::make_unique<juce::XmlElement> (SettingsStore::rootTag);
     }
@@ -208,5 +197,5 @@ void GlobalParamList::poll (juce::int64 nowMs)
 
 juce::File GlobalParamList::getDamagedCopyFile (const juce::File& file)
 {
-    return file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling (false);
+    return SettingsStore::getDamagedCopyFile (file);
 }

@@ -71,7 +71,14 @@ void SettingsFile::setSetting (const juce::String& section, const juce::String& 
 
     auto* root = SettingsStore::getRoot();
 
-    if (root == nullptr || ! SettingsStore::setValue (*root, section, key, value))
+    if (root == nullptr)
+    {
+        // The value lives in memory only: the user must hear that it is gone after a restart.
+        SettingsSaveStatus::noteFailed (juce::File (settingsFilePath (fileName)), SettingsStore::describeMissingRoot (fileName));
+        return;
+    }
+
+    if (! SettingsStore::setValue (*root, section, key, value))
         return;
 
     writeSettingsElement (fileAt (fullPath), *root);

@@ -10,7 +10,8 @@
     once; the copy is reloaded when the file's stamp (FileStamp) differs from the last
     load, so values another process wrote are kept. A file that does not parse leaves the
     store without a root: reads answer false and writes are skipped, so it is never
-    overwritten. Takes the store lock, then the file lock; a caller may hold its own lock
+    overwritten (a copy of it is kept aside). A write that is skipped or fails is told to
+    SettingsSaveStatus. Takes the store lock, then the file lock; a caller may hold its own lock
     around any call but must not hold either of those two.
 */
 class SettingsFile

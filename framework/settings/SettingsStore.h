@@ -12,8 +12,10 @@ juce::String settingsFilePath (const juce::String& name);
 
 /** Writes an element in the one text format of every settings file: XML header with
     encoding "UTF-8", lines wrapped at 255 characters, "\r\n" line ends. The file is
-    replaced through a temporary sibling, so a failed write leaves the old file whole.
-    Returns false when nothing could be written (also for a folder at the path).
+    replaced through a new sibling, so a failed write leaves the old file whole. A link
+    stays a link: the file it names is replaced, and keeps its permissions as any replaced
+    file does. A file nobody may write is left alone. Returns false when nothing could be
+    written (also for a folder at the path); SettingsSaveStatus learns either outcome.
 */
 bool writeSettingsElement (const juce::File& file, const juce::XmlElement& element);
 
@@ -27,6 +29,36 @@ juce::int64 getLastWriteTimeMs (const juce::File& file);
     Observers use it to notice that some instance of the process wrote or reloaded settings.
 */
 bool settingsGenerationChanged (int& rememberedGeneration);
+
+//==============================================================================
+/**
+    Whether the settings files of the process can be saved, so that a user whose changes
+    would be gone after a restart hears of it. Every write of a settings file, and every
+    write skipped because its file was refused, notes its outcome here per file; the
+    editor takes the news. Any thread; its own lock is taken last and held briefly.
+*/
+class SettingsSaveStatus
+{
+public:
+    /** The file could not be saved; why reads as the end of "Settings cannot be saved: ". */
+    static void noteFailed (const juce::File& file, const juce::String& why);
+
+    /** The file was saved: a later failure of it is news again. */
+    static void noteSaved (const juce::File& file);
+
+    /** True, with the text to show, for a failure nobody has taken yet; each failing file is
+        told once until it is saved again.
+    */
+    static bool takeUntoldFailure (juce::String& text);
+
+    /** Whether some file could not be saved at its last write. */
+    static bool isFailing();
+
+    /** Forgets every outcome; for tests. */
+    static void reset();
+
+    SettingsSaveStatus() = delete;
+};
 
 //==============================================================================
 /**
@@ -48,6 +80,14 @@ public:
     /** A larger settings file is damaged: it is read no further, and never overwritten. */
     static constexpr size_t maxFileBytes = 1 << 20;
 
+    /** The sibling a damaged settings file is copied to, so that nothing of it is lost. */
+    static juce::File getDamagedCopyFile (const juce::File& file);
+
+    /** Copies a regular file to getDamagedCopyFile; the copy, or none when no whole copy
+        could be made (a copy that is not whole is removed).
+    */
+    static juce::File copyAside (const juce::File& file);
+
     static juce::CriticalSection& getStoreLock() noexcept;
     static juce::CriticalSection& getFileLock() noexcept;
 
@@ -55,7 +95,8 @@ public:
         fails), puts the file's full path into fullPath and replaces the root with the
         parsed file, or with a new empty root when there is no file. True only for a
         parsed root whose tag is the maker's root tag. A file that does not parse leaves
-        the store without a root. The caller holds the store lock and the file lock.
+        the store without a root and is copied aside once, before anything could replace
+        it. The caller holds the store lock and the file lock.
     */
     static bool loadOrCreate (const juce::String& name, juce::String& fullPath);
 
@@ -80,10 +121,15 @@ public:
                           const juce::String& key,
                           const juce::String& value);
 
+    /** Copies a settings file that was refused aside, once for each version of it, so that
+        its content outlives whatever replaces it later. The caller holds the file lock.
+    */
+    static void keepRefusedFile (const juce::File& file);
+
     static int getGeneration() noexcept;
 
-    /** Frees the root; the last processor of the process calls it. The next access loads
-        the file again.
+    /** Frees the root and forgets the refused file it saw; the last processor of the process
+        calls it. The next access loads the file again.
     */
     static void release();
 
@@ -93,6 +139,10 @@ private:
     // All of these belong to the caller that holds the store lock.
     static juce::XmlElement* getRoot() noexcept;
     static const FileStamp& getLoadedStamp() noexcept;
+
+    /** Why the store has no root, as the end of "Settings cannot be saved: "; the caller
+        also holds the file lock. */
+    static juce::String describeMissingRoot (const juce::String& name);
     static void setLoadedStamp (const FileStamp& stamp) noexcept;
     static void advanceGeneration() noexcept;
 

@@ -686,6 +686,7 @@ void QuendrelLabsEditor::timerTick()
     if (alive == nullptr)
         return;
 
+    tellUnsavedSettings();
     offerUpdate();
 
     // The hover help follows the layout while it is open.
@@ -916,6 +917,15 @@ void QuendrelLabsEditor::showLatencyChange()
 
     if (alive != nullptr)
         labsProcessor.flushAndUpdateHostDisplay();
+}
+
+void QuendrelLabsEditor::tellUnsavedSettings()
+{
+    // Waits for a free place, so that it hides no other news; told by one editor of the process.
+    juce::String text;
+
+    if (banner == nullptr && SettingsSaveStatus::takeUntoldFailure (text))
+        showBanner (juce::Colour (failureBannerColour), text, {}, 0, false);
 }
 
 void QuendrelLabsEditor::offerUpdate()

@@ -30,7 +30,8 @@ class OverwriteUserPresetOverlay;
     with previous and next, the A/B toggle with its copy button, help, settings and the
     product page), the UI scale (1.0, 1.25 or 1.5) and its way to every look, control and
     page, the mouse settings of the registered sliders, one overlay, one dialog and one
-    banner at a time, its own frame clock and tick, and the update check.
+    banner at a time, its own frame clock and tick, the update check, and the news (told
+    once) that settings cannot be saved.
 
     A product editor appends its sliders to controls, sets baseWidth and baseHeight and ends
     its constructor with setUiScale (scale). Its tick does its own work and calls the base's
@@ -415,6 +416,7 @@ private:
     void refreshPresetSelection();
     void closeBannerOnRestart();
     void showLatencyChange(); // may destroy the editor: the host learns of the latency
+    void tellUnsavedSettings();
     void offerUpdate();
     void refreshChangedDefaults();
 

@@ -2,6 +2,7 @@
 #include "common/FailingWrites.h"
 #include "framework/history/UndoRedo.h"
 #include "framework/presets/PresetBank.h"
+#include "framework/state/StrictXmlReader.h"
 
 namespace
 {
@@ -319,4 +320,29 @@ TEST_F (PresetBankTest, RevertOfAStoredDefaultThatCannotBeRemovedChangesNothing)
     EXPECT_TRUE (bank.revertDefaultState());
     EXPECT_NEAR (value (gain), 0.0, 1e-4);
     EXPECT_FALSE (manager().getSlot (0).used);
+}
+
+TEST_F (PresetBankTest, ARefusedFileHidesItsPresetsButACopyIsAsideBeforeAnyWrite)
+{
+    edit (gain, 3.5);
+    ASSERT_TRUE (bank.storeUserPreset (8, "Kept"));
+
+    // One attribute too many on one element: the whole file is refused.
+    juce::String attributes;
+
+    for (int i = 0; i < StrictXmlReader::maxAttributes + 1; ++i)
+        attributes << " k" << i << "=\"" << i << "\"";
+
+    const auto refused = settingsFile().loadFileAsString().replace ("<presets>", "<snap" + attributes + "/>\r\n  <presets>");
+    ASSERT_TRUE (settingsFile().replaceWithText (refused));
+    const auto copy = settingsFile().getSiblingFile (juce::String (settingsFileName) + ".damaged");
+    SettingsStore::release();
+
+    auto other = makeController();
+    EXPECT_EQ (other->getPresetBank().getProgramName (8), "USER001");
+    EXPECT_EQ (copy.loadFileAsString(), refused);
+
+    EXPECT_FALSE (other->getPresetBank().storeUserPreset (8, "Over"));
+    EXPECT_EQ (settingsFile().loadFileAsString(), refused);
+    EXPECT_EQ (home.getMakerFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
 }

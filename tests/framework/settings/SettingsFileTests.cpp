@@ -3,6 +3,7 @@
 #include "common/SameWriteTime.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
+#include "framework/settings/GlobalParamList.h"
 #include "framework/settings/SettingsFile.h"
 #include "framework/settings/SettingsStore.h"
 
@@ -57,8 +58,17 @@ juce::String describe (const juce::File& file)
 class SettingsFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SettingsStore::release(); }
-    void TearDown() override { SettingsStore::release(); }
+    void SetUp() override
+    {
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+    }
+
+    void TearDown() override
+    {
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+    }
 
     juce::File productFile() const { return home.getMakerFolder().getChildFile (productFileName); }
 
@@ -625,4 +635,217 @@ TEST_F (SettingsFileTest, ControllerLockThenStoreLockThenFileLockRunsConcurrentl
     SettingsStore::release();
     EXPECT_EQ (read ("thread0", "round"), juce::String (rounds - 1));
     EXPECT_EQ (read ("thread1", "round"), juce::String (rounds - 1));
+}
+
+//==============================================================================
+namespace
+{
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info = {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info = {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+juce::StringArray entriesOf (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+/** Each settings file of the framework, written the way its owner writes it: the product
+    settings by SettingsFile, "global.conf" by GlobalParamList. write answers whether the
+    owner thought it saved, and the value it tried.
+*/
+struct SettingsFileKind
+{
+    const char* name;
+    juce::String fileName;
+    std::function<void (int)> write; // writes a value that differs for each number
+    std::function<juce::String (int)> holds; // the text the file holds after that write
+};
+
+std::vector<SettingsFileKind> settingsFileKinds()
+{
+    return {
+        { "product settings file",
+          productFileName,
+          [] (int n)
+          {
+              SettingsFile file (productFileName);
+              file.setSetting ("ui_scale", "scale", juce::String (n));
+          },
+          [] (int n)
+          { return "scale=\"" + juce::String (n) + "\""; } },
+        { "global.conf",
+          GlobalParamList::defaultFileName,
+          [] (int n)
+          {
+              GlobalParamList globals;
+              globals.createSettings();
+              globals.setFile (GlobalParamList::defaultFileName);
+              globals.getParameter (GlobalParamList::mouseSensitivity).setValue (n, true);
+              globals.saveAndRemember();
+          },
+          [] (int n)
+          { return "<mouseSensitivity>" + juce::String (n) + "</mouseSensitivity>"; } },
+    };
+}
+} // namespace
+
+TEST_F (SettingsFileTest, ALinkStaysALinkAndTheFileItNamesKeepsItsPermissions)
+{
+    for (const auto& kind : settingsFileKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        kind.write (101);
+
+        // The user keeps the real file elsewhere, private, and links it into the maker's folder.
+        const auto kept = caseHome.getFolder().getChildFile ("dotfiles").getChildFile (kind.fileName);
+        const auto inMakersFolder = caseHome.getMakerFolder().getChildFile (kind.fileName);
+        ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+        ASSERT_TRUE (inMakersFolder.moveFileTo (kept));
+        ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (kept.createSymbolicLink (inMakersFolder, false));
+        SettingsStore::release();
+
+        for (int n : { 102, 103 })
+        {
+            kind.write (n);
+            EXPECT_TRUE (isLink (inMakersFolder)) << n;
+            EXPECT_EQ (inMakersFolder.getLinkedTarget(), kept) << n;
+            EXPECT_TRUE (kept.loadFileAsString().contains (kind.holds (n))) << kept.loadFileAsString();
+            EXPECT_EQ (modeOf (kept), (mode_t) 0600);
+        }
+
+        // Nothing is left beside either of them.
+        EXPECT_EQ (entriesOf (kept.getParentDirectory()), juce::StringArray (kind.fileName));
+        EXPECT_EQ (entriesOf (caseHome.getMakerFolder()), juce::StringArray (kind.fileName));
+        EXPECT_FALSE (SettingsSaveStatus::isFailing());
+    }
+}
+
+TEST_F (SettingsFileTest, AReadOnlyFileIsLeftAloneAndTheLostWriteIsToldOnce)
+{
+    for (const auto& kind : settingsFileKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+        kind.write (101);
+        const auto file = caseHome.getMakerFolder().getChildFile (kind.fileName);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        const auto before = file.loadFileAsString();
+
+        kind.write (102);
+        kind.write (103);
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (modeOf (file), (mode_t) 0444);
+        EXPECT_EQ (entriesOf (caseHome.getMakerFolder()), juce::StringArray (kind.fileName));
+
+        juce::String told;
+        EXPECT_TRUE (SettingsSaveStatus::takeUntoldFailure (told));
+        EXPECT_EQ (told, "Settings cannot be saved: \"" + kind.fileName + "\" is read-only.");
+        EXPECT_FALSE (SettingsSaveStatus::takeUntoldFailure (told)); // once
+
+        // Made writable by its owner: saved again, and the next failure is news again.
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+        kind.write (104);
+        EXPECT_TRUE (file.loadFileAsString().contains (kind.holds (104)));
+        EXPECT_FALSE (SettingsSaveStatus::isFailing());
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        kind.write (105);
+        EXPECT_TRUE (SettingsSaveStatus::takeUntoldFailure (told));
+    }
+}
+
+TEST_F (SettingsFileTest, AWriteThatFailsIsToldOnceUntilAWriteSucceeds)
+{
+    for (const auto& kind : settingsFileKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+        kind.write (101);
+        EXPECT_FALSE (SettingsSaveStatus::isFailing());
+        juce::String told;
+
+        {
+            const FailingWrites failing; // a full disk
+            kind.write (102);
+            EXPECT_TRUE (SettingsSaveStatus::isFailing());
+            ASSERT_TRUE (SettingsSaveStatus::takeUntoldFailure (told));
+            EXPECT_EQ (told, "Settings cannot be saved: \"" + kind.fileName + "\" could not be written (File too large).");
+            kind.write (103);
+            EXPECT_FALSE (SettingsSaveStatus::takeUntoldFailure (told));
+        }
+
+        EXPECT_TRUE (caseHome.getMakerFolder().getChildFile (kind.fileName).loadFileAsString().contains (kind.holds (101)));
+        kind.write (104);
+        EXPECT_FALSE (SettingsSaveStatus::isFailing());
+    }
+}
+
+TEST_F (SettingsFileTest, ARefusedFileIsCopiedAsideOnceAndItsSkippedWritesAreTold)
+{
+    const juce::String presets ("<presets><preset _No_=\"1000\" _Name_=\"Mine\"/></presets>");
+    juce::String manyAttributes;
+
+    for (int i = 0; i < 300; ++i)
+        manyAttributes << " k" << i << "=\"" << i << "\"";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+
+    const Case cases[] = {
+        { "over 1 MB", "<QuendrelLabs>" + presets + "<notes text=\"" + juce::String::repeatedString ("x", (int) SettingsStore::maxFileBytes) + "\"/></QuendrelLabs>" },
+        { "over 256 attributes on one element", "<QuendrelLabs>" + presets + "<snap" + manyAttributes + "/></QuendrelLabs>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+        const auto file = caseHome.getMakerFolder().getChildFile (productFileName);
+        writeBytes (file, c.text);
+
+        // Each instance of each run looks at it again; one copy is kept, and the file stays.
+        for (int run = 0; run < 3; ++run)
+        {
+            SettingsStore::release();
+            SettingsFile runSettings (productFileName);
+            juce::String value;
+            EXPECT_FALSE (runSettings.getSetting ("rendering", "always_highest_quality", value));
+            runSettings.setSetting ("rendering", "always_highest_quality", "no");
+            runSettings.reloadIfChanged();
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), c.text);
+        EXPECT_EQ (file.getSiblingFile (productFileName + ".damaged").loadFileAsString(), c.text);
+        EXPECT_EQ (entriesOf (caseHome.getMakerFolder()), juce::StringArray (productFileName, productFileName + ".damaged"));
+
+        juce::String told;
+        EXPECT_TRUE (SettingsSaveStatus::takeUntoldFailure (told));
+        EXPECT_EQ (told, "Settings cannot be saved: \"" + productFileName + "\" cannot be read; a copy is kept as \"" + productFileName + ".damaged\".");
+        EXPECT_FALSE (SettingsSaveStatus::takeUntoldFailure (told));
+    }
 }

@@ -5,6 +5,7 @@
 #include "TestProcessor.h"
 #include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
+#include "framework/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,9 @@ private:
 class EditorTest : public ::testing::Test
 {
 protected:
+    // Settings that an earlier test could not save were in a home that is gone.
+    EditorTest() { SettingsSaveStatus::reset(); }
+
     ~EditorTest() override
     {
         editor.reset();

@@ -1,5 +1,7 @@
 #include "EditorHarness.h"
 
+#include "common/FailingWrites.h"
+
 #include "framework/settings/SettingsStore.h"
 
 namespace
@@ -441,4 +443,46 @@ TEST_F (EditorTest, UpdateBannerOnceADayAcrossInstances)
     tick (200);
     EXPECT_EQ (e.getBanner()->getText(), "in the way");
     EXPECT_TRUE (e.isUpdateAvailable());
+}
+
+TEST_F (EditorTest, SettingsThatCannotBeSavedAreToldOnce)
+{
+    auto& e = openStill();
+    OtherInstance other;
+    tick();
+    EXPECT_EQ (e.getBanner(), nullptr);
+
+    const auto failWrite = [this] (const juce::String& value)
+    {
+        const FailingWrites failing; // a full disk
+        setSetting ("sliderIncrement", "mode", value);
+    };
+
+    // Another banner is not replaced: the news waits for the place.
+    failWrite ("1");
+    e.showBanner (juce::Colours::red, "in the way", {}, 0, false);
+    tick();
+    EXPECT_EQ (e.getBanner()->getText(), "in the way");
+    e.closeBanner();
+    tick();
+
+    ASSERT_NE (e.getBanner(), nullptr);
+    const auto fileName = processor->getParamController().getSettingsFileName();
+    EXPECT_EQ (e.getBanner()->getText(), "Settings cannot be saved: \"" + fileName + "\" could not be written (File too large).");
+    EXPECT_EQ (e.getBanner()->getColour(), juce::Colour (QuendrelLabsEditor::failureBannerColour));
+    EXPECT_FALSE (e.getBanner()->isTimerRunning()); // stays until the user closes it
+
+    // Once for the process: not by the other editor, nor again for the next failed write.
+    other.editor->timerTick();
+    EXPECT_EQ (other.editor->getBanner(), nullptr);
+    e.closeBanner();
+    failWrite ("0");
+    tick();
+    EXPECT_EQ (e.getBanner(), nullptr);
+
+    // Saved again, then lost again: that is news again.
+    setSetting ("sliderIncrement", "mode", "1");
+    failWrite ("0");
+    tick();
+    EXPECT_NE (e.getBanner(), nullptr);
 }
