@@ -50,7 +50,7 @@ public:
 
     /** Writes every setting not marked "not saved" into the named file, keeping its other
         content. A file that exists but cannot be read is first copied aside, so nothing of it
-        is lost. Returns whether the file was written.
+        is lost. Returns whether the file was written; SettingsSaveStatus learns why it was not.
     */
     bool save (const juce::String& name);
 

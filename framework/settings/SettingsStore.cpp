@@ -3,6 +3,7 @@
 #include "framework/state/RegularFileStream.h"
 #include "framework/state/StrictXmlReader.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -198,7 +199,9 @@ juce::String replaceContent (const juce::File& file, const juce::MemoryBlock& by
 
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
-        written = folder.getChildFile (base + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        // JUCE's shared Random is no thread's own: a count of the process's names is.
+        static std::atomic<juce::uint32> count { 0 };
+        written = folder.getChildFile (base + juce::String::toHexString ((int) ::getpid()) + "-" + juce::String::toHexString ((int) ++count));
         descriptor = ::open (written.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
         if (descriptor < 0 && errno != EEXIST)
