@@ -664,8 +664,7 @@ juce::StringArray entriesOf (const juce::File& folder)
 }
 
 /** Each settings file of the framework, written the way its owner writes it: the product
-    settings by SettingsFile, "global.conf" by GlobalParamList. write answers whether the
-    owner thought it saved, and the value it tried.
+    settings by SettingsFile, "global.conf" by GlobalParamList, each as a new instance would.
 */
 struct SettingsFileKind
 {
