@@ -1,5 +1,7 @@
 #include "BuiltPlugin.h"
+#include "RenderJob.h"
 #include "common/ExpectedParameters.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -294,6 +296,26 @@ TEST_F (RenderTool, ListsTheIdsSetTakesAndTheLatencyARenderHas)
     EXPECT_NE (latencies[0], latencies[1]) << "the listing does not follow the quality";
 }
 
+TEST_F (RenderTool, SetsChoicesNamedWithTheirUnitsAsAsked)
+{
+    for (const auto vst2 : { false, true })
+    {
+        SCOPED_TRACE (vst2 ? "VST2" : "VST3");
+        juce::StringArray arguments { "--list", "--set", "DiscSpeed=45 RPM", "--set", "Disc Diameter=7 \"", "--set", "EE Slope=12" };
+
+        if (vst2)
+            arguments.add ("--vst2");
+
+        const auto listed = runRenderTool (arguments);
+        ASSERT_EQ (listed.exitCode, 0) << listed.output;
+        EXPECT_FALSE (listed.output.contains ("Warning")) << listed.output;
+
+        for (const auto* line : { "DiscSpeed = 45 RPM", "Disc Diameter = 7 \"", "EE Slope = 12 dB/Oct" })
+            EXPECT_TRUE (listed.output.contains (line)) << line << "\n"
+                                                        << listed.output;
+    }
+}
+
 TEST_F (RenderTool, RefusesWhatItCannotDo)
 {
     // A crash can look like a zero exit code: each refusal must also say why.
@@ -582,3 +604,89 @@ TEST_F (RenderTool, ReplacesATargetOnlyAfterASuccessfulRunAndRefusesWhatIsNoFile
         ::chmod (locked.getFullPathName().toRawUTF8(), 0755);
     }
 }
+
+using RenderToolSettings = EachFormat;
+
+TEST_P (RenderToolSettings, SetsTheChoiceATextNamesOrRefusesByName)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto table = createParameters();
+
+    struct Case
+    {
+        const char* key;
+        const char* text;
+        const char* shown; // null: refused, and the value stays
+        bool warns = false;
+    };
+
+    const Case cases[] = {
+        // Label, label with unit, number, number with unit, wrong unit, between choices.
+        { "DiscSpeed", "45", "45" },
+        { "DiscSpeed", "33 1/3 RPM", "33 1/3" },
+        { "DiscSpeed", "22.5 RPM", "22.5" },
+        { "DiscSpeed", "78rpm", "78" },
+        { "DiscSpeed", "16.67", "16 2/3" },
+        { "DiscSpeed", "33 RPM", "33 1/3" },
+        { "DiscSpeed", "45 Hz", nullptr },
+        { "DiscSpeed", "40 RPM", nullptr },
+        { "DiscSpeed", "22", nullptr },
+        { "DiscSpeed", "1", nullptr }, // an index is no speed
+        { "Disc Diameter", "7 \"", "7" },
+        { "Disc Diameter", "10\"", "10" },
+        { "Disc Diameter", "12.0", "12" },
+        { "Disc Diameter", "7 cm", nullptr },
+        { "Disc Diameter", "8", nullptr },
+        { "EE Slope", "12", "12 dB/Oct" },
+        { "EE Slope", "6 dB/Oct", "6 dB/Oct" },
+        { "EE Slope", "18db/oct", "18 dB/Oct" },
+        { "EE Slope", "12 Hz", nullptr },
+        { "EE Slope", "9", nullptr },
+        { "EE Slope", "2", nullptr },
+        { "HP Slope", "24 dB/Oct", "24 dB/Oct" },
+        { "LP Slope", "6", "6 dB/Oct" },
+        { "LP Slope", "24", nullptr },
+        // Named choices: the label, or the index where no label holds a number.
+        { "Quality", "eco", "Eco" },
+        { "Quality", "1", "Precise" },
+        { "Quality", "2", nullptr },
+        { "Pickup Type", "Pickup: Club", "Pickup: Club" },
+        { "Groove Width", "Wide", nullptr },
+        // Continuous values: a number, with or without the unit, kilo before hertz.
+        { "HP Freq", "45", "45" },
+        { "HP Freq", "50 Hz", "50" },
+        { "HP Freq", "0.06 kHz", "60" },
+        { "HP Freq", "1 kHz", "90", true },
+        { "HP Freq", "1e3", "90", true },
+        { "HP Freq", "40 dB", nullptr },
+        { "LP Freq", "12.5k", "12500" },
+        { "Lathe Gain", "-3 dB", "-3.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + "=" + c.text);
+        const auto index = plugin->findParameter (c.key);
+        ASSERT_GE (index, 0);
+        const auto before = plugin->getParameterText (index);
+
+        juce::StringArray warnings;
+        const auto set = RenderJob::setParameter (*plugin, *table, { c.key, c.text }, warnings);
+
+        if (c.shown != nullptr)
+        {
+            EXPECT_TRUE (set.wasOk()) << set.getErrorMessage();
+            EXPECT_EQ (plugin->getParameterText (index), juce::String (c.shown));
+            EXPECT_EQ (warnings.size(), c.warns ? 1 : 0) << warnings.joinIntoString ("\n");
+        }
+        else
+        {
+            EXPECT_TRUE (set.getErrorMessage().startsWith ("Parameter " + juce::String (c.key) + " does not take \"" + c.text + "\"; it takes "))
+                << set.getErrorMessage();
+            EXPECT_EQ (plugin->getParameterText (index), before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RenderToolSettings, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

@@ -3,12 +3,14 @@
 #include "TargetFile.h"
 #include "TestProgramme.h"
 #include "dsp/disc/DiscSpeeds.h"
-#include "framework/parameters/FrequencyParameter.h"
 #include "framework/state/RegularFileStream.h"
 #include "framework/state/StateChunk.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <charconv>
+#include <cmath>
 
 namespace
 {
@@ -132,39 +134,216 @@ int findParameter (HostedPlugin& plugin, const ParamManager& table, const juce::
 
 juce::String describeAcceptedTexts (const Parameter& parameter)
 {
+    const auto unit = parameter.getUnit().isNotEmpty() ? " (" + parameter.getUnit() + ")" : juce::String();
+
     if (! parameter.getLabels().isEmpty())
-        return "one of " + parameter.getLabels().joinIntoString (", ");
+        return "one of " + parameter.getLabels().joinIntoString (", ") + unit;
 
     return "a number from " + parameter.getTextWithUnitForValue (parameter.getMinimum()) + " to "
            + parameter.getTextWithUnitForValue (parameter.getMaximum());
 }
 
-// The product reads a number at the start of a text and ignores what follows, as a typed
-// entry does; a command line is read whole: after the number, only the unit may follow.
-bool readsWhole (const Parameter& parameter, const juce::String& text)
+/** A decimal number at the start of the text, with a fraction after it as in "33 1/3"; the rest
+    of the text follows. */
+struct LeadingNumber
 {
-    const auto trimmed = text.trim();
+    bool found = false;
+    double value = 0.0;
+    int decimals = 0;
+    bool hasFraction = false;
+    juce::String rest;
+};
 
+LeadingNumber readLeadingNumber (const juce::String& text)
+{
+    LeadingNumber number;
+    const auto p = text.trimStart().replaceCharacter (',', '.');
+    const auto digitsFrom = [&p] (int start)
+    {
+        auto end = start;
+
+        while (end < p.length() && juce::CharacterFunctions::isDigit (p[end]))
+            ++end;
+
+        return end - start;
+    };
+
+    auto length = digitsFrom (0);
+
+    if (length == 0)
+        return number;
+
+    if (p[length] == '.')
+    {
+        number.decimals = digitsFrom (length + 1);
+        length += 1 + number.decimals;
+    }
+
+    number.value = p.substring (0, length).getDoubleValue();
+
+    // "33 1/3": a whole number, then a fraction after one space.
+    if (number.decimals == 0 && p[length] == ' ')
+    {
+        const auto numerator = digitsFrom (length + 1);
+        const auto slash = length + 1 + numerator;
+        const auto denominator = numerator > 0 && p[slash] == '/' ? digitsFrom (slash + 1) : 0;
+        const auto below = p.substring (slash + 1, slash + 1 + denominator).getDoubleValue();
+
+        if (denominator > 0 && below > 0.0)
+        {
+            number.value += p.substring (length + 1, slash).getDoubleValue() / below;
+            number.hasFraction = true;
+            length = slash + 1 + denominator;
+        }
+    }
+
+    number.found = true;
+    number.rest = p.substring (length).trim();
+    return number;
+}
+
+bool sameUnit (const juce::String& a, const juce::String& b)
+{
+    return a.removeCharacters (" ").equalsIgnoreCase (b.removeCharacters (" "));
+}
+
+/** Whether a typed number names a choice's number: exactly, or, for a number with a fraction
+    such as 33 1/3, its whole part ("33") or its decimals as far as they are written, cut or
+    rounded ("33.3", "16.6", "16.67"). */
+bool namesChoiceNumber (const LeadingNumber& typed, const LeadingNumber& label)
+{
+    const auto choice = label.value;
+
+    if (std::abs (typed.value - choice) < 1e-9)
+        return true;
+
+    if (typed.hasFraction || ! label.hasFraction)
+        return false;
+
+    const auto scale = std::pow (10.0, typed.decimals);
+    const auto cut = std::floor (choice * scale) / scale;
+    const auto rounded = std::floor (choice * scale + 0.5) / scale;
+    return std::abs (typed.value - cut) < 0.5 / scale * 1e-6 || (typed.decimals > 0 && std::abs (typed.value - rounded) < 0.5 / scale * 1e-6);
+}
+
+/** The choice a text names: a label, alone or with the unit after it, or a label's number,
+    alone or with the unit (the parameter's, or the one the label writes after its number);
+    -1 when it names none. */
+int findChoice (const Parameter& parameter, const juce::String& text)
+{
+    const auto& labels = parameter.getLabels();
+    const auto trimmed = text.trim();
+    const auto unit = parameter.getUnit();
+
+    for (int i = 0; i < labels.size(); ++i)
+        if (trimmed.equalsIgnoreCase (labels[i])
+            || (unit.isNotEmpty() && trimmed.startsWithIgnoreCase (labels[i]) && sameUnit (trimmed.substring (labels[i].length()), unit)))
+            return i;
+
+    const auto typed = readLeadingNumber (trimmed);
+
+    if (! typed.found)
+        return -1;
+
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        const auto choice = readLeadingNumber (labels[i]);
+
+        if (choice.found && namesChoiceNumber (typed, choice)
+            && (typed.rest.isEmpty() || (unit.isNotEmpty() && sameUnit (typed.rest, unit)) || (choice.rest.isNotEmpty() && sameUnit (typed.rest, choice.rest))))
+            return i;
+    }
+
+    return -1;
+}
+
+bool labelsHoldNumbers (const Parameter& parameter)
+{
     for (const auto& label : parameter.getLabels())
-        if (trimmed.equalsIgnoreCase (label))
+        if (readLeadingNumber (label).found)
             return true;
 
-    const auto decimal = trimmed.replaceCharacter (',', '.');
-    auto end = decimal.getCharPointer();
-    juce::CharacterFunctions::readDoubleValue (end);
+    return false;
+}
 
-    if (end == decimal.getCharPointer())
-        return true; // no number: only a whole label reads
+/** A number as text that reads back as the same double, whatever the locale. */
+juce::String exactNumberText (double x)
+{
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), x);
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
+
+/** Reads a command-line text for the parameter as a person means it, and gives the text to hand
+    the plug-in: a choice's own label, or the number in the parameter's own unit. The plug-in
+    reads a number at the start of a text and ignores the rest, as a typed entry does; a
+    command line is read whole.
+
+    A choice is named by its label or its number, either with or without the unit; where the
+    labels hold no numbers (Off|On, Eco|Precise), by its index too. Nothing else is a choice: a
+    number between two choices, or one with another unit, is refused rather than taken for
+    some other choice. A continuous value is a number, with or without the unit, and with kilo
+    before hertz.
+*/
+bool readSetting (const Parameter& parameter, const juce::String& text, double& value, juce::String& pluginText)
+{
+    if (parameter.getNumSteps() > 0 && parameter.getLabels().size() == parameter.getNumSteps())
+    {
+        auto choice = findChoice (parameter, text);
+
+        if (choice < 0 && ! labelsHoldNumbers (parameter))
+        {
+            const auto typed = readLeadingNumber (text);
+
+            if (typed.found && typed.rest.isEmpty() && typed.decimals == 0 && ! typed.hasFraction && typed.value < parameter.getNumSteps())
+                choice = (int) typed.value;
+        }
+
+        if (choice < 0)
+            return false;
+
+        value = parameter.getMinimum() + choice;
+        pluginText = parameter.getLabels()[choice];
+        return true;
+    }
+
+    // A label that names an end of the range.
+    for (const auto& label : parameter.getLabels())
+    {
+        if (text.trim().equalsIgnoreCase (label) && parameter.getValueForText (label, value))
+        {
+            pluginText = label;
+            return true;
+        }
+    }
+
+    const auto decimal = text.trim().replaceCharacter (',', '.');
+    auto end = decimal.getCharPointer();
+    const auto number = juce::CharacterFunctions::readDoubleValue (end);
+
+    if (end == decimal.getCharPointer() || ! std::isfinite (number))
+        return false;
 
     const auto rest = juce::String (end).trim();
     const auto unit = parameter.getUnit();
+    auto scale = 1.0;
 
-    if (rest.isEmpty() || (unit.isNotEmpty() && rest.equalsIgnoreCase (unit)))
-        return true;
+    if (rest.isNotEmpty() && ! (unit.isNotEmpty() && sameUnit (rest, unit)))
+    {
+        // Kilohertz: "1 kHz", "1k", "1.5 khz".
+        if (! (unit == "Hz" && rest.startsWithIgnoreCase ("k") && (rest.length() == 1 || sameUnit (rest.substring (1), unit))))
+            return false;
 
-    const auto kilo = rest.startsWithIgnoreCase ("k") ? rest.substring (1).trim() : rest;
-    return dynamic_cast<const FrequencyParameter*> (&parameter) != nullptr && kilo != rest
-           && (kilo.isEmpty() || kilo.equalsIgnoreCase (unit));
+        scale = 1000.0;
+    }
+
+    value = number * scale;
+
+    if (! std::isfinite (value))
+        return false;
+
+    pluginText = exactNumberText (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), value));
+    return true;
 }
 
 juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
@@ -207,33 +386,41 @@ juce::Result applySettings (const RenderJob::Settings& settings, HostedPlugin& p
     const auto table = createParameters();
 
     for (const auto& setting : settings.parameters)
-    {
-        const auto index = findParameter (plugin, *table, setting.key);
-
-        if (index < 0)
-            return juce::Result::fail ("No parameter " + setting.key);
-
-        // A host's text conversion answers a value for any text, the current one for nonsense:
-        // the product's own table tells whether the text reads.
-        const auto& parameter = table->getParameter (index);
-        double value = 0.0;
-
-        if (! readsWhole (parameter, setting.text) || ! parameter.getValueForText (setting.text, value))
-            return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"; it takes "
-                                       + describeAcceptedTexts (parameter));
-
-        if (! plugin.setParameterText (index, setting.text))
-            return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"");
-
-        if (value < parameter.getMinimum() || value > parameter.getMaximum())
-            warnings.add ("Parameter " + setting.key + " goes from " + parameter.getTextWithUnitForValue (parameter.getMinimum()) + " to "
-                          + parameter.getTextWithUnitForValue (parameter.getMaximum()) + ": \"" + setting.text + "\" is set as "
-                          + parameter.getTextWithUnitForValue (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), value)));
-    }
+        if (auto set = RenderJob::setParameter (plugin, *table, setting, warnings); set.failed())
+            return set;
 
     return juce::Result::ok();
 }
 } // namespace
+
+juce::Result RenderJob::setParameter (HostedPlugin& plugin, const ParamManager& table, const ParameterSetting& setting, juce::StringArray& warnings)
+{
+    const auto index = findParameter (plugin, table, setting.key);
+
+    if (index < 0)
+        return juce::Result::fail ("No parameter " + setting.key);
+
+    // A host's text conversion answers a value for any text, the current one for nonsense: the
+    // product's own table tells whether the text reads, and the plug-in gets a text it reads
+    // to the same value.
+    const auto& parameter = table.getParameter (index);
+    double value = 0.0;
+    juce::String pluginText;
+
+    if (! readSetting (parameter, setting.text, value, pluginText))
+        return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"; it takes "
+                                   + describeAcceptedTexts (parameter));
+
+    if (! plugin.setParameterText (index, pluginText))
+        return juce::Result::fail ("Parameter " + setting.key + " does not take \"" + setting.text + "\"");
+
+    if (value < parameter.getMinimum() || value > parameter.getMaximum())
+        warnings.add ("Parameter " + setting.key + " goes from " + parameter.getTextWithUnitForValue (parameter.getMinimum()) + " to "
+                      + parameter.getTextWithUnitForValue (parameter.getMaximum()) + ": \"" + setting.text + "\" is set as "
+                      + parameter.getTextWithUnitForValue (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), value)));
+
+    return juce::Result::ok();
+}
 
 bool RenderJob::setSeedInState (juce::MemoryBlock& state, int seed)
 {

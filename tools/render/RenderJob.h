@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class ParamManager;
+
 /** One render: a programme through a hosted plug-in into a WAV file. */
 class RenderJob
 {
@@ -57,6 +59,11 @@ public:
     /** Loads the plug-in with the settings' state, seed and parameter values; null when that
         fails, with the error in the result. */
     static std::unique_ptr<HostedPlugin> load (const Settings& settings, Result& result);
+
+    /** Sets one parameter from a command-line text; fails, naming the parameter, for a text
+        that names no choice of it or no value in its unit. A value past the range is set at its
+        end, with a warning. */
+    static juce::Result setParameter (HostedPlugin& plugin, const ParamManager& table, const ParameterSetting& setting, juce::StringArray& warnings);
 
     /** Sets the "seed" of the product's state chunk; false when the chunk is not the product's. */
     static bool setSeedInState (juce::MemoryBlock& state, int seed);
