@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "RenderJob.h"
 #include "common/ExpectedParameters.h"
+#include "common/Watchdog.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -8,9 +9,14 @@
 #include "framework/state/StateChunk.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -690,3 +696,68 @@ TEST_P (RenderToolSettings, SetsTheChoiceATextNamesOrRefusesByName)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RenderToolSettings, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
+
+TEST_F (RenderTool, RemovesItsUnfinishedFilesWhenASignalEndsIt)
+{
+    const Watchdog watchdog;
+    const auto folder = home.getFolder().getChildFile ("renders");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    const auto state = folder.getChildFile ("state.bin").getFullPathName();
+
+    // Blocks of one frame make the render last seconds: the signal comes while it runs.
+    const std::string tool (QVN_RENDER_TOOL_PATH);
+    std::vector<std::string> arguments { tool, "--block", "1", "--out", out.toStdString(), "--save-state", state.toStdString() };
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signalNumber));
+
+        // The tool starts with the default actions, whatever the test runner ignores.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults, none;
+        sigemptyset (&defaults);
+        sigemptyset (&none);
+
+        for (const auto s : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&defaults, s);
+
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+        pid_t child = 0;
+        const auto spawned = posix_spawn (&child, tool.c_str(), &files, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&files);
+        posix_spawnattr_destroy (&attributes);
+        ASSERT_EQ (spawned, 0);
+
+        // Both new files exist as soon as the targets are checked, before the plug-in loads.
+        int status = 0;
+        bool exited = false;
+
+        while (folder.getNumberOfChildFiles (juce::File::findFiles, ".*") < 2 && ! exited)
+        {
+            exited = ::waitpid (child, &status, WNOHANG) == child;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_FALSE (exited) << "the tool ended before it created its files";
+        ASSERT_EQ (::kill (child, signalNumber), 0);
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << "status " << status;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0)
+            << folder.findChildFiles (juce::File::findFiles, false, "*").getFirst().getFileName();
+    }
+}

@@ -1,6 +1,8 @@
 #include "RenderJob.h"
+#include "TargetFile.h"
 #include "processor/ParameterTable.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -86,6 +88,39 @@ int readWholeNumber (const juce::String& text)
     return digits.getIntValue();
 }
 
+extern "C" void endOnSignal (int signalNumber)
+{
+    TargetFile::removeUnfinishedFiles();
+
+    // The handler was reset to the default action as it was entered: raised again, the signal
+    // ends the process as it would have, and the caller sees which signal it was.
+    std::raise (signalNumber);
+}
+
+// Ctrl+C, a terminal closed and a polite kill end a render without leaving its new files behind.
+// A signal that the caller ignores (as nohup ignores a hang-up) stays ignored.
+void removeUnfinishedFilesOnSignals()
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        struct sigaction previous
+        {
+        };
+
+        if (::sigaction (signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+
+        struct sigaction action
+        {
+        };
+
+        action.sa_handler = endOnSignal;
+        action.sa_flags = static_cast<int> (SA_RESETHAND);
+        sigemptyset (&action.sa_mask);
+        ::sigaction (signalNumber, &action, nullptr);
+    }
+}
+
 void showProgress (double done)
 {
     std::cerr << "\rRendering " << juce::roundToInt (done * 100.0) << " %" << (done >= 1.0 ? "\n" : "") << std::flush;
@@ -94,6 +129,8 @@ void showProgress (double done)
 
 int main (int argc, char** argv)
 {
+    removeUnfinishedFilesOnSignals();
+
     // The tool opens no window. Where DISPLAY is unset, JUCE in the plug-in it loads tries
     // display :0 all the same as the plug-in starts, and talks to whatever server answers there:
     // a name that no server answers to keeps the plug-in from reaching for one.

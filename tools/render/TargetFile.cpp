@@ -1,5 +1,6 @@
 #include "TargetFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,6 +32,49 @@ juce::String describeKind (mode_t mode)
 }
 
 juce::String describeError (int error) { return juce::String (std::strerror (error)); }
+
+// The new files a signal handler removes. A path is written while its slot is claimed and read
+// only while it is armed, so the handler never reads a path half written; slots and paths live
+// for the whole process, so the handler never reads freed memory.
+struct UnfinishedSlot
+{
+    enum State
+    {
+        free,
+        claimed,
+        armed
+    };
+
+    std::atomic<int> state { free };
+    char path[PATH_MAX] {};
+};
+
+static_assert (std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+
+UnfinishedSlot unfinishedSlots[TargetFile::maxUnfinished];
+
+int armUnfinished (const juce::String& path) noexcept
+{
+    const auto* utf8 = path.toRawUTF8();
+    const auto length = std::strlen (utf8);
+
+    if (length >= PATH_MAX)
+        return -1;
+
+    for (int i = 0; i < TargetFile::maxUnfinished; ++i)
+    {
+        auto expected = (int) UnfinishedSlot::free;
+
+        if (unfinishedSlots[i].state.compare_exchange_strong (expected, UnfinishedSlot::claimed))
+        {
+            std::memcpy (unfinishedSlots[i].path, utf8, length + 1);
+            unfinishedSlots[i].state.store (UnfinishedSlot::armed);
+            return i;
+        }
+    }
+
+    return -1;
+}
 } // namespace
 
 // Writes straight into the descriptor the target file holds; a failed write is noted there.
@@ -117,18 +161,28 @@ TargetFile::TargetFile (const juce::File& target, const juce::String& what)
     const auto folder = replaced.getParentDirectory();
     const auto base = "." + replaced.getFileName() + ".";
 
+    int openError = 0;
+
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt)
     {
         written = folder.getChildFile (base + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
-        descriptor = ::open (written.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
-        if (descriptor < 0 && errno != EEXIST)
+        // Known to the signal handler before it exists: a signal between the two would otherwise
+        // leave it. A name already taken is one of these files, left by a run that was killed.
+        unfinishedSlot = armUnfinished (written.getFullPathName());
+        descriptor = ::open (written.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        openError = errno;
+
+        if (descriptor < 0)
+            forgetUnfinished();
+
+        if (descriptor < 0 && openError != EEXIST)
             break;
     }
 
     if (descriptor < 0)
     {
-        check = fail ("cannot create a file in the folder " + folder.getFullPathName() + " (" + describeError (errno) + ")");
+        check = fail ("cannot create a file in the folder " + folder.getFullPathName() + " (" + describeError (openError) + ")");
         written = juce::File();
         return;
     }
@@ -140,6 +194,8 @@ TargetFile::TargetFile (const juce::File& target, const juce::String& what)
 
 TargetFile::~TargetFile()
 {
+    forgetUnfinished();
+
     if (descriptor >= 0)
         ::close (descriptor);
 
@@ -183,5 +239,21 @@ juce::Result TargetFile::commit()
         return fail ("cannot move " + written.getFullPathName() + " over it (" + describeError (errno) + ")");
 
     written = juce::File();
+    forgetUnfinished();
     return juce::Result::ok();
+}
+
+void TargetFile::forgetUnfinished() noexcept
+{
+    if (unfinishedSlot >= 0)
+        unfinishedSlots[unfinishedSlot].state.store (UnfinishedSlot::free);
+
+    unfinishedSlot = -1;
+}
+
+void TargetFile::removeUnfinishedFiles() noexcept
+{
+    for (auto& slot : unfinishedSlots)
+        if (slot.state.load() == UnfinishedSlot::armed)
+            ::unlink (slot.path);
 }

@@ -34,15 +34,25 @@ public:
     /** Makes the new file the target, once every byte was written. */
     juce::Result commit();
 
+    /** Removes the new file of every target not yet committed or destroyed. Async-signal-safe:
+        a handler of a signal that ends the process calls it, so that an interrupted run leaves
+        no hidden file behind. At most maxUnfinished targets at a time are known to it.
+    */
+    static void removeUnfinishedFiles() noexcept;
+
+    static constexpr int maxUnfinished = 8;
+
 private:
     class Stream;
 
     juce::Result fail (const juce::String& why) const;
+    void forgetUnfinished() noexcept;
 
     juce::String name;
     juce::File replaced; // the target, or the file its link names
     juce::File written;
     int descriptor = -1;
+    int unfinishedSlot = -1;
     bool writeFailed = false;
     juce::Result check = juce::Result::ok();
 
