@@ -119,12 +119,36 @@ juce::String describeName (const juce::MemoryBlock& name)
     return "\"" + shown + "\"";
 }
 
-bool isRegularFileEntry (const PackageArchive::Entry& entry)
+enum class EntryKind
 {
-    constexpr juce::uint32 unixRegularFile = 0x8;
+    file,
+    folder,
+    link, // or another special file
+};
+
+/** What an entry holds, by its attributes and name: zip tools store a folder as an empty entry
+    whose name ends in "/", with a folder's attributes. */
+EntryKind kindOf (const PackageArchive::Entry& entry)
+{
+    constexpr juce::uint32 unixRegularFile = 0x8, unixFolder = 0x4;
     constexpr juce::uint32 dosFolder = 0x10;
     const auto fileType = (entry.externalAttributes >> 28) & 0xf;
-    return (fileType == 0 || fileType == unixRegularFile) && (entry.externalAttributes & dosFolder) == 0;
+    const auto endsInSeparator = ! entry.name.isEmpty() && (entry.name[entry.name.getSize() - 1] == '/' || entry.name[entry.name.getSize() - 1] == '\\');
+
+    if (fileType == unixFolder || (fileType == 0 && (entry.externalAttributes & dosFolder) != 0))
+        return EntryKind::folder;
+
+    if (fileType != 0 && fileType != unixRegularFile)
+        return EntryKind::link;
+
+    return endsInSeparator ? EntryKind::folder : EntryKind::file;
+}
+
+/** An entry's name without the one separator that ends a folder's name. */
+juce::MemoryBlock withoutTrailingSeparator (const juce::MemoryBlock& name)
+{
+    const auto size = name.getSize();
+    return size > 0 && (name[size - 1] == '/' || name[size - 1] == '\\') ? juce::MemoryBlock (name.getData(), size - 1) : name;
 }
 
 /** A real folder at the path, made when missing; false for a link or a file in the way. */
@@ -261,21 +285,34 @@ bool removeFolder (const juce::File& folder, const std::function<bool()>& keepGo
     return removeFolder (folder);
 }
 
-/** The file an entry unpacks to, its folders made on the way; no file when a part is a link
-    or a file is in the way. Every folder on the way is a real one, so the path as built is the
-    resolved path, and it must lie inside the folder unpacked into.
+/** The folder that the first count parts of a path name, each folder made when missing; no
+    folder when a part is a link or a file is in the way. Every folder on the way is a real one,
+    so the path as built is the resolved path.
 */
-juce::File createTarget (const juce::File& root, const juce::StringArray& parts)
+juce::File createFolders (const juce::File& root, const juce::StringArray& parts, int count)
 {
     auto folder = root;
 
-    for (int i = 0; i < parts.size() - 1; ++i)
+    for (int i = 0; i < count; ++i)
     {
         folder = folder.getChildFile (parts[i]);
 
         if (! makeRealFolder (folder))
             return {};
     }
+
+    return folder;
+}
+
+/** The file an entry unpacks to, its folders made on the way; no file when a part is a link
+    or a file is in the way. It must lie inside the folder unpacked into.
+*/
+juce::File createTarget (const juce::File& root, const juce::StringArray& parts)
+{
+    const auto folder = createFolders (root, parts, parts.size() - 1);
+
+    if (folder == juce::File())
+        return {};
 
     const auto target = folder.getChildFile (parts[parts.size() - 1]);
 
@@ -428,6 +465,8 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
             return refused ("The package holds more than " + juce::String (maxEntries) + " files, more than local data ever holds.");
         case PackageArchive::Directory::damaged:
             return refused ("The package's list of contents is damaged.");
+        case PackageArchive::Directory::zip64:
+            return refused ("The package is a zip64 archive, which the import does not support. Pack it again without zip64: local data never needs it.");
     }
 
     // Every name and size is checked before the first byte is written.
@@ -436,21 +475,27 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
     std::set<juce::String> seen, folders;
     juce::int64 totalBytes = 0;
 
+    std::vector<EntryKind> kinds;
+
     for (const auto& entry : entries)
     {
         const auto name = describeName (entry.name);
-        auto parts = splitEntryName (entry.name);
+        const auto kind = kindOf (entry);
+        auto parts = splitEntryName (kind == EntryKind::folder ? withoutTrailingSeparator (entry.name) : entry.name);
+
+        if (kind == EntryKind::link)
+            return refused ("The entry " + name + " is a link or another special file; a package holds files and folders only.");
 
         if (parts.isEmpty())
             return refused ("The entry " + name + " has a name that is not allowed: it could write outside the package's folder, or is no plain file name.");
 
-        if (! isRegularFileEntry (entry))
-            return refused ("The entry " + name + " is a link or a folder; a package holds files only.");
+        if (kind == EntryKind::folder && (entry.size != 0 || entry.compressedSize > 2))
+            return refused ("The entry " + name + " is a folder that declares data; a folder entry holds none.");
 
-        if (entry.isEncrypted() || (entry.method != PackageArchive::Entry::stored && entry.method != PackageArchive::Entry::deflated))
+        if (kind == EntryKind::file && (entry.isEncrypted() || (entry.method != PackageArchive::Entry::stored && entry.method != PackageArchive::Entry::deflated)))
             return refused ("The entry " + name + " is encrypted or compressed in a way the import does not read.");
 
-        if (entry.method == PackageArchive::Entry::stored && entry.compressedSize != entry.size)
+        if (kind == EntryKind::file && entry.method == PackageArchive::Entry::stored && entry.compressedSize != entry.size)
             return refused ("The entry " + name + " declares a size that its data does not have.");
 
         totalBytes += entry.size;
@@ -458,20 +503,24 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
         if (totalBytes > maxUnpackedBytes)
             return refused ("The package unpacks to more than " + juce::String (maxUnpackedBytes >> 20) + " MB, more than local data ever takes.");
 
-        if (! seen.insert (parts.joinIntoString ("/")).second)
+        if (kind == EntryKind::file && ! seen.insert (parts.joinIntoString ("/")).second)
             return refused ("The package holds " + name + " twice.");
 
-        // Folders are made as files are written: they are bounded as files are.
-        if (parts.size() - 1 > maxFolderDepth)
-            return refused ("The entry " + name + " lies " + juce::String (parts.size() - 1) + " folders deep; local data never lies deeper than " + juce::String (maxFolderDepth) + ".");
+        // Folders are made as files are written: they are bounded as files are. A folder entry
+        // names one of them itself.
+        const auto folderDepth = kind == EntryKind::folder ? parts.size() : parts.size() - 1;
 
-        for (int depth = 1; depth < parts.size(); ++depth)
+        if (folderDepth > maxFolderDepth)
+            return refused ("The entry " + name + " lies " + juce::String (folderDepth) + " folders deep; local data never lies deeper than " + juce::String (maxFolderDepth) + ".");
+
+        for (int depth = 1; depth <= folderDepth; ++depth)
             folders.insert (parts.joinIntoString ("/", 0, depth));
 
         if ((int) folders.size() > maxFolders)
             return refused ("The package makes more than " + juce::String (maxFolders) + " folders, more than local data ever holds.");
 
         paths.push_back (std::move (parts));
+        kinds.push_back (kind);
     }
 
     if (! makeRealFolder (temporary))
@@ -491,6 +540,15 @@ LocalDataPackage::Result LocalDataPackage::unpackEntries (const juce::File& pack
             return { Outcome::cancelled, {} };
 
         const auto name = describeName (entry.name);
+
+        if (kinds[i] == EntryKind::folder)
+        {
+            if (! createFolders (temporary, paths[i], paths[i].size()).isAChildOf (temporary))
+                return refused ("The folder " + name + " could not be made: a file or link is in its way.");
+
+            continue;
+        }
+
         const auto target = createTarget (temporary, paths[i]);
 
         if (target == juce::File())

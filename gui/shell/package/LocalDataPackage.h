@@ -12,7 +12,7 @@
 
     Import comes in two steps. Unpack reads the package into a scratch sibling (".temp"),
     trusting nothing it declares: the whole directory is checked before a byte is written
-    (plain relative names, files only, no name twice, counts and sizes within the limits
+    (plain relative names, files and folders only, no file twice, counts and sizes within the limits
     below), and each entry is copied up to its declared size and no further, then checked
     against its CRC. Install then replaces the live folder: under the settings file lock the
     live folder is renamed aside (".replaced") and the unpacked one renamed in; only then

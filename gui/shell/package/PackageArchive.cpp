@@ -9,7 +9,11 @@ namespace
 constexpr juce::uint32 endRecordSignature = 0x06054b50;
 constexpr juce::uint32 directoryRecordSignature = 0x02014b50;
 constexpr juce::uint32 localHeaderSignature = 0x04034b50;
-constexpr int endRecordBytes = 22, directoryRecordBytes = 46, localHeaderBytes = 30;
+constexpr juce::uint32 zip64LocatorSignature = 0x07064b50;
+constexpr int endRecordBytes = 22, directoryRecordBytes = 46, localHeaderBytes = 30, zip64LocatorBytes = 20;
+
+// A field at its largest says that its value lies in a zip64 record.
+constexpr juce::uint32 zip64Marker = 0xffffffff;
 constexpr int maxCommentBytes = 0xffff;
 
 juce::uint16 read16 (const juce::uint8* p) noexcept
@@ -71,6 +75,14 @@ PackageArchive::Directory PackageArchive::readDirectory (int maxEntries)
     directoryStart = read32 (end + 16);
     const auto endPosition = fileBytes - tailBytes + (end - t);
 
+    // Zip64 puts its end records and their locator right before this one.
+    juce::MemoryBlock locator;
+
+    if (directoryBytes == zip64Marker || directoryStart == zip64Marker
+        || (endPosition >= zip64LocatorBytes && readAt (in, endPosition - zip64LocatorBytes, zip64LocatorBytes, locator)
+            && read32 (static_cast<const juce::uint8*> (locator.getData())) == zip64LocatorSignature))
+        return Directory::zip64;
+
     // One disk, and the directory right before the end record.
     if (read16 (end + 4) != 0 || read16 (end + 6) != 0 || read16 (end + 8) != count
         || directoryStart + directoryBytes != endPosition)
@@ -110,6 +122,10 @@ PackageArchive::Directory PackageArchive::readDirectory (int maxEntries)
         entry.size = read32 (r + 24);
         entry.externalAttributes = read32 (r + 38);
         entry.localHeaderOffset = read32 (r + 42);
+
+        if (entry.compressedSize == zip64Marker || entry.size == zip64Marker || entry.localHeaderOffset == zip64Marker)
+            return fail (Directory::zip64);
+
         entry.name.append (r + directoryRecordBytes, nameBytes);
         entries.push_back (std::move (entry));
         at += recordBytes;

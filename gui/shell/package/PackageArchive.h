@@ -38,7 +38,8 @@ public:
         read,
         notAZip, // no end record where one must be: not a zip at all, or cut short
         tooManyEntries, // the end record counts more entries than asked for; none were read
-        damaged // an end record, but a directory that does not add up to it
+        damaged, // an end record, but a directory that does not add up to it
+        zip64 // the 64-bit records of the zip64 extension, which this reader does not read
     };
 
     explicit PackageArchive (const juce::File& archiveFile);

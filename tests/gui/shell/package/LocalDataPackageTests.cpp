@@ -317,8 +317,18 @@ TEST_F (LocalDataTest, HostilePackagesAreRefusedAndChangeNothing)
           "twice" },
 
         // Entries that are no plain files.
-        { "folder entry", [&] (TestZip& z)
-          { withConf (z); z.add ("folder/", ""); },
+        { "folder entry that declares data", [&] (TestZip& z)
+          { withConf (z); z.add ("folder/", "x", TestZip::folderAttributes); },
+          Outcome::unzipFailed,
+          true,
+          "a folder that declares data" },
+        { "folder entry outside", [&] (TestZip& z)
+          { withConf (z); z.add ("../escaped/", "", TestZip::folderAttributes); },
+          Outcome::unzipFailed,
+          true,
+          "not allowed" },
+        { "folder entry at the root", [&] (TestZip& z)
+          { withConf (z); z.add ("/", "", TestZip::folderAttributes); },
           Outcome::unzipFailed,
           true,
           "not allowed" },
@@ -326,12 +336,27 @@ TEST_F (LocalDataTest, HostilePackagesAreRefusedAndChangeNothing)
           { withConf (z); z.add ("loop", ".", TestZip::symbolicLinkAttributes); },
           Outcome::unzipFailed,
           true,
-          "a link or a folder" },
+          "a link" },
+        { "symbolic link named as a folder", [&] (TestZip& z)
+          { withConf (z); z.add ("loop/", ".", TestZip::symbolicLinkAttributes); },
+          Outcome::unzipFailed,
+          true,
+          "a link" },
         { "through a link", [&] (TestZip& z)
           { withConf (z); z.add ("up", "..", TestZip::symbolicLinkAttributes); z.add ("up/escaped.txt", "x"); },
           Outcome::unzipFailed,
           true,
-          "a link or a folder" },
+          "a link" },
+        { "a folder entry where a file goes", [&] (TestZip& z)
+          { withConf (z); z.add ("a/", "", TestZip::folderAttributes); z.add ("a", "file"); },
+          Outcome::unzipFailed,
+          false,
+          "in its way" },
+        { "zip64, as zip -fz writes it", [&] (TestZip& z)
+          { withConf (z); z.zip64Records = z.zip64Markers = true; },
+          Outcome::unzipFailed,
+          true,
+          "zip64" },
         { "a file where a folder goes", [&] (TestZip& z)
           { withConf (z); z.add ("a", "file"); z.add ("a/b", "x"); },
           Outcome::unzipFailed,
@@ -526,6 +551,35 @@ TEST_F (LocalDataTest, PackagesOfOtherZipToolsUnpackByteForByte)
     auto tree = snapshot (live());
     tree["binary.bin"] = "<compared above>";
     EXPECT_EQ (tree, expected);
+}
+
+TEST_F (LocalDataTest, FolderEntriesOfARezippedPackageUnpackAsFolders)
+{
+    // As zip -r stores a folder: an empty entry named with a "/" at the end, before its files.
+    // Empty folders come back too.
+    TestZip zip;
+    zip.add ("global.conf", "<settings/>");
+    zip.add ("Presets/", "", TestZip::folderAttributes);
+    zip.add ("Presets/a.xml", "<preset/>");
+    zip.add ("Empty/", "", TestZip::folderAttributes);
+    zip.add ("Deep/", "", TestZip::folderAttributes);
+    zip.add ("Deep/er/", "", TestZip::folderAttributes);
+    zip.add ("Windows\\", ""); // a folder by its name alone, with no attributes
+    ASSERT_TRUE (zip.writeTo (zipFile()));
+
+    const auto result = package.importFrom (zipFile());
+    ASSERT_TRUE (result.succeeded()) << result.detail;
+
+    const std::map<juce::String, juce::String> expected {
+        { "global.conf", "<settings/>" },
+        { "Presets", "<dir>" },
+        { "Presets/a.xml", "<preset/>" },
+        { "Empty", "<dir>" },
+        { "Deep", "<dir>" },
+        { "Deep/er", "<dir>" },
+        { "Windows", "<dir>" },
+    };
+    EXPECT_EQ (snapshot (live()), expected);
 }
 
 TEST_F (LocalDataTest, BrokenFilesAreInvalidPackages)

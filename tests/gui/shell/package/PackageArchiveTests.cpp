@@ -55,3 +55,36 @@ TEST (PackageArchive, TheEndRecordClosesTheFileAndMatchesTheDirectory)
         EXPECT_EQ (archive.getEntries().size(), c.entries);
     }
 }
+
+TEST (PackageArchive, Zip64IsNamedAsSuchNotTakenForDamage)
+{
+    using Directory = PackageArchive::Directory;
+    const TemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("archive.zip");
+
+    struct Case
+    {
+        const char* what;
+        bool records, markers;
+    };
+
+    const Case cases[] = {
+        { "as zip -fz writes it", true, true },
+        { "zip64 end records, every value also in the plain ones", true, false },
+        { "largest values, without the records they point to", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestZip zip;
+        zip.add ("global.conf", "<settings/>");
+        zip.zip64Records = c.records;
+        zip.zip64Markers = c.markers;
+        ASSERT_TRUE (zip.writeTo (file));
+
+        PackageArchive archive (file);
+        EXPECT_EQ (archive.readDirectory (10), Directory::zip64);
+        EXPECT_TRUE (archive.getEntries().empty());
+    }
+}

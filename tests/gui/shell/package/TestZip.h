@@ -15,6 +15,9 @@ class TestZip
 public:
     static constexpr juce::uint32 symbolicLinkAttributes = 0xA1ED0000;
 
+    /** A Unix folder (drwxr-xr-x) that is also a DOS folder, as Info-ZIP's zip -r stores one. */
+    static constexpr juce::uint32 folderAttributes = 0x41ED0010;
+
     struct Entry
     {
         juce::MemoryBlock name;
@@ -90,8 +93,21 @@ public:
         {
             offsets.push_back (out.getPosition());
             out.writeInt (0x04034b50);
-            writeCommon (out, e);
-            out << e.name << e.data;
+
+            // As zip -fz writes it: both sizes in the local header's zip64 field.
+            if (zip64Markers)
+            {
+                writeCommon (out, e, 0xffffffff, 0xffffffff, 20);
+                out << e.name;
+                writeZip64Field (out, { (juce::int64) e.declaredSize, (juce::int64) e.data.getSize() });
+            }
+            else
+            {
+                writeCommon (out, e);
+                out << e.name;
+            }
+
+            out << e.data;
         }
 
         const auto directoryStart = out.getPosition();
@@ -101,25 +117,55 @@ public:
             const auto& e = entries[i];
             out.writeInt (0x02014b50);
             out.writeShort (0x0314);
-            writeCommon (out, e);
+
+            // zip -fz: the size in the directory's zip64 field, the compressed size in place.
+            if (zip64Markers)
+                writeCommon (out, e, (juce::uint32) e.data.getSize(), 0xffffffff, 12);
+            else
+                writeCommon (out, e);
+
             out.writeShort (0); // comment
             out.writeShort (0); // disk
             out.writeShort (0); // internal attributes
             out.writeInt ((int) e.externalAttributes);
             out.writeInt ((int) offsets[i]);
             out << e.name;
+
+            if (zip64Markers)
+                writeZip64Field (out, { (juce::int64) e.declaredSize });
         }
 
         // The count is 16 bits, as in any zip without the 64-bit records: it wraps.
         const auto count = (short) (declaredCount >= 0 ? declaredCount : (int) entries.size());
         const auto directorySize = out.getPosition() - directoryStart;
+
+        if (zip64Records)
+        {
+            const auto zip64EndStart = out.getPosition();
+            out.writeInt (0x06064b50);
+            out.writeInt64 (44); // the record's size after this field
+            out.writeShort (0x031e);
+            out.writeShort (45);
+            out.writeInt (0); // disk
+            out.writeInt (0); // disk of the directory
+            out.writeInt64 ((juce::int64) entries.size());
+            out.writeInt64 ((juce::int64) entries.size());
+            out.writeInt64 (directorySize);
+            out.writeInt64 (directoryStart);
+
+            out.writeInt (0x07064b50);
+            out.writeInt (0); // disk of the zip64 end record
+            out.writeInt64 (zip64EndStart);
+            out.writeInt (1); // disks
+        }
+
         out.writeInt (0x06054b50);
         out.writeShort (0);
         out.writeShort (0);
         out.writeShort (count);
         out.writeShort (count);
         out.writeInt ((int) directorySize);
-        out.writeInt ((int) directoryStart);
+        out.writeInt (zip64Markers ? -1 : (int) directoryStart);
         out.writeShort ((short) comment.getNumBytesAsUTF8());
         out << comment;
         return out.getMemoryBlock();
@@ -134,6 +180,11 @@ public:
     std::vector<Entry> entries;
     int declaredCount = -1; // -1: the number of entries
     juce::String comment;
+
+    // Zip64 as Info-ZIP's zip -fz writes it takes both: the zip64 end record and its locator
+    // before the end record, and fields at their largest (0xffffffff) whose values lie in zip64
+    // extra fields.
+    bool zip64Records = false, zip64Markers = false;
 
 private:
     static juce::uint32 crcOf (const juce::MemoryBlock& content)
@@ -155,16 +206,30 @@ private:
 
     static void writeCommon (juce::MemoryOutputStream& out, const Entry& e)
     {
-        out.writeShort (20); // version needed
+        writeCommon (out, e, (juce::uint32) e.data.getSize(), (juce::uint32) e.declaredSize, 0);
+    }
+
+    static void writeZip64Field (juce::MemoryOutputStream& out, std::initializer_list<juce::int64> values)
+    {
+        out.writeShort (1);
+        out.writeShort ((short) (8 * values.size()));
+
+        for (const auto value : values)
+            out.writeInt64 (value);
+    }
+
+    static void writeCommon (juce::MemoryOutputStream& out, const Entry& e, juce::uint32 compressedSize, juce::uint32 size, int extraBytes)
+    {
+        out.writeShort (extraBytes > 0 ? 45 : 20); // version needed
         out.writeShort ((short) (1 << 11)); // UTF-8 names
         out.writeShort ((short) e.method);
         out.writeShort (0); // time
         out.writeShort ((short) (1 << 5 | 1)); // 1 January 1980
         out.writeInt ((int) e.crc);
-        out.writeInt ((int) (juce::uint32) e.data.getSize());
-        out.writeInt ((int) (juce::uint32) e.declaredSize);
+        out.writeInt ((int) compressedSize);
+        out.writeInt ((int) size);
         out.writeShort ((short) e.name.getSize());
-        out.writeShort (0); // extra field
+        out.writeShort ((short) extraBytes);
     }
 };
 
