@@ -199,18 +199,23 @@ void CuttingLathe::reset()
     monitorFade.jumpToTarget();
     feedbackFade.jumpToTarget();
     workAlignment.clear();
+    monitorDelay.clear();
+    inputHighPass.reset();
+    networks.reset();
+    restartCut();
+}
+
+void CuttingLathe::restartCut()
+{
     excursionAlignment.clear();
     const auto cut = activeCut();
     halfWidthAlignment.clear (-cut.restWidth * 0.5);
     radiusAlignment.clear (manualPosition);
-    monitorDelay.clear();
 
-    inputHighPass.reset();
     cutEmphasis.reset();
     riaaPlaybackLeft.reset();
     riaaPlaybackRight.reset();
     velocityFilter.reset();
-    networks.reset();
     pickup.reset();
 
     for (auto& side : sides)
@@ -307,8 +312,12 @@ void CuttingLathe::setActiveSideRange (int64_t startSample, int64_t endSample, d
     {
         rpm = newRpm;
         ratio = newRatio;
-        prepare (latheRate, quality, seed);
-        reset();
+
+        // Only the cut and its playback follow the speed. The lathe's input, which "Lathe: Input"
+        // and the feedback network in fixed pitch are heard from, runs on through the change:
+        // cleared, its delays and filters would put a gap and a step into the output.
+        sizeForSpeed();
+        restartCut();
     }
 
     pickup.setRpm (std::max (rpm, 16.666666666666668));

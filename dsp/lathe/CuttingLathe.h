@@ -156,6 +156,10 @@ private:
     void designVelocityFilter() noexcept;
     double designPlaybackNetworks() noexcept;
     void sizeForSpeed();
+
+    /** The part of reset that a new speed needs: the cut, the groove and its playback start
+        again; the monitored input, its delays and the feedback network run on. */
+    void restartCut();
     void markBlocks (int64_t position, bool* inMarker, int count) noexcept;
     void captureGroove (const double* inner, const double* outer, const double* baseRadius, const StereoFrame* excursion, int64_t position, int count, int stopFrame, double innerRadius) noexcept;
     void playBack (StereoFrame* output, const double* inner, const double* outer, const double* radius, const double* halfWidth, int count, int stopFrame) noexcept;

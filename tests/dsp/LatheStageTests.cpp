@@ -166,6 +166,56 @@ TEST (LatheStage, TypeSwitchesFadeAcrossTheLookAhead)
     }
 }
 
+// A new disc speed starts the cut again, at the new speed. What is heard of the lathe's own
+// input ("Lathe: Input", and the feedback network where no look-ahead delays it) goes on as if
+// nothing had changed: no gap, no step, the output of a run that kept its speed.
+TEST (LatheStage, ASpeedChangeLeavesTheMonitoredInputWhole)
+{
+    constexpr double rate = 48000.0;
+    const auto tone = makeSine (123.0, rate, 48000, 0.5, 0.4);
+    const double speeds[] = { 45.0, 100.0 / 3.0, 78.0, 50.0 / 3.0 };
+
+    const struct
+    {
+        PickupType type;
+        bool variablePitch;
+    } cases[] = {
+        { PickupType::latheInput, true },
+        { PickupType::latheInput, false },
+        { PickupType::latheFeedback, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << (int) c.type << ", variable pitch " << c.variablePitch);
+        std::vector<StereoFrame> outputs[2];
+
+        for (const bool switching : { false, true })
+        {
+            auto engine = makeInputLathe (rate, c.variablePitch, c.type);
+            engine->setActiveSideRange (0, (int64_t) (60 * rate), 100.0 / 3.0, 0.5, rate);
+            auto& output = outputs[switching ? 1 : 0];
+
+            // A new speed between blocks, as the processor applies one, four times a second.
+            for (size_t quarter = 0; quarter < 4; ++quarter)
+            {
+                if (switching)
+                    engine->setActiveSideRange (0, (int64_t) (60 * rate), speeds[quarter], 0.5, rate);
+
+                const std::vector<StereoFrame> part (tone.begin() + (long) (quarter * 12000), tone.begin() + (long) ((quarter + 1) * 12000));
+                const auto processed = runEngine (*engine, part, quarter * 12000);
+                output.insert (output.end(), processed.begin(), processed.end());
+            }
+        }
+
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+        {
+            ASSERT_NEAR (outputs[1][i].left, outputs[0][i].left, 1e-12) << i;
+            ASSERT_NEAR (outputs[1][i].right, outputs[0][i].right, 1e-12) << i;
+        }
+    }
+}
+
 // Switching the lathe off, bypassing the engine or rendering offline takes another path
 // through the engine, each delayed to match the lathe's: for one type and pitch mode, the
 // programme comes out at one frame. That frame is the reported latency, plus the look-ahead
