@@ -125,6 +125,40 @@ TEST_P (Processing, ReportsTheNewLatencyWhenQualityChanges)
     EXPECT_EQ (plugin->getLatencySamples(), engineLatency (1, processingRate));
 }
 
+TEST_P (Processing, ADiscSpeedChangeNeitherDropsOutNorSteps)
+{
+    // A new instance listens to the lathe's input ("Lathe: Input"), which the speed does not
+    // change: with the speed switched between blocks four times a second, the output is that
+    // of a run at one speed, without a gap or a step at a switch.
+    std::vector<float> outputs[2];
+    const char* const speeds[] = { "45", "33 1/3", "78", "16 2/3" };
+
+    for (const bool switching : { false, true })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->setNonRealtime (false);
+        plugin->prepare (processingRate, processingBlock);
+        Stream stream (*plugin);
+
+        for (int quarter = 0; quarter < 8; ++quarter)
+        {
+            if (switching)
+            {
+                ASSERT_TRUE (plugin->setParameterText (3, speeds[quarter % 4]));
+            }
+
+            stream.runFrames (12000);
+        }
+
+        ASSERT_EQ (plugin->getParameterText (3), switching ? "16 2/3" : "33 1/3");
+        outputs[switching ? 1 : 0] = stream.out[0];
+    }
+
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_NEAR (outputs[1][i], outputs[0][i], 1e-6f) << "frame " << i;
+}
+
 TEST_P (Processing, HostBypassFadesToTheInputDelayedByTheLatency)
 {
     auto plugin = load();
