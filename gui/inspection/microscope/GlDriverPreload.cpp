@@ -1,11 +1,78 @@
 #include "gui/inspection/microscope/GlDriverPreload.h"
+#include "gui/shell/editor/ProcessExit.h"
 
 // X11 and GLX stay in this file: their macros (None, Status, Bool) break JUCE's headers in
 // any batch they share.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace
+{
+/** The load may not overlap the process's exit: the driver's libraries run their constructors
+    inside it and register exit handlers as they go, which an exit under way runs (destroying
+    what the constructors still build) and whose loader lock it then waits for. A load under
+    way is waited for, and none starts after an exit has begun.
+*/
+struct LoadGate
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool loading = false;
+    bool closed = false;
+    std::thread::id loader;
+};
+
+LoadGate& getLoadGate()
+{
+    // Never destroyed: the exit closes it while the statics go.
+    alignas (LoadGate) static unsigned char storage[sizeof (LoadGate)];
+    static auto& gate = *new (storage) LoadGate();
+    return gate;
+}
+
+bool enterLoad()
+{
+    auto& gate = getLoadGate();
+    const std::lock_guard<std::mutex> sl (gate.lock);
+
+    if (gate.closed)
+        return false;
+
+    gate.loading = true;
+    gate.loader = std::this_thread::get_id();
+    return true;
+}
+
+void leaveLoad()
+{
+    auto& gate = getLoadGate();
+
+    {
+        const std::lock_guard<std::mutex> sl (gate.lock);
+        gate.loading = false;
+    }
+
+    gate.ended.notify_all();
+}
+
+void closeLoadGate()
+{
+    auto& gate = getLoadGate();
+    std::unique_lock<std::mutex> sl (gate.lock);
+    gate.closed = true;
+
+    // A load that ends the process itself (an X error with Xlib's default handler) is not
+    // waited for.
+    if (gate.loader != std::this_thread::get_id())
+        gate.ended.wait (sl, [&gate]
+                         { return ! gate.loading; });
+}
+} // namespace
 
 JUCE_IMPLEMENT_SINGLETON (GlDriverPreload)
 
@@ -36,6 +103,9 @@ void GlDriverPreload::start()
     if (getInstanceWithoutCreating() != nullptr || std::getenv ("DISPLAY") == nullptr)
         return;
 
+    // The thread that starts it may end the process while it runs.
+    ProcessExit::addGuard (closeLoadGate);
+    ProcessExit::watch();
     getInstance();
 }
 
@@ -60,6 +130,13 @@ std::thread::id GlDriverPreload::getLoadingThread() noexcept
 void GlDriverPreload::load()
 {
     loader = std::this_thread::get_id();
+
+    if (! enterLoad())
+    {
+        finished = true;
+        return;
+    }
+
     auto* display = XOpenDisplay (nullptr);
     connection = display;
     int errorBase = 0, eventBase = 0;
@@ -76,5 +153,6 @@ void GlDriverPreload::load()
         }
     }
 
+    leaveLoad();
     finished = true;
 }

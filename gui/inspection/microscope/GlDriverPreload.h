@@ -13,6 +13,9 @@
     on a connection of our own, the choice finds the driver in place; the connection stays open
     until JUCE shuts down, which keeps the driver loaded.
 
+    The load never overlaps a host's exit: an exit that begins during it waits for its end, and
+    one that has begun keeps it from starting (see ProcessExit).
+
     Message thread only.
 */
 class GlDriverPreload : private juce::DeletedAtShutdown

@@ -1,4 +1,5 @@
 #include "gui/shell/editor/QuendrelLabsEditor.h"
+#include "gui/shell/editor/ProcessExit.h"
 
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/network/UpdateCheck.h"
@@ -94,7 +95,7 @@ void QuendrelLabsEditor::TimerThread::run()
     {
         wait (periodMs);
 
-        if (threadShouldExit())
+        if (threadShouldExit() || ProcessExit::hasBegun())
             return;
 
         // Editors of one process take turns: a tick that ended just now gets a little room.
@@ -149,6 +150,10 @@ void QuendrelLabsEditor::TimerThreadMessage::messageCallback()
 
 QuendrelLabsEditor* QuendrelLabsEditor::tryBeginTick (juce::uint64 editorSerial)
 {
+    // Once the process exits, the statics a tick uses go one by one.
+    if (ProcessExit::hasBegun())
+        return nullptr;
+
     auto& live = getLiveEditors();
     const juce::ScopedLock sl (live.lock);
     const auto found = live.editors.find (editorSerial);
@@ -195,6 +200,9 @@ QuendrelLabsEditor::QuendrelLabsEditor (QuendrelLabsAudioProcessor& processorToE
     , paramController (processorToEdit.getParamController())
     , serial (takeSerial())
 {
+    // A host may end the process from here on, with this editor open.
+    ProcessExit::watch();
+
     latestVersion = labsProcessor.getProductInfo().version;
     updateAvailable = false;
     readVersionBookkeeping();

@@ -1,0 +1,81 @@
+#include "HostedPlugin.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include <X11/Xlib.h>
+
+// A host that ends its process while the plug-in's editor has just opened, as a host that
+// quits or fails then does: it loads the plug-in, opens the editor, lets its message loop run
+// a given number of turns, and ends. It never closes the editor nor unloads the plug-in.
+//
+// usage: qvn_exit_host vst3|vst2 PLUGIN exit|xerror TURNS
+//   exit    calls exit (0)
+//   xerror  makes a request that fails, with Xlib's default error handler, which ends the
+//           process with exit (1)
+
+namespace
+{
+HostedPlugin* keptPlugin = nullptr;
+
+[[noreturn]] void failXRequest()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+    {
+        std::cerr << "no display\n";
+        std::_Exit (3);
+    }
+
+    XSetErrorHandler (nullptr);
+    // No window has this id: the server answers BadWindow, which the default handler ends
+    // the process on.
+    XMapWindow (display, (Window) 0x1fffffff);
+    XSync (display, False);
+
+    std::cerr << "the failed request did not end the process\n";
+    std::_Exit (4);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::cerr << "usage: qvn_exit_host vst3|vst2 PLUGIN exit|xerror TURNS\n";
+        return 2;
+    }
+
+    const juce::String formatName (argv[1]), mode (argv[3]);
+    const auto turns = juce::String (argv[4]).getIntValue();
+    const auto format = formatName == "vst2" ? HostedPlugin::Format::vst2 : HostedPlugin::Format::vst3;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::String error;
+    auto plugin = HostedPlugin::load (format, juce::File (argv[2]), error);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << "not loaded: " << error << "\n";
+        std::_Exit (3);
+    }
+
+    if (! plugin->openEditor())
+    {
+        std::cerr << "no editor\n";
+        std::_Exit (3);
+    }
+
+    for (int turn = 0; turn < turns; ++turn)
+        plugin->idle();
+
+    // The plug-in and its editor are left as they are, as a host that quits leaves them; kept
+    // where the leak check finds them.
+    keptPlugin = plugin.release();
+
+    if (mode == "xerror")
+        failXRequest();
+
+    std::exit (0);
+}
