@@ -2,12 +2,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unistd.h>
+#include <vector>
+
+extern "C" int __cxa_thread_atexit_impl (void (*) (void*), void*, void*);
+extern "C" void* __dso_handle;
 
 namespace
 {
@@ -91,28 +96,53 @@ void begin()
 
 void beginAtExit() { begin(); }
 
-/** Its destructor runs when its thread ends, and on a thread that calls exit(), before any
-    exit handler. */
-class ThreadWatch
+/** Runs when a watched thread ends, and on a thread that calls exit(), before any exit
+    handler. */
+void threadEnds (void*)
 {
-public:
-    void touch() noexcept {}
+    // The main thread's thread-exit functions run only with the process.
+    if (gettid() == getpid())
+        begin();
+    else
+        runGuards();
+}
 
-    ~ThreadWatch()
-    {
-        // The main thread's thread-locals go only with the process.
-        if (gettid() == getpid())
-            begin();
-        else
-            runGuards();
-    }
+struct WatchedThreads
+{
+    std::mutex lock;
+    std::vector<pid_t> threads;
 };
+
+WatchedThreads& getWatchedThreads()
+{
+    alignas (WatchedThreads) static unsigned char storage[sizeof (WatchedThreads)];
+    static auto& watched = *new (storage) WatchedThreads();
+    return watched;
+}
+
+void forgetThread (void* unused)
+{
+    threadEnds (unused);
+    auto& watched = getWatchedThreads();
+    const std::lock_guard<std::mutex> sl (watched.lock);
+    watched.threads.erase (std::remove (watched.threads.begin(), watched.threads.end(), gettid()), watched.threads.end());
+}
 } // namespace
 
 void ProcessExit::watch()
 {
-    static thread_local ThreadWatch watch;
-    watch.touch();
+    // Registered as a thread_local's destructor is, without a thread_local: a module's own
+    // dynamic TLS is what LeakSanitizer's check at exit trips over.
+    {
+        auto& watched = getWatchedThreads();
+        const std::lock_guard<std::mutex> sl (watched.lock);
+
+        if (std::find (watched.threads.begin(), watched.threads.end(), gettid()) == watched.threads.end())
+        {
+            watched.threads.push_back (gettid());
+            __cxa_thread_atexit_impl (forgetThread, nullptr, &__dso_handle);
+        }
+    }
 
     // Registered anew at each editor: the handler runs before every static made until now.
     std::atexit (beginAtExit);
