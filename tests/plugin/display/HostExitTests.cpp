@@ -17,7 +17,8 @@ namespace
 struct ExitCase
 {
     HostedPlugin::Format format;
-    const char* mode; // "exit" calls exit (0); "xerror" fails a request with Xlib's default handler
+    const char* mode; // "exit" calls exit (0); "xerror" fails a request with Xlib's default handler;
+                      // "opening" calls exit (0) before the editor is placed
     int exitCode; // what the host's exit passes on
     int runs;
 };
@@ -105,7 +106,8 @@ void PrintTo (const ExitCase& exitCase, std::ostream* stream)
 
 std::string caseName (const testing::TestParamInfo<ExitCase>& info)
 {
-    return std::string (info.param.format == HostedPlugin::Format::vst3 ? "VST3" : "VST2") + (juce::String (info.param.mode) == "exit" ? "Exit" : "XError");
+    return std::string (info.param.format == HostedPlugin::Format::vst3 ? "VST3" : "VST2") + (juce::String (info.param.mode) == "exit" ? "Exit" : juce::String (info.param.mode) == "opening" ? "ExitAsItOpens"
+                                                                                                                                                                                              : "XError");
 }
 
 class HostExit : public testing::TestWithParam<ExitCase>
@@ -160,4 +162,4 @@ TEST_P (HostExit, EndsTheProcessEveryTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostExit, testing::Values (ExitCase { HostedPlugin::Format::vst3, "exit", 0, 20 }, ExitCase { HostedPlugin::Format::vst2, "exit", 0, 20 }, ExitCase { HostedPlugin::Format::vst3, "xerror", 1, 8 }, ExitCase { HostedPlugin::Format::vst2, "xerror", 1, 8 }), caseName);
+INSTANTIATE_TEST_SUITE_P (Formats, HostExit, testing::Values (ExitCase { HostedPlugin::Format::vst3, "exit", 0, 20 }, ExitCase { HostedPlugin::Format::vst2, "exit", 0, 20 }, ExitCase { HostedPlugin::Format::vst3, "opening", 0, 8 }, ExitCase { HostedPlugin::Format::vst3, "xerror", 1, 8 }, ExitCase { HostedPlugin::Format::vst2, "xerror", 1, 8 }), caseName);
