@@ -9,7 +9,9 @@
 #include "framework/state/StateChunk.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #if JUCE_INTEL
 #include <xmmintrin.h>
@@ -438,6 +440,44 @@ void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int size
 
 bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
 {
+    auto parsed = parseStateChunk (data, sizeInBytes);
+
+    if (parsed.root == nullptr)
+    {
+        noteStateRefusal (parsed.error);
+        return false;
+    }
+
+    applyParsedState (*parsed.root);
+    return true;
+}
+
+QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateChunk (const void* data, int sizeInBytes) const
+{
+    const auto known = getKnownStateElementNames();
+    const auto rootTag = StateCode::tagForProductName (product.name);
+    StrictXmlReader::ElementBudget budget;
+    budget.maxUnknown = maxUnknownStateElements;
+    budget.maxElements = maxStateElements;
+    budget.isKnown = [&known] (const char* name, int depth)
+    {
+        return (depth == 1 && std::strcmp (name, "param") == 0) || (depth >= 2 && known.contains (juce::String::fromUTF8 (name)));
+    };
+
+    int mended = 0;
+    auto reading = StateChunk::read (data, sizeInBytes, &budget, mended);
+
+    if (reading.element == nullptr)
+        return { nullptr, reading.error };
+
+    if (reading.element->getTagName() != rootTag)
+        return { nullptr, "a state of another product (" + reading.element->getTagName().substring (0, 64) + ")" };
+
+    return { std::move (reading.element), {} };
+}
+
+void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
+{
     // The state is newer than a program change still on its way to the message thread.
     deferredProgram.index.store (DeferredProgramChange::none);
 
@@ -450,36 +490,54 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
 
-    auto root = StateChunk::read (data, sizeInBytes);
     paramController.resetToStoredPresets();
-    juce::XmlElement restored ("param");
-    const bool read = root != nullptr && root->getTagName() == StateCode::tagForProductName (product.name);
 
-    // Nothing of a block that cannot be read is kept: the product state goes back to its
-    // defaults too, so that no old side data meets the reset parameters.
-    if (read)
     {
-        {
-            const juce::ScopedLock sl (paramController.getLock());
-            auto& manager = paramController.getManager();
-            PresetEntry entry (manager.getNumParameters());
-            manager.captureValuesInto (entry);
-            manager.captureDefaultsInto (entry);
-            manager.readPresetElement (entry, *root);
-            manager.applyPreset (entry, false, true);
-        }
-
-        if (auto* param = root->getChildByName ("param"))
-            restored = *param;
+        const juce::ScopedLock sl (paramController.getLock());
+        auto& manager = paramController.getManager();
+        PresetEntry entry (manager.getNumParameters());
+        manager.captureValuesInto (entry);
+        manager.captureDefaultsInto (entry);
+        manager.readPresetElement (entry, root);
+        manager.applyPreset (entry, false, true);
     }
+
+    // Moved, not copied: the element may be large, and the audio thread waits for this lock.
+    juce::XmlElement restored ("param");
+
+    if (auto* param = root.getChildByName ("param"))
+    {
+        root.removeChildElement (param, false);
+        restored = std::move (*param);
+        delete param;
+    }
+
+    juce::XmlElement previous ("param");
 
     {
         const juce::ScopedLock sl (getCallbackLock());
+        previous = std::move (stateElement);
         stateElement = std::move (restored);
     }
 
     ++stateRestores;
-    return read;
+}
+
+void QuendrelLabsAudioProcessor::noteStateRefusal (const juce::String& reason)
+{
+    {
+        const juce::ScopedLock sl (refusalLock);
+        stateRefusal = reason.isNotEmpty() ? reason : juce::String ("a state that cannot be read");
+    }
+
+    // The host was handed a state all the same: what mirrors the state writes it again.
+    ++stateRestores;
+}
+
+juce::String QuendrelLabsAudioProcessor::takeStateRefusal()
+{
+    const juce::ScopedLock sl (refusalLock);
+    return std::exchange (stateRefusal, {});
 }
 
 //==============================================================================

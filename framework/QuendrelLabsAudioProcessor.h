@@ -91,6 +91,15 @@ public:
         state into the host's project compares it, to write that again after a restore. */
     juce::uint32 getStateRestoreCount() const noexcept { return stateRestores.load(); }
 
+    /** Why the last state the host handed over was refused, once; empty when none was. A
+        refused state changes nothing: the instance keeps what it had. Any thread. */
+    juce::String takeStateRefusal();
+
+    /** Content of no known name that a state may bring and keep: beyond it, further unknown
+        elements are left out with their content, and the rest of the state is read. */
+    static constexpr int maxUnknownStateElements = 1024;
+    static constexpr int maxStateElements = 8192;
+
     void setPlayHead (juce::AudioPlayHead* hostPlayHead) override;
 
     //==============================================================================
@@ -215,9 +224,30 @@ protected:
         host's latest program is selected, and no deferred one lands until the chunk is written. */
     virtual void storeProductState() {}
 
-    /** The base's share of setStateInformation; false when the chunk could not be read, and
-        the parameters and the state element went back to their defaults. */
+    /** The base's share of setStateInformation; false when the chunk could not be read: then
+        nothing changed, and takeStateRefusal tells why. */
     bool readStateChunk (const void* data, int sizeInBytes);
+
+    /** A chunk parsed and checked, before anything takes it; no lock, nothing changes. The
+        root is null when the chunk was refused, and error says why. */
+    struct ParsedState
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        juce::String error;
+    };
+
+    ParsedState parseStateChunk (const void* data, int sizeInBytes) const;
+
+    /** Takes a parsed root (readable) into the parameters and the state element, which is
+        moved out of it; what the element held before is let go outside the callback lock. */
+    void applyParsedState (juce::XmlElement& root);
+
+    /** Keeps a refusal for takeStateRefusal, and the instance as it is; counts as a restore. */
+    void noteStateRefusal (const juce::String& reason);
+
+    /** The names of the product's own elements in its state element, at any depth: they are
+        always read; other names count as unknown content. */
+    virtual juce::StringArray getKnownStateElementNames() const { return {}; }
 
     /** Whether the host executable is REAPER; JUCE's host detection. */
     virtual bool hostExecutableIsReaper() const;
@@ -266,6 +296,8 @@ private:
     std::atomic<bool> restarted { false };
     std::atomic<bool> alwaysHighestQuality { false };
     std::atomic<juce::uint32> stateRestores { 0 };
+    juce::CriticalSection refusalLock;
+    juce::String stateRefusal; // guarded by refusalLock
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };

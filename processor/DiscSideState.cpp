@@ -195,6 +195,11 @@ void DiscSideState::install (juce::XmlElement& scratch, juce::XmlElement& stateE
     }
 }
 
+juce::StringArray DiscSideState::elementNames()
+{
+    return { discSidesTag, sideEntryTag };
+}
+
 DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamController& params)
 {
     DiscSideState state;

@@ -50,6 +50,9 @@ struct DiscSideState
         "disc_sides" child goes; the slots of an earlier sides-off save stay. Copies no text. */
     static void install (juce::XmlElement& scratch, juce::XmlElement& stateElement);
 
+    /** The names of the elements write puts into the state element. */
+    static juce::StringArray elementNames();
+
     /** The sides of a state element; "side_selected" is read into selected. */
     static DiscSideState read (const juce::XmlElement& element, const ParamController& params);
 

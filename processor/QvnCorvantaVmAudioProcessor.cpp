@@ -352,66 +352,112 @@ void QvnCorvantaVmAudioProcessor::storeProductState()
     }
 }
 
+juce::StringArray QvnCorvantaVmAudioProcessor::getKnownStateElementNames() const
+{
+    return DiscSideState::elementNames();
+}
+
 void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto& params = getParamController();
-    const bool read = readStateChunk (data, sizeInBytes);
+    installState (prepareState (data, sizeInBytes));
+}
 
-    juce::XmlElement element ("param");
+std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioProcessor::prepareState (const void* data, int sizeInBytes)
+{
+    auto state = std::make_unique<PreparedState>();
+    state->parsed = parseStateChunk (data, sizeInBytes);
 
+    if (state->parsed.root == nullptr)
+        return state;
+
+    const auto& root = *state->parsed.root;
+    const juce::XmlElement none ("param");
+    const auto* param = root.getChildByName ("param");
+    const auto& element = param != nullptr ? *param : none;
+    auto& restored = state->sides;
+
+    restored = DiscSideState::read (element, getParamController());
+    state->projectName = element.getStringAttribute (projectNameId).substring (0, maxProjectNameLength);
+
+    // A seed out of range would only ever come from a damaged chunk.
+    state->seed = juce::jlimit (0, seedLimit - 1, element.getIntAttribute (seedId, 0));
+
+    // Each side's analysis is loaded here for the block count its span will have at this rate;
+    // a side that gets another count after all loads it again under the locks.
+    const auto factor = (double) std::max (1u, engine.getOversamplingFactor());
+    const auto rate = getCurrentSampleRate() * factor;
+    const auto count = restored.sidesOff ? 1 : (int) restored.entries.size();
+    state->loaded.resize ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
     {
-        const juce::ScopedLock lock (getCallbackLock());
-        element = getStateElement();
+        double start = 0.0, end = 0.0;
+
+        if (restored.sidesOff)
+        {
+            start = TimeText::parse (root.getStringAttribute (SideEntry::keys().begin));
+            end = TimeText::parse (root.getStringAttribute (SideEntry::keys().end));
+        }
+        else
+        {
+            start = restored.entries[(size_t) i].start;
+            end = restored.entries[(size_t) i].end;
+        }
+
+        const auto span = spanInSamples (start, end);
+        const auto& bytes = sideBlockOrEmpty (restored.statistics, i);
+        auto& loaded = state->loaded[(size_t) i];
+        loaded.resize (SideBlockStatistics::blockCountFor ((juce::int64) ((double) span.start * factor), (juce::int64) ((double) span.end * factor), rate));
+        loaded.loadFromFloats (bytes.getData(), bytes.getSize());
     }
 
-    auto restored = DiscSideState::read (element, params);
+    return state;
+}
+
+void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> incoming)
+{
+    if (incoming == nullptr)
+        return;
+
+    if (incoming->parsed.root == nullptr)
+    {
+        // Nothing of a state that cannot be read is taken, and nothing is reset for it.
+        noteStateRefusal (incoming->parsed.error);
+        return;
+    }
+
+    auto& params = getParamController();
+    auto& restored = incoming->sides;
     markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
-    if (! read)
-    {
-        // A chunk that cannot be read leaves the sides of a new instance, on the reset values.
-        restored = {};
-        restored.entries.push_back (captureLiveSide());
-        restored.statistics.resize (1);
-        restored.levels.resize (1);
-    }
+    applyParsedState (*incoming->parsed.root);
 
     {
         // Hosts restore a state while the audio runs, and the audio thread runs the engine
         // under the callback lock alone: the sides change and the engine is prepared again
-        // only with both held, in the audio thread's order.
+        // only with both held, in the audio thread's order. What they held before goes into
+        // the prepared state, and is let go after the locks.
         const juce::ScopedLock callback (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
-        auto& state = getStateElement();
+        auto& element = getStateElement();
 
         pendingSideSwitch = noSide;
         sidesOff = restored.sidesOff;
-        sides = std::move (restored.entries);
+        std::swap (sides, restored.entries);
         selectedSide = sidesOff ? 0 : restored.selected;
         publishSides();
 
         if (sidesOff)
-            state.setAttribute (stateSideSelectedId, 0);
+            element.setAttribute (stateSideSelectedId, 0);
 
-        if (! read)
-            state.setAttribute (stateSideCountId, 1);
-
-        restoreSides (restored.statistics, restored.levels);
+        restoreSides (restored.statistics, restored.levels, &incoming->loaded);
         loadSelectedSide();
 
-        projectName = state.getStringAttribute (projectNameId).substring (0, maxProjectNameLength);
-
-        // A seed out of range would only ever come from a damaged chunk.
-        if (read)
-            seed = juce::jlimit (0, seedLimit - 1, state.getIntAttribute (seedId, 0));
+        projectName.swapWith (incoming->projectName);
+        seed = incoming->seed;
 
         engine.prepare (getCurrentSampleRate(), seed);
         params.markChanged (pickupTypeIndex);
-    }
-
-    {
-        const juce::ScopedLock lock (getEngineLock());
-        engine.refreshSideModels (-1);
     }
 
     dispatchAllParameterChanges();
@@ -633,7 +679,7 @@ QvnCorvantaVmAudioProcessor::SpanSamples QvnCorvantaVmAudioProcessor::spanInSamp
     return { start, std::clamp (end, start, start + (juce::int64) (maxSideSeconds * rate)) };
 }
 
-void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index)
+void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded)
 {
     const juce::ScopedLock lock (getEngineLock());
     auto& lathe = engine.getLathe();
@@ -641,6 +687,17 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
 
     if (side >= engine.getNumSides())
         return;
+
+    auto& discSide = lathe.getSide (side);
+    int adoptedCount = -1;
+
+    // Swapped in before the span is set: a span of the same count then keeps them, where a
+    // new count would empty the records the side held first.
+    if (loaded != nullptr)
+    {
+        adoptedCount = loaded->getBlockCount();
+        discSide.adoptStatistics (*loaded);
+    }
 
     auto& params = getParamController();
     const auto* entry = sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()) ? nullptr : &sides[(size_t) index];
@@ -652,14 +709,16 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     const auto widthPercent = entry != nullptr ? entry->getParameterValue (params, latheWidthIndex) : params.getDspValue (latheWidthIndex);
     engine.setSideCutParameters (DiscDimensions::cutParameters (size, rpm, getSideCutSettings (entry), getSideLatheGain (entry), widthPercent / 100.0), index);
 
-    auto& discSide = lathe.getSide (side);
     discSide.setMarkers (getSideMarkers (entry), false);
 
     // An empty block leaves the side without analysis.
-    discSide.loadStatistics (statistics.getData(), statistics.getSize());
+    if (adoptedCount != discSide.getBlockCount())
+        discSide.loadStatistics (statistics.getData(), statistics.getSize());
 }
 
-void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBlock>& statistics, const std::vector<juce::MemoryBlock>& levels)
+void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBlock>& statistics,
+                                                const std::vector<juce::MemoryBlock>& levels,
+                                                std::vector<SideBlockStatistics>* loaded)
 {
     const juce::ScopedLock callback (getCallbackLock());
     const juce::ScopedLock lock (getEngineLock());
@@ -669,7 +728,8 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
 
     for (int i = 0; i < count; ++i)
     {
-        applySide (sideBlockOrEmpty (statistics, i), i);
+        auto* adopted = loaded != nullptr && juce::isPositiveAndBelow (i, (int) loaded->size()) ? &(*loaded)[(size_t) i] : nullptr;
+        applySide (sideBlockOrEmpty (statistics, i), i, adopted);
         const auto& level = sideBlockOrEmpty (levels, i);
         engine.getLevelRecorder (i).loadFromFloats (level.getData(), level.getSize());
     }

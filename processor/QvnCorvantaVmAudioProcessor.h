@@ -7,6 +7,7 @@
 #include "processor/AnswerRing.h"
 #include "processor/CutSettings.h"
 #include "processor/DiscReport.h"
+#include "processor/DiscSideState.h"
 #include "processor/GuiDataId.h"
 #include "processor/PlayheadSnapshot.h"
 #include "processor/ResponseCurve.h"
@@ -90,7 +91,27 @@ public:
     int getEditorPage() const noexcept { return editorPage; }
     void setEditorPage (int page) noexcept { editorPage = page; }
 
+    /** prepareState, then installState. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** A state made ready to install: parsed, its sides read, their analysis loaded. */
+    struct PreparedState
+    {
+        ParsedState parsed; // root null when refused
+        DiscSideState sides;
+        std::vector<SideBlockStatistics> loaded; // per side, for the block count it will have
+        juce::String projectName;
+        int seed = 0;
+    };
+
+    /** Takes none of the locks the audio thread or the engine hold: all that costs in
+        proportion to the state is done here. */
+    std::unique_ptr<PreparedState> prepareState (const void* data, int sizeInBytes);
+
+    /** Makes a prepared state the instance's; under the callback lock only swaps, sets and the
+        engine's prepare. A refused state changes nothing and is noted for the editor. The side
+        models follow at the refresh thread's next round. */
+    void installState (std::unique_ptr<PreparedState> incoming);
 
     /** Mono to mono or stereo to stereo. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -205,11 +226,14 @@ public:
     /** Pushes one side into the engine: span, speed, cut, markers and saved statistics
         (index -1: the engine's active side, from the live state). Its model follows at the
         next refresh. */
-    void applySide (const juce::MemoryBlock& statistics, int index);
+    void applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded = nullptr);
 
     /** Sizes the engine's side list to the entries and applies every side with its saved
-        statistics and level records. */
-    void restoreSides (const std::vector<juce::MemoryBlock>& statistics, const std::vector<juce::MemoryBlock>& levels);
+        statistics and level records; statistics loaded already (prepareState) are swapped in,
+        and the side's old ones left in their place. */
+    void restoreSides (const std::vector<juce::MemoryBlock>& statistics,
+                       const std::vector<juce::MemoryBlock>& levels,
+                       std::vector<SideBlockStatistics>* loaded = nullptr);
 
     /** Copies an entry to another index (growing the list) and places it 1200 s long at start,
         or after the last side when that would overlap one; no markers, no analysis. Refused
@@ -267,6 +291,7 @@ private:
 
     /** The sides, seed and project name into the state element, the live side as it is now. */
     void storeProductState() override;
+    juce::StringArray getKnownStateElementNames() const override;
     void reserveForQualityChanges();
     void applySideRange (int index);
     void applyCutParameters();

@@ -393,6 +393,17 @@ void DiscSide::loadStatistics (const void* data, size_t numBytes)
     replenishSpares();
 }
 
+void DiscSide::adoptStatistics (SideBlockStatistics& loaded)
+{
+    {
+        const auto lock = lockSide();
+        statistics.swapRecords (loaded);
+        applyMarkerBits();
+    }
+
+    replenishSpares();
+}
+
 //==============================================================================
 StereoFrame DiscSide::filterFrame (double left, double right) noexcept
 {

@@ -93,6 +93,11 @@ public:
     /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
     void loadStatistics (const void* data, size_t numBytes);
 
+    /** Replaces the statistics with ones loaded elsewhere, under the side lock for a swap
+        only; the side's markers are marked on them. What the side held goes to loaded, to be
+        let go outside the caller's locks. Give them the block count the side will have. */
+    void adoptStatistics (SideBlockStatistics& loaded);
+
     /** A copy of the statistics, taken in bounded chunks under the side lock, up to the
         extent: past it the copy holds no data and no marker, as the side does.
         onChunkCopied, when given, runs after each chunk, with the lock released, on the

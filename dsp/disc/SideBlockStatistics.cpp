@@ -135,6 +135,25 @@ SideBlockStatistics& SideBlockStatistics::operator= (const SideBlockStatistics& 
     return *this;
 }
 
+void SideBlockStatistics::swapRecords (SideBlockStatistics& other) noexcept
+{
+    chunks.swap (other.chunks);
+    dataBits.swap (other.dataBits);
+    confirmedBits.swap (other.confirmedBits);
+    markerBits.swap (other.markerBits);
+    std::swap (blockCount, other.blockCount);
+    std::swap (dataExtent, other.dataExtent);
+    std::swap (markerExtent, other.markerExtent);
+    std::swap (sums, other.sums);
+    std::swap (dataCount, other.dataCount);
+
+    const auto flag = confirmedFlag.load();
+    confirmedFlag.store (other.confirmedFlag.load());
+    other.confirmedFlag.store (flag);
+    dirty.store (true);
+    other.dirty.store (true);
+}
+
 int SideBlockStatistics::blockCountFor (int64_t startSample, int64_t endSample, double rate) noexcept
 {
     if (endSample <= startSample || ! (rate > 0.0))

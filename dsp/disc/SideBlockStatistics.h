@@ -123,6 +123,10 @@ public:
         chunks go: what a copy does past the source's extent. */
     void dropFrom (int first) noexcept;
 
+    /** Trades records, bits, counts and sums with another object; each keeps its spares.
+        Allocates nothing: what this held can be let go where that costs no one. */
+    void swapRecords (SideBlockStatistics& other) noexcept;
+
     /** Copies the sums, the count of blocks with data, the extent and the two flags. */
     void copyTotals (const SideBlockStatistics& source) noexcept;
 

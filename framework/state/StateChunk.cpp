@@ -31,20 +31,38 @@ void StateChunk::write (const juce::XmlElement& element, juce::MemoryBlock& dest
 
 std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeInBytes)
 {
+    int mended = 0;
+    return read (data, sizeInBytes, nullptr, mended).element;
+}
+
+StrictXmlReader::Result StateChunk::read (const void* data, int sizeInBytes, const StrictXmlReader::ElementBudget* budget, int& mended)
+{
+    mended = 0;
+
     if (data == nullptr || sizeInBytes <= (int) headerBytes)
-        return {};
+        return { nullptr, "a block too short to be a state" };
 
     const auto* bytes = static_cast<const char*> (data);
 
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
+        return { nullptr, "a block that is not a state of this maker" };
 
     const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
 
     if (length <= 0)
-        return {};
+        return { nullptr, "a state without text" };
 
-    const auto available = juce::jmin (sizeInBytes - (int) headerBytes, (int) length);
+    const auto available = (size_t) juce::jmin (sizeInBytes - (int) headerBytes, (int) length);
 
-    return StrictXmlReader::read (bytes + headerBytes, (size_t) available, maxTextBytes).element;
+    if (available > maxTextBytes)
+        return StrictXmlReader::read (bytes + headerBytes, available, maxTextBytes);
+
+    // The block's length is known: a zero byte inside it is a bad byte like any other.
+    std::string mendedText;
+    mended = StrictXmlReader::mendText (bytes + headerBytes, available, mendedText);
+
+    if (mended > 0)
+        return StrictXmlReader::read (mendedText.data(), mendedText.size(), maxTextBytes, budget);
+
+    return StrictXmlReader::read (bytes + headerBytes, available, maxTextBytes, budget);
 }

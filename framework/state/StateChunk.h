@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/state/StrictXmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -25,6 +27,12 @@ struct StateChunk
 
     /** The chunk's element, or null for a block that is short, lacks the magic, has no
         positive length, or holds text that StrictXmlReader refuses (more than maxTextBytes
-        among its reasons). A length beyond the block is cut to the bytes present. */
+        among its reasons). A length beyond the block is cut to the bytes present. Bytes
+        that are not UTF-8 or not XML characters are mended first (StrictXmlReader::mendText):
+        one bad byte in a name costs that character, not the whole state. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** As read, with the reason of a refusal, how many characters were mended and how many
+        elements the budget left out. */
+    static StrictXmlReader::Result read (const void* data, int sizeInBytes, const StrictXmlReader::ElementBudget* budget, int& mended);
 };

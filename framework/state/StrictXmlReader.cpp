@@ -21,8 +21,9 @@ bool isXmlWhitespace (char c) noexcept
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder (XML_Parser p)
+    TreeBuilder (XML_Parser p, const StrictXmlReader::ElementBudget* b)
         : parser (p)
+        , budget (b)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, onStart, onEnd);
@@ -35,6 +36,7 @@ public:
 
     juce::String refusal;
     std::unique_ptr<juce::XmlElement> root;
+    int dropped = 0;
 
 private:
     struct OpenElement
@@ -71,12 +73,31 @@ private:
         return true;
     }
 
+    /** Counts an element against the budget; false when it is to be left out. */
+    bool admitElement (const char* name)
+    {
+        if (budget == nullptr)
+            return true;
+
+        const auto known = name != nullptr && budget->isKnown != nullptr && budget->isKnown (name, (int) open.size());
+
+        if (kept >= budget->maxElements || (! known && unknown >= budget->maxUnknown))
+        {
+            ++dropped;
+            return false;
+        }
+
+        ++kept;
+        unknown += known ? 0 : 1;
+        return true;
+    }
+
     void flushText()
     {
         const auto hasContent = std::any_of (text.begin(), text.end(), [] (char c)
                                              { return ! isXmlWhitespace (c); });
 
-        if (hasContent && ! open.empty())
+        if (hasContent && ! open.empty() && admitElement (nullptr))
             open.back().children.push_back (makeText());
 
         text.clear();
@@ -95,10 +116,23 @@ private:
         if (builder.stopped())
             return;
 
+        // Inside an element left out, everything is left out with it.
+        if (builder.skipDepth > 0)
+        {
+            ++builder.skipDepth;
+            return;
+        }
+
         builder.flushText();
 
         if ((int) builder.open.size() >= StrictXmlReader::maxNesting)
             return builder.refuse ("elements nested deeper than " + juce::String (StrictXmlReader::maxNesting));
+
+        if (! builder.open.empty() && ! builder.admitElement (name))
+        {
+            builder.skipDepth = 1;
+            return;
+        }
 
         if (! builder.admitName (name))
             return;
@@ -127,6 +161,12 @@ private:
         if (builder.stopped() || builder.open.empty())
             return;
 
+        if (builder.skipDepth > 0)
+        {
+            --builder.skipDepth;
+            return;
+        }
+
         builder.flushText();
 
         auto closed = std::move (builder.open.back());
@@ -143,17 +183,22 @@ private:
 
     static void XMLCALL onText (void* userData, const XML_Char* s, int length)
     {
-        of (userData).text.append (s, (size_t) length);
+        if (auto& builder = of (userData); builder.skipDepth == 0)
+            builder.text.append (s, (size_t) length);
     }
 
-    static void XMLCALL onCdataStart (void* userData) { of (userData).flushText(); }
+    static void XMLCALL onCdataStart (void* userData)
+    {
+        if (auto& builder = of (userData); builder.skipDepth == 0)
+            builder.flushText();
+    }
 
     static void XMLCALL onCdataEnd (void* userData)
     {
         // A CDATA section is a text element of its own, even when empty or blank.
         auto& builder = of (userData);
 
-        if (! builder.open.empty())
+        if (builder.skipDepth == 0 && ! builder.open.empty() && builder.admitElement (nullptr))
             builder.open.back().children.push_back (builder.makeText());
 
         builder.text.clear();
@@ -175,6 +220,8 @@ private:
     }
 
     XML_Parser parser;
+    const StrictXmlReader::ElementBudget* budget;
+    int kept = 0, unknown = 0, skipDepth = 0;
     std::vector<OpenElement> open;
     std::string text;
     std::unordered_set<std::string> names;
@@ -191,7 +238,7 @@ struct ParserDeleter
 };
 } // namespace
 
-StrictXmlReader::Result StrictXmlReader::read (const char* utf8, size_t numBytes, size_t limitBytes)
+StrictXmlReader::Result StrictXmlReader::read (const char* utf8, size_t numBytes, size_t limitBytes, const ElementBudget* budget)
 {
     if (numBytes > limitBytes)
         return refused ("text larger than " + juce::String ((juce::int64) limitBytes) + " bytes");
@@ -210,7 +257,7 @@ StrictXmlReader::Result StrictXmlReader::read (const char* utf8, size_t numBytes
     if (parser == nullptr)
         return refused ("no memory for the parser");
 
-    TreeBuilder builder (parser.get());
+    TreeBuilder builder (parser.get(), budget);
     const auto status = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE);
 
     if (builder.refusal.isNotEmpty())
@@ -220,7 +267,7 @@ StrictXmlReader::Result StrictXmlReader::read (const char* utf8, size_t numBytes
         return refused (juce::String (XML_ErrorString (XML_GetErrorCode (parser.get()))) + " (line "
                         + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get())) + ")");
 
-    return { std::move (builder.root), {} };
+    return { std::move (builder.root), {}, builder.dropped };
 }
 
 StrictXmlReader::Result StrictXmlReader::read (const juce::String& text, size_t limitBytes)
@@ -243,6 +290,120 @@ bool StrictXmlReader::canCarry (juce::juce_wchar c) noexcept
 {
     return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
            || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+namespace
+{
+/** The length of the well-formed UTF-8 sequence at b (at most available bytes) and its code
+    point; 0 when none starts there. Overlong forms, surrogates and code points beyond U+10FFFF
+    are not well-formed; skip is then how many bytes the bad sequence spans (at least 1). */
+size_t decodeUtf8 (const unsigned char* b, size_t available, juce::uint32& codePoint, size_t& skip) noexcept
+{
+    const auto lead = b[0];
+    skip = 1;
+
+    if (lead < 0x80)
+    {
+        codePoint = lead;
+        return 1;
+    }
+
+    size_t length = 0;
+    juce::uint32 smallest = 0;
+
+    if ((lead & 0xe0) == 0xc0)
+    {
+        length = 2;
+        codePoint = lead & 0x1fu;
+        smallest = 0x80;
+    }
+    else if ((lead & 0xf0) == 0xe0)
+    {
+        length = 3;
+        codePoint = lead & 0x0fu;
+        smallest = 0x800;
+    }
+    else if ((lead & 0xf8) == 0xf0)
+    {
+        length = 4;
+        codePoint = lead & 0x07u;
+        smallest = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+
+    if (available < length)
+        return 0;
+
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((b[k] & 0xc0) != 0x80)
+            return 0;
+
+        codePoint = (codePoint << 6) | (b[k] & 0x3fu);
+    }
+
+    if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+    {
+        // A whole sequence of the right shape is one bad character, not several.
+        skip = length;
+        return 0;
+    }
+
+    return length;
+}
+} // namespace
+
+int StrictXmlReader::mendText (const char* bytes, size_t numBytes, std::string& mended)
+{
+    static constexpr char replacement[] = "\xef\xbf\xbd"; // U+FFFD
+    const auto* b = reinterpret_cast<const unsigned char*> (bytes);
+    int mends = 0;
+    size_t copiedUpTo = 0;
+
+    mended.clear();
+
+    const auto mendAt = [&] (size_t from, size_t to, bool replace)
+    {
+        if (mends++ == 0)
+            mended.reserve (numBytes + 16);
+
+        mended.append (bytes + copiedUpTo, from - copiedUpTo);
+
+        if (replace)
+            mended.append (replacement, 3);
+
+        copiedUpTo = to;
+    };
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        juce::uint32 codePoint = 0;
+        size_t skip = 1;
+        const auto length = decodeUtf8 (b + i, numBytes - i, codePoint, skip);
+
+        if (length == 0)
+        {
+            mendAt (i, i + skip, true);
+            i += skip;
+        }
+        else
+        {
+            if (codePoint == 0)
+                mendAt (i, i + 1, false);
+            else if (! canCarry ((juce::juce_wchar) codePoint))
+                mendAt (i, i + length, true);
+
+            i += length;
+        }
+    }
+
+    if (mends > 0)
+        mended.append (bytes + copiedUpTo, numBytes - copiedUpTo);
+
+    return mends;
 }
 
 bool StrictXmlReader::isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept

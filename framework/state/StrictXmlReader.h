@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 /**
     The one reader of XML text that comes from outside: host state chunks, settings files,
@@ -37,11 +39,22 @@ public:
     {
         std::unique_ptr<juce::XmlElement> element; // null when refused
         juce::String error; // why it was refused; empty when read
+        int elementsDropped = 0; // unknown elements left out beyond the budget, with their content
 
         bool wasRead() const noexcept { return element != nullptr; }
     };
 
-    static Result read (const char* utf8, size_t numBytes, size_t limitBytes);
+    /** How much content of no known name a text may bring: beyond maxUnknown such elements
+        (text elements count as well), each further one is left out with everything inside it,
+        and the rest of the text is still read. No more than maxElements are kept in all. */
+    struct ElementBudget
+    {
+        std::function<bool (const char* name, int depth)> isKnown;
+        int maxUnknown = 0;
+        int maxElements = 0;
+    };
+
+    static Result read (const char* utf8, size_t numBytes, size_t limitBytes, const ElementBudget* budget = nullptr);
     static Result read (const juce::String& text, size_t limitBytes);
 
     /** Reads at most limitBytes + 1 bytes of the file, whatever its size; refuses at once
@@ -56,4 +69,10 @@ public:
     /** Whether the bytes are well-formed UTF-8: no overlong forms, surrogates or code points
         above U+10FFFF; on failure, offset is where the first bad sequence starts. */
     static bool isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept;
+
+    /** Mends the bytes into text this reader takes, when they need it: a sequence that is not
+        UTF-8 (a stray byte, an overlong form, an encoded surrogate) and a character XML cannot
+        carry become U+FFFD, zero bytes are dropped. Returns how many it mended; the mended
+        text is in mended only when that is more than 0. */
+    static int mendText (const char* bytes, size_t numBytes, std::string& mended);
 };

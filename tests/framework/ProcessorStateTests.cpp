@@ -108,7 +108,7 @@ TEST_F (ProcessorState, MissingAttributesKeepSlotZeroValues)
     EXPECT_EQ (processor.getStateElement().getIntAttribute ("seed"), 7);
 }
 
-TEST_F (ProcessorState, BadChunksResetParametersAndStateElementTogether)
+TEST_F (ProcessorState, BadChunksChangeNothingAndSayWhy)
 {
     changeEverything();
     const auto good = save();
@@ -149,13 +149,14 @@ TEST_F (ProcessorState, BadChunksResetParametersAndStateElementTogether)
     for (auto& c : cases)
     {
         changeEverything();
+        const auto restores = processor.getStateRestoreCount();
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
 
-        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::width), defaultWidth) << c.what;
-        EXPECT_EQ (controller.getProperty ("markers"), "") << c.what;
-        EXPECT_EQ (processor.getStateElement().getTagName(), "param") << c.what;
-        EXPECT_EQ (processor.getStateElement().getNumAttributes(), 0) << c.what;
-        EXPECT_EQ (processor.getStateElement().getNumChildElements(), 0) << c.what;
+        EXPECT_NE (controller.getNormalisedValue (TestProcessor::width), defaultWidth) << c.what;
+        EXPECT_EQ (controller.getProperty ("markers"), "0:00:01.000 0:00:02.000") << c.what;
+        EXPECT_EQ (processor.getStateElement().getIntAttribute ("seed"), 1234) << c.what;
+        EXPECT_TRUE (processor.takeStateRefusal().isNotEmpty()) << c.what;
+        EXPECT_EQ (processor.getStateRestoreCount(), restores + 1) << c.what;
     }
 
     // A length beyond the block is cut to the bytes present: the state still reads.
@@ -166,7 +167,7 @@ TEST_F (ProcessorState, BadChunksResetParametersAndStateElementTogether)
     EXPECT_EQ (restored.getStateElement().getIntAttribute ("seed"), 1234);
 }
 
-TEST_F (ProcessorState, HostileChunksAreRefusedAsBadOnes)
+TEST_F (ProcessorState, HostileChunksAreRefusedAndChangeNothing)
 {
     changeEverything();
     const auto goodText = textOf (save());
@@ -184,8 +185,11 @@ TEST_F (ProcessorState, HostileChunksAreRefusedAsBadOnes)
         changeEverything();
         processor.setStateInformation (out.getData(), (int) out.getDataSize());
 
-        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::width), defaultWidth) << hostile.fault;
-        EXPECT_EQ (controller.getProperty ("markers"), "") << hostile.fault;
-        EXPECT_EQ (processor.getStateElement().getNumAttributes(), 0) << hostile.fault;
+        // Refused, the instance keeps what it had; a stray byte is mended and the rest read,
+        // which here is the same.
+        EXPECT_NE (controller.getNormalisedValue (TestProcessor::width), defaultWidth) << hostile.fault;
+        EXPECT_EQ (controller.getProperty ("markers"), "0:00:01.000 0:00:02.000") << hostile.fault;
+        EXPECT_EQ (processor.getStateElement().getIntAttribute ("seed"), 1234) << hostile.fault;
+        EXPECT_EQ (processor.takeStateRefusal().isEmpty(), juce::String (hostile.fault) == "a byte that is not UTF-8") << hostile.fault;
     }
 }

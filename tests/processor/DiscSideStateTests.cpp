@@ -1,5 +1,6 @@
 #include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
+#include "common/LockHeldElsewhere.h"
 #include "framework/state/StateChunk.h"
 #include "processor/DiscSideState.h"
 #include "processor/TimeText.h"
@@ -571,19 +572,126 @@ TEST_F (DiscSideStateTest, ARestoreKeepsTheParameterDefaults)
     EXPECT_EQ (processor.getSideSpeedText (nullptr), "33 1/3");
 }
 
-// A chunk that cannot be read leaves the sides of a new instance, on the reset parameters.
-TEST_F (DiscSideStateTest, AnUnreadableChunkLeavesOneNewSide)
+// A chunk that cannot be read changes nothing, and the editor is told why.
+TEST_F (DiscSideStateTest, AnUnreadableChunkKeepsTheInstanceAndSaysWhy)
 {
     rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 120.0 } });
     processor.selectSide (1);
+    processor.takeStateRefusal();
     const char garbage[] = "VC2!\x10\0\0\0<notxml";
     processor.setStateInformation (garbage, (int) sizeof (garbage));
 
-    EXPECT_EQ (processor.getSideCount(), 1);
-    EXPECT_EQ (processor.getSelectedSide(), 0);
-    EXPECT_EQ (processor.getEngine().getNumSides(), 1);
-    EXPECT_EQ (processor.getStateElement().getIntAttribute ("side_count"), 1);
-    EXPECT_EQ (processor.getSideEntry (0).end, 1.0);
+    EXPECT_EQ (processor.getSideCount(), 2);
+    EXPECT_EQ (processor.getSelectedSide(), 1);
+    EXPECT_EQ (processor.getEngine().getNumSides(), 2);
+    EXPECT_EQ (processor.getSideEntry (0).end, 60.0);
+    EXPECT_TRUE (processor.takeStateRefusal().isNotEmpty());
+    EXPECT_TRUE (processor.takeStateRefusal().isEmpty()) << "told once";
+}
+
+// One bad byte in the project name, as another program may have written it, costs that
+// character: every other setting of the state is restored, never the defaults.
+TEST_F (DiscSideStateTest, ABadByteInTheProjectNameIsMendedAndTheRestRestored)
+{
+    const char* marker = "QQQQ";
+    rig.setText (latheGainIndex, "3");
+    rig.setText (discSpeedRPMIndex, "45");
+    params.setProperty (SideEntry::keys().markers, "0:00:10.000 0:00:20.000");
+    processor.setData ((int) GuiControlId::setProjectName, juce::String ("Side ") + marker);
+
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+    const std::string text ((const char*) good.getData() + 8, good.getSize() - 9);
+    const auto at = text.find (marker);
+    ASSERT_NE (at, std::string::npos);
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+
+    const Case cases[] = {
+        { "a Latin-1 byte", "\xe9" },
+        { "an overlong sequence", "\xc0\xaf" },
+        { "an encoded surrogate", "\xed\xa0\x80" },
+        { "U+FFFE", "\xef\xbf\xbe" },
+        { "a zero byte", std::string (1, '\0') },
+        { "a control character", "\x01" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto bad = text;
+        bad.replace (at, 4, "Q" + c.bytes + "Q");
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) bad.size());
+        out.write (bad.data(), bad.size());
+        out.writeByte (0);
+
+        DiscSideRig other;
+        other.setText (latheGainIndex, "-2");
+        other.processor.setData ((int) GuiControlId::setProjectName, "Before");
+        other.processor.setStateInformation (out.getData(), (int) out.getDataSize());
+
+        const auto name = other.processor.getProjectName();
+        EXPECT_TRUE (name == "Side QQ" || name == juce::String::fromUTF8 ("Side Q\xef\xbf\xbdQ")) << c.what << ": " << name;
+        EXPECT_EQ (other.params.getParameter (latheGainIndex).getCurrentValueText(), params.getParameter (latheGainIndex).getCurrentValueText()) << c.what;
+        EXPECT_EQ (other.processor.getSideSpeedText (nullptr), "45") << c.what;
+        EXPECT_EQ (other.params.getProperty (SideEntry::keys().markers), "0:00:10.000 0:00:20.000") << c.what;
+        EXPECT_TRUE (other.processor.takeStateRefusal().isEmpty()) << c.what;
+    }
+}
+
+// The audio thread waits for the callback lock while a restore holds it: everything that costs
+// in proportion to the state is done before, without it. Counted: preparing takes no lock the
+// audio thread or the engine holds (it returns while they are held elsewhere), and installing
+// a large state allocates no more than installing a small one.
+TEST_F (DiscSideStateTest, ALargeStateIsPreparedOffTheLocksAndInstalledInConstantWork)
+{
+    rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
+
+    const auto stateWith = [this] (int unknownElements, int analysedBlocks)
+    {
+        return editedState (processor, [=] (juce::XmlElement& param)
+                            {
+                                // Prepended: JUCE appends in time linear in the siblings.
+                                for (int i = 0; i < unknownElements; ++i)
+                                    param.prependChildElement (new juce::XmlElement ("unknown"));
+
+                                for (int side = 0; side < 2; ++side)
+                                    sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (analysedBlocks).toBase64Encoding()); });
+    };
+
+    const auto small = stateWith (0, 195);
+    const auto large = stateWith (20000, 20 * 60 * 195);
+
+    const auto installCost = [this] (const juce::MemoryBlock& chunk)
+    {
+        std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> prepared;
+
+        {
+            const LockHeldElsewhere held ({ &processor.getCallbackLock(), &processor.getEngineLock(), &params.getLock() });
+            prepared = processor.prepareState (chunk.getData(), (int) chunk.getSize());
+            EXPECT_TRUE (held.isHeld()) << "preparing waited for a lock";
+        }
+
+        const AllocationCounter counted;
+        processor.installState (std::move (prepared));
+        return counted.get();
+    };
+
+    installCost (small); // the sides of the first install settle their spares
+    const auto smallCost = installCost (small);
+    const auto largeCost = installCost (large);
+
+    EXPECT_LE (largeCost, smallCost + 16) << "small " << smallCost << ", large " << largeCost;
+    EXPECT_EQ (analysedBlocks (processor, 1), 20 * 60 * 195);
+
+    // Unknown content is kept up to its bound, and written back no further.
+    const auto root = savedRoot (processor);
+    EXPECT_EQ (root->getChildByName ("param")->getNumChildElements(), QuendrelLabsAudioProcessor::maxUnknownStateElements + 1);
 }
 
 // The level records count from the side's start in host samples: a new rate gives every side

@@ -432,6 +432,9 @@ void QvnCorvantaVmAudioProcessorEditor::refreshMarkers (const SideState& side, b
     if (const auto numRead = latheProcessor.takeMarkersCutOnRestore(); numRead > 0)
         noteMarkers (markersLeftOutNote (numRead));
 
+    if (const auto refusal = latheProcessor.takeStateRefusal(); refusal.isNotEmpty())
+        noteMarkers ("The state the host handed over could not be read: " + refusal + ".\r\n\r\nEvery setting stays as it was.");
+
     // The note points at the marker controls; while none shows (host sync off) it waits.
     auto* const noteTarget = editMarkerButton.isShowing()      ? static_cast<juce::Component*> (&editMarkerButton)
                              : playheadProgressBar.isShowing() ? static_cast<juce::Component*> (&playheadProgressBar)

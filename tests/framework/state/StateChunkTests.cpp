@@ -129,3 +129,90 @@ TEST (StateChunk, BadBlocksGiveNoElement)
 
     EXPECT_EQ (StateChunk::read (nullptr, 100), nullptr);
 }
+
+// A byte that is not UTF-8 or not an XML character costs that character: the text is mended,
+// not refused. A bad byte in markup still leaves no element.
+TEST (StateChunk, BadBytesAreMendedWhereTheyStand)
+{
+    const auto replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        juce::String mended;
+    };
+
+    const Case cases[] = {
+        { "a Latin-1 byte", "\xe9", replacement },
+        { "an overlong slash", "\xc0\xaf", replacement },
+        { "an encoded surrogate", "\xed\xa0\x80", replacement },
+        { "U+FFFE", "\xef\xbf\xbe", replacement },
+        { "U+FFFF", "\xef\xbf\xbf", replacement },
+        { "a control character", "\x01", replacement },
+        { "a zero byte", std::string (1, '\0'), "" },
+        { "a lead byte before a quote", "\xe2", replacement },
+        { "a code point beyond U+10FFFF", "\xf4\x90\x80\x80", replacement },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = "<r name=\"a" + c.bytes + "b\"><c/></r>";
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) StateChunk::magic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+
+        int mended = 0;
+        const auto reading = StateChunk::read (out.getData(), (int) out.getDataSize(), nullptr, mended);
+        ASSERT_TRUE (reading.wasRead()) << c.what << ": " << reading.error;
+        EXPECT_EQ (reading.element->getStringAttribute ("name"), "a" + c.mended + "b") << c.what;
+        EXPECT_EQ (reading.element->getNumChildElements(), 1) << c.what;
+        EXPECT_EQ (mended, 1) << c.what;
+    }
+
+    const std::string inMarkup = "<r a=\"1\"\xff/>";
+    juce::MemoryBlock raw;
+    raw.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) inMarkup.size());
+    raw.append (&length, 4);
+    raw.append (inMarkup.data(), inMarkup.size());
+    EXPECT_EQ (StateChunk::read (raw.getData(), (int) raw.getSize()), nullptr);
+}
+
+// Unknown elements past the budget are left out with their content; known ones after them are
+// still read.
+TEST (StateChunk, UnknownElementsBeyondTheBudgetAreLeftOut)
+{
+    juce::MemoryOutputStream out;
+    out << "<r><param>";
+
+    for (int i = 0; i < 50; ++i)
+        out << "<junk><known/>text</junk>";
+
+    out << "<known n=\"1\"/></param></r>";
+    const auto text = out.toString();
+    const auto block = rawChunk (StateChunk::magic, (juce::uint32) text.getNumBytesAsUTF8(), text);
+
+    StrictXmlReader::ElementBudget budget;
+    budget.maxUnknown = 10;
+    budget.maxElements = 100;
+    budget.isKnown = [] (const char* name, int)
+    { return juce::String (name) == "param" || juce::String (name) == "known"; };
+
+    int mended = 0;
+    const auto reading = StateChunk::read (block.getData(), (int) block.getSize(), &budget, mended);
+    ASSERT_TRUE (reading.wasRead()) << reading.error;
+
+    const auto* param = reading.element->getChildByName ("param");
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getNumChildElements(), 6) << "five junk elements with their text, and the known one";
+    EXPECT_EQ (param->getChildElement (5)->getIntAttribute ("n"), 1);
+    EXPECT_EQ (reading.elementsDropped, 45);
+
+    budget.maxElements = 20;
+    const auto capped = StateChunk::read (block.getData(), (int) block.getSize(), &budget, mended);
+    ASSERT_TRUE (capped.wasRead());
+    EXPECT_LE (capped.element->getChildByName ("param")->getNumChildElements(), 20);
+}
