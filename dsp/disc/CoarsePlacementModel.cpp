@@ -32,6 +32,10 @@ constexpr int64_t revolutionsToSteadyTail = 6;
 // revolution apart, so a few revolutions of a repeating groove show them all it holds.
 constexpr int64_t tailRevolutionsOffered = 3;
 
+// Revolutions kept before a block with data or a marker that follows a steady stretch: the depth
+// and pitch windows look half a revolution ahead each, and the spacing a revolution back.
+constexpr int64_t revolutionsBeforeNextRun = 3;
+
 double roundToUnit (double x, double unit) noexcept
 {
     return std::round (x / unit) * unit;
@@ -63,11 +67,110 @@ int CoarsePlacementModel::countToStore (const SideBlockStatistics& snapshot, int
     return steadyFrom + bpr < n ? (int) steadyFrom : (int) n;
 }
 
+void CoarsePlacementModel::layOutRuns (const SideBlockStatistics& snapshot, int bpr)
+{
+    runs.clear();
+    const auto end = (int64_t) countToStore (snapshot, bpr);
+    const auto reach = (int64_t) snapshot.getReach();
+    const auto settled = revolutionsToSteadyTail * bpr;
+    const auto leadIn = revolutionsBeforeNextRun * (int64_t) bpr;
+    const auto active = [&snapshot] (int64_t k)
+    { return snapshot.hasData (k) || snapshot.isMarker (k); };
+
+    StoredRun run;
+    int64_t k = 0;
+
+    // A stretch without data or a marker settles, as the tail does: its whole revolutions
+    // between the settling and the lead-in to the next block that has either are left out.
+    while (k < reach)
+    {
+        if (active (k))
+        {
+            ++k;
+            continue;
+        }
+
+        const auto quiet = k;
+
+        while (k < reach && ! active (k))
+            ++k;
+
+        const auto leaveOutFrom = quiet + settled;
+        const auto revolutions = (k - leadIn - leaveOutFrom) / bpr;
+
+        if (revolutions < 1)
+            continue;
+
+        run.length = (int) (leaveOutFrom - run.first);
+        runs.push_back (run);
+        run.first = leaveOutFrom + revolutions * bpr;
+        run.storedAt += runs.back().length;
+    }
+
+    run.length = (int) (end - run.first);
+    runs.push_back (run);
+}
+
+int64_t CoarsePlacementModel::sideIndexOf (int stored) const noexcept
+{
+    // Past the last run the work space continues the side.
+    auto run = std::upper_bound (runs.begin(), runs.end(), stored, [] (int s, const StoredRun& r)
+                                 { return s < r.storedAt; });
+
+    if (run == runs.begin())
+        return stored;
+
+    --run;
+    return run->first + (stored - run->storedAt);
+}
+
+CoarseBlock CoarsePlacementModel::storedBlockAt (int stored, double restWidth, double land, double sideOuterRadius) const noexcept
+{
+    // As blockAt reads the blocks while they are placed: before the first one the groove comes
+    // in at rest pitch, past the side's last one it stays where that one is.
+    if (stored < 0)
+        return blockAt (stored, restWidth, land, sideOuterRadius);
+
+    if (sideIndexOf (stored) >= blockCount || (size_t) stored >= blocks.size())
+    {
+        CoarseBlock b;
+        const auto& last = blocks[(size_t) std::min (storedCount, (int) blocks.size()) - 1];
+        b.radius = last.radius;
+        b.halfWidth = last.halfWidth;
+        return b;
+    }
+
+    return blocks[(size_t) stored];
+}
+
+void CoarsePlacementModel::shiftRunsInwards (int bpr)
+{
+    // Each run was placed as if the revolutions left out before it were not there: it lies as
+    // many steady pitches further in.
+    double shift = 0.0;
+
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        auto& run = runs[r];
+        const auto last = run.storedAt + run.length - 1;
+
+        if (run.length > bpr)
+            run.pitch = blocks[(size_t) (last - bpr)].radius - blocks[(size_t) last].radius;
+
+        for (int j = run.storedAt; j <= last; ++j)
+            blocks[(size_t) j].radius -= shift;
+
+        if (r + 1 < runs.size())
+            shift += (double) ((runs[r + 1].first - run.first - run.length) / bpr) * run.pitch;
+    }
+}
+
 void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatistics& snapshot)
 {
     const int n = snapshot.getBlockCount();
     const int bpr = blocksPerRevolution (side.rpm);
-    const int stored = countToStore (snapshot, bpr);
+    layOutRuns (snapshot, bpr);
+    const int stored = runs.back().storedAt + runs.back().length;
     const auto size = (size_t) stored + (size_t) bpr;
 
     if (size > blocks.capacity())
@@ -75,15 +178,12 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
 
     blocks.assign (size, CoarseBlock {});
     blockCount = n;
+    revolutionBlocks = bpr;
     outerRadius = side.cut.outerRadius;
     innerRadius = side.cut.innerRadius;
     rpm = side.rpm;
     finalRadius = 0.0;
-    tailPitch = 0.0;
-
-    // While the blocks are placed every index inside the side reads the stored blocks: those
-    // that the placement looks at past the stored count lie in the work space.
-    storedCount = n;
+    storedCount = stored;
 
     extremes.clear();
 
@@ -105,14 +205,9 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
             placeVariablePitch (side, snapshot, bpr, lookAhead, stored);
         }
 
-        if (stored < n)
-            tailPitch = blocks[(size_t) (stored - 1 - bpr)].radius - blocks[(size_t) (stored - 1)].radius;
-    }
-
-    storedCount = stored;
-
-    if (n > 0 && side.cutParametersSet)
+        shiftRunsInwards (bpr);
         collectStatistics (bpr);
+    }
 
     classifySegments (snapshot);
 }
@@ -126,11 +221,13 @@ void CoarsePlacementModel::fillBlockValues (const SideLayout& side, const SideBl
 
     // Inside the side, the work space past the stored blocks takes the tail's record, as the
     // look-ahead of the last stored blocks sees it.
-    const auto end = std::min ((size_t) blockCount, blocks.size());
-
-    for (size_t j = 0; j < end; ++j)
+    for (size_t j = 0; j < blocks.size(); ++j)
     {
-        const auto k = (int64_t) j;
+        const auto k = sideIndexOf ((int) j);
+
+        if (k >= blockCount)
+            break;
+
         const auto& r = snapshot.hasData (k) ? snapshot.getRecord (k) : (snapshot.isMarker (k) ? BlockRecord {} : average);
         auto& b = blocks[j];
         b.lateralMinimum = r[BlockRecord::minMid] * lateral;
@@ -154,7 +251,7 @@ void CoarsePlacementModel::placeFixedPitch (const SideLayout& side, const SideBl
         auto& b = blocks[(size_t) j];
         b.halfWidth = -cut.restWidth / 2.0;
         b.radius = x;
-        x -= smoother.tick (snapshot.isMarker (j) ? cut.markerPitch : cut.fixedPitch) / bpr;
+        x -= smoother.tick (snapshot.isMarker (sideIndexOf (j)) ? cut.markerPitch : cut.fixedPitch) / bpr;
     }
 }
 
@@ -207,11 +304,12 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
 
     for (int k = lookAhead; k - lookAhead < stored; ++k)
     {
-        const auto b = blockAt (k, w0, cut.land, cut.outerRadius);
-        const auto p = blockAt (k - bpr, w0, cut.land, cut.outerRadius);
+        const auto b = storedBlockAt (k, w0, cut.land, cut.outerRadius);
+        const auto p = storedBlockAt (k - bpr, w0, cut.land, cut.outerRadius);
+        const auto sideIndex = sideIndexOf (k);
 
         // Room this block needs beside the previous revolution's groove.
-        const double spacing = k < blockCount && snapshot.isMarker (k)
+        const double spacing = sideIndex < blockCount && snapshot.isMarker (sideIndex)
                                    ? cut.markerPitch - w0 / 2.0
                                    : (m * b.lateralMaximum - s * b.verticalMinimum) - (s * p.verticalMinimum + p.halfWidth + m * p.lateralMinimum) + cut.land;
 
@@ -220,7 +318,7 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
 
         auto& placed = blocks[(size_t) (k - lookAhead)];
         const double pitch = average.getAverage() - placed.halfWidth;
-        const auto previous = blockAt (k - lookAhead - bpr, w0, cut.land, cut.outerRadius);
+        const auto previous = storedBlockAt (k - lookAhead - bpr, w0, cut.land, cut.outerRadius);
         x = std::min (x, previous.radius - pitch);
         placed.radius = x;
     }
@@ -245,13 +343,21 @@ void CoarsePlacementModel::collectStatistics (int bpr)
         extremes[GrooveExtremes::velocity].update (roundToUnit (b.velocity, statisticsVelocityUnit), t, bpr);
     };
 
-    for (int t = 0; t < storedCount; ++t)
-        offer (t, blocks[(size_t) t]);
+    // The stored blocks, and a few revolutions of each steady stretch after them: a repeating
+    // groove shows the trackers all it holds in those.
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const auto& run = runs[r];
 
-    const auto tailEnd = std::min ((int64_t) blockCount, (int64_t) storedCount + tailRevolutionsOffered * bpr);
+        for (int j = 0; j < run.length; ++j)
+            offer (run.first + j, blocks[(size_t) (run.storedAt + j)]);
 
-    for (auto t = (int64_t) storedCount; t < tailEnd; ++t)
-        offer (t, blockInside (t));
+        const auto stretchEnd = r + 1 < runs.size() ? runs[r + 1].first : (int64_t) blockCount;
+        const auto offeredEnd = std::min (stretchEnd, run.first + run.length + tailRevolutionsOffered * bpr);
+
+        for (auto t = run.first + run.length; t < offeredEnd; ++t)
+            offer (t, blockInside (t));
+    }
 
     finalRadius = blockInside (blockCount - 1).radius;
 }
@@ -291,13 +397,24 @@ void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot
 
 CoarseBlock CoarsePlacementModel::blockInside (int64_t index) const noexcept
 {
-    if (index < storedCount)
-        return blocks[(size_t) index];
+    if (runs.empty())
+        return coarseBlockAt (blocks, index);
 
-    const auto revolution = (int64_t) blocks.size() - storedCount;
-    const auto past = index - storedCount;
-    auto b = blocks[(size_t) (storedCount - revolution + past % revolution)];
-    b.radius -= (double) (past / revolution + 1) * tailPitch;
+    auto run = std::upper_bound (runs.begin(), runs.end(), index, [] (int64_t k, const StoredRun& r)
+                                 { return k < r.first; });
+
+    if (run != runs.begin())
+        --run;
+
+    const auto past = index - run->first - run->length;
+
+    if (past < 0)
+        return blocks[(size_t) (run->storedAt + (index - run->first))];
+
+    // A steady stretch repeats the run's last revolution, a pitch further in each time.
+    const auto revolution = (int64_t) std::min (revolutionBlocks, run->length);
+    auto b = blocks[(size_t) (run->storedAt + run->length - revolution + past % revolution)];
+    b.radius -= (double) (past / revolution + 1) * run->pitch;
     return b;
 }
 

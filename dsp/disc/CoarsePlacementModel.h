@@ -18,7 +18,9 @@ struct SideLayout;
     Past the last block with data or a marker every block takes the same record, and a few
     revolutions on the groove repeats itself a pitch further in each revolution: that steady
     tail is worked out when asked for, not stored, so a long side that holds little analysis
-    costs little.
+    costs little. The same holds for a long stretch without data or a marker between two that
+    have them (a marker near the end of an unplayed side): its steady revolutions are left
+    out of the blocks and worked out when asked for.
 
     A side publishes its models as shared, immutable objects: a reader keeps a model as long as
     it holds it, and the side never rebuilds a model that someone else still holds.
@@ -54,10 +56,11 @@ public:
 
     int getBlockCount() const noexcept { return blockCount; }
 
-    /** How many blocks are stored: all of them, or those before the side's steady tail. */
+    /** How many blocks are stored: all of them, or those outside the side's steady stretches. */
     int getStoredCount() const noexcept { return storedCount; }
 
-    /** The stored blocks, one revolution longer (work space). */
+    /** The stored blocks, one revolution longer (work space); with steady stretches left out,
+        they are not indexed by block. */
     const std::vector<CoarseBlock>& getBlocks() const noexcept { return blocks; }
     int getSegmentState (int segment) const noexcept { return segmentStates[(size_t) segment]; }
     double getOuterRadius() const noexcept { return outerRadius; }
@@ -71,6 +74,20 @@ public:
     static int blocksPerRevolution (double speedRpm) noexcept;
 
 private:
+    /** A run of stored blocks, and the steady stretch after it up to the next run (or the
+        side's end): each revolution there lies pitch further in than the one before. */
+    struct StoredRun
+    {
+        int64_t first = 0; // block index of the side
+        int storedAt = 0; // index into blocks
+        int length = 0;
+        double pitch = 0.0;
+    };
+
+    void layOutRuns (const SideBlockStatistics& snapshot, int bpr);
+    int64_t sideIndexOf (int stored) const noexcept;
+    CoarseBlock storedBlockAt (int stored, double restWidth, double land, double sideOuterRadius) const noexcept;
+    void shiftRunsInwards (int bpr);
     void fillBlockValues (const SideLayout& side, const SideBlockStatistics& snapshot);
     void placeFixedPitch (const SideLayout& side, const SideBlockStatistics& snapshot, int bpr, int stored);
     void shapeDepth (const SideLayout& side, int lookAhead, int stored);
@@ -80,9 +97,10 @@ private:
     void classifySegments (const SideBlockStatistics& snapshot);
 
     std::vector<CoarseBlock> blocks;
+    std::vector<StoredRun> runs; // at least one once built, by block index
     int blockCount = 0;
     int storedCount = 0;
-    double tailPitch = 0.0; // how far each revolution of the steady tail lies inside the one before
+    int revolutionBlocks = 1;
     std::array<int32_t, numSegments> segmentStates {};
     double outerRadius = 0.0, innerRadius = 0.0, rpm = 100.0 / 3.0;
     double finalRadius = 0.0;

@@ -297,3 +297,58 @@ TEST (CoarsePlacementModel, SegmentsPastTheAnalysisAreWithoutData)
         }
     }
 }
+
+// A side played for its first seconds, with markers near its end: the long stretch between
+// them holds the average record and settles into a repeating groove, which the model leaves out
+// of its blocks and works out when asked. Every block, the extremes and the final radius are
+// those of the same side whose stretch was played with that very record (nothing to leave out).
+TEST (CoarsePlacementModel, ASteadyStretchBeforeAMarkerIsWorkedOutNotStored)
+{
+    const int n = 20 * 60 * 195;
+    const auto record = loudRecord (0.5f, 0.25f);
+    const int played = 10 * 195;
+    const int firstMarker = n - 20 * 195, secondMarker = n - 5 * 195;
+
+    for (const auto fixedPitch : { 0.0, 0.001 / 7.0 })
+    {
+        const auto layout = twelveInchLayout (fixedPitch);
+        auto sparse = playedSide (n);
+        sparse.clear();
+        auto dense = playedSide (n);
+        dense.clear();
+
+        for (int k = 0; k < firstMarker; ++k)
+        {
+            if (k < played)
+                sparse.commitBlock (k, record);
+
+            dense.commitBlock (k, record);
+        }
+
+        for (auto* statistics : { &sparse, &dense })
+        {
+            statistics->markBlocks (firstMarker, firstMarker + 2 * 195);
+            statistics->markBlocks (secondMarker, secondMarker + 2 * 195);
+        }
+
+        CoarsePlacementModel stored, workedOut;
+        stored.build (layout, dense);
+        workedOut.build (layout, sparse);
+
+        EXPECT_GT (stored.getStoredCount(), n - 10 * 195);
+        EXPECT_LT (workedOut.getStoredCount(), 40 * 351) << "the steady stretch is stored";
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto a = stored.blockInside (k), b = workedOut.blockInside (k);
+            ASSERT_NEAR (a.radius, b.radius, 1.0e-9) << "block " << k << ", fixed pitch " << fixedPitch;
+            ASSERT_NEAR (a.halfWidth, b.halfWidth, 1.0e-12) << "block " << k;
+            ASSERT_EQ (a.lateralMaximum, b.lateralMaximum) << "block " << k;
+        }
+
+        EXPECT_NEAR (stored.getFinalRadius(), workedOut.getFinalRadius(), 1.0e-9);
+
+        for (int e = 0; e < GrooveExtremes::numKinds; ++e)
+            EXPECT_NEAR (stored.getExtremes()[(GrooveExtremes::Kind) e].getBest().value, workedOut.getExtremes()[(GrooveExtremes::Kind) e].getBest().value, 1.0e-9) << "extreme " << e;
+    }
+}
