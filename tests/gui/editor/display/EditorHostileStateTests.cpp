@@ -263,3 +263,26 @@ TEST (EditorHostileState, TheMarkerNotePointsAtTheMarkerControls)
 
     editor.warningBubble.setVisible (false);
 }
+
+// A state that cannot be read changes nothing, and the editor says so: no silent reset.
+TEST (EditorHostileState, AnUnreadableStateIsNotedAndChangesNothing)
+{
+    const Watchdog watchdog;
+    WindowedEditor shown;
+    auto& editor = shown.editor;
+    LatenessProbe probe;
+    shown.runLoop (probe, 2);
+
+    shown.rig.processor.setData ((int) GuiControlId::setProjectName, "Kept");
+    const auto good = editedHostState (shown.rig.processor, [] (juce::XmlElement&) {});
+    auto broken = good;
+    static_cast<char*> (broken.getData())[12] = '<'; // inside the root's tag name
+    restoreHostState (shown.rig.processor, broken);
+    shown.runLoop (probe, 4);
+    probe.stop();
+
+    EXPECT_EQ (shown.rig.processor.getProjectName(), "Kept");
+    EXPECT_TRUE (editor.markerNote.contains ("could not be read")) << editor.markerNote;
+    EXPECT_TRUE (editor.markerNote.contains ("stays as it was")) << editor.markerNote;
+    EXPECT_FALSE (editor.markerNotePending) << "the note showed";
+}
