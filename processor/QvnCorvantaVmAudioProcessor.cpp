@@ -384,8 +384,9 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
 
     // Each side's analysis is loaded here for the block count its span will have at this rate;
     // a side that gets another count after all loads it again under the locks.
-    const auto factor = (double) std::max (1u, engine.getOversamplingFactor());
-    const auto rate = getCurrentSampleRate() * factor;
+    // Counted at the host rate: the lathe's oversampled one gives the same count, and the
+    // engine is not read here.
+    const auto rate = getCurrentSampleRate();
     const auto count = restored.sidesOff ? 1 : (int) restored.entries.size();
     state->loaded.resize ((size_t) count);
 
@@ -407,7 +408,7 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
         const auto span = spanInSamples (start, end);
         const auto& bytes = sideBlockOrEmpty (restored.statistics, i);
         auto& loaded = state->loaded[(size_t) i];
-        loaded.resize (SideBlockStatistics::blockCountFor ((juce::int64) ((double) span.start * factor), (juce::int64) ((double) span.end * factor), rate));
+        loaded.resize (SideBlockStatistics::blockCountFor (span.start, span.end, rate));
         loaded.loadFromFloats (bytes.getData(), bytes.getSize());
     }
 
