@@ -318,7 +318,14 @@ TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
     ASSERT_NE (e.currentModel, nullptr);
     EXPECT_GE ((int) e.coarseRecords.size(), 60 * 195);
 
+    // The restore leaves the models to the refresh thread's next round, done here at once.
     rig.processor.setStateInformation (shortSide.getData(), (int) shortSide.getSize());
+
+    {
+        const juce::ScopedLock lock (rig.processor.getEngineLock());
+        rig.processor.getEngine().refreshSideModels (-1);
+    }
+
     e.timerTick();
     ASSERT_NE (e.currentModel, nullptr);
     EXPECT_EQ ((int) e.coarseRecords.size(), e.currentModel->getBlockCount());
