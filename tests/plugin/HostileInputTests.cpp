@@ -61,11 +61,10 @@ bool processesFiniteAudio (HostedPlugin& plugin)
     hand over a project's chunk, and as the settings files a user might have edited. */
 using HostileText = EachFormat;
 
-TEST_P (HostileText, ChunksAreRefusedAndTheDefaultsRestored)
+TEST_P (HostileText, ChunksAreRefusedAndChangeNothing)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const auto defaultGain = plugin->getParameterText (latheGain);
 
     ASSERT_TRUE (plugin->setParameterText (latheGain, "2.5"));
     const auto clean = plugin->getPluginChunk();
@@ -73,10 +72,14 @@ TEST_P (HostileText, ChunksAreRefusedAndTheDefaultsRestored)
 
     for (const auto& hostile : HostileXml::around (cleanText, StateChunk::maxTextBytes))
     {
+        // Processed once, so that the value has reached the plug-in in both formats.
         ASSERT_TRUE (plugin->setParameterText (latheGain, "-4.0"));
+        ASSERT_TRUE (processesFiniteAudio (*plugin));
         plugin->setPluginChunk (chunkOf (hostile.bytes));
 
-        EXPECT_EQ (plugin->getParameterText (latheGain), defaultGain) << hostile.fault;
+        // Refused, the instance keeps what it had; a stray byte is mended and the rest read.
+        const auto mendable = juce::String (hostile.fault) == "a byte that is not UTF-8";
+        EXPECT_EQ (plugin->getParameterText (latheGain), mendable ? "2.5" : "-4.0") << hostile.fault;
         EXPECT_TRUE (processesFiniteAudio (*plugin)) << hostile.fault;
     }
 
