@@ -5,6 +5,7 @@
 #include "gui/toolkit/fonts/FontRegistry.h"
 
 #include <array>
+#include <utility>
 
 namespace
 {
@@ -57,6 +58,27 @@ Background::Background()
 {
     setInterceptsMouseClicks (false, false);
     setBufferedToImage (true);
+    decodeOtherPage();
+}
+
+Background::~Background()
+{
+    decoder.removeAllJobs (true, -1);
+}
+
+void Background::decodeOtherPage()
+{
+    const auto inspection = ! inspectionMode;
+    const auto forScale = scale;
+
+    decoder.addJob ([this, inspection, forScale]
+                    {
+                        // Through the cache, where the paint looks it up.
+                        auto image = getPageImage (inspection, forScale);
+                        const juce::SpinLock::ScopedLockType lock (heldLock);
+
+                        if (heldScale == forScale)
+                            std::swap (held[inspection ? 1 : 0], image); });
 }
 
 void Background::setInspectionMode (bool shouldShowInspection)
@@ -66,6 +88,7 @@ void Background::setInspectionMode (bool shouldShowInspection)
 
     inspectionMode = shouldShowInspection;
     repaint();
+    decodeOtherPage();
 }
 
 void Background::setScale (float newScale)
@@ -74,7 +97,17 @@ void Background::setScale (float newScale)
         return;
 
     ScalableComp::setScale (newScale);
+    juce::Image previous[2];
+
+    {
+        // Pictures of another scale: the cache may let them go once released, out of the lock.
+        const juce::SpinLock::ScopedLockType lock (heldLock);
+        heldScale = newScale;
+        std::swap (held, previous);
+    }
+
     repaint();
+    decodeOtherPage();
 }
 
 juce::Image Background::getPageImage (bool inspection, float uiScale)
@@ -86,7 +119,17 @@ juce::Image Background::getPageImage (bool inspection, float uiScale)
 
 void Background::paint (juce::Graphics& g)
 {
-    if (const auto image = getPageImage (inspectionMode, scale); image.isValid())
+    const auto image = getPageImage (inspectionMode, scale);
+    auto kept = image;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (heldLock);
+
+        if (heldScale == scale)
+            std::swap (held[inspectionMode ? 1 : 0], kept);
+    }
+
+    if (image.isValid())
         g.drawImageWithin (image, 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::doNotResize);
 
     if (inspectionMode)

@@ -5,11 +5,16 @@
 /** The artwork under both pages of the product editor: the lathe page's picture with the
     product's outlines and edition word, or the inspection page's picture. It is buffered to
     an image, so it is painted again only when its scale or page changes. Clicks pass through.
+
+    The picture of the page not shown is decoded beforehand on a thread of its own and held:
+    a page switch then finds it in JUCE's image cache instead of decoding it on the message
+    thread, a tenth of a second and more.
 */
 class Background : public ScalableComp
 {
 public:
     Background();
+    ~Background() override;
 
     /** True while the inspection page shows; repaints on a change. */
     void setInspectionMode (bool shouldShowInspection);
@@ -26,11 +31,23 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** The decodes asked for beforehand have ended. */
+    bool arePicturesReady() const noexcept { return decoder.getNumJobs() == 0; }
+
     /** The edition word of the lathe page, after the product outlines. */
     static constexpr const char* editionWord = "KVO";
 
 private:
+    /** Decodes the picture of the page not shown, at the current scale, on the decoder. */
+    void decodeOtherPage();
+
     bool inspectionMode = false;
+
+    // Both pages' pictures at the current scale, once decoded: held, they stay in the cache.
+    juce::SpinLock heldLock;
+    juce::Image held[2];
+    float heldScale = 1.0f; // under heldLock
+    juce::ThreadPool decoder { 1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Background)
 };

@@ -1,6 +1,8 @@
 #include "common/RecordingGraphicsContext.h"
 #include "gui/editor/main/Background.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 // The lathe page's picture, then the three header outlines each filling its box with its
@@ -56,5 +58,56 @@ TEST (Background, LathePageDrawsItsPictureTheOutlinesInTheirBoxesAndTheEditionWo
 
             EXPECT_FALSE (canvas.context.findText (Background::editionWord).empty());
         }
+    }
+}
+
+// The picture of the page not shown is in JUCE's image cache before any paint, decoded by
+// another thread than this one (the message thread, which never paints here), and held there
+// while the page may be switched to: the cache's clean-up does not drop it.
+TEST (Background, DecodesTheOtherPagesPictureBeforehandOnAThreadOfItsOwn)
+{
+    const auto cached = [] (const char* resource)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (resource, size);
+        return data != nullptr && juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data).isValid();
+    };
+
+    const auto waitForPictures = [] (const Background& background)
+    {
+        // A watchdog only: the check is what the cache holds once the decodes have ended.
+        for (int i = 0; i < 6000 && ! background.arePicturesReady(); ++i)
+            juce::Thread::sleep (10);
+
+        return background.arePicturesReady();
+    };
+
+    const struct
+    {
+        float scale;
+        const char* lathe;
+        const char* inspection;
+    } cases[] = { { 1.0f, "background100_png", "background2100_png" },
+                  { 1.25f, "background125_png", "background2125_png" },
+                  { 1.5f, "background150_png", "background2150_png" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        juce::ImageCache::releaseUnusedImages();
+        ASSERT_FALSE (cached (c.inspection));
+        ASSERT_FALSE (cached (c.lathe));
+
+        Background background;
+        background.setScale (c.scale);
+        ASSERT_TRUE (waitForPictures (background));
+        juce::ImageCache::releaseUnusedImages();
+        EXPECT_TRUE (cached (c.inspection));
+
+        background.setInspectionMode (true);
+        ASSERT_TRUE (waitForPictures (background));
+        juce::ImageCache::releaseUnusedImages();
+        EXPECT_TRUE (cached (c.lathe));
+        EXPECT_TRUE (cached (c.inspection));
     }
 }
