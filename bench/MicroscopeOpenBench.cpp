@@ -17,8 +17,10 @@
 // click's own call, then every message the message thread runs until the microscope has drawn
 // its first frame with the groove in it, and on for two seconds more, each timed on its own.
 // "longest ms" is the longest of those callbacks, the click's included: the editor does not
-// answer for that long. "groove ms" is the time from the click to the end of the first frame
-// that drew the groove. Target: no callback over 100 ms. Needs a display.
+// answer for that long; "first longest ms" the same for the first opening in the process alone,
+// which meets the first use of the GL driver, the fonts and the page's pictures. "groove ms" is
+// the time from the click to the end of the first frame that drew the groove. Target: no
+// callback over 100 ms. Needs a display.
 namespace
 {
 constexpr double hostRate = 48000.0;
@@ -155,7 +157,7 @@ static void microscopeOpening (benchmark::State& state)
                                  {
                                      if (microscope.getGrooveIndicesDrawn() > 0 && grooveDrawnAt.load() == 0.0)
                                          grooveDrawnAt = millisecondsNow(); });
-    double longest = 0.0, grooveMs = 0.0, clickMs = 0.0;
+    double longest = 0.0, firstLongest = 0.0, grooveMs = 0.0, clickMs = 0.0;
 
     for (auto _ : state)
     {
@@ -164,9 +166,9 @@ static void microscopeOpening (benchmark::State& state)
         editor->showPage (1);
         const auto click = millisecondsNow() - start;
         clickMs += click;
-        longest = juce::jmax (longest, click);
+        auto opening = click;
 
-        longest = juce::jmax (longest, runMessagesFor (60000.0, [&]
+        opening = juce::jmax (opening, runMessagesFor (60000.0, [&]
                                                        { return grooveDrawnAt.load() != 0.0; }));
 
         if (grooveDrawnAt.load() == 0.0)
@@ -174,7 +176,12 @@ static void microscopeOpening (benchmark::State& state)
 
         grooveMs += grooveDrawnAt.load() - start;
         state.SetIterationTime ((grooveDrawnAt.load() - start) * 0.001);
-        longest = juce::jmax (longest, runMessagesFor (afterwardsMs));
+        opening = juce::jmax (opening, runMessagesFor (afterwardsMs));
+
+        if (firstLongest == 0.0)
+            firstLongest = opening;
+
+        longest = juce::jmax (longest, opening);
 
         editor->showPage (0);
         runMessagesFor (1000.0);
@@ -186,6 +193,7 @@ static void microscopeOpening (benchmark::State& state)
     editor.reset();
 
     state.counters["longest ms"] = longest;
+    state.counters["first longest ms"] = firstLongest;
     state.counters["click ms"] = clickMs / (double) state.iterations();
     state.counters["groove ms"] = grooveMs / (double) state.iterations();
 }
