@@ -4,6 +4,7 @@
 #include "framework/host/QuendrelLabsAudioPlayHead.h"
 #include "framework/host/QuendrelLabsAudioProcessorParameter.h"
 #include "framework/parameters/DiscreteParameter.h"
+#include "framework/presets/PresetElement.h"
 #include "framework/presets/StateCode.h"
 #include "framework/settings/SettingsStore.h"
 #include "framework/state/StateChunk.h"
@@ -334,9 +335,16 @@ void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
         return;
     }
 
-    // A selection made here is newer than one still on its way.
-    deferredProgram.index.store (DeferredProgramChange::none);
-    selectProgram (index);
+    {
+        // One at a time with saves and restores: whichever the host called last decides.
+        const juce::ScopedLock sl (saveLock);
+
+        // A selection made here is newer than one still on its way.
+        deferredProgram.index.store (DeferredProgramChange::none);
+        selectProgram (index);
+    }
+
+    reportProgram();
 }
 
 QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (QuendrelLabsAudioProcessor& p)
@@ -354,16 +362,19 @@ void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
     // land between the product's share of that save and the base's.
     const juce::ScopedTryLock stl (processor.saveLock);
 
-    if (stl.isLocked())
-        processor.selectPendingProgram();
+    if (stl.isLocked() && processor.selectPendingProgram())
+        processor.reportProgram();
 }
 
-void QuendrelLabsAudioProcessor::selectPendingProgram()
+bool QuendrelLabsAudioProcessor::selectPendingProgram()
 {
     const auto program = deferredProgram.index.exchange (DeferredProgramChange::none);
 
-    if (program != DeferredProgramChange::none)
-        selectProgram (program);
+    if (program == DeferredProgramChange::none)
+        return false;
+
+    selectProgram (program);
+    return true;
 }
 
 void QuendrelLabsAudioProcessor::selectProgram (int index)
@@ -378,12 +389,17 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
         lock.exit();
     }
 
-    // A host that keeps its own copy of the values learns the program's at once. JUCE's VST3
-    // wrapper passes a change on from its message thread only: elsewhere it holds it back for the
-    // next block, which never comes while the host does not play. A VST2 host is told on any
-    // thread.
+}
+
+void QuendrelLabsAudioProcessor::reportProgram()
+{
+    // A host that keeps its own copy of the values learns the program's before the call returns:
+    // a host writes what the plug-in reports as its own edits, so reports arriving later would
+    // overwrite the values it sets next. JUCE's VST3 wrapper passes a change on from its message
+    // thread only: elsewhere it holds it back for the next block, which never comes while the
+    // host does not play. A VST2 host is told on any thread.
     if (wrapperType == wrapperType_VST3)
-        hostStepReports.sendSoon();
+        hostStepReports.sendBeforeReturning (hostStepReportTimeoutMs);
     else
         notifyHostOfChangedParameters();
 }
@@ -411,18 +427,28 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
     // A program change still on its way to the message thread is the host's latest write: a
     // save made before it arrives holds it all the same. Never inside a real-time block.
     std::optional<juce::ScopedLock> saving;
+    bool selected = false;
 
     if (! isRealTimeContext())
     {
         saving.emplace (saveLock);
-        selectPendingProgram();
+        selected = selectPendingProgram();
     }
 
     storeProductState();
     updateNameFromHostTrack();
 
     juce::XmlElement root (StateCode::tagForProductName (product.name));
-    paramController.writeStateElement (root);
+
+    {
+        // The slot the values were made in, so that a restore shows it again; its name tells a
+        // different slot in another bank.
+        const juce::ScopedLock sl (paramController.getLock());
+        paramController.writeStateElement (root);
+        const auto program = getPresetBank().getCurrentProgram();
+        root.setAttribute (PresetElement::programAttribute, program);
+        root.setAttribute (PresetElement::programNameAttribute, paramController.getManager().getPresetName (program));
+    }
 
     {
         const juce::ScopedLock sl (getCallbackLock());
@@ -431,6 +457,9 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
     saving.reset();
     StateChunk::write (root, destination);
+
+    if (selected)
+        reportProgram();
 }
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -478,14 +507,18 @@ QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateCh
 
 void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
 {
+    // One at a time with saves and program selections: whichever the host called last decides.
+    const juce::ScopedLock restoring (saveLock);
+
     // The state is newer than a program change still on its way to the message thread.
     deferredProgram.index.store (DeferredProgramChange::none);
 
     updateNameFromHostTrack();
 
-    // The host reads every value anew after a restore: nothing from before it goes out after.
+    // The host reads every value anew after a restore: nothing from before it goes out after,
+    // not even a report the message thread is sending now.
     hostStepReports.clearPending();
-    hostStepReports.voidPosted();
+    hostStepReports.voidPosted (hostStepReportTimeoutMs);
 
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
@@ -501,6 +534,10 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
         manager.readPresetElement (entry, root);
         manager.applyPreset (entry, false, true);
     }
+
+    // The preset field shows the slot the restored values were made in.
+    getPresetBank().adoptRestoredProgram (root.getIntAttribute (PresetElement::programAttribute, 0),
+                                          root.getStringAttribute (PresetElement::programNameAttribute));
 
     // Moved, not copied: the element may be large, and the audio thread waits for this lock.
     juce::XmlElement restored ("param");

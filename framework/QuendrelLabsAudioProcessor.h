@@ -269,10 +269,12 @@ private:
     };
 
     void selectProgram (int index);
+    /** After a program selection, outside saveLock: the host is shown the program's values. */
+    void reportProgram();
     /** After each block: the host's changes until the next one get a block's dispatches. */
     void renewHostDispatches() noexcept;
     /** Selects the program change still on its way, if any; caller holds saveLock. */
-    void selectPendingProgram();
+    bool selectPendingProgram();
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);
     void readStartupSettings();
     juce::String nameWithSuffix (const juce::String& base, int number) const;
@@ -306,7 +308,7 @@ private:
     std::unique_ptr<QuendrelLabsAudioPlayHead> playHeadWrapper;
     juce::AudioBuffer<double> doubleBuffer;
     HostStepReports hostStepReports; // after what it sends through: detached before that goes
-    juce::CriticalSection saveLock; // a save, and a deferred program selection, which only tries it
+    juce::CriticalSection saveLock; // a save, a restore and a program selection (a deferred one only tries it)
     DeferredProgramChange deferredProgram { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)

@@ -1,5 +1,6 @@
 #include "framework/host/HostStepReports.h"
 
+#include <chrono>
 #include <mutex>
 
 /** What a posted delivery reaches: the sender, until its owner goes. */
@@ -12,7 +13,7 @@ struct HostStepReports::Courier : juce::ReferenceCountedObject
 
     void deliver (juce::uint32 postedIn = 0)
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::recursive_timed_mutex> lock (mutex);
 
         if (send != nullptr && (postedIn == 0 || postedIn == generation.load()))
             send();
@@ -20,11 +21,18 @@ struct HostStepReports::Courier : juce::ReferenceCountedObject
 
     void detach()
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::recursive_timed_mutex> lock (mutex);
         send = nullptr;
     }
 
-    std::mutex mutex;
+    /** Returns once no delivery is sending (or the time is up); the thread sending may call it. */
+    void awaitSending (int timeoutMs)
+    {
+        if (mutex.try_lock_for (std::chrono::milliseconds (timeoutMs)))
+            mutex.unlock();
+    }
+
+    std::recursive_timed_mutex mutex; // the sending thread may restore from within a send
     std::function<void()> send;
     std::atomic<int> posted { 0 }; // deliveries on their way
     std::atomic<juce::uint32> generation { 1 };
@@ -86,17 +94,26 @@ bool HostStepReports::flush (int timeoutMs)
     return delivery != nullptr && delivery->done.wait (timeoutMs);
 }
 
-void HostStepReports::voidPosted() noexcept
+void HostStepReports::voidPosted (int timeoutMs) noexcept
 {
     ++courier->generation;
+    courier->awaitSending (timeoutMs);
 }
 
-void HostStepReports::sendSoon()
+bool HostStepReports::sendBeforeReturning (int timeoutMs)
 {
     pending.store (false);
 
-    if (! deliverOnMessageThread())
-        post();
+    if (deliverOnMessageThread())
+        return true;
+
+    if (const auto delivery = post(); delivery != nullptr && delivery->done.wait (timeoutMs))
+        return true;
+
+    // Late, it would overwrite what the host does next: the next flush sends the values then.
+    voidPosted (timeoutMs);
+    pending.store (true);
+    return false;
 }
 
 bool HostStepReports::deliverOnMessageThread()

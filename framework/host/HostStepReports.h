@@ -19,7 +19,7 @@
     open or was).
 
     A program chosen by the host changes many values at once, on whatever thread the host uses:
-    sendSoon shows them to the host without waiting for a save or for audio to run.
+    sendBeforeReturning shows them to the host without waiting for a save or for audio to run.
 */
 class HostStepReports
 {
@@ -39,18 +39,23 @@ public:
     bool isPending() const noexcept { return pending.load(); }
 
     /** Reports posted before this send nothing when they arrive: what they would show the
-        host was made stale by a restore, which the host reads anew. */
-    void voidPosted() noexcept;
+        host was made stale by a restore, which the host reads anew. A report already sending
+        on the message thread is waited for, up to timeoutMs: none goes out after this returns.
+    */
+    void voidPosted (int timeoutMs = 0) noexcept;
 
     /** Sends the pending reports before it returns; answers false when the message thread did
         not take them within timeoutMs (they go out when it does). Never on the audio thread.
     */
     bool flush (int timeoutMs);
 
-    /** Sends now on the message thread, else has the message thread send soon, without waiting:
-        many values changed at once (a program). Never on the audio thread.
+    /** Sends now on the message thread, else has the message thread send and waits up to
+        timeoutMs: many values changed at once (a program), and the host is to hold them before
+        it goes on, so that nothing it writes next is overwritten by them. When the message
+        thread does not take them in time they are voided and wait for the next flush instead.
+        Never on the audio thread.
     */
-    void sendSoon();
+    bool sendBeforeReturning (int timeoutMs);
 
 private:
     struct Courier;

@@ -147,6 +147,20 @@ void ParamManager::loadPreset (int slot, bool partialAware)
     presetLoaded = true;
 }
 
+void ParamManager::adoptCurrentPreset (int slot)
+{
+    if (! isValidSlot (slot))
+        return;
+
+    if (slot != currentPreset)
+    {
+        currentPreset = slot;
+        presetChanged = true;
+    }
+
+    presetLoaded = true;
+}
+
 bool ParamManager::revertCurrentPreset()
 {
     auto& entry = bank[(size_t) currentPreset];

@@ -106,6 +106,9 @@ public:
     bool renamePreset (int slot, const juce::String& newName);
 
     int getCurrentPreset() const noexcept { return currentPreset; }
+    /** Makes the slot current without applying it: the live values came from elsewhere (a
+        restored state that was made in that slot). */
+    void adoptCurrentPreset (int slot);
     bool isPresetLoaded() const noexcept { return presetLoaded; }
     void setPresetLoaded (bool isLoaded) noexcept { presetLoaded = isLoaded; }
 

@@ -35,6 +35,17 @@ void PresetBank::setCurrentProgram (int slot)
     selectPresetIfSelectable (slot);
 }
 
+void PresetBank::adoptRestoredProgram (int slot, const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (slot == manager.getCurrentPreset() || ! manager.isSelectable (slot) || manager.getPresetName (slot) != name)
+        return;
+
+    manager.adoptCurrentPreset (slot);
+    updateFlagsAfterSelect();
+}
+
 juce::String PresetBank::getProgramName (int slot) const
 {
     const juce::ScopedLock sl (lock);

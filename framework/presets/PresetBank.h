@@ -31,6 +31,11 @@ public:
     /** Selects only a factory slot or a user slot that holds a stored preset. */
     void setCurrentProgram (int slot);
 
+    /** After a restore: the slot the restored values were made in becomes current again, without
+        applying it, when the bank holds a selectable slot of that number and name; else the
+        current slot stays. */
+    void adoptRestoredProgram (int slot, const juce::String& name);
+
     /** "N/A" for an empty name or a slot outside the bank. */
     juce::String getProgramName (int slot) const;
     void changeProgramName (int slot, const juce::String& name);

@@ -16,6 +16,10 @@ struct PresetElement
                        juce::XmlElement& element,
                        bool withLogical);
 
+    /** A state's current slot and its name, beside the values. */
+    static constexpr const char* programAttribute = "_Program_";
+    static constexpr const char* programNameAttribute = "_ProgramName_";
+
     /** The manager's present values and properties, without "logical". */
     static void writeState (const ParamManager& manager, juce::XmlElement& element);
 

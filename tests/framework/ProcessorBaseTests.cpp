@@ -281,7 +281,8 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
     host.join();
     EXPECT_EQ (processor.getCurrentProgram(), 3);
 
-    // A selection on the message thread, or a state load, is newer than a change on its way.
+    // A selection on the message thread, or a state load, is newer than a change on its way;
+    // the state shows the program it was made in.
     juce::MemoryBlock stateOfProgram3;
     processor.getStateInformation (stateOfProgram3);
 
@@ -298,7 +299,7 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
           1 },
         { "state load", [&]
           { processor.setStateInformation (stateOfProgram3.getData(), (int) stateOfProgram3.getSize()); },
-          0 },
+          3 },
     };
 
     for (auto& c : cases)

@@ -88,6 +88,37 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPropertiesAndStateElement)
                restored.changed.end());
 }
 
+TEST_F (ProcessorState, ARestoreShowsTheProgramItsValuesWereMadeIn)
+{
+    processor.setCurrentProgram (3);
+    processor.getParamController().setParameterFromEditor (TestProcessor::width, 0.8f);
+    const auto text = textOf (save());
+    const auto name = processor.getProgramName (3);
+    ASSERT_TRUE (text.contains ("_ProgramName_=\"" + name + "\""));
+
+    // Another bank's slot of that number, or an older chunk without it, leaves slot 0.
+    const std::pair<juce::String, int> cases[] = {
+        { text, 3 },
+        { text.replace ("_ProgramName_=\"" + name + "\"", "_ProgramName_=\"Other\""), 0 },
+        { text.replace ("_Program_=\"3\"", "_Program_=\"99\""), 0 },
+        { text.replace ("_Program_=\"3\"", ""), 0 },
+    };
+
+    for (const auto& [chunkText, program] : cases)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) chunkText.getNumBytesAsUTF8());
+        out << chunkText;
+        out.writeByte (0);
+
+        TestProcessor restored;
+        restored.setStateInformation (out.getData(), (int) out.getDataSize());
+        EXPECT_EQ (restored.getCurrentProgram(), program) << chunkText;
+        EXPECT_FLOAT_EQ (restored.getParamController().getNormalisedValue (TestProcessor::width), 0.8f) << "the values are the state's";
+    }
+}
+
 TEST_F (ProcessorState, MissingAttributesKeepSlotZeroValues)
 {
     const juce::String text ("<QVNCorvantaKVO Width=\"150.0\"><param seed=\"7\"/></QVNCorvantaKVO>");

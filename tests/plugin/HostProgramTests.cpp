@@ -9,6 +9,7 @@
 #include "processor/ProductIdentity.h"
 
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -40,6 +41,12 @@ public:
     virtual ~ProgramHost() = default;
 
     virtual void setProgram (int index) = 0;
+    virtual int getCurrentProgram() = 0;
+    virtual juce::String getProgramName (int index) = 0;
+    virtual bool setText (int index, const juce::String& text) = 0;
+    virtual float getValue (int index) = 0;
+    virtual void setValue (int index, float normalised) = 0;
+    virtual void setPluginChunk (const juce::MemoryBlock& chunk) = 0;
     virtual juce::MemoryBlock getPluginChunk() = 0;
     virtual juce::String getHostText (int index) = 0;
     virtual void prepare() = 0;
@@ -56,6 +63,12 @@ public:
     }
 
     void setProgram (int index) override { plugin->setProgram (index); }
+    int getCurrentProgram() override { return plugin->getCurrentProgram(); }
+    juce::String getProgramName (int index) override { return plugin->getProgramName (index); }
+    bool setText (int index, const juce::String& text) override { return plugin->setParameterText (index, text); }
+    float getValue (int index) override { return plugin->getParameterValue (index); }
+    void setValue (int index, float normalised) override { plugin->setParameterValue (index, normalised); }
+    void setPluginChunk (const juce::MemoryBlock& chunk) override { plugin->setPluginChunk (chunk); }
     juce::MemoryBlock getPluginChunk() override { return plugin->getPluginChunk(); }
     juce::String getHostText (int index) override { return plugin->getParameterText (index); }
     void prepare() override { plugin->prepare (programRate, programBlockSize); }
@@ -76,6 +89,12 @@ public:
     }
 
     void setProgram (int index) override { host.setProgram (index); }
+    int getCurrentProgram() override { return host.getCurrentProgram(); }
+    juce::String getProgramName (int index) override { return host.getProgramName (index); }
+    bool setText (int index, const juce::String& text) override { return host.setParameterText (index, text); }
+    float getValue (int index) override { return host.getParameterValue (index); }
+    void setValue (int index, float normalised) override { host.setParameterValue (index, normalised); }
+    void setPluginChunk (const juce::MemoryBlock& chunk) override { host.setState (chunk); }
     juce::MemoryBlock getPluginChunk() override { return host.getState(); }
     juce::String getHostText (int index) override { return table->getParameter (index).getTextForNormalised (host.getHostValue (index)); }
     void prepare() override { host.prepare (programRate, programBlockSize); }
@@ -212,6 +231,173 @@ TEST_P (HostProgram, EveryParameterAProgramSetsReachesTheHostsCopy)
         // Waiting for the program's values first: a save would select it itself.
         awaitHostTexts (*host, programTexts[program]);
         expectHostShows (hostTexts (*host), heldTexts (*host), program, "after audio");
+    }
+}
+
+namespace
+{
+/** The orders in which hosts restore a project's program, values and state. */
+enum class RestoreOrder
+{
+    programThenValues,
+    programThenState,
+    programThenValuesThenState,
+    stateThenProgram
+};
+
+struct RestoreCase
+{
+    RestoreOrder order;
+    bool programFromOtherThread;
+    const char* name;
+};
+
+// JUCE's VST3 host passes a program set on another thread on with its next timer, after
+// values set meanwhile on its message thread: that order is the host's.
+const RestoreCase restoreCases[] = {
+    { RestoreOrder::programThenValues, false, "program, values" },
+    { RestoreOrder::programThenState, false, "program, state" },
+    { RestoreOrder::programThenState, true, "program (other thread), state" },
+    { RestoreOrder::programThenValuesThenState, false, "program, values, state" },
+    { RestoreOrder::programThenValuesThenState, true, "program (other thread), values, state" },
+    { RestoreOrder::stateThenProgram, false, "state, program" },
+    { RestoreOrder::stateThenProgram, true, "state, program (other thread)" },
+};
+
+constexpr int projectProgram = 5;
+constexpr int laterProgram = 3;
+
+int programParameterIndex (const char* id)
+{
+    for (int i = 0; i < ExpectedParameters::count; ++i)
+        if (juce::String (ExpectedParameters::rows[i].id) == id)
+            return i;
+
+    return -1;
+}
+
+/** The host's program call, on its message thread or on a thread of its own. */
+void setProgramOn (ProgramHost& host, int program, bool otherThread)
+{
+    if (! otherThread)
+    {
+        host.setProgram (program);
+        return;
+    }
+
+    std::thread caller ([&] { host.setProgram (program); });
+    caller.join();
+}
+
+/** Turns of the host's message loop with blocks in between, as a host runs after a load. */
+void runHostAWhile (ProgramHost& host)
+{
+    juce::AudioBuffer<float> block (2, programBlockSize);
+
+    for (int turn = 0; turn < 40; ++turn)
+    {
+        dispatchPendingMessages();
+        block.clear();
+        host.process (block);
+        juce::Thread::sleep (5);
+    }
+}
+} // namespace
+
+/** A project reloads with what the user set after choosing a program, whatever order the host
+    restores the program, the values and the state in; the program and its reports never land
+    after a state restored later. What arrived last decides, in the plug-in and in the host's
+    copy, and a save gives it back. */
+TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
+{
+    const Watchdog watchdog;
+    const std::pair<const char*, const char*> userEdits[] = { { "LatheWidth", "30.0" }, { "InputTrim", "-2.5" }, { "LatheGain", "1.5" } };
+    const std::pair<const char*, const char*> strayEdits[] = { { "LatheWidth", "150.0" }, { "InputTrim", "-9.0" }, { "LatheGain", "-4.0" } };
+
+    juce::MemoryBlock project;
+    juce::StringArray projectTexts, laterProgramTexts, strayTexts;
+    std::vector<std::pair<int, float>> strayValues;
+
+    {
+        auto host = loadProgramHost (GetParam());
+        ASSERT_NE (host, nullptr);
+        host->prepare();
+        host->setProgram (laterProgram);
+        laterProgramTexts = heldTexts (*host);
+
+        host->setProgram (projectProgram);
+        const auto programTexts = heldTexts (*host);
+
+        // JUCE's VST3 host passes the edits on with the next block.
+        for (const auto& [id, text] : userEdits)
+            ASSERT_TRUE (host->setText (programParameterIndex (id), text)) << id;
+
+        playSomeBlocks (*host);
+        projectTexts = heldTexts (*host);
+        ASSERT_NE (projectTexts, programTexts) << "the edits changed nothing";
+        ASSERT_NE (projectTexts, laterProgramTexts);
+        project = host->getPluginChunk();
+    }
+
+    {
+        auto host = loadProgramHost (GetParam());
+        ASSERT_NE (host, nullptr);
+        host->prepare();
+        host->setProgram (projectProgram);
+
+        for (const auto& [id, text] : strayEdits)
+            ASSERT_TRUE (host->setText (programParameterIndex (id), text)) << id;
+
+        playSomeBlocks (*host);
+        strayTexts = heldTexts (*host);
+
+        for (const auto& [id, text] : strayEdits)
+            strayValues.emplace_back (programParameterIndex (id), host->getValue (programParameterIndex (id)));
+    }
+
+    for (const auto& c : restoreCases)
+    {
+        SCOPED_TRACE (c.name);
+        auto host = loadProgramHost (GetParam());
+        ASSERT_NE (host, nullptr);
+        host->prepare();
+
+        if (c.order != RestoreOrder::stateThenProgram)
+        {
+            setProgramOn (*host, projectProgram, c.programFromOtherThread);
+
+            // Values the host passes on with its next block, as hosts that queue them for the
+            // audio thread do: a report of the program arriving meanwhile must not overwrite them.
+            if (c.order != RestoreOrder::programThenState)
+            {
+                std::thread automation ([&]
+                                        {
+                                            for (const auto& [index, value] : strayValues)
+                                                host->setValue (index, value); });
+                automation.join();
+            }
+
+            if (c.order != RestoreOrder::programThenValues)
+                host->setPluginChunk (project);
+        }
+        else
+        {
+            host->setPluginChunk (project);
+            setProgramOn (*host, laterProgram, c.programFromOtherThread);
+        }
+
+        runHostAWhile (*host);
+
+        const auto& wanted = c.order == RestoreOrder::stateThenProgram ? laterProgramTexts
+                             : c.order == RestoreOrder::programThenValues ? strayTexts
+                                                                          : projectTexts;
+        const auto program = c.order == RestoreOrder::stateThenProgram ? laterProgram : projectProgram;
+        expectHostShows (awaitHostTexts (*host, wanted), wanted, program, "host's copy");
+        expectHostShows (heldTexts (*host), wanted, program, "plug-in's state");
+
+        // The preset field shows what the restored state holds.
+        EXPECT_EQ (host->getCurrentProgram(), program);
+        EXPECT_EQ (host->getProgramName (host->getCurrentProgram()), host->getProgramName (program));
     }
 }
 

@@ -57,6 +57,8 @@ public:
     virtual int getNumPrograms() = 0;
     virtual juce::String getProgramName (int index) = 0;
     virtual void setProgram (int index) = 0;
+    /** The program the plug-in says is current. */
+    virtual int getCurrentProgram() = 0;
 
     /** The state as the host saves it in its project. */
     virtual juce::MemoryBlock getState() = 0;

@@ -225,6 +225,8 @@ juce::String Vst2HostedPlugin::getProgramName (int index) { return getText (effG
 
 void Vst2HostedPlugin::setProgram (int index) { dispatch (effSetProgram, 0, index, nullptr, 0.0f); }
 
+int Vst2HostedPlugin::getCurrentProgram() { return (int) dispatch (effGetProgram, 0, 0, nullptr, 0.0f); }
+
 juce::MemoryBlock Vst2HostedPlugin::getState()
 {
     void* chunk = nullptr;
@@ -236,6 +238,12 @@ void Vst2HostedPlugin::setState (const juce::MemoryBlock& state)
 {
     juce::MemoryBlock copy (state);
     dispatch (effSetChunk, 0, (juce::pointer_sized_int) copy.getSize(), copy.getData(), 0.0f);
+
+    // Hosts read every value anew after loading a chunk, as JUCE's VST3 host does.
+    const std::lock_guard<std::mutex> lock (hostCopyLock);
+
+    for (size_t i = 0; i < hostCopy.size(); ++i)
+        hostCopy[i] = effect->getParameter (effect, (int) i);
 }
 
 void Vst2HostedPlugin::setBypassed (bool shouldBeBypassed)

@@ -48,6 +48,7 @@ public:
     bool setParameterText (int index, const juce::String& text) override;
     juce::String getProgramName (int index) override;
     void setProgram (int index) override;
+    int getCurrentProgram() override;
     juce::MemoryBlock getState() override;
     void setState (const juce::MemoryBlock& state) override;
     juce::MemoryBlock getPluginChunk() override { return getState(); }
@@ -67,7 +68,8 @@ public:
 
     /** The host's own copy of a parameter's normalised value, as hosts that show or automate
         parameters keep one: read from the plug-in once when loaded, then what the host writes
-        and what the plug-in reports (audioMasterAutomate, on whatever thread it reports). */
+        and what the plug-in reports (audioMasterAutomate, on whatever thread it reports); read
+        anew after a chunk is loaded. */
     float getHostValue (int index) const;
     void keepHostValue (int index, float normalisedValue);
 

@@ -172,6 +172,8 @@ juce::String Vst3HostedPlugin::getProgramName (int index) { return instance->get
 
 void Vst3HostedPlugin::setProgram (int index) { instance->setCurrentProgram (index); }
 
+int Vst3HostedPlugin::getCurrentProgram() { return instance->getCurrentProgram(); }
+
 juce::MemoryBlock Vst3HostedPlugin::getState()
 {
     juce::MemoryBlock state;

@@ -31,6 +31,7 @@ public:
     int getNumPrograms() override;
     juce::String getProgramName (int index) override;
     void setProgram (int index) override;
+    int getCurrentProgram() override;
     juce::MemoryBlock getState() override;
     void setState (const juce::MemoryBlock& state) override;
     juce::MemoryBlock getPluginChunk() override;

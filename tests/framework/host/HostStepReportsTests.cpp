@@ -99,28 +99,41 @@ TEST (HostStepReports, AReportTheMessageThreadTakesLateIsSentThenOrNotAtAllOnceI
     }
 }
 
-TEST (HostStepReports, SendSoonSendsOnTheMessageThreadAtOnceOrAfterwardsWithoutWaiting)
+TEST (HostStepReports, AProgramsReportsGoOutBeforeTheCallReturnsOrNeverUntilTheNextFlush)
 {
+    const Watchdog watchdog;
     Sends sends;
     HostStepReports reports (sends.sender());
 
-    reports.sendSoon();
+    EXPECT_TRUE (reports.sendBeforeReturning (0));
     EXPECT_EQ (sends.count, 1) << "on the message thread it sends at once";
 
-    // From another thread it returns while the message thread is busy here, which sends later.
-    reports.markPending();
+    // From another thread, while the message thread runs: sent before the call returns, so that
+    // the host holds the values before it writes its next ones.
+    std::atomic<bool> answer { false };
     std::thread host ([&]
                       {
-                          reports.sendSoon();
+                          answer = reports.sendBeforeReturning (600000);
                           sends.flushReturned = true; });
+    EXPECT_TRUE (runMessagesUntil ([&]
+                                   { return sends.flushReturned.load(); }));
     host.join();
-    EXPECT_EQ (sends.count, 1);
+    EXPECT_TRUE (answer);
+    EXPECT_EQ (sends.count, 2);
+    EXPECT_FALSE (sends.afterFlushReturned);
 
+    // The message thread is busy here: the call gives up, and what it posted never lands after
+    // what the host does next. The marks wait for the next flush.
+    std::thread late ([&]
+                      { answer = reports.sendBeforeReturning (0); });
+    late.join();
+    EXPECT_FALSE (answer);
     dispatchPendingMessages();
     EXPECT_EQ (sends.count, 2);
-    EXPECT_TRUE (sends.afterFlushReturned);
+    EXPECT_TRUE (reports.isPending());
+    EXPECT_TRUE (reports.flush (0));
+    EXPECT_EQ (sends.count, 3);
     EXPECT_FALSE (sends.offMessageThread);
-    EXPECT_FALSE (reports.isPending()) << "the marks went with it";
 }
 
 TEST (HostStepReports, AFlushWaitsForAReportPostedBeforeItAndARestoreVoidsOneStillOnItsWay)
@@ -129,7 +142,7 @@ TEST (HostStepReports, AFlushWaitsForAReportPostedBeforeItAndARestoreVoidsOneSti
     {
         reports.markPending();
         std::thread host ([&]
-                          { reports.sendSoon(); });
+                          { reports.flush (0); });
         host.join();
     };
 
