@@ -388,7 +388,6 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
         dispatchParameterChanges();
         lock.exit();
     }
-
 }
 
 void QuendrelLabsAudioProcessor::reportProgram()

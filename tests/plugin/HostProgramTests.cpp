@@ -285,7 +285,8 @@ void setProgramOn (ProgramHost& host, int program, bool otherThread)
         return;
     }
 
-    std::thread caller ([&] { host.setProgram (program); });
+    std::thread caller ([&]
+                        { host.setProgram (program); });
     caller.join();
 }
 
@@ -388,7 +389,7 @@ TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
 
         runHostAWhile (*host);
 
-        const auto& wanted = c.order == RestoreOrder::stateThenProgram ? laterProgramTexts
+        const auto& wanted = c.order == RestoreOrder::stateThenProgram    ? laterProgramTexts
                              : c.order == RestoreOrder::programThenValues ? strayTexts
                                                                           : projectTexts;
         const auto program = c.order == RestoreOrder::stateThenProgram ? laterProgram : projectProgram;

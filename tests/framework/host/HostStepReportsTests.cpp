@@ -177,3 +177,35 @@ TEST (HostStepReports, AFlushWaitsForAReportPostedBeforeItAndARestoreVoidsOneSti
     EXPECT_EQ (sends.count, 3);
     EXPECT_FALSE (sends.offMessageThread);
 }
+
+TEST (HostStepReports, ARestoreReturnsOnlyOnceAReportBeingSentHasGone)
+{
+    const Watchdog watchdog;
+    constexpr int turnsInsideTheSend = 20000;
+    std::atomic<bool> voidReturned { false }, voidReturnedDuringSend { false };
+    juce::WaitableEvent sending;
+    std::thread restorer;
+
+    HostStepReports reports ([&]
+                             {
+                                 // The host restores while the report goes out.
+                                 sending.signal();
+
+                                 for (int turn = 0; turn < turnsInsideTheSend && ! voidReturned; ++turn)
+                                     std::this_thread::yield();
+
+                                 voidReturnedDuringSend = voidReturned.load(); });
+
+    restorer = std::thread ([&]
+                            {
+                                sending.wait();
+                                reports.voidPosted (600000);
+                                voidReturned = true; });
+
+    reports.markPending();
+    EXPECT_TRUE (reports.flush (0)); // on the message thread: sends now
+    restorer.join();
+
+    EXPECT_TRUE (voidReturned);
+    EXPECT_FALSE (voidReturnedDuringSend);
+}
