@@ -355,6 +355,9 @@ QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (Quendr
 
 void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
+    if (processor.restoreReportDue.exchange (false))
+        processor.reportRestoredValues();
+
     if (index.load() == none)
         return;
 
@@ -401,6 +404,18 @@ void QuendrelLabsAudioProcessor::reportProgram()
         hostStepReports.sendBeforeReturning (hostStepReportTimeoutMs);
     else
         notifyHostOfChangedParameters();
+}
+
+void QuendrelLabsAudioProcessor::reportRestoredValues()
+{
+    // A host may hold reports sent before the restore (a program it set first) as edits of
+    // its own and write them back after it: it is shown what the restore gave instead. JUCE's
+    // VST3 wrapper drops reports while the host's restore call runs, so this waits for the next
+    // turn of the message thread.
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+        paramController.getParameter (index).setChangeFlags (Parameter::changeHost);
+
+    hostStepReports.sendBeforeReturning (hostStepReportTimeoutMs);
 }
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
@@ -557,6 +572,9 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
     }
 
     ++stateRestores;
+
+    if (wrapperType == wrapperType_VST3)
+        restoreReportDue = true;
 }
 
 void QuendrelLabsAudioProcessor::noteStateRefusal (const juce::String& reason)

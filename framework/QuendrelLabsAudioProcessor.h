@@ -271,6 +271,8 @@ private:
     void selectProgram (int index);
     /** After a program selection, outside saveLock: the host is shown the program's values. */
     void reportProgram();
+    /** Message thread, after a restore: the host is shown every value the restore gave. */
+    void reportRestoredValues();
     /** After each block: the host's changes until the next one get a block's dispatches. */
     void renewHostDispatches() noexcept;
     /** Selects the program change still on its way, if any; caller holds saveLock. */
@@ -300,6 +302,7 @@ private:
     std::atomic<juce::uint32> stateRestores { 0 };
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
+    std::atomic<bool> restoreReportDue { false };
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };

@@ -314,6 +314,66 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
     }
 }
 
+/** A host that sets the program, then restores, may take the program's reports for edits of
+    its own and write them back after the restore, as Ardour does with its controls: it is
+    shown what the restore gave before it does. */
+TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredValues)
+{
+    const Watchdog watchdog;
+
+    // The project: program 5, then an edit of the gain.
+    juce::MemoryBlock project;
+    float programGain = 0.0f;
+
+    {
+        TestProcessor saved;
+        saved.setCurrentProgram (5);
+        programGain = saved.getParamController().getNormalisedValue (TestProcessor::gain);
+        saved.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
+        saved.getStateInformation (project);
+    }
+
+    ASSERT_NE (programGain, 0.9f);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    TestProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    HostRecorder host;
+    processor.addListener (&host);
+
+    // The host loads the project on a thread of its own: program first, then the state.
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&]
+                        {
+                            processor.setCurrentProgram (5);
+                            processor.setStateInformation (project.getData(), (int) project.getSize());
+                            loaded = true; });
+    EXPECT_TRUE (runMessagesUntil ([&]
+                                   { return loaded.load(); }));
+    loader.join();
+
+    auto& gain = *processor.getParameters()[TestProcessor::gain];
+    const auto restored = gain.getValue();
+    const auto hostCopy = [&]
+    {
+        float last = -1.0f;
+
+        for (const auto& [index, value] : host.values)
+            if (index == TestProcessor::gain)
+                last = value;
+
+        return last;
+    };
+
+    ASSERT_FLOAT_EQ (hostCopy(), processor.getParamController().toHostNormalised (TestProcessor::gain, programGain)) << "the program was reported";
+    runMessagesUntil ([&]
+                      { return hostCopy() == restored; },
+                      3000);
+    gain.setValue (hostCopy());
+    EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.9f);
+    processor.removeListener (&host);
+}
+
 TEST_F (ProcessorBase, ASaveHoldsTheProgramChangeOnItsWayAndNoneLandsInsideIt)
 {
     TestProcessor processor;
