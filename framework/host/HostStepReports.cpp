@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 /** What a posted delivery reaches: the sender, until its owner goes. */
 struct HostStepReports::Courier : juce::ReferenceCountedObject
@@ -13,26 +14,48 @@ struct HostStepReports::Courier : juce::ReferenceCountedObject
 
     void deliver (juce::uint32 postedIn = 0)
     {
-        const std::lock_guard<std::recursive_timed_mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
 
         if (send != nullptr && (postedIn == 0 || postedIn == generation.load()))
+        {
+            sender = std::this_thread::get_id();
             send();
+            sender = std::thread::id();
+        }
     }
 
     void detach()
     {
-        const std::lock_guard<std::recursive_timed_mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         send = nullptr;
     }
 
-    /** Returns once no delivery is sending (or the time is up); the thread sending may call it. */
+    /** Returns once no delivery is sending (or the time is up); the thread sending may call it
+        from within its send. */
     void awaitSending (int timeoutMs)
     {
-        if (mutex.try_lock_for (std::chrono::milliseconds (timeoutMs)))
-            mutex.unlock();
+        if (sender.load() == std::this_thread::get_id())
+            return;
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        for (;;)
+        {
+            if (mutex.try_lock())
+            {
+                mutex.unlock();
+                return;
+            }
+
+            if (std::chrono::steady_clock::now() >= until)
+                return;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     }
 
-    std::recursive_timed_mutex mutex; // the sending thread may restore from within a send
+    std::mutex mutex;
+    std::atomic<std::thread::id> sender {}; // the thread inside send, if any
     std::function<void()> send;
     std::atomic<int> posted { 0 }; // deliveries on their way
     std::atomic<juce::uint32> generation { 1 };
