@@ -216,6 +216,8 @@ void QuendrelLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximu
 
 void QuendrelLabsAudioProcessor::renewHostDispatches() noexcept
 {
+    programReportsOut.store (false, std::memory_order_relaxed);
+
     hostDispatchesLeft = juce::jmax (1, getBlockSize() / framesPerDispatch);
 }
 
@@ -401,9 +403,14 @@ void QuendrelLabsAudioProcessor::reportProgram()
     // thread only: elsewhere it holds it back for the next block, which never comes while the
     // host does not play. A VST2 host is told on any thread.
     if (wrapperType == wrapperType_VST3)
+    {
         hostStepReports.sendBeforeReturning (hostStepReportTimeoutMs);
+        programReportsOut = true;
+    }
     else
+    {
         notifyHostOfChangedParameters();
+    }
 }
 
 void QuendrelLabsAudioProcessor::reportRestoredValues()
@@ -440,6 +447,7 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
     // A program change still on its way to the message thread is the host's latest write: a
     // save made before it arrives holds it all the same. Never inside a real-time block.
+    programReportsOut = false;
     std::optional<juce::ScopedLock> saving;
     bool selected = false;
 
@@ -573,7 +581,10 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
 
     ++stateRestores;
 
-    if (wrapperType == wrapperType_VST3)
+    // Only where the host may hold a program's reports from just before the restore (a host
+    // loading a project sets the program first): elsewhere a report after the restore could
+    // overwrite what the host wrote since.
+    if (programReportsOut.exchange (false))
         restoreReportDue = true;
 }
 

@@ -303,6 +303,7 @@ private:
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
     std::atomic<bool> restoreReportDue { false };
+    std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };
