@@ -413,52 +413,11 @@ bool StrictXmlReader::isValidUtf8 (const char* bytes, size_t numBytes, size_t& o
     for (size_t i = 0; i < numBytes;)
     {
         offset = i;
-        const auto lead = b[i];
+        juce::uint32 codePoint = 0;
+        size_t skip = 0;
+        const auto length = decodeUtf8 (b + i, numBytes - i, codePoint, skip);
 
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t length = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
-
-        if ((lead & 0xe0) == 0xc0)
-        {
-            length = 2;
-            codePoint = lead & 0x1fu;
-            smallest = 0x80;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            length = 3;
-            codePoint = lead & 0x0fu;
-            smallest = 0x800;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            length = 4;
-            codePoint = lead & 0x07u;
-            smallest = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (numBytes - i < length)
-            return false;
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((b[i + k] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (b[i + k] & 0x3fu);
-        }
-
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+        if (length == 0)
             return false;
 
         i += length;
