@@ -107,10 +107,15 @@ void threadEnds (void*)
         runGuards();
 }
 
+// No heap in it: it is never destroyed, and a plug-in unloaded with a heap block held here would
+// leave that block behind.
 struct WatchedThreads
 {
     std::mutex lock;
-    std::vector<pid_t> threads;
+    std::array<pid_t, 64> threads {};
+    size_t count = 0;
+
+    pid_t* end() noexcept { return threads.data() + count; }
 };
 
 WatchedThreads& getWatchedThreads()
@@ -125,7 +130,7 @@ void forgetThread (void* unused)
     threadEnds (unused);
     auto& watched = getWatchedThreads();
     const std::lock_guard<std::mutex> sl (watched.lock);
-    watched.threads.erase (std::remove (watched.threads.begin(), watched.threads.end(), gettid()), watched.threads.end());
+    watched.count = (size_t) (std::remove (watched.threads.data(), watched.end(), gettid()) - watched.threads.data());
 }
 } // namespace
 
@@ -137,9 +142,9 @@ void ProcessExit::watch()
         auto& watched = getWatchedThreads();
         const std::lock_guard<std::mutex> sl (watched.lock);
 
-        if (std::find (watched.threads.begin(), watched.threads.end(), gettid()) == watched.threads.end())
+        if (std::find (watched.threads.data(), watched.end(), gettid()) == watched.end() && watched.count < watched.threads.size())
         {
-            watched.threads.push_back (gettid());
+            watched.threads[watched.count++] = gettid();
             __cxa_thread_atexit_impl (forgetThread, nullptr, &__dso_handle);
         }
     }
