@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 /** Clocks and counters the benchmarks share. */
 using Clock = std::chrono::steady_clock;
@@ -27,4 +29,26 @@ inline double threadSeconds() noexcept
 inline void setRealtimeFactor (benchmark::State& state)
 {
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/** A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 when it cannot be read. */
+inline double statusMegabytes (const std::string& key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (key + ":", 0) == 0)
+            return std::stod (line.substr (key.size() + 1)) / 1024.0;
+
+    return 0.0;
+}
+
+/** Sets the resident high-water mark back to the current size; false where the kernel cannot. */
+inline bool resetPeakMemory()
+{
+    std::ofstream clearRefs ("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs.good();
 }

@@ -1,4 +1,5 @@
 #include "BenchDisplay.h"
+#include "BenchTiming.h"
 #include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
@@ -107,28 +108,6 @@ struct View
     std::atomic<int> finished { 0 };
     MicroscopeComponent microscope { processor.getParamController() };
 };
-
-/** A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 when it cannot be read. */
-double statusMegabytes (const std::string& key)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (key + ":", 0) == 0)
-            return std::stod (line.substr (key.size() + 1)) / 1024.0;
-
-    return 0.0;
-}
-
-/** Sets the resident high-water mark back to the current size; false where the kernel cannot. */
-bool resetPeakMemory()
-{
-    std::ofstream clearRefs ("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return clearRefs.good();
-}
 
 const char* detailName (int detail)
 {

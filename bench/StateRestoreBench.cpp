@@ -29,26 +29,6 @@ constexpr int marksPerSide = 99;
 constexpr int loopTickMs = 5;
 constexpr int settleMs = 4000;
 
-double restoreStatusMegabytes (const std::string& key)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (key + ":", 0) == 0)
-            return std::stod (line.substr (key.size() + 1)) / 1024.0;
-
-    return 0.0;
-}
-
-bool restoreResetPeak()
-{
-    std::ofstream clearRefs ("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return clearRefs.good();
-}
-
 juce::String analysisOf (double seconds)
 {
     SideBlockStatistics statistics;
@@ -158,9 +138,9 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
         editor->setVisible (true);
         runMessageLoop (500);
 
-        const auto before = restoreStatusMegabytes ("VmRSS");
+        const auto before = statusMegabytes ("VmRSS");
 
-        if (! restoreResetPeak())
+        if (! resetPeakMemory())
             state.SkipWithError ("the peak memory cannot be reset here");
 
         LoopWatch watch;
@@ -182,7 +162,7 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
 
         restoreSeconds = juce::jmax (restoreSeconds, restore);
         longestLate = juce::jmax (longestLate, watch.longest - loopTickMs / 1000.0);
-        peakMb = juce::jmax (peakMb, restoreStatusMegabytes ("VmHWM") - before);
+        peakMb = juce::jmax (peakMb, statusMegabytes ("VmHWM") - before);
         editor.reset();
     }
 
