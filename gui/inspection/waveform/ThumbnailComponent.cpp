@@ -3,55 +3,79 @@
 #include "gui/inspection/HeatColours.h"
 #include "gui/toolkit/colours/Palette.h"
 
+#include <atomic>
 #include <cmath>
 
-/** Sums a buffer up into the thumbnail on the thumbnail cache's thread, a large block a turn.
-    The thumbnail's own reader would take 256 samples a turn, with a pause after each: a
-    capture would fill in at about the speed it plays.
+/** Sums a buffer up on the thumbnail cache's thread into a thumbnail of its own, a large block
+    a turn. The thumbnail's own reader would take 256 samples a turn, with a pause after each: a
+    capture would fill in at about the speed it plays. The view's thumbnail is never touched
+    here: setting one up for a long capture makes an entry per sample under its lock, which the
+    view's painting would wait for.
 */
 class ThumbnailComponent::BackgroundLoad : public juce::TimeSliceClient
 {
 public:
-    BackgroundLoad (juce::AudioThumbnail& thumbnailToFill, const juce::AudioBuffer<float>& source, double rate, std::shared_ptr<const void> sourceOwner)
-        : thumbnail (thumbnailToFill)
+    BackgroundLoad (ThumbnailComponent& viewToTell, std::unique_ptr<juce::AudioThumbnail> thumbnailToFill, const juce::AudioBuffer<float>& source, double rate, std::shared_ptr<const void> sourceOwner, std::function<void()> turnObserver)
+        : view (viewToTell)
+        , thumbnail (std::move (thumbnailToFill))
         , buffer (const_cast<float* const*> (source.getArrayOfReadPointers()), source.getNumChannels(), source.getNumSamples())
         , sampleRate (rate)
         , owner (std::move (sourceOwner))
+        , observer (std::move (turnObserver))
     {
     }
 
     int useTimeSlice() override
     {
-        // The thumbnail's channels are made here too: for a long capture that takes a while.
         if (! started)
         {
-            thumbnail.reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
+            thumbnail->reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
             started = true;
         }
+        else
+        {
+            const auto count = juce::jmin (backgroundBlockSamples, buffer.getNumSamples() - done);
 
-        const auto count = juce::jmin (backgroundBlockSamples, buffer.getNumSamples() - done);
+            if (count > 0)
+                thumbnail->addBlock (done, buffer, done, count);
 
-        if (count > 0)
-            thumbnail.addBlock (done, buffer, done, count);
+            done += juce::jmax (0, count);
+        }
 
-        done += juce::jmax (0, count);
-        return done < buffer.getNumSamples() ? 0 : -1;
+        if (observer != nullptr)
+            observer();
+
+        if (done < buffer.getNumSamples())
+            return 0;
+
+        finished = true;
+        view.triggerAsyncUpdate();
+        return -1;
     }
 
+    bool hasFinished() const noexcept { return finished.load(); }
+
+    /** Once finished and no longer called. */
+    std::unique_ptr<juce::AudioThumbnail> takeThumbnail() { return std::move (thumbnail); }
+
 private:
-    juce::AudioThumbnail& thumbnail;
+    ThumbnailComponent& view;
+    std::unique_ptr<juce::AudioThumbnail> thumbnail;
     const juce::AudioBuffer<float> buffer; // refers to the owner's samples
     const double sampleRate;
     const std::shared_ptr<const void> owner;
+    const std::function<void()> observer;
     bool started = false;
     int done = 0;
+    std::atomic<bool> finished { false };
 };
 
 ThumbnailComponent::ThumbnailComponent (int sourceSamplesPerThumbnailSample)
-    : thumbnail (juce::jmax (1, sourceSamplesPerThumbnailSample), formatManager, cache)
+    : samplesPerThumbnailSample (juce::jmax (1, sourceSamplesPerThumbnailSample))
+    , thumbnail (makeThumbnail())
 {
     formatManager.registerBasicFormats();
-    thumbnail.addChangeListener (this);
+    thumbnail->addChangeListener (this);
     setBufferedToImage (true);
 
     // JUCE cannot fill with a gradient of no colours: data may come before the colour does.
@@ -61,30 +85,69 @@ ThumbnailComponent::ThumbnailComponent (int sourceSamplesPerThumbnailSample)
 ThumbnailComponent::~ThumbnailComponent()
 {
     cancelBackgroundLoad();
-    thumbnail.removeChangeListener (this);
+    cancelPendingUpdate();
+    thumbnail->removeChangeListener (this);
+}
+
+std::unique_ptr<juce::AudioThumbnail> ThumbnailComponent::makeThumbnail()
+{
+    return std::make_unique<juce::AudioThumbnail> (samplesPerThumbnailSample, formatManager, cache);
 }
 
 void ThumbnailComponent::cancelBackgroundLoad()
 {
-    // Waits for a turn that is running: one block at most.
+    // Waits for a turn that is running: one block, or the set-up of the load's own thumbnail.
     if (backgroundLoad != nullptr)
         cache.getTimeSliceThread().removeTimeSliceClient (backgroundLoad.get());
 
     backgroundLoad = nullptr;
     loadingLength = 0.0;
+    loadingChannels = 0;
+}
+
+void ThumbnailComponent::takeFinishedBackgroundLoad()
+{
+    if (backgroundLoad == nullptr || ! backgroundLoad->hasFinished())
+        return;
+
+    // The thread may still be returning from the turn that finished it.
+    cache.getTimeSliceThread().removeTimeSliceClient (backgroundLoad.get());
+    auto loaded = backgroundLoad->takeThumbnail();
+    cancelBackgroundLoad();
+
+    thumbnail->removeChangeListener (this);
+    thumbnail = std::move (loaded);
+    thumbnail->addChangeListener (this);
+    repaint();
+}
+
+void ThumbnailComponent::handleAsyncUpdate()
+{
+    takeFinishedBackgroundLoad();
+}
+
+juce::AudioThumbnail& ThumbnailComponent::getThumbnail()
+{
+    takeFinishedBackgroundLoad();
+    return *thumbnail;
+}
+
+void ThumbnailComponent::setBackgroundTurnObserver (std::function<void()> observer)
+{
+    backgroundTurnObserver = std::move (observer);
 }
 
 void ThumbnailComponent::clear()
 {
     cancelBackgroundLoad();
-    thumbnail.clear();
+    thumbnail->clear();
 }
 
 void ThumbnailComponent::loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     clear();
-    thumbnail.reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
-    thumbnail.addBlock (0, buffer, 0, buffer.getNumSamples());
+    thumbnail->reset (buffer.getNumChannels(), sampleRate, buffer.getNumSamples());
+    thumbnail->addBlock (0, buffer, 0, buffer.getNumSamples());
 }
 
 void ThumbnailComponent::loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner)
@@ -95,7 +158,8 @@ void ThumbnailComponent::loadBufferInBackground (const juce::AudioBuffer<float>&
         return;
 
     loadingLength = buffer.getNumSamples() / sampleRate;
-    backgroundLoad = std::make_unique<BackgroundLoad> (thumbnail, buffer, sampleRate, std::move (owner));
+    loadingChannels = buffer.getNumChannels();
+    backgroundLoad = std::make_unique<BackgroundLoad> (*this, makeThumbnail(), buffer, sampleRate, std::move (owner), backgroundTurnObserver);
     cache.getTimeSliceThread().addTimeSliceClient (backgroundLoad.get());
 }
 
@@ -172,8 +236,9 @@ void ThumbnailComponent::setUpperHalfOnly (bool shouldDrawUpperHalfOnly)
 //==============================================================================
 void ThumbnailComponent::paint (juce::Graphics& g)
 {
-    const auto numChannels = thumbnail.getNumChannels();
-    const auto total = thumbnail.getTotalLength();
+    auto& shown = getThumbnail();
+    const auto numChannels = shown.getNumChannels();
+    const auto total = shown.getTotalLength();
 
     if (numChannels <= 0 || ! (total > 0.0))
         return;
@@ -194,19 +259,19 @@ void ThumbnailComponent::paint (juce::Graphics& g)
     if (displayChannel >= 0)
     {
         const juce::Rectangle<int> lane (0, 0, width, upperHalfOnly ? 2 * height : height);
-        thumbnail.drawChannel (g, lane, viewStart, endTime, displayChannel, 1.0f);
+        shown.drawChannel (g, lane, viewStart, endTime, displayChannel, 1.0f);
     }
     else if (numChannels == 2)
     {
         const auto half = height / 2;
         const auto laneHeight = juce::jmax (half - laneGap / 2, 0);
-        thumbnail.drawChannel (g, { 0, 0, width, laneHeight }, viewStart, endTime, 0, 1.0f);
-        thumbnail.drawChannel (g, { 0, half + laneGap / 2, width, laneHeight }, viewStart, endTime, 1, 1.0f);
+        shown.drawChannel (g, { 0, 0, width, laneHeight }, viewStart, endTime, 0, 1.0f);
+        shown.drawChannel (g, { 0, half + laneGap / 2, width, laneHeight }, viewStart, endTime, 1, 1.0f);
     }
 }
 
 void ThumbnailComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &thumbnail)
+    if (source == thumbnail.get())
         repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "gui/toolkit/colours/ColourRamp.h"
@@ -14,11 +15,13 @@
     waveform slider and scroll bar.
 
     Message thread only; the thumbnail cache runs its own thread ("thumb cache"), on which a
-    background load sums the buffer up in a few large blocks while the view shows what has
-    arrived.
+    background load sums the buffer up in a few large blocks into a thumbnail of its own. That
+    one replaces the view's when it is whole: painting takes the lock of the thumbnail it draws,
+    and a load into that one would hold it for the whole capture's set-up.
 */
 class ThumbnailComponent : public juce::Component,
-                           public juce::ChangeListener
+                           public juce::ChangeListener,
+                           private juce::AsyncUpdater
 {
 public:
     /** Without follow-zoom a short programme is drawn in a window at least this long. */
@@ -33,11 +36,16 @@ public:
     /** Replaces the content with the whole buffer (all its channels) at that sample rate. */
     void loadBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
-    /** The same, summed up on the thumbnail's own thread in a few blocks: the length is known
-        at once, the whole waveform follows as fast as the thread sums. The owner keeps the
-        buffer's samples alive until the next load.
+    /** The same, summed up on the thumbnail's own thread in a few blocks: the length and the
+        channel count are known at once, the whole waveform arrives in one step as soon as the
+        thread has summed it. The owner keeps the buffer's samples alive until the next load.
     */
     void loadBufferInBackground (const juce::AudioBuffer<float>& buffer, double sampleRate, std::shared_ptr<const void> owner);
+
+    /** Called on the thumbnail's thread after each turn of the background loads that start
+        later, while the view's thumbnail is still the one from before; for tests.
+    */
+    void setBackgroundTurnObserver (std::function<void()> observer);
 
     /** Empties the view, ending a background load first. */
     void clear();
@@ -73,10 +81,12 @@ public:
     juce::Colour getSolidColour() const noexcept { return solidColour; }
     const juce::ColourGradient& getFillGradient() const noexcept { return fillGradient; }
 
-    int getNumChannels() const { return thumbnail.getNumChannels(); }
+    /** Channels of content; during a background load, those of the whole buffer. */
+    int getNumChannels() const { return juce::jmax (thumbnail->getNumChannels(), loadingChannels); }
     /** Seconds of content; during a background load, the length of the whole buffer. */
-    double getTotalLength() const { return juce::jmax (thumbnail.getTotalLength(), loadingLength); }
-    juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+    double getTotalLength() const { return juce::jmax (thumbnail->getTotalLength(), loadingLength); }
+    /** The thumbnail drawn: a finished background load's as soon as it has finished. */
+    juce::AudioThumbnail& getThumbnail();
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -95,10 +105,16 @@ private:
 
     class BackgroundLoad;
     void cancelBackgroundLoad();
+    void takeFinishedBackgroundLoad();
+    void handleAsyncUpdate() override;
+    std::unique_ptr<juce::AudioThumbnail> makeThumbnail();
 
-    juce::AudioThumbnail thumbnail;
-    std::unique_ptr<BackgroundLoad> backgroundLoad; // goes before the thumbnail it writes
+    const int samplesPerThumbnailSample;
+    std::unique_ptr<juce::AudioThumbnail> thumbnail;
+    std::unique_ptr<BackgroundLoad> backgroundLoad;
+    std::function<void()> backgroundTurnObserver;
     double loadingLength = 0.0;
+    int loadingChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailComponent)
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -201,6 +203,68 @@ TEST (ThumbnailComponent, ABackgroundLoadArrivesInAFewLargeBlocksAndALaterLoadWi
         EXPECT_EQ (view.getNumChannels(), 1);
         EXPECT_DOUBLE_EQ (view.getTotalLength(), 2.0);
     }
+}
+
+TEST (ThumbnailComponent, ABackgroundLoadFillsAThumbnailOfItsOwnAndHandsItOverWhole)
+{
+    // Painting locks the thumbnail it draws. A load into that thumbnail would hold its lock
+    // while it makes an entry per sample of the capture, and painting would wait for it: at
+    // each turn of the load, the view's thumbnail must still be the empty one from before.
+    const Watchdog watchdog;
+    const auto rate = 48000.0;
+    auto capture = std::make_shared<juce::AudioBuffer<float>> (levelBuffer (2, 20.0, rate));
+    const auto samples = capture->getNumSamples();
+    ThumbnailComponent view (1);
+    view.setSize (200, 40);
+    view.setFollowZoom (true);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int paused = 0, released = 0;
+
+    view.setBackgroundTurnObserver ([&]
+                                    {
+                                        std::unique_lock<std::mutex> sl (mutex);
+                                        const auto turn = ++paused;
+                                        changed.notify_all();
+                                        changed.wait (sl, [&]
+                                                      { return released >= turn; }); });
+    view.loadBufferInBackground (*capture, rate, capture);
+
+    // The set-up of the load's thumbnail, then each block.
+    const auto turns = 1 + (samples + ThumbnailComponent::backgroundBlockSamples - 1) / ThumbnailComponent::backgroundBlockSamples;
+
+    for (int turn = 1; turn <= turns; ++turn)
+    {
+        {
+            std::unique_lock<std::mutex> sl (mutex);
+            changed.wait (sl, [&]
+                          { return paused >= turn; });
+        }
+
+        auto& shown = view.getThumbnail();
+        EXPECT_EQ (shown.getNumChannels(), 0) << "turn " << turn;
+        EXPECT_EQ (shown.getTotalLength(), 0.0) << "turn " << turn;
+        EXPECT_EQ (shown.getNumSamplesFinished(), 0) << "turn " << turn;
+        EXPECT_TRUE (paintedLanes (view).empty()) << "turn " << turn;
+
+        // What the page lays out by is known from the start.
+        EXPECT_EQ (view.getNumChannels(), 2);
+        EXPECT_DOUBLE_EQ (view.getTotalLength(), 20.0);
+
+        const std::lock_guard<std::mutex> sl (mutex);
+        released = turn;
+        changed.notify_all();
+    }
+
+    while (view.getThumbnail().getNumSamplesFinished() < samples)
+        std::this_thread::yield();
+
+    EXPECT_EQ (paused, turns) << "no turn after the last block";
+    EXPECT_EQ (view.getThumbnail().getNumChannels(), 2);
+    const auto lanes = paintedLanes (view);
+    ASSERT_EQ (lanes.size(), 2u);
+    EXPECT_NEAR (lanes[0].getRight(), 200.0f, 1.0f) << "the whole waveform, in one step";
 }
 
 TEST (ThumbnailComponent, TheHeatGradientPlacesTheRampOnTheWaveformsHeight)
