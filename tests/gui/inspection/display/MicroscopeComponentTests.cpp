@@ -511,6 +511,7 @@ TEST_F (Microscope, AViewHasTheGlDriverLoadedOnAThreadOfItsOwn)
     EXPECT_GT (GlDriverPreload::getConfigCount(), 0);
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::thread::id());
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::this_thread::get_id());
+    EXPECT_TRUE (GlDriverPreload::hasPreparedJucesConnection()) << "JUCE's connection has its first context behind it";
 }
 
 TEST_F (Microscope, EachOverlayRepaintLeavesWhatAWholeRepaintWould)
