@@ -236,7 +236,8 @@ void ThumbnailComponent::setUpperHalfOnly (bool shouldDrawUpperHalfOnly)
 //==============================================================================
 void ThumbnailComponent::paint (juce::Graphics& g)
 {
-    auto& shown = getThumbnail();
+    // A load that has just finished arrives with its own repaint.
+    auto& shown = *thumbnail;
     const auto numChannels = shown.getNumChannels();
     const auto total = shown.getTotalLength();
 
