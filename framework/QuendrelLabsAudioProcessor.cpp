@@ -397,6 +397,11 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
 
 void QuendrelLabsAudioProcessor::reportProgram()
 {
+    // Noted before they go: a host may hand them back after a restore it makes next.
+    for (int index = 0; index < paramController.getNumParameters(); ++index)
+        if (paramController.getParameter (index).hasChangeFlags (Parameter::changeHost))
+            reportEchoes.noteReported (index, paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue()));
+
     // A host that keeps its own copy of the values learns the program's before the call returns:
     // a host writes what the plug-in reports as its own edits, so reports arriving later would
     // overwrite the values it sets next. JUCE's VST3 wrapper passes a change on from its message
@@ -425,6 +430,16 @@ void QuendrelLabsAudioProcessor::reportRestoredValues()
     hostStepReports.sendBeforeReturning (hostStepReportTimeoutMs);
 }
 
+bool QuendrelLabsAudioProcessor::takeReportEcho (int index, float value) noexcept
+{
+    // Every host write comes through here, the audio thread's too: nothing noted, nothing to do.
+    if (! reportEchoes.isNoted (index) || ! paramController.isValidIndex (index))
+        return false;
+
+    const auto current = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());
+    return reportEchoes.takeEcho (index, value, current);
+}
+
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
 {
     return getPresetBank().getProgramName (index);
@@ -448,6 +463,10 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
     // A program change still on its way to the message thread is the host's latest write: a
     // save made before it arrives holds it all the same. Never inside a real-time block.
     programReportsOut = false;
+
+    // The host handed on what it held before it asked for the state: no report is left to come back.
+    reportEchoes.forgetAll();
+
     std::optional<juce::ScopedLock> saving;
     bool selected = false;
 
@@ -544,6 +563,10 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
 
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
+
+    // A program's reports the host may still hold come back as its writes after this: they
+    // are known as such and left unapplied.
+    reportEchoes.armOutstanding();
 
     paramController.resetToStoredPresets();
 

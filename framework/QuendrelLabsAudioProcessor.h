@@ -3,6 +3,7 @@
 #include "framework/DataInterface.h"
 #include "framework/host/HostStepReports.h"
 #include "framework/host/ReaperAdaptor.h"
+#include "framework/host/ReportEchoes.h"
 #include "framework/parameters/ParamController.h"
 #include "framework/presets/PresetBank.h"
 #include "framework/settings/GlobalParamList.h"
@@ -159,6 +160,9 @@ public:
     /** A host wrote a value that the parameter shows otherwise (a step); any thread. The host
         is shown the parameter's value before the next save. */
     void markHostStepReport() noexcept { hostStepReports.markPending(); }
+    /** A host writes value to the parameter at index, any thread: true when it hands back what
+        a program reported before a state restored since, which is then not to be applied. */
+    bool takeReportEcho (int index, float value) noexcept;
     /** The editor's controls: history, dispatch when the lock is free, host notification. */
     void setParameterNotifyingHost (int index, float normalised);
     void beginParameterGesture (int hostPosition);
@@ -287,6 +291,7 @@ private:
 
     const ProductInfo product;
     ParamController paramController;
+    ReportEchoes reportEchoes { paramController.getNumParameters() };
     GlobalParamList globalSettings;
     std::atomic<double> sampleRate { 44100.0 }; // written by prepare, read under the locks on other threads
     QuendrelLabsAudioProcessorParameter* hostBypassAdaptor = nullptr;

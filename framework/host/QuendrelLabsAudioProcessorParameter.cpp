@@ -29,6 +29,15 @@ void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
     if (! controller.isValidIndex (index))
         return;
 
+    // A program's report handed back after a newer restore: the restore stands, and the host
+    // is shown the value it gave.
+    if (processor.takeReportEcho (index, newValue))
+    {
+        parameter().setChangeFlags (Parameter::changeHostStep);
+        processor.markHostStepReport();
+        return;
+    }
+
     // A write that changes nothing the parameter means costs nothing: hosts write every
     // automated value before every block.
     if (controller.setParameterFromHost (index, newValue))

@@ -374,6 +374,96 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
     processor.removeListener (&host);
 }
 
+/** A host may queue a program's reports as edits of its own and hand them back after a restore
+    it makes next (JUCE's VST3 host does, from its timer or at its next save): the restore
+    stands, the host is shown what it gave, and only that one echo is left unapplied. */
+TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
+{
+    juce::MemoryBlock project;
+    float programGain = 0.0f;
+
+    {
+        TestProcessor saved;
+        saved.setCurrentProgram (5);
+        programGain = saved.getParamController().getNormalisedValue (TestProcessor::gain);
+        saved.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
+        saved.getStateInformation (project);
+    }
+
+    ASSERT_NE (programGain, 0.9f);
+    constexpr float hostEdit = 0.3f;
+    constexpr float restored = 0.9f;
+    constexpr float report = -1.0f; // the program's value, as it was reported
+
+    /** A host write of value, after a save if asked; expected is what the parameter then holds. */
+    struct Write
+    {
+        float value;
+        bool saveFirst;
+        float expected;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Write> writes;
+    };
+
+    // The echo is the report's own value; what follows it is the host's. A write of the value
+    // held tells nothing and leaves the echo awaited.
+    const Case cases[] = {
+        { "the echo, then the same value again", { { report, false, restored }, { report, false, report } } },
+        { "the restored value, then the echo", { { restored, false, restored }, { report, false, restored } } },
+        { "an edit of the host's, then the report's value", { { hostEdit, false, hostEdit }, { report, false, report } } },
+        { "a save, then the report's value", { { report, true, report } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        HostRecorder host;
+        processor.addListener (&host);
+        auto& controller = processor.getParamController();
+        const auto normalised = [&] (float value)
+        { return value == report ? programGain : value; };
+
+        processor.setCurrentProgram (5);
+        ASSERT_FALSE (host.values.empty()) << "the program was reported";
+        processor.setStateInformation (project.getData(), (int) project.getSize());
+        ASSERT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), restored);
+
+        for (const auto& w : c.writes)
+        {
+            juce::MemoryBlock ignored;
+
+            if (w.saveFirst)
+                processor.getStateInformation (ignored);
+
+            // On a thread of the host's own, as its queue is handed on.
+            std::thread hostThread ([&]
+                                    { processor.getParameters()[TestProcessor::gain]->setValue (controller.toHostNormalised (TestProcessor::gain, normalised (w.value))); });
+            hostThread.join();
+            EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), normalised (w.expected));
+
+            // An echo left unapplied: the host is shown the restored value before it saves.
+            if (w.value == report && w.expected == restored)
+            {
+                host.values.clear();
+                processor.getStateInformation (ignored);
+                const auto last = std::find_if (host.values.rbegin(), host.values.rend(), [] (const auto& v)
+                                                { return v.first == TestProcessor::gain; });
+                ASSERT_NE (last, host.values.rend()) << "the host was not shown the restored value";
+                EXPECT_FLOAT_EQ (last->second, controller.toHostNormalised (TestProcessor::gain, restored));
+            }
+        }
+
+        processor.removeListener (&host);
+    }
+}
+
 TEST_F (ProcessorBase, ASaveHoldsTheProgramChangeOnItsWayAndNoneLandsInsideIt)
 {
     TestProcessor processor;

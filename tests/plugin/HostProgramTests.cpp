@@ -1,5 +1,6 @@
 #include "BuiltPlugin.h"
 #include "Vst2HostedPlugin.h"
+#include "Vst3HostedPlugin.h"
 #include "common/ExpectedParameters.h"
 #include "common/MessageLoop.h"
 #include "common/Watchdog.h"
@@ -61,6 +62,18 @@ public:
         : plugin (std::move (p))
     {
     }
+
+    /** The program as the parameter JUCE's VST3 wrapper adds for it, seen by the host. */
+    juce::AudioProcessorParameter* getProgramParameter()
+    {
+        for (auto* parameter : static_cast<Vst3HostedPlugin&> (*plugin).getInstance().getParameters())
+            if (parameter->getName (64) == "Program")
+                return parameter;
+
+        return nullptr;
+    }
+
+    int getNumPrograms() { return plugin->getNumPrograms(); }
 
     void setProgram (int index) override { plugin->setProgram (index); }
     int getCurrentProgram() override { return plugin->getCurrentProgram(); }
@@ -265,6 +278,7 @@ const RestoreCase restoreCases[] = {
 };
 
 constexpr int projectProgram = 5;
+const std::pair<const char*, const char*> userEdits[] = { { "LatheWidth", "30.0" }, { "InputTrim", "-2.5" }, { "LatheGain", "1.5" } };
 constexpr int laterProgram = 3;
 
 int programParameterIndex (const char* id)
@@ -303,6 +317,17 @@ void runHostAWhile (ProgramHost& host)
         juce::Thread::sleep (5);
     }
 }
+
+/** Turns of the host's message loop alone, long enough for its timers to run: a host that does
+    not play hands parameter writes on from its timer. */
+void runHostMessagesAWhile()
+{
+    for (int turn = 0; turn < 40; ++turn)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+}
 } // namespace
 
 /** A project reloads with what the user set after choosing a program, whatever order the host
@@ -312,7 +337,6 @@ void runHostAWhile (ProgramHost& host)
 TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
 {
     const Watchdog watchdog;
-    const std::pair<const char*, const char*> userEdits[] = { { "LatheWidth", "30.0" }, { "InputTrim", "-2.5" }, { "LatheGain", "1.5" } };
     const std::pair<const char*, const char*> strayEdits[] = { { "LatheWidth", "150.0" }, { "InputTrim", "-9.0" }, { "LatheGain", "-4.0" } };
 
     juce::MemoryBlock project;
@@ -403,3 +427,74 @@ TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostProgram, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
+
+namespace
+{
+/** Only the VST3 wrapper offers the program as a parameter. */
+struct Vst3ProgramParameter : testing::Test
+{
+    TemporaryHome home;
+};
+} // namespace
+
+/** A host that writes every parameter it sees, the VST3 wrapper's program included, then
+    restores a state (as a validator's state check does): the program's reports never reach
+    the plug-in after the restore, and after the host's message loop has run the saved state
+    equals the host's copy. */
+TEST_F (Vst3ProgramParameter, AProgramWrittenAsAParameterNeverLandsAfterALaterRestore)
+{
+    const Watchdog watchdog;
+    constexpr auto format = HostedPlugin::Format::vst3;
+
+    juce::MemoryBlock project;
+    juce::StringArray projectTexts;
+
+    {
+        auto host = loadProgramHost (format);
+        ASSERT_NE (host, nullptr);
+        host->setProgram (laterProgram);
+        const auto programTexts = heldTexts (*host);
+        host->setProgram (projectProgram);
+
+        for (const auto& [id, text] : userEdits)
+            ASSERT_TRUE (host->setText (programParameterIndex (id), text)) << id;
+
+        dispatchPendingMessages();
+        projectTexts = heldTexts (*host);
+        ASSERT_NE (projectTexts, programTexts);
+        project = host->getPluginChunk();
+    }
+
+    for (const auto fromOtherThread : { true, false })
+    {
+        SCOPED_TRACE (fromOtherThread ? "program written on another thread" : "program written on the host's message thread");
+        auto loaded = loadProgramHost (format);
+        ASSERT_NE (loaded, nullptr);
+        auto& host = static_cast<Vst3ProgramHost&> (*loaded);
+        host.prepare();
+        host.setPluginChunk (project);
+        auto* program = host.getProgramParameter();
+        ASSERT_NE (program, nullptr);
+        const auto programValue = (float) laterProgram / (float) (host.getNumPrograms() - 1);
+
+        if (fromOtherThread)
+        {
+            std::thread sweep ([&]
+                               { program->setValue (programValue); });
+            sweep.join();
+        }
+        else
+        {
+            program->setValue (programValue);
+        }
+
+        host.setPluginChunk (project);
+
+        // Saved at once, as a host's next step may do, and again after the host's loop ran.
+        expectHostShows (heldTexts (host), projectTexts, laterProgram, "state saved at once");
+        expectHostShows (hostTexts (host), projectTexts, laterProgram, "host's copy");
+        runHostMessagesAWhile();
+        expectHostShows (heldTexts (host), projectTexts, laterProgram, "state saved later");
+        expectHostShows (hostTexts (host), projectTexts, laterProgram, "host's copy later");
+    }
+}
