@@ -397,9 +397,10 @@ void QuendrelLabsAudioProcessor::selectProgram (int index)
 
 void QuendrelLabsAudioProcessor::reportProgram()
 {
-    // Noted before they go: a host may hand them back after a restore it makes next.
+    // Noted before they go, with the steps that go along: a host may hand them back after a
+    // restore it makes next.
     for (int index = 0; index < paramController.getNumParameters(); ++index)
-        if (paramController.getParameter (index).hasChangeFlags (Parameter::changeHost))
+        if (paramController.getParameter (index).hasChangeFlags (Parameter::changeHost | Parameter::changeHostStep))
             reportEchoes.noteReported (index, paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue()));
 
     // A host that keeps its own copy of the values learns the program's before the call returns:

@@ -6,8 +6,8 @@
 #include <memory>
 
 /**
-    The values a program change reported to the host, recognised when the host hands them back
-    after a state it restored later.
+    The values a program change reported to the host (with the steps that went along),
+    recognised when the host hands them back after a state it restored later.
 
     A host may take what the plug-in reports for edits of its own and queue them: JUCE's VST3
     host hands them on from its timer or at its next save, so a report made while the host was

@@ -442,9 +442,12 @@ TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
             if (w.saveFirst)
                 processor.getStateInformation (ignored);
 
-            // On a thread of the host's own, as its queue is handed on.
+            // On a thread of the host's own, as its queue is handed on. The restored value is
+            // written as the host reads it back.
+            auto& gain = *processor.getParameters()[TestProcessor::gain];
+            const auto written = w.value == restored ? gain.getValue() : controller.toHostNormalised (TestProcessor::gain, normalised (w.value));
             std::thread hostThread ([&]
-                                    { processor.getParameters()[TestProcessor::gain]->setValue (controller.toHostNormalised (TestProcessor::gain, normalised (w.value))); });
+                                    { gain.setValue (written); });
             hostThread.join();
             EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), normalised (w.expected));
 

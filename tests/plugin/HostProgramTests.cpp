@@ -75,6 +75,17 @@ public:
 
     int getNumPrograms() { return plugin->getNumPrograms(); }
 
+    /** Writes every parameter the host may automate but the bypass, as the host does, with the
+        program last as JUCE's host lists it: the product's between their steps. */
+    void writeEveryParameter (float productValue, float programValue)
+    {
+        auto& instance = static_cast<Vst3HostedPlugin&> (*plugin).getInstance();
+
+        for (auto* parameter : instance.getParameters())
+            if (parameter->isAutomatable() && parameter != instance.getBypassParameter())
+                parameter->setValue (parameter == getProgramParameter() ? programValue : productValue);
+    }
+
     void setProgram (int index) override { plugin->setProgram (index); }
     int getCurrentProgram() override { return plugin->getCurrentProgram(); }
     juce::String getProgramName (int index) override { return plugin->getProgramName (index); }
@@ -473,19 +484,19 @@ TEST_F (Vst3ProgramParameter, AProgramWrittenAsAParameterNeverLandsAfterALaterRe
         auto& host = static_cast<Vst3ProgramHost&> (*loaded);
         host.prepare();
         host.setPluginChunk (project);
-        auto* program = host.getProgramParameter();
-        ASSERT_NE (program, nullptr);
+        ASSERT_NE (host.getProgramParameter(), nullptr);
         const auto programValue = (float) laterProgram / (float) (host.getNumPrograms() - 1);
+        const auto sweep = [&]
+        { host.writeEveryParameter (0.37f, programValue); };
 
         if (fromOtherThread)
         {
-            std::thread sweep ([&]
-                               { program->setValue (programValue); });
-            sweep.join();
+            std::thread sweeper (sweep);
+            sweeper.join();
         }
         else
         {
-            program->setValue (programValue);
+            sweep();
         }
 
         host.setPluginChunk (project);
