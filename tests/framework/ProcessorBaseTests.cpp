@@ -5,6 +5,7 @@
 #include "framework/LastInstanceRelease.h"
 #include "framework/settings/SettingsStore.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -365,7 +366,12 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
         return last;
     };
 
-    ASSERT_FLOAT_EQ (hostCopy(), processor.getParamController().toHostNormalised (TestProcessor::gain, programGain)) << "the program was reported";
+    // The restored values may already have followed the program's by now: look for the report
+    // among everything the host was shown.
+    const auto programReport = processor.getParamController().toHostNormalised (TestProcessor::gain, programGain);
+    ASSERT_TRUE (std::any_of (host.values.begin(), host.values.end(), [&] (const auto& entry)
+                              { return entry.first == TestProcessor::gain && juce::approximatelyEqual (entry.second, programReport); }))
+        << "the program was reported";
     runMessagesUntil ([&]
                       { return hostCopy() == restored; },
                       3000);
