@@ -523,7 +523,7 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
     return true;
 }
 
-QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateChunk (const void* data, int sizeInBytes) const
+QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateChunk (const void* data, int sizeInBytes, StateChunk::HeldBack* heldBack) const
 {
     const auto known = getKnownStateElementNames();
     const auto rootTag = StateCode::tagForProductName (product.name);
@@ -536,7 +536,7 @@ QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateCh
     };
 
     int mended = 0;
-    auto reading = StateChunk::read (data, sizeInBytes, &budget, mended);
+    auto reading = StateChunk::read (data, sizeInBytes, &budget, mended, heldBack);
 
     if (reading.element == nullptr)
         return { nullptr, reading.error };

@@ -7,6 +7,7 @@
 #include "framework/parameters/ParamController.h"
 #include "framework/presets/PresetBank.h"
 #include "framework/settings/GlobalParamList.h"
+#include "framework/state/StateChunk.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -240,7 +241,8 @@ protected:
         juce::String error;
     };
 
-    ParsedState parseStateChunk (const void* data, int sizeInBytes) const;
+    /** With heldBack, its long values are left out of the parse (StateChunk::HeldBack). */
+    ParsedState parseStateChunk (const void* data, int sizeInBytes, StateChunk::HeldBack* heldBack = nullptr) const;
 
     /** Takes a parsed root (readable) into the parameters and the state element, which is
         moved out of it; what the element held before is let go outside the callback lock. */

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -63,7 +64,32 @@ const juce::MemoryBlock& blockOrEmpty (const std::vector<juce::MemoryBlock>& blo
     static const juce::MemoryBlock empty;
     return index < blocks.size() ? blocks[index] : empty;
 }
+
+StateChunk::HeldBack::Value heldOrNull (const std::vector<StateChunk::HeldBack::Value>& held, size_t index)
+{
+    return index < held.size() ? held[index] : nullptr;
+}
+
+juce::String statisticsText (const DiscSideState& state, size_t index)
+{
+    if (const auto held = heldOrNull (state.heldStatistics, index))
+        return StateChunk::HeldBack::resolve (*held);
+
+    return DiscSideState::encodeBlock (blockOrEmpty (state.statistics, index));
+}
+
+/** The side's statistics: decoded, or taken undecoded when the read held them back. */
+juce::MemoryBlock readStatistics (const juce::String& text, StateChunk::HeldBack* held, StateChunk::HeldBack::Value& heldText)
+{
+    if (held != nullptr)
+        if ((heldText = held->take (text)) != nullptr)
+            return {};
+
+    return DiscSideState::decodeBlock (text);
+}
 } // namespace
+
+juce::String DiscSideState::statisticsAttribute() { return statisticsId.toString(); }
 
 juce::String DiscSideState::encodeBlock (const juce::MemoryBlock& block)
 {
@@ -77,14 +103,32 @@ juce::MemoryBlock DiscSideState::decodeBlock (const juce::String& text)
     if (dot <= 0)
         return {};
 
-    const auto count = text.substring (0, dot);
+    return decodeCounted (text, text.substring (0, dot), text.length() - dot - 1);
+}
 
+juce::MemoryBlock DiscSideState::decodeBlock (const StateChunk::HeldBack::Text& text)
+{
+    if (! text.isPlain())
+        return decodeBlock (StateChunk::HeldBack::resolve (text));
+
+    // Plain text is ASCII: characters are bytes, and JUCE reads it where it lies.
+    const auto* dot = static_cast<const char*> (std::memchr (text.data(), '.', text.size()));
+
+    if (dot == nullptr || dot == text.data())
+        return {};
+
+    const auto digits = (size_t) (dot - text.data());
+    return decodeCounted (juce::StringRef (text.data()), juce::String (text.data(), digits), (int) (text.size() - digits - 1));
+}
+
+juce::MemoryBlock DiscSideState::decodeCounted (juce::StringRef text, const juce::String& count, int charactersAfterDot)
+{
     // JUCE sizes the block from this number before it reads a character: a negative or huge
     // count would ask for any amount of memory.
     if (! count.containsOnly ("0123456789") || count.length() > 12)
         return {};
 
-    const auto bytesHeld = (juce::int64) (text.length() - dot - 1) * bitsPerCharacter / 8;
+    const auto bytesHeld = (juce::int64) charactersAfterDot * bitsPerCharacter / 8;
 
     if (count.getLargeIntValue() > bytesHeld)
         return {};
@@ -122,10 +166,27 @@ int DiscSideState::fitInto (size_t budgetBytes)
             for (const auto& block : *blocks)
                 sum += encodedSize (block);
 
+        for (const auto& held : heldStatistics)
+            sum += held != nullptr ? held->size() : 0;
+
         return sum;
     };
 
     int leftOut = 0;
+
+    // Statistics still in their saved text go first: they are the statistics of a side no
+    // one has played since its restore.
+    while (total() > budgetBytes)
+    {
+        const auto largest = std::max_element (heldStatistics.begin(), heldStatistics.end(), [] (const auto& a, const auto& b)
+                                               { return (a != nullptr ? a->size() : 0) < (b != nullptr ? b->size() : 0); });
+
+        if (largest == heldStatistics.end() || *largest == nullptr)
+            break;
+
+        largest->reset();
+        ++leftOut;
+    }
 
     for (auto* blocks : { &statistics, &levels })
     {
@@ -150,7 +211,7 @@ void DiscSideState::write (juce::XmlElement& element, const ParamController& par
     if (sidesOff)
     {
         element.setAttribute (sideCountId, 0);
-        element.setAttribute (statisticsId, encodeBlock (blockOrEmpty (statistics, 0)));
+        element.setAttribute (statisticsId, statisticsText (*this, 0));
         element.setAttribute (levelsId, encodeBlock (blockOrEmpty (levels, 0)));
         return;
     }
@@ -171,7 +232,7 @@ void DiscSideState::write (juce::XmlElement& element, const ParamController& par
         for (const auto& [key, text] : entry.getProperties())
             child->setAttribute (key, text);
 
-        child->setAttribute (statisticsId, encodeBlock (blockOrEmpty (statistics, i)));
+        child->setAttribute (statisticsId, statisticsText (*this, i));
         child->setAttribute (levelsId, encodeBlock (blockOrEmpty (levels, i)));
         child->setAttribute (entryIndexId, (int) i);
     }
@@ -200,7 +261,7 @@ juce::StringArray DiscSideState::elementNames()
     return { discSidesTag, sideEntryTag };
 }
 
-DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamController& params)
+DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamController& params, StateChunk::HeldBack* held)
 {
     DiscSideState state;
     const auto count = juce::jlimit (0, maxSides, element.getIntAttribute (sideCountId, 0));
@@ -209,7 +270,8 @@ DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamC
     if (count == 0 || sides == nullptr)
     {
         state.sidesOff = true;
-        state.statistics.push_back (decodeBlock (element.getStringAttribute (statisticsId)));
+        state.heldStatistics.resize (1);
+        state.statistics.push_back (readStatistics (element.getStringAttribute (statisticsId), held, state.heldStatistics[0]));
         state.levels.push_back (decodeBlock (element.getStringAttribute (levelsId)));
         return state;
     }
@@ -217,6 +279,7 @@ DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamC
     // A side that no entry fills is a new one, whatever this instance held before.
     state.entries.assign ((size_t) count, SideEntry::withDefaults (params));
     state.statistics.resize ((size_t) count);
+    state.heldStatistics.resize ((size_t) count);
     state.levels.resize ((size_t) count);
 
     for (const auto* child : sides->getChildWithTagNameIterator (sideEntryTag))
@@ -246,7 +309,7 @@ DiscSideState DiscSideState::read (const juce::XmlElement& element, const ParamC
         entry.markers = TimeText::parseMarkers (child->getStringAttribute (SideEntry::keys().markers), markersRead);
         state.mostMarkersRead = std::max (state.mostMarkersRead, markersRead);
 
-        state.statistics[(size_t) i] = decodeBlock (child->getStringAttribute (statisticsId));
+        state.statistics[(size_t) i] = readStatistics (child->getStringAttribute (statisticsId), held, state.heldStatistics[(size_t) i]);
         state.levels[(size_t) i] = decodeBlock (child->getStringAttribute (levelsId));
     }
 

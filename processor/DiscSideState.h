@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/state/StateChunk.h"
 #include "processor/SideEntry.h"
 
 #include <vector>
@@ -29,9 +30,13 @@ struct DiscSideState
         little-endian floats. */
     std::vector<juce::MemoryBlock> statistics, levels;
 
-    /** Leaves out the largest blocks, statistics first, until the encoded blocks fit the
-        budget, so that a state too large to be read back keeps everything but that analysis.
-        Returns how many blocks were left out. */
+    /** Per side, statistics still in their saved text (null for none): read leaves a side's
+        held-back text undecoded, and write writes such text as it is, in place of the block. */
+    std::vector<StateChunk::HeldBack::Value> heldStatistics;
+
+    /** Leaves out the largest blocks, held-back statistics first, then statistics, until the
+        encoded blocks fit the budget, so that a state too large to be read back keeps
+        everything but that analysis. Returns how many blocks were left out. */
     int fitInto (size_t budgetBytes);
 
     /** Drops the unplayed records after the last played one from each block, statistics and
@@ -53,12 +58,22 @@ struct DiscSideState
     /** The names of the elements write puts into the state element. */
     static juce::StringArray elementNames();
 
-    /** The sides of a state element; "side_selected" is read into selected. */
-    static DiscSideState read (const juce::XmlElement& element, const ParamController& params);
+    /** The sides of a state element; "side_selected" is read into selected. Statistics that
+        the chunk's read held back (held) are taken into heldStatistics, not decoded. */
+    static DiscSideState read (const juce::XmlElement& element, const ParamController& params, StateChunk::HeldBack* held = nullptr);
+
+    /** The name of the statistics attribute, whose long values a read may hold back. */
+    static juce::String statisticsAttribute();
 
     /** JUCE's base-64 form: the byte count, ".", then the bytes. */
     static juce::String encodeBlock (const juce::MemoryBlock& block);
 
     /** Empty unless the byte count is a plain decimal number that the text after it can hold. */
     static juce::MemoryBlock decodeBlock (const juce::String& text);
+
+    /** As decodeBlock, from held-back text, without a copy when the text is plain. */
+    static juce::MemoryBlock decodeBlock (const StateChunk::HeldBack::Text& text);
+
+private:
+    static juce::MemoryBlock decodeCounted (juce::StringRef text, const juce::String& count, int charactersAfterDot);
 };

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -87,6 +88,22 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
 }
 
 //==============================================================================
+QvnCorvantaVmAudioProcessor::AnalysisThread::AnalysisThread (QvnCorvantaVmAudioProcessor& owner)
+    : juce::Thread ("analysis")
+    , processor (owner)
+{
+}
+
+QvnCorvantaVmAudioProcessor::AnalysisThread::~AnalysisThread() { stopThread (refreshStopTimeoutMs); }
+
+void QvnCorvantaVmAudioProcessor::AnalysisThread::run()
+{
+    while (! threadShouldExit())
+        if (! processor.readHeldAnalysis (this))
+            wait (-1);
+}
+
+//==============================================================================
 QvnCorvantaVmAudioProcessor::SideFollower::SideFollower (QvnCorvantaVmAudioProcessor& p)
     : processor (p)
 {
@@ -125,6 +142,9 @@ QvnCorvantaVmAudioProcessor::QvnCorvantaVmAudioProcessor()
 QvnCorvantaVmAudioProcessor::~QvnCorvantaVmAudioProcessor()
 {
     sideFollower.stopTimer();
+
+    // A read under way ends at its next side; one not yet begun never begins.
+    analysisThread.stopThread (refreshStopTimeoutMs);
 
     {
         // Once this is set under the registry lock, no twin hand-over writes into this instance,
@@ -171,6 +191,9 @@ juce::AudioProcessorEditor* QvnCorvantaVmAudioProcessor::createEditor()
 //==============================================================================
 void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
+    if (isNonRealtime())
+        finishHeldAnalysis();
+
     QuendrelLabsAudioProcessor::prepareToPlay (newSampleRate, maximumBlockSize);
     auto& params = getParamController();
 
@@ -332,7 +355,10 @@ void QvnCorvantaVmAudioProcessor::storeProductState()
         name = projectName;
     }
 
+    // Taken before the statistics: should they be installed in between, the text holds the same.
+    sidesState.heldStatistics = heldTextToSave();
     collectSideData (sidesState.statistics, sidesState.levels);
+    sidesState.heldStatistics.resize (sidesState.statistics.size());
     sidesState.dropLongUnplayedTails();
 
     // A chunk too large to be read back would lose everything at the next load.
@@ -360,23 +386,35 @@ juce::StringArray QvnCorvantaVmAudioProcessor::getKnownStateElementNames() const
 void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     installState (prepareState (data, sizeInBytes));
+
+    // An offline instance renders the whole state, whenever its first block comes.
+    if (isNonRealtime())
+        finishHeldAnalysis();
 }
 
 std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioProcessor::prepareState (const void* data, int sizeInBytes)
 {
     auto state = std::make_unique<PreparedState>();
-    state->parsed = parseStateChunk (data, sizeInBytes);
+
+    // The sides' statistics make up nearly all of a large state: parsing them alone would
+    // hold the host's thread for seconds.
+    StateChunk::HeldBack held;
+    held.names.add (DiscSideState::statisticsAttribute());
+    state->parsed = parseStateChunk (data, sizeInBytes, &held);
 
     if (state->parsed.root == nullptr)
         return state;
 
-    const auto& root = *state->parsed.root;
+    auto& root = *state->parsed.root;
     const juce::XmlElement none ("param");
     const auto* param = root.getChildByName ("param");
     const auto& element = param != nullptr ? *param : none;
     auto& restored = state->sides;
 
-    restored = DiscSideState::read (element, getParamController());
+    restored = DiscSideState::read (element, getParamController(), &held);
+
+    // Held back where no side takes it: read now, as the parse would have.
+    held.restoreUntaken (root);
     state->projectName = element.getStringAttribute (projectNameId).substring (0, maxProjectNameLength);
 
     // A seed out of range would only ever come from a damaged chunk.
@@ -429,6 +467,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
     auto& params = getParamController();
     auto& restored = incoming->sides;
+    std::shared_ptr<HeldAnalysis> job;
     markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
     applyParsedState (*incoming->parsed.root);
@@ -459,9 +498,161 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
         engine.prepare (getCurrentSampleRate(), seed);
         params.markChanged (pickupTypeIndex);
+
+        const auto& text = restored.heldStatistics;
+
+        if (std::any_of (text.begin(), text.end(), [] (const auto& t)
+                         { return t != nullptr; }))
+        {
+            job = std::make_shared<HeldAnalysis>();
+            job->generation = analysisGeneration.load();
+            job->text = text;
+
+            for (int i = 0; i < (int) text.size(); ++i)
+                job->blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
+        }
+    }
+
+    {
+        // An older one still waiting is void already: restoreSides moved the generation on.
+        const std::lock_guard<std::mutex> lock (analysisLock);
+        heldAnalysis = job;
+    }
+
+    if (job != nullptr)
+    {
+        analysisThread.startThread();
+        analysisThread.notify();
     }
 
     dispatchAllParameterChanges();
+}
+
+bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
+{
+    const std::lock_guard<std::mutex> lock (analysisLock);
+    return heldAnalysis != nullptr;
+}
+
+void QvnCorvantaVmAudioProcessor::setAnalysisGate (std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock (analysisLock);
+    analysisGate = std::move (gate);
+}
+
+void QvnCorvantaVmAudioProcessor::finishHeldAnalysis()
+{
+    if (readHeldAnalysis (nullptr))
+        return;
+
+    std::unique_lock<std::mutex> lock (analysisLock);
+    analysisDone.wait_for (lock, std::chrono::seconds (30), [this]
+                           { return heldAnalysis == nullptr; });
+}
+
+bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
+{
+    std::shared_ptr<HeldAnalysis> job;
+    std::function<void()> gate;
+
+    {
+        const std::lock_guard<std::mutex> lock (analysisLock);
+        job = heldAnalysis;
+        gate = analysisGate;
+    }
+
+    if (job == nullptr || job->started.exchange (true))
+        return false;
+
+    if (gate && thread != nullptr)
+        gate();
+
+    const auto stopping = [thread]
+    { return thread != nullptr && thread->threadShouldExit(); };
+
+    std::vector<SideBlockStatistics> loaded (job->text.size());
+
+    for (size_t i = 0; i < job->text.size(); ++i)
+    {
+        // A later restore or layout needs none of it; the processor going, nothing more.
+        if (job->generation != analysisGeneration.load() || stopping())
+            break;
+
+        if (job->text[i] == nullptr)
+            continue;
+
+        const auto block = DiscSideState::decodeBlock (*job->text[i]);
+        loaded[i].resize (job->blockCounts[i]);
+        loaded[i].loadFromFloats (block.getData(), block.getSize());
+    }
+
+    {
+        // Only swaps under the locks, as a restore does. A side that was cut into since the
+        // restore keeps its cut: it came later.
+        const juce::ScopedLock callback (getCallbackLock());
+        const juce::ScopedLock lock (getEngineLock());
+        auto& lathe = engine.getLathe();
+
+        if (job->generation == analysisGeneration.load() && ! stopping())
+        {
+            for (int i = 0; i < (int) loaded.size() && i < lathe.getNumSides(); ++i)
+            {
+                auto& side = lathe.getSide (i);
+
+                if (job->text[(size_t) i] != nullptr && side.getBlockCount() == loaded[(size_t) i].getBlockCount() && side.getDataBlockCount() == 0)
+                    side.adoptStatistics (loaded[(size_t) i]);
+            }
+
+            job->installed = true;
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (analysisLock);
+
+        if (heldAnalysis == job)
+            heldAnalysis.reset();
+    }
+
+    analysisDone.notify_all();
+
+    // What the sides held before goes here, after the locks.
+    return true;
+}
+
+std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextToSave()
+{
+    std::shared_ptr<HeldAnalysis> job;
+
+    {
+        const std::lock_guard<std::mutex> lock (analysisLock);
+        job = heldAnalysis;
+    }
+
+    std::vector<StateChunk::HeldBack::Value> text;
+
+    if (job == nullptr)
+        return text;
+
+    // The same tests as the install's: what the analysis thread would still install.
+    const juce::ScopedLock callback (getCallbackLock());
+    const juce::ScopedLock lock (getEngineLock());
+    auto& lathe = engine.getLathe();
+
+    if (job->generation != analysisGeneration.load() || job->installed)
+        return text;
+
+    text.resize (job->text.size());
+
+    for (int i = 0; i < (int) text.size() && i < lathe.getNumSides(); ++i)
+    {
+        auto& side = lathe.getSide (i);
+
+        if (side.getBlockCount() == job->blockCounts[(size_t) i] && side.getDataBlockCount() == 0)
+            text[(size_t) i] = job->text[(size_t) i];
+    }
+
+    return text;
 }
 
 void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels)
@@ -726,6 +917,7 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
     const auto count = sidesOff ? 1 : (int) sides.size();
     engine.setNumSides (count);
     lastHandedModel = nullptr;
+    ++analysisGeneration;
 
     for (int i = 0; i < count; ++i)
     {
@@ -753,6 +945,7 @@ void QvnCorvantaVmAudioProcessor::copySide (int from, int to, double start)
 
     auto copy = sides[(size_t) from];
     sides[(size_t) to] = std::move (copy);
+    ++analysisGeneration;
 
     // The new side goes where asked unless it would touch a side (the copy included): then
     // after the last one.
@@ -788,6 +981,7 @@ void QvnCorvantaVmAudioProcessor::removeSideEntry (int index)
 
     sides.erase (sides.begin() + index);
     engine.removeSide (index);
+    ++analysisGeneration;
     lastHandedModel = nullptr;
     selectedSide = std::min (selectedSide.load(), (int) sides.size() - 1);
     publishSides();

@@ -16,7 +16,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,22 @@ public:
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
 
+    /** Reads the statistics that a restore held back, off the host's thread, and installs
+        them: see setStateInformation. */
+    class AnalysisThread : public juce::Thread
+    {
+    public:
+        explicit AnalysisThread (QvnCorvantaVmAudioProcessor& owner);
+        ~AnalysisThread() override;
+
+        void run() override;
+
+    private:
+        QvnCorvantaVmAudioProcessor& processor;
+
+        JUCE_DECLARE_NON_COPYABLE (AnalysisThread)
+    };
+
     /** A side's start may lie this long ahead of the play head for play-head following to
         choose it, so the message thread has that long to make it live. */
     static constexpr double sideLeadSeconds = 2.0;
@@ -91,27 +110,44 @@ public:
     int getEditorPage() const noexcept { return editorPage; }
     void setEditorPage (int page) noexcept { editorPage = page; }
 
-    /** prepareState, then installState. */
+    /** prepareState, then installState. When it returns, everything but the sides' long
+        statistics is in place (parameters, program, sides, markers, name, seed, latency);
+        those are read on the analysis thread and installed after, unless a later restore, a
+        change of the sides or a cut into the side came first. A save meanwhile writes them as
+        the state held them. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** A state made ready to install: parsed, its sides read, their analysis loaded. */
+    /** A state made ready to install: parsed, its sides read, their short analysis loaded. */
     struct PreparedState
     {
         ParsedState parsed; // root null when refused
-        DiscSideState sides;
+        DiscSideState sides; // long statistics left in sides.heldStatistics
         std::vector<SideBlockStatistics> loaded; // per side, for the block count it will have
         juce::String projectName;
         int seed = 0;
     };
 
-    /** Takes none of the locks the audio thread or the engine hold: all that costs in
-        proportion to the state is done here. */
+    /** Takes none of the locks the audio thread or the engine hold; the long statistics are
+        held back undecoded, without being parsed. */
     std::unique_ptr<PreparedState> prepareState (const void* data, int sizeInBytes);
 
     /** Makes a prepared state the instance's; under the callback lock only swaps, sets and the
         engine's prepare. A refused state changes nothing and is noted for the editor. The side
-        models follow at the refresh thread's next round. */
+        models follow at the refresh thread's next round; held-back statistics go to the
+        analysis thread. */
     void installState (std::unique_ptr<PreparedState> incoming);
+
+    /** Whether statistics of the last restore are still to be installed; any thread. */
+    bool isAnalysisPending();
+
+    /** Installs the held-back statistics of the last restore now, on the calling thread, or
+        waits for the analysis thread to (up to 30 s). An offline prepare does, so that a
+        render made right after a restore is the render of the whole state. */
+    void finishHeldAnalysis();
+
+    /** Runs on the analysis thread before it reads a restore's held-back statistics: tests
+        hold the thread there. */
+    void setAnalysisGate (std::function<void()> gate);
 
     /** Mono to mono or stereo to stereo. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -282,6 +318,23 @@ private:
         QvnCorvantaVmAudioProcessor& processor;
     };
 
+    /** Statistics a restore held back, for the analysis thread. */
+    struct HeldAnalysis
+    {
+        juce::uint32 generation = 0;
+        std::vector<StateChunk::HeldBack::Value> text; // per side; null where none was held back
+        std::vector<int> blockCounts; // per side, at the restore
+        std::atomic<bool> started { false };
+        bool installed = false; // under the callback and engine locks
+    };
+
+    /** Reads and installs held analysis not yet begun: false when there was none. On the
+        analysis thread (thread given) after the gate; otherwise on the calling thread. */
+    bool readHeldAnalysis (juce::Thread* thread);
+
+    /** Per side, the held-back text a save writes for a side still waiting for it. */
+    std::vector<StateChunk::HeldBack::Value> heldTextToSave();
+
     struct SpanSamples
     {
         juce::int64 start, end;
@@ -344,6 +397,14 @@ private:
     int lastAutoSelectedSide = noSide;
     std::atomic<int> pendingSideSwitch { noSide };
     RefreshThread refreshThread { engine };
+    // Bumped under the callback and engine locks whenever the sides are restored or laid out
+    // anew: held analysis of an older generation is void.
+    std::atomic<juce::uint32> analysisGeneration { 0 };
+    std::mutex analysisLock; // the held analysis and the gate; never held with another lock
+    std::shared_ptr<HeldAnalysis> heldAnalysis;
+    std::function<void()> analysisGate;
+    std::condition_variable analysisDone; // each time held analysis is installed or void
+    AnalysisThread analysisThread { *this };
     StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };
     std::atomic<bool> curveDirty { false };

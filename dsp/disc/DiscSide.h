@@ -62,6 +62,13 @@ public:
     double getSamplesPerBlock() const noexcept { return samplesPerBlock; }
     int getBlockCount() const noexcept { return statistics.getBlockCount(); }
 
+    /** How many blocks hold data; takes the side lock. */
+    int getDataBlockCount() const
+    {
+        const auto lock = lockSide();
+        return statistics.getDataBlockCount();
+    }
+
     //==============================================================================
     /** Stores the cut parameters; a new speed reconfigures the span, a new marker length
         marks the blocks again, and any change marks the side for a new model. */

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /** The plug-in state block the host keeps in its project.
 
@@ -32,7 +34,62 @@ struct StateChunk
         one bad byte in a name costs that character, not the whole state. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
+    /** Long attribute values that read leaves out of the text it parses, for the caller to
+        read later, on another thread if it likes: parsing tens of megabytes of analysis costs
+        seconds, the rest of a state milliseconds.
+
+        A value is held back when its attribute has one of the names, it is at least minBytes
+        long, and it holds no '<' and no '&' (so it cannot make the text ill-formed, and
+        resolve gives what the parser would have given). In the parsed tree it reads as a mark
+        made for this read alone, followed by its index. */
+    struct HeldBack
+    {
+        /** A held-back value's bytes. Large ones live in memory asked for in huge pages where
+            the system has them: filling tens of megabytes page by page costs more than the
+            copy itself on some machines. */
+        class Text
+        {
+        public:
+            Text (const char* bytes, size_t numBytes);
+            ~Text();
+
+            /** The bytes, followed by a zero byte. */
+            const char* data() const noexcept { return bytes; }
+            size_t size() const noexcept { return length; }
+
+            /** Printable ASCII without markup: the text reads as itself, and holds no zero byte. */
+            bool isPlain() const noexcept;
+
+        private:
+            char* bytes = nullptr;
+            size_t length = 0;
+            bool mapped = false;
+
+            JUCE_DECLARE_NON_COPYABLE (Text)
+        };
+
+        using Value = std::shared_ptr<const Text>;
+
+        juce::StringArray names;
+        size_t minBytes = 64 << 10;
+
+        // Filled by read.
+        juce::String mark;
+        std::vector<Value> values; // the bytes between the quotes, as the chunk held them
+
+        /** The held-back value an attribute's text stands for, taken out; null for any other
+            text and for a value already taken. */
+        Value take (const juce::String& attributeText);
+
+        /** Gives every attribute under root that still stands for a held-back value its value
+            back, so that nothing the caller did not take is lost. */
+        void restoreUntaken (juce::XmlElement& root);
+
+        /** A held-back value as the parser would have given it in place. */
+        static juce::String resolve (const Text& raw);
+    };
+
     /** As read, with the reason of a refusal, how many characters were mended and how many
-        elements the budget left out. */
-    static StrictXmlReader::Result read (const void* data, int sizeInBytes, const StrictXmlReader::ElementBudget* budget, int& mended);
+        elements the budget left out; with heldBack, its long values are left out of the parse. */
+    static StrictXmlReader::Result read (const void* data, int sizeInBytes, const StrictXmlReader::ElementBudget* budget, int& mended, HeldBack* heldBack = nullptr);
 };

@@ -1,15 +1,18 @@
 #include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
 #include "common/LockHeldElsewhere.h"
+#include "common/Watchdog.h"
 #include "framework/state/StateChunk.h"
 #include "processor/DiscSideState.h"
 #include "processor/TimeText.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <tuple>
 
 namespace
@@ -91,7 +94,11 @@ juce::XmlElement& sideEntry (juce::XmlElement& param, int index)
 class DiscSideStateTest : public testing::Test
 {
 protected:
-    void restore (const juce::MemoryBlock& chunk) { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); }
+    void restore (const juce::MemoryBlock& chunk)
+    {
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        processor.finishHeldAnalysis();
+    }
 
     DiscSideRig rig;
     QvnCorvantaVmAudioProcessor& processor = rig.processor;
@@ -173,6 +180,7 @@ TEST_F (DiscSideStateTest, SidesMarkersAnalysisAndLevelsRoundTrip)
 
     DiscSideRig other;
     other.processor.setStateInformation (state.getData(), (int) state.getSize());
+    other.processor.finishHeldAnalysis();
     auto& restored = other.processor;
 
     EXPECT_EQ (restored.getSideCount(), 2);
@@ -544,6 +552,7 @@ TEST_F (DiscSideStateTest, CraftedStatesRestoreSafely)
 
         const auto chunk = editedState (processor, c.edit);
         target.processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        target.processor.finishHeldAnalysis();
         c.check (target.processor);
 
         // Still a working processor.
@@ -679,7 +688,9 @@ TEST_F (DiscSideStateTest, ALargeStateIsPreparedOffTheLocksAndInstalledInConstan
 
         const AllocationCounter counted;
         processor.installState (std::move (prepared));
-        return counted.get();
+        const auto allocations = counted.get();
+        processor.finishHeldAnalysis();
+        return allocations;
     };
 
     installCost (small); // the sides of the first install settle their spares
@@ -692,6 +703,87 @@ TEST_F (DiscSideStateTest, ALargeStateIsPreparedOffTheLocksAndInstalledInConstan
     // Unknown content is kept up to its bound, and written back no further.
     const auto root = savedRoot (processor);
     EXPECT_EQ (root->getChildByName ("param")->getNumChildElements(), QuendrelLabsAudioProcessor::maxUnknownStateElements + 1);
+}
+
+// A host's thread is not held while a state's long analysis is read: the restore returns with
+// every value, side and marker in place while the analysis thread waits at a gate before it
+// reads. A save meanwhile holds the analysis as the state did, and of two restores the later
+// one decides. Decided by order: nothing is installed before the gate opens.
+TEST_F (DiscSideStateTest, ALongAnalysisArrivesAfterTheRestoreReturnsAndTheLaterRestoreDecides)
+{
+    const Watchdog watchdog;
+    rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
+    constexpr int analysed = 30 * 60 * 195;
+
+    const auto stateWith = [this] (const juce::String& gain, int every, const juce::String& markers)
+    {
+        rig.setText (latheGainIndex, gain);
+        return editedState (processor, [=] (juce::XmlElement& param)
+                            {
+                                sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (analysed, every).toBase64Encoding());
+                                sideEntry (param, 0).setAttribute ("markers", markers); });
+    };
+
+    const auto gainText = [this]
+    { return params.getParameter (latheGainIndex).getCurrentValueText(); };
+    const auto first = stateWith ("-2", 2, "0:00:10.000 0:20:00.000");
+    const auto firstGain = gainText();
+    const auto second = stateWith ("-4", 3, "0:00:30.000");
+    const auto secondGain = gainText();
+    rig.setText (latheGainIndex, "0");
+    ASSERT_NE (gainText(), firstGain);
+
+    const auto statisticsOf = [] (const juce::MemoryBlock& chunk)
+    {
+        const auto root = StateChunk::read (chunk.getData(), (int) chunk.getSize());
+        return sideEntry (*root->getChildByName ("param"), 0).getStringAttribute ("audio_slots_v1");
+    };
+
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    processor.setAnalysisGate ([&]
+                               {
+                                   std::unique_lock<std::mutex> lock (mutex);
+                                   opened.wait (lock, [&] { return open; }); });
+
+    const struct
+    {
+        const juce::MemoryBlock& state;
+        juce::String gain;
+        MarkerSet markers;
+    } restores[] = { { first, firstGain, { 10.0, 1200.0 } }, { second, secondGain, { 30.0 } } };
+
+    for (const auto& r : restores)
+    {
+        processor.setStateInformation (r.state.getData(), (int) r.state.getSize());
+
+        EXPECT_EQ (gainText(), r.gain);
+        EXPECT_EQ (processor.getSideCount(), 2);
+        EXPECT_EQ (processor.getSideEntry (0).markers, r.markers);
+        EXPECT_EQ (processor.getEngine().getLathe().getSide (0).getMarkers(), r.markers);
+        EXPECT_TRUE (processor.isAnalysisPending());
+        EXPECT_EQ (analysedBlocks (processor, 0), 0) << "the analysis was read before the restore returned";
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        EXPECT_TRUE (statisticsOf (saved) == statisticsOf (r.state)) << "a save while the analysis waits lost it";
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        open = true;
+    }
+
+    opened.notify_all();
+    processor.finishHeldAnalysis();
+
+    EXPECT_FALSE (processor.isAnalysisPending());
+    EXPECT_EQ (analysedBlocks (processor, 0), (analysed + 2) / 3) << "the later restore decides";
+
+    // An instance may go while a read waits or runs.
+    processor.setStateInformation (first.getData(), (int) first.getSize());
 }
 
 // The level records count from the side's start in host samples: a new rate gives every side

@@ -216,3 +216,68 @@ TEST (StateChunk, UnknownElementsBeyondTheBudgetAreLeftOut)
     ASSERT_TRUE (capped.wasRead());
     EXPECT_LE (capped.element->getChildByName ("param")->getNumChildElements(), 20);
 }
+
+// Long values of the named attributes are left out of the parse and read later. Whatever the
+// text, the tree with the held values put back is the tree the plain read gives, or both
+// refuse it: the walk that finds the values is never fooled into cutting anything else.
+TEST (StateChunk, HeldBackValuesReadAsTheWholeParseWouldHaveReadThem)
+{
+    const std::string longValue = "24.AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int held; // values held back
+    } cases[] = {
+        { "plain", "<r><s slots=\"" + longValue + "\" other=\"" + longValue + "\"/></r>", 1 },
+        { "single quotes around double ones", "<r><s a='x\"y' slots='" + longValue + "\"'/></r>", 1 },
+        { "a greater-than sign before it", "<r a=\"1 > 0\"><s slots=\"" + longValue + "\"/></r>", 1 },
+        { "in a comment, a section and text", "<r><!-- <s slots=\"" + longValue + "\"/> --><![CDATA[<s slots=\"" + longValue + "\"/>]]>slots=\"" + longValue + "\"</r>", 0 },
+        { "after a declaration and an instruction-like comment", "<?xml version=\"1.0\"?><r><!--?>--><s slots=\"" + longValue + "\"/></r>", 1 },
+        { "white space and line breaks", "<r><s\n slots \t=\r\n '" + longValue + "\t\r\n" + longValue + "'/></r>", 1 },
+        { "a bad byte inside", "<r><s slots=\"" + longValue + "\xff" + longValue + "\"/></r>", 1 },
+        { "a zero byte inside", "<r><s slots=\"" + longValue + std::string (1, '\0') + longValue + "\"/></r>", 1 },
+        { "a reference inside stays", "<r><s slots=\"" + longValue + "&amp;" + longValue + "\"/></r>", 0 },
+        { "a less-than sign inside", "<r><s slots=\"" + longValue + "<" + longValue + "\"/></r>", 0 },
+        { "twice on one element", "<r><s slots=\"" + longValue + "\" slots=\"" + longValue + "\"/></r>", 2 },
+        { "no space between attributes", "<r><s a=\"1\"slots=\"" + longValue + "\"/></r>", 1 },
+        { "an unclosed tag", "<r><s slots=\"" + longValue + "\"", 1 },
+        { "an unclosed value", "<r><s slots=\"" + longValue, 0 },
+        { "a document type first", "<!DOCTYPE r><r><s slots=\"" + longValue + "\"/></r>", 0 },
+        { "an unknown element's", "<r><unknown slots=\"" + longValue + "\"/></r>", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) StateChunk::magic);
+        out.writeInt ((int) c.text.size());
+        out.write (c.text.data(), c.text.size());
+        out.writeByte (0);
+        const auto chunk = out.getMemoryBlock();
+
+        int mended = 0;
+        const auto whole = StateChunk::read (chunk.getData(), (int) chunk.getSize(), nullptr, mended);
+
+        StateChunk::HeldBack held;
+        held.names.add ("slots");
+        held.minBytes = longValue.size();
+        auto split = StateChunk::read (chunk.getData(), (int) chunk.getSize(), nullptr, mended, &held);
+
+        EXPECT_EQ ((int) held.values.size(), c.held);
+        ASSERT_EQ (whole.wasRead(), split.wasRead()) << whole.error << " / " << split.error;
+
+        if (! whole.wasRead())
+            continue;
+
+        held.restoreUntaken (*split.element);
+        EXPECT_TRUE (split.element->isEquivalentTo (whole.element.get(), false));
+        EXPECT_TRUE (held.take (held.mark + "0") == nullptr) << "every value went back";
+    }
+
+    // A mark that another read made is no value of this one.
+    StateChunk::HeldBack held;
+    EXPECT_TRUE (held.take ("held:0-1:0") == nullptr);
+}
