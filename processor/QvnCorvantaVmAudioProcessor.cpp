@@ -507,6 +507,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
             job = std::make_shared<HeldAnalysis>();
             job->generation = analysisGeneration.load();
             job->text = text;
+            job->clears = sideClears;
 
             for (int i = 0; i < (int) text.size(); ++i)
                 job->blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
@@ -587,8 +588,9 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
     }
 
     {
-        // Only swaps under the locks, as a restore does. A side that was cut into since the
-        // restore keeps its cut: it came later.
+        // Under the locks as a restore: blocks cut since the restore are committed over the
+        // restored ones, as they would have been had those been there first, then a swap. A
+        // side cleared for a new cut since wants none of it.
         const juce::ScopedLock callback (getCallbackLock());
         const juce::ScopedLock lock (getEngineLock());
         auto& lathe = engine.getLathe();
@@ -599,8 +601,11 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
             {
                 auto& side = lathe.getSide (i);
 
-                if (job->text[(size_t) i] != nullptr && side.getBlockCount() == loaded[(size_t) i].getBlockCount() && side.getDataBlockCount() == 0)
-                    side.adoptStatistics (loaded[(size_t) i]);
+                if (job->text[(size_t) i] == nullptr || side.getBlockCount() != loaded[(size_t) i].getBlockCount() || isSideCleared (*job, i))
+                    continue;
+
+                side.commitCollectedInto (loaded[(size_t) i]);
+                side.adoptStatistics (loaded[(size_t) i]);
             }
 
             job->installed = true;
@@ -644,15 +649,17 @@ std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextTo
 
     text.resize (job->text.size());
 
+    // Blocks cut meanwhile miss from this save; the next holds them with the rest.
     for (int i = 0; i < (int) text.size() && i < lathe.getNumSides(); ++i)
-    {
-        auto& side = lathe.getSide (i);
-
-        if (side.getBlockCount() == job->blockCounts[(size_t) i] && side.getDataBlockCount() == 0)
+        if (lathe.getSide (i).getBlockCount() == job->blockCounts[(size_t) i] && ! isSideCleared (*job, i))
             text[(size_t) i] = job->text[(size_t) i];
-    }
 
     return text;
+}
+
+bool QvnCorvantaVmAudioProcessor::isSideCleared (const HeldAnalysis& job, int side) const noexcept
+{
+    return juce::isPositiveAndBelow (side, maxSides) && sideClears[(size_t) side] != job.clears[(size_t) side];
 }
 
 void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels)
@@ -1978,6 +1985,11 @@ void QvnCorvantaVmAudioProcessor::setData (int id, const juce::var& value)
             const juce::ScopedLock lock (getEngineLock());
             const auto active = lathe.getActiveSideIndex();
             lathe.getSide (active).clearStatistics();
+
+            // A new cut: analysis a restore still holds for the side is older.
+            if (juce::isPositiveAndBelow (active, maxSides))
+                ++sideClears[(size_t) active];
+
             engine.getLevelRecorder (active).reset();
             return;
         }

@@ -324,6 +324,7 @@ private:
         juce::uint32 generation = 0;
         std::vector<StateChunk::HeldBack::Value> text; // per side; null where none was held back
         std::vector<int> blockCounts; // per side, at the restore
+        std::array<juce::uint32, maxSides> clears {}; // sideClears at the restore
         std::atomic<bool> started { false };
         bool installed = false; // under the callback and engine locks
     };
@@ -331,6 +332,9 @@ private:
     /** Reads and installs held analysis not yet begun: false when there was none. On the
         analysis thread (thread given) after the gate; otherwise on the calling thread. */
     bool readHeldAnalysis (juce::Thread* thread);
+
+    /** Whether a side was cleared for a new cut since the held analysis was made; engine lock held. */
+    bool isSideCleared (const HeldAnalysis& job, int side) const noexcept;
 
     /** Per side, the held-back text a save writes for a side still waiting for it. */
     std::vector<StateChunk::HeldBack::Value> heldTextToSave();
@@ -400,6 +404,8 @@ private:
     // Bumped under the callback and engine locks whenever the sides are restored or laid out
     // anew: held analysis of an older generation is void.
     std::atomic<juce::uint32> analysisGeneration { 0 };
+    // Per side, how often its statistics were cleared for a new cut; under the engine lock.
+    std::array<juce::uint32, maxSides> sideClears {};
     std::mutex analysisLock; // the held analysis and the gate; never held with another lock
     std::shared_ptr<HeldAnalysis> heldAnalysis;
     std::function<void()> analysisGate;

@@ -393,6 +393,15 @@ void DiscSide::loadStatistics (const void* data, size_t numBytes)
     replenishSpares();
 }
 
+void DiscSide::commitCollectedInto (SideBlockStatistics& other) const
+{
+    const auto lock = lockSide();
+
+    for (int i = 0; i < statistics.getDataExtent(); ++i)
+        if (statistics.hasData (i))
+            other.commitBlock (i, statistics.getRecord (i));
+}
+
 void DiscSide::adoptStatistics (SideBlockStatistics& loaded)
 {
     {

@@ -62,12 +62,9 @@ public:
     double getSamplesPerBlock() const noexcept { return samplesPerBlock; }
     int getBlockCount() const noexcept { return statistics.getBlockCount(); }
 
-    /** How many blocks hold data; takes the side lock. */
-    int getDataBlockCount() const
-    {
-        const auto lock = lockSide();
-        return statistics.getDataBlockCount();
-    }
+    /** Commits every block with data into other statistics of the same count, as if collected
+        over them; takes the side lock. */
+    void commitCollectedInto (SideBlockStatistics& other) const;
 
     //==============================================================================
     /** Stores the cut parameters; a new speed reconfigures the span, a new marker length

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -89,6 +90,42 @@ juce::XmlElement& sideEntry (juce::XmlElement& param, int index)
 {
     return *param.getChildByName ("disc_sides")->getChildElement (index);
 }
+
+/** Holds a processor's analysis thread before it reads held analysis, until opened. The
+    processor keeps the gate's state for as long as it may call it. */
+class AnalysisGate
+{
+public:
+    explicit AnalysisGate (QvnCorvantaVmAudioProcessor& processor)
+    {
+        processor.setAnalysisGate ([s = state]
+                                   {
+                                       std::unique_lock<std::mutex> lock (s->mutex);
+                                       s->opened.wait (lock, [&] { return s->open; }); });
+    }
+
+    ~AnalysisGate() { open(); }
+
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (state->mutex);
+            state->open = true;
+        }
+
+        state->opened.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
 } // namespace
 
 class DiscSideStateTest : public testing::Test
@@ -739,14 +776,7 @@ TEST_F (DiscSideStateTest, ALongAnalysisArrivesAfterTheRestoreReturnsAndTheLater
         return sideEntry (*root->getChildByName ("param"), 0).getStringAttribute ("audio_slots_v1");
     };
 
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-
-    processor.setAnalysisGate ([&]
-                               {
-                                   std::unique_lock<std::mutex> lock (mutex);
-                                   opened.wait (lock, [&] { return open; }); });
+    AnalysisGate gate (processor);
 
     const struct
     {
@@ -771,12 +801,7 @@ TEST_F (DiscSideStateTest, ALongAnalysisArrivesAfterTheRestoreReturnsAndTheLater
         EXPECT_TRUE (statisticsOf (saved) == statisticsOf (r.state)) << "a save while the analysis waits lost it";
     }
 
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        open = true;
-    }
-
-    opened.notify_all();
+    gate.open();
     processor.finishHeldAnalysis();
 
     EXPECT_FALSE (processor.isAnalysisPending());
@@ -784,6 +809,53 @@ TEST_F (DiscSideStateTest, ALongAnalysisArrivesAfterTheRestoreReturnsAndTheLater
 
     // An instance may go while a read waits or runs.
     processor.setStateInformation (first.getData(), (int) first.getSize());
+}
+
+// What happens to a side while its analysis waits came after the restore. Blocks cut meanwhile
+// are committed over the analysis, as they would have been had it been there first; a side
+// cleared for a new cut takes none of it. Other sides take theirs.
+TEST_F (DiscSideStateTest, ACutIntoAWaitingSideGoesOverItsAnalysisAndANewCutVoidsIt)
+{
+    const Watchdog watchdog;
+    rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
+    constexpr int analysed = 20 * 60 * 195;
+
+    const auto state = editedState (processor, [] (juce::XmlElement& param)
+                                    {
+                                        for (int side = 0; side < 2; ++side)
+                                            sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (analysed, 2).toBase64Encoding()); });
+
+    const auto sideStatistics = [this] (int side)
+    {
+        SideBlockStatistics copy;
+        processor.getEngine().getLathe().getSide (side).copyStatisticsInto (copy);
+        return copy;
+    };
+
+    for (const bool newCut : { false, true })
+    {
+        SCOPED_TRACE (newCut ? "a new cut" : "a cut");
+        AnalysisGate gate (processor);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        rig.playHead.seconds = 60.0;
+        rig.process (40, 0.3f);
+        const auto cut = sideStatistics (0);
+        ASSERT_EQ (cut.getDataBlockCount(), 1);
+        const auto block = cut.getDataExtent() - 1;
+        const auto onEmptyBlock = block % 2 == 1 ? 1 : 0; // the analysis holds every other block
+
+        if (newCut)
+            processor.setData ((int) GuiControlId::clearStatistics, {});
+
+        gate.open();
+        processor.finishHeldAnalysis();
+
+        const auto after = sideStatistics (0);
+        EXPECT_EQ (after.getDataBlockCount(), newCut ? 0 : analysed / 2 + onEmptyBlock);
+        EXPECT_EQ (after.getRecord (block).values, newCut ? BlockRecord {}.values : cut.getRecord (block).values);
+        EXPECT_EQ (analysedBlocks (processor, 1), analysed / 2);
+    }
 }
 
 // The level records count from the side's start in host samples: a new rate gives every side
