@@ -20,7 +20,8 @@
 // audio thread. Targets: finishing the largest capture (18 s at the lathe's rate for a
 // 192 kHz host) under 50 ms, its read reported apart; the statistics of a 20-minute side
 // (234,000 blocks) under 30 ms; the audio thread's longest block while the microscope opens,
-// reported.
+// reported; the longest the message thread is held while the disc statistics open on the
+// longest side (two hours), goal under 100 ms.
 namespace
 {
 /** The lathe's rate for a 192 kHz host, at the quality a real-time host runs. */
@@ -53,13 +54,13 @@ struct FullCapture
     GrooveBuffer buffer;
 };
 
-std::shared_ptr<CoarsePlacementModel> twentyMinuteModel()
+std::shared_ptr<CoarsePlacementModel> twentyMinuteModel (int minutes = 20)
 {
     SideLayout layout;
     layout.cutParametersSet = true;
 
     SideBlockStatistics statistics;
-    const int blocks = 20 * 60 * 195;
+    const int blocks = minutes * 60 * 195;
     statistics.resize (blocks);
 
     for (int k = 0; k < blocks; ++k)
@@ -192,7 +193,39 @@ static void audioBlockWhileTheMicroscopeOpens (benchmark::State& state)
     state.counters["longestBlockOtherwiseMs"] = longestOtherwise.load() * 1000.0;
 }
 
+static void discStatisticsOpenOnTheLongestSide (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TemporaryHome home;
+    QvnCorvantaVmAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
+    editor->currentModel = twentyMinuteModel ((int) (QvnCorvantaVmAudioProcessor::maxSideSeconds / 60.0));
+    double longestHeld = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        editor->showPage (2);
+        longestHeld = juce::jmax (longestHeld, secondsSince (start));
+
+        while (editor->isLoadingDiscStatistics())
+        {
+            const auto step = Clock::now();
+            dispatchPendingMessages();
+            longestHeld = juce::jmax (longestHeld, secondsSince (step));
+        }
+
+        state.SetIterationTime (secondsSince (start));
+        editor->showPage (0);
+    }
+
+    editor.reset();
+    state.counters["longestHeldMs"] = longestHeld * 1000.0;
+}
+
 BENCHMARK (grooveCaptureReadLargest)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (grooveCaptureFinishLargest)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (discStatisticsTwentyMinuteSide)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (discStatisticsOpenOnTheLongestSide)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (audioBlockWhileTheMicroscopeOpens)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);

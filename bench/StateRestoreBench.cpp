@@ -126,7 +126,9 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const TemporaryHome home;
-    const auto chunk = worstState (state.range (0) != 0);
+    // Argument 2: the marks alone, restored while the disc statistics show.
+    const auto statisticsShow = state.range (0) == 2;
+    const auto chunk = worstState (state.range (0) == 1);
     double restoreSeconds = 0.0, longestLate = 0.0, peakMb = 0.0;
 
     for (auto _ : state)
@@ -136,6 +138,10 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
         auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
         editor->addToDesktop (0);
         editor->setVisible (true);
+
+        if (statisticsShow)
+            editor->showPage (2);
+
         runMessageLoop (500);
 
         const auto before = statusMegabytes ("VmRSS");
@@ -172,5 +178,6 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
     state.counters["state MB"] = (double) chunk.getSize() / (1 << 20);
 }
 
-// Argument 0: the marks alone (a state of some 60 KB); 1: with the analysis a state can carry.
-BENCHMARK (stateRestoreWorstWithEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2)->Arg (0)->Arg (1);
+// Argument 0: the marks alone (a state of some 60 KB); 1: with the analysis a state can carry;
+// 2: the marks alone while the disc statistics show.
+BENCHMARK (stateRestoreWorstWithEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2)->Arg (0)->Arg (1)->Arg (2);

@@ -48,4 +48,11 @@ Nominal nominalFor (const CutSettings&) noexcept;
     revolution measures against the next, and blocks with neither get CoarseRecord::noLand.
 */
 void build (const CoarsePlacementModel& model, int blocksPerRevolution, double nominalWidth, std::vector<CoarseRecord>& records, juce::AudioBuffer<float>& heatMap);
+
+/** One build's result, as the page shows it. */
+struct Built
+{
+    std::vector<CoarseRecord> records;
+    juce::AudioBuffer<float> heatMap;
+};
 } // namespace DiscStatistics

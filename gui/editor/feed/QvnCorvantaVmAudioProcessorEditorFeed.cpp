@@ -135,33 +135,63 @@ void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhea
     const auto pagePlayhead = inspectionPage.getPlayheadTime();
     inspectionPage.clearStats();
 
+    // Whatever is still being built was asked for before this: it is void now.
+    const auto generation = ++discStatisticsGeneration;
+
     if (! params.getValueAsBool (hostPlayHeadSyncIndex) || currentModel == nullptr)
     {
         microscope.setSampleRate (DiscStatistics::blocksPerSecond);
-        heatMapBuffer.clear();
         microscope.markStaticMeshesDirty();
         microscope.setCoarseData (noCoarseRecords, 0);
+        const auto empty = std::make_shared<DiscStatistics::Built>();
+        inspectionPage.setCapturedAudio (empty->heatMap, DiscStatistics::blocksPerSecond, sideStart);
+        shownStatistics = empty;
         inspectionPage.setPlayheadTime (0.0, byEditor);
         return;
     }
 
-    const auto& model = *currentModel;
+    // A side of hours takes seconds to build and hundreds of megabytes: built off the message
+    // thread, shown once ready.
+    const auto nominalWidth = DiscStatistics::nominalFor (currentCutSettings (params)).width;
+    const auto blocksPerRevolution = CoarsePlacementModel::blocksPerRevolution (currentDiscSpeedRpm (params));
+    const auto playheadTime = keepPagePlayhead ? pagePlayhead : lastRelativePosition;
+    ++discStatisticsLoads;
+
+    grooveCaptureLoader.addJob ([safeThis = juce::Component::SafePointer<QvnCorvantaVmAudioProcessorEditor> (this), model = currentModel, generation, nominalWidth, blocksPerRevolution, playheadTime]
+                                {
+                                    auto built = std::make_shared<DiscStatistics::Built>();
+                                    DiscStatistics::build (*model, blocksPerRevolution, nominalWidth, built->records, built->heatMap);
+
+                                    juce::MessageManager::callAsync ([safeThis, model, built, generation, playheadTime]
+                                                                     {
+                                                                         if (safeThis != nullptr)
+                                                                             safeThis->showDiscStatistics (generation, model, built, playheadTime); }); });
+}
+
+void QvnCorvantaVmAudioProcessorEditor::showDiscStatistics (int generation, std::shared_ptr<const CoarsePlacementModel> model, std::shared_ptr<const DiscStatistics::Built> built, double playheadTime)
+{
+    --discStatisticsLoads;
+
+    if (generation != discStatisticsGeneration || latheProcessor.getEditorPage() != 2)
+        return;
+
+    auto& params = getParamController();
+    auto& microscope = inspectionPage.getMicroscope();
     const auto nominal = DiscStatistics::nominalFor (currentCutSettings (params));
-    const auto& extremes = model.getExtremes();
+    const auto& extremes = model->getExtremes();
 
     inspectionPage.setWidthLegendRange (extremes[GrooveExtremes::narrowestWidth].getBest().value, nominal.width, extremes[GrooveExtremes::widestWidth].getBest().value);
     inspectionPage.setLandLegendRange (nominal.landThreshold);
     inspectionPage.setExcursionLegendRange (extremes[GrooveExtremes::excursion].getBest().value);
     inspectionPage.updateLegend();
 
-    const auto blocksPerRevolution = CoarsePlacementModel::blocksPerRevolution (currentDiscSpeedRpm (params));
-    DiscStatistics::build (model, blocksPerRevolution, nominal.width, coarseRecords, heatMapBuffer);
-
+    // The views let go of the statistics shown before, then those go.
+    const auto previous = std::exchange (shownStatistics, built);
     microscope.setSampleRate (DiscStatistics::blocksPerSecond);
-    microscope.setCoarseData (coarseRecords.data(), (int) coarseRecords.size());
+    microscope.setCoarseData (built->records.empty() ? noCoarseRecords : built->records.data(), (int) built->records.size());
     microscope.markStaticMeshesDirty();
-    inspectionPage.setCapturedAudio (heatMapBuffer, DiscStatistics::blocksPerSecond, sideStart);
-    inspectionPage.setPlayheadTime (keepPagePlayhead ? pagePlayhead : lastRelativePosition, byEditor);
+    inspectionPage.setCapturedAudio (built->heatMap, DiscStatistics::blocksPerSecond, sideStart, built);
+    inspectionPage.setPlayheadTime (playheadTime, byEditor);
     inspectionPage.setStats (extremes[GrooveExtremes::land], extremes[GrooveExtremes::excursion], extremes[GrooveExtremes::narrowestWidth], extremes[GrooveExtremes::widestWidth], extremes[GrooveExtremes::velocity], DiscStatistics::blocksPerSecond);
 
     latheProcessor.flushAndUpdateHostDisplay();

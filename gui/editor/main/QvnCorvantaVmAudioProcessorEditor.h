@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editor/feed/DiscStatistics.h"
 #include "gui/editor/feed/GrooveWindow.h"
 #include "gui/editor/frequency/CVPlotLegend.h"
 #include "gui/editor/frequency/FrequencyMagnitudeDisplay.h"
@@ -164,8 +165,16 @@ public:
     bool isLoadingGrooveCapture() const noexcept { return grooveCaptureLoads > 0; }
 
     /** The disc statistics of currentModel; empty while host sync is off or without a model.
-        The page's play head stays, or moves to the host's place in the side. */
+        The page's play head stays, or moves to the host's place in the side. A side of hours
+        takes long to build: it is built off the message thread and shown once ready, unless a
+        newer load or another page came meanwhile. */
     void loadDiscStatistics (bool keepPagePlayhead);
+
+    /** Shows a build of loadDiscStatistics, unless a newer load or another page came since. */
+    void showDiscStatistics (int generation, std::shared_ptr<const CoarsePlacementModel> model, std::shared_ptr<const DiscStatistics::Built> built, double playheadTime);
+
+    /** Disc statistics are still being built off the message thread. */
+    bool isLoadingDiscStatistics() const noexcept { return discStatisticsLoads > 0; }
 
     /** Shows the widgets of the play-head mode (host or manual) and of setupMode. */
     void updateSyncModeVisibility();
@@ -310,7 +319,6 @@ public:
     // Moved out of its handle: the handle goes back to the processor empty, so the audio
     // thread never holds the last reference to a model when it recycles the handle.
     std::shared_ptr<const CoarsePlacementModel> currentModel;
-    juce::AudioBuffer<float> heatMapBuffer;
     MarkerSet shownMarkers;
     juce::String shownMarkersText; // the "markers" text shownMarkers were read from
     juce::String markerNote; // the last note on track marks left out or refused
@@ -323,7 +331,9 @@ public:
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     GrooveWindow shownGrooveWindow; // what the microscope shows of the capture
     std::function<void (uint64_t recordsCopied)> onCaptureChunkCopied; // tests watch the fetch
-    std::vector<CoarseRecord> coarseRecords;
+    // What the disc statistics show; the microscope and the waveform point into it.
+    std::shared_ptr<const DiscStatistics::Built> shownStatistics = std::make_shared<DiscStatistics::Built>();
+    int discStatisticsGeneration = 0, discStatisticsLoads = 0; // loads asked for; builds not yet shown
     bool breakerWarningShown = false;
     std::vector<int> modelSegments; // the 120 cells of modelProgressBar
 

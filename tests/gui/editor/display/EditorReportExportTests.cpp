@@ -145,6 +145,12 @@ TEST_P (ReportDialogOverThePage, TheWholeSaveDialogShowsOverTheEditor)
     e.showPage (2);
     dispatchPendingMessages();
 
+    while (e.isLoadingDiscStatistics())
+    {
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
     // The microscope shows the disc model on the statistics page.
     auto& microscope = e.inspectionPage.getMicroscope();
     FrameRecorder recorder (microscope);
@@ -196,6 +202,12 @@ TEST (EditorReportExport, TheSaveDialogOffersAFileNameAndWritesTheReportThere)
     shown.liftCurtain (rig);
     e.showPage (2);
     dispatchPendingMessages();
+
+    while (e.isLoadingDiscStatistics())
+    {
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
     e.inspectionPage.getProjectNameEditor().setText ("Side A master", false);
 
     // Save as it opens, with no desktop folder: the report goes home, under the project's name.

@@ -187,7 +187,7 @@ TEST_F (MicroscopeEndToEnd, TheSidesModelShowsWhereTheHostStandsAndTurnsWithIt)
     cut();
     ASSERT_NE (editor.currentModel, nullptr);
     ASSERT_EQ (editor.currentModel->getBlockCount(), 60 * 195);
-    editor.showPage (2);
+    showDiscStatistics (editor);
     ASSERT_GT (microscope.getCoarseRecordCount(), 0);
 
     const auto drawn = [] (const MicroscopeFrame& frame, const MicroscopeFrame& bare, juce::Point<int> p)

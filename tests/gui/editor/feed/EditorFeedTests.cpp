@@ -218,16 +218,16 @@ TEST (EditorFeed, DiscStatisticsOfASyntheticModel)
     const int blocks = 60 * 195;
     e.currentModel = makeSyntheticModel (blocks, 65.0e-6, true);
     e.lastRelativePosition = 12.5;
-    e.showPage (2);
+    showDiscStatistics (e);
 
     auto& microscope = e.inspectionPage.getMicroscope();
     const auto& extremes = e.currentModel->getExtremes();
-    EXPECT_EQ ((int) e.coarseRecords.size(), blocks);
-    EXPECT_EQ (microscope.getCoarseRecords(), e.coarseRecords.data());
+    EXPECT_EQ ((int) e.shownStatistics->records.size(), blocks);
+    EXPECT_EQ (microscope.getCoarseRecords(), e.shownStatistics->records.data());
     EXPECT_EQ (microscope.getCoarseRecordCount(), blocks);
     EXPECT_EQ (microscope.getSampleRate(), 195.0);
-    EXPECT_EQ (e.heatMapBuffer.getNumChannels(), 4);
-    EXPECT_EQ (e.heatMapBuffer.getNumSamples(), blocks);
+    EXPECT_EQ (e.shownStatistics->heatMap.getNumChannels(), 4);
+    EXPECT_EQ (e.shownStatistics->heatMap.getNumSamples(), blocks);
     EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), 12.5);
     EXPECT_EQ (e.inspectionPage.getCaptureOffset(), e.sideStart);
 
@@ -252,8 +252,65 @@ TEST (EditorFeed, DiscStatisticsOfASyntheticModel)
     e.showPage (2);
     EXPECT_EQ (microscope.getCoarseRecordCount(), 0);
     EXPECT_EQ (e.inspectionPage.getPlayheadTime(), 0.0);
-    EXPECT_EQ (e.heatMapBuffer.getMagnitude (0, e.heatMapBuffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (e.shownStatistics->heatMap.getNumSamples(), 0);
     EXPECT_EQ (rows[InspectionPage::excursionRow]->getText (StatsRow::max), "-");
+}
+
+// A side's statistics are built off the message thread: the page asks, and shows them once
+// they come. A build asked for before a newer load, or for a page no longer shown, never shows.
+TEST (EditorFeed, DiscStatisticsAreBuiltOffTheMessageThreadAndTheNewestLoadShows)
+{
+    EditorRig rig;
+    auto& e = rig.open();
+    const auto older = makeSyntheticModel (60 * 195, 65.0e-6, true);
+    const auto newer = makeSyntheticModel (30 * 195, 65.0e-6, true);
+    auto& microscope = e.inspectionPage.getMicroscope();
+
+    e.currentModel = older;
+    e.showPage (2);
+    EXPECT_TRUE (e.isLoadingDiscStatistics());
+    EXPECT_TRUE (e.shownStatistics->records.empty());
+    EXPECT_EQ (microscope.getCoarseRecordCount(), 0);
+
+    e.currentModel = newer;
+    e.loadDiscStatistics (true);
+    awaitDiscStatistics (e);
+    EXPECT_EQ ((int) e.shownStatistics->records.size(), newer->getBlockCount());
+    EXPECT_EQ (microscope.getCoarseRecords(), e.shownStatistics->records.data());
+
+    struct Case
+    {
+        const char* name;
+        bool modelGoes, pageGoes;
+        int shownAfter;
+    } cases[] = {
+        { "a restore empties the page meanwhile", true, false, 0 },
+        { "another page opens meanwhile", false, true, 30 * 195 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        e.currentModel = newer;
+        showDiscStatistics (e);
+        e.loadDiscStatistics (true);
+        awaitDiscStatistics (e);
+        e.currentModel = older;
+        e.loadDiscStatistics (true);
+
+        if (c.modelGoes)
+        {
+            e.currentModel = nullptr;
+            e.loadDiscStatistics (false);
+        }
+
+        if (c.pageGoes)
+            e.showPage (0);
+
+        awaitDiscStatistics (e);
+        EXPECT_EQ ((int) e.shownStatistics->records.size(), c.shownAfter);
+        EXPECT_EQ (microscope.getCoarseRecordCount(), c.shownAfter);
+    }
 }
 
 // The page's refresh asks the processor for its model at once and keeps the page's play head.
@@ -275,21 +332,24 @@ TEST (EditorFeed, RefreshingTheDiscStatisticsKeepsThePlayhead)
     EXPECT_EQ (e.inspectionPage.getPlayheadTime(), 0.0);
 
     e.refreshDiscStatistics();
+    awaitDiscStatistics (e);
     ASSERT_NE (e.currentModel, nullptr);
-    EXPECT_EQ ((int) e.coarseRecords.size(), e.currentModel->getBlockCount());
+    EXPECT_EQ ((int) e.shownStatistics->records.size(), e.currentModel->getBlockCount());
 
     // Asked for again, the model comes back and the play head stays.
     e.inspectionPage.setPlayheadTime (20.0);
-    e.coarseRecords.clear();
+    const auto first = e.shownStatistics;
     e.sendCommand (GuiControlId::resendCoarseModel);
     e.refreshDiscStatistics();
-    EXPECT_EQ ((int) e.coarseRecords.size(), e.currentModel->getBlockCount());
+    awaitDiscStatistics (e);
+    EXPECT_NE (e.shownStatistics, first);
+    EXPECT_EQ ((int) e.shownStatistics->records.size(), e.currentModel->getBlockCount());
     EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), 20.0);
 
     // Unchanged, the model is not handed over again and nothing reloads.
-    e.coarseRecords.clear();
+    const auto loads = e.discStatisticsGeneration;
     e.refreshDiscStatistics();
-    EXPECT_TRUE (e.coarseRecords.empty());
+    EXPECT_EQ (e.discStatisticsGeneration, loads);
 }
 
 // A state loaded while the disc statistics show: the page takes the restored side's model at
@@ -315,8 +375,9 @@ TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
     e.showPage (2);
     e.refreshDiscStatistics();
     e.timerTick();
+    awaitDiscStatistics (e);
     ASSERT_NE (e.currentModel, nullptr);
-    EXPECT_GE ((int) e.coarseRecords.size(), 60 * 195);
+    EXPECT_GE ((int) e.shownStatistics->records.size(), 60 * 195);
 
     // The restore leaves the models to the refresh thread's next round, done here at once.
     rig.processor.setStateInformation (shortSide.getData(), (int) shortSide.getSize());
@@ -327,10 +388,12 @@ TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
     }
 
     e.timerTick();
+    awaitDiscStatistics (e);
     ASSERT_NE (e.currentModel, nullptr);
-    EXPECT_EQ ((int) e.coarseRecords.size(), e.currentModel->getBlockCount());
-    EXPECT_LT ((int) e.coarseRecords.size(), 20 * 195);
-    EXPECT_EQ (e.heatMapBuffer.getNumSamples(), (int) e.coarseRecords.size());
+    const auto& shown = *e.shownStatistics;
+    EXPECT_EQ ((int) shown.records.size(), e.currentModel->getBlockCount());
+    EXPECT_LT ((int) shown.records.size(), 20 * 195);
+    EXPECT_EQ (shown.heatMap.getNumSamples(), (int) shown.records.size());
 }
 
 //==============================================================================
@@ -376,6 +439,7 @@ TEST (EditorFeed, ThePageFollowsTheHostWhileReadIsOn)
 
         e.currentModel = dynamic_cast<QvnCorvantaVmAudioProcessor::CoarseModelHandle*> (rig.model.getObject())->object;
         e.showPage (c.groove ? 1 : 2);
+        awaitDiscStatistics (e);
 
         if (c.groove)
         {

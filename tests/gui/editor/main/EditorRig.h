@@ -64,6 +64,25 @@ inline void showMicroscope (QvnCorvantaVmAudioProcessorEditor& editor)
     }
 }
 
+/** Waits until the disc statistics built off the message thread are shown (or dropped). */
+inline void awaitDiscStatistics (QvnCorvantaVmAudioProcessorEditor& editor)
+{
+    const Watchdog watchdog (std::chrono::seconds (120));
+
+    while (editor.isLoadingDiscStatistics())
+    {
+        dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+/** Opens the disc statistics and waits until they show. */
+inline void showDiscStatistics (QvnCorvantaVmAudioProcessorEditor& editor)
+{
+    editor.showPage (2);
+    awaitDiscStatistics (editor);
+}
+
 /** A prepared product processor in a home of the test's own, and its editor while one is open. */
 class EditorRig : public DiscSideRig
 {
