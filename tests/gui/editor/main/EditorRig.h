@@ -40,6 +40,15 @@ struct ProbeEditor : QvnCorvantaVmAudioProcessorEditor
             QvnCorvantaVmAudioProcessorEditor::timerTick();
     }
 
+    /** Lets the test's own ticks run. A tick the clock posted before it stopped is still on
+        its way: it is delivered and dropped first, or it would run among the test's ticks
+        once the test waits for a message. */
+    void tickByHand()
+    {
+        dispatchPendingMessages();
+        ticks = true;
+    }
+
     bool hasHeard (const juce::Component* c) const { return std::find (heard.begin(), heard.end(), c) != heard.end(); }
 
     using QuendrelLabsEditor::controls;

@@ -24,7 +24,7 @@ struct LiveEditorRig : EditorRig
             model = processor.getData ((int) GuiDataId::coarseModel);
         }
 
-        open().ticks = true;
+        open().tickByHand();
         processor.setPeerChannel (&peer);
         editor->getRefreshClock().setTimeSource ([this]
                                                  { return now; });
