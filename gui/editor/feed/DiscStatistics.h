@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <vector>
 
 /** A side's placement model as the disc statistics and the microscope's disc model show it:
@@ -49,9 +50,25 @@ Nominal nominalFor (const CutSettings&) noexcept;
 */
 void build (const CoarsePlacementModel& model, int blocksPerRevolution, double nominalWidth, std::vector<CoarseRecord>& records, juce::AudioBuffer<float>& heatMap);
 
-/** One build's result, as the page shows it. */
+/** What a build depends on. A model never changes once made: the same one builds the same. */
+struct Inputs
+{
+    std::shared_ptr<const CoarsePlacementModel> model;
+    int blocksPerRevolution = 0;
+    double nominalWidth = 0.0;
+
+    bool operator== (const Inputs& other) const noexcept
+    {
+        return model == other.model && blocksPerRevolution == other.blocksPerRevolution && nominalWidth == other.nominalWidth;
+    }
+
+    bool operator!= (const Inputs& other) const noexcept { return ! operator== (other); }
+};
+
+/** One build's result, as the page shows it; without a model it is empty. */
 struct Built
 {
+    Inputs inputs;
     std::vector<CoarseRecord> records;
     juce::AudioBuffer<float> heatMap;
 };

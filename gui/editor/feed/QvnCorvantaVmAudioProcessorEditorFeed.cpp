@@ -131,71 +131,145 @@ void QvnCorvantaVmAudioProcessorEditor::showGrooveCapture (int generation, QvnCo
 void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhead)
 {
     auto& params = getParamController();
-    auto& microscope = inspectionPage.getMicroscope();
-    const auto pagePlayhead = inspectionPage.getPlayheadTime();
-    inspectionPage.clearStats();
-
-    // Whatever is still being built was asked for before this: it is void now.
-    const auto generation = ++discStatisticsGeneration;
+    const auto request = ++discStatisticsRequests;
+    statisticsPlayheadPlaced = inspectionPage.getPlayheadTime();
+    statisticsPlayhead = keepPagePlayhead ? statisticsPlayheadPlaced : lastRelativePosition;
 
     if (! params.getValueAsBool (hostPlayHeadSyncIndex) || currentModel == nullptr)
     {
-        microscope.setSampleRate (DiscStatistics::blocksPerSecond);
-        microscope.markStaticMeshesDirty();
-        microscope.setCoarseData (noCoarseRecords, 0);
-        const auto empty = std::make_shared<DiscStatistics::Built>();
-        inspectionPage.setCapturedAudio (empty->heatMap, DiscStatistics::blocksPerSecond, sideStart);
-        shownStatistics = empty;
-        inspectionPage.setPlayheadTime (0.0, byEditor);
+        wantedStatistics.reset();
+        presentDiscStatistics (std::make_shared<DiscStatistics::Built>(), request);
         return;
     }
 
-    // A side of hours takes seconds to build and hundreds of megabytes: built off the message
-    // thread, shown once ready.
-    const auto nominalWidth = DiscStatistics::nominalFor (currentCutSettings (params)).width;
-    const auto blocksPerRevolution = CoarsePlacementModel::blocksPerRevolution (currentDiscSpeedRpm (params));
-    const auto playheadTime = keepPagePlayhead ? pagePlayhead : lastRelativePosition;
-    ++discStatisticsLoads;
+    const DiscStatistics::Inputs inputs { currentModel,
+                                          CoarsePlacementModel::blocksPerRevolution (currentDiscSpeedRpm (params)),
+                                          DiscStatistics::nominalFor (currentCutSettings (params)).width };
 
-    grooveCaptureLoader.addJob ([safeThis = juce::Component::SafePointer<QvnCorvantaVmAudioProcessorEditor> (this), model = currentModel, generation, nominalWidth, blocksPerRevolution, playheadTime]
-                                {
-                                    auto built = std::make_shared<DiscStatistics::Built>();
-                                    DiscStatistics::build (*model, blocksPerRevolution, nominalWidth, built->records, built->heatMap);
+    // Already shown: nothing to build, and a build under way for other inputs is void.
+    if (inputs == shownStatistics->inputs)
+    {
+        wantedStatistics.reset();
 
-                                    juce::MessageManager::callAsync ([safeThis, model, built, generation, playheadTime]
-                                                                     {
-                                                                         if (safeThis != nullptr)
-                                                                             safeThis->showDiscStatistics (generation, model, built, playheadTime); }); });
+        if (keepPagePlayhead)
+            shownStatisticsRequest = request;
+        else
+            presentDiscStatistics (shownStatistics, request);
+
+        return;
+    }
+
+    // An opening page shows what was built last until the new build lands; a build under way
+    // still counts as newer than that.
+    if (! keepPagePlayhead)
+        presentDiscStatistics (shownStatistics, shownStatisticsRequest);
+
+    if (buildingDiscStatistics)
+    {
+        wantedStatistics = inputs;
+        wantedStatisticsRequest = request;
+        return;
+    }
+
+    buildDiscStatistics (inputs, request);
 }
 
-void QvnCorvantaVmAudioProcessorEditor::showDiscStatistics (int generation, std::shared_ptr<const CoarsePlacementModel> model, std::shared_ptr<const DiscStatistics::Built> built, double playheadTime)
+void QvnCorvantaVmAudioProcessorEditor::buildDiscStatistics (const DiscStatistics::Inputs& inputs, int request)
 {
-    --discStatisticsLoads;
+    // A side of hours takes a third of a second to build.
+    buildingDiscStatistics = true;
+    ++discStatisticsBuilds;
 
-    if (generation != discStatisticsGeneration || latheProcessor.getEditorPage() != 2)
+    grooveCaptureLoader.addJob ([safeThis = juce::Component::SafePointer<QvnCorvantaVmAudioProcessorEditor> (this), inputs, request]
+                                {
+                                    auto built = std::make_shared<DiscStatistics::Built>();
+                                    built->inputs = inputs;
+                                    DiscStatistics::build (*inputs.model, inputs.blocksPerRevolution, inputs.nominalWidth, built->records, built->heatMap);
+
+                                    juce::MessageManager::callAsync ([safeThis, built = std::shared_ptr<const DiscStatistics::Built> (std::move (built)), request]
+                                                                     {
+                                                                         if (safeThis != nullptr)
+                                                                             safeThis->discStatisticsBuilt (request, built); }); });
+}
+
+void QvnCorvantaVmAudioProcessorEditor::discStatisticsBuilt (int request, std::shared_ptr<const DiscStatistics::Built> built)
+{
+    buildingDiscStatistics = false;
+
+    if (latheProcessor.getEditorPage() != 2)
+    {
+        wantedStatistics.reset();
         return;
+    }
 
-    auto& params = getParamController();
+    // Asked for again while it was being built: it is that load's.
+    if (wantedStatistics.has_value() && *wantedStatistics == built->inputs)
+    {
+        request = wantedStatisticsRequest;
+        wantedStatistics.reset();
+    }
+
+    // Newer than what shows, even when newer still is wanted: a model that changes faster than
+    // it builds still shows each build that lands.
+    if (request > shownStatisticsRequest)
+        presentDiscStatistics (std::move (built), request);
+
+    if (wantedStatistics.has_value())
+    {
+        const auto next = *wantedStatistics;
+        wantedStatistics.reset();
+        buildDiscStatistics (next, wantedStatisticsRequest);
+    }
+}
+
+void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built> built, int request)
+{
     auto& microscope = inspectionPage.getMicroscope();
-    const auto nominal = DiscStatistics::nominalFor (currentCutSettings (params));
-    const auto& extremes = model->getExtremes();
+    shownStatisticsRequest = request;
+
+    // The views let go of the statistics shown before, then those go.
+    const auto previous = std::exchange (shownStatistics, std::move (built));
+    const auto& shown = *shownStatistics;
+    const auto hasHeatMap = shown.heatMap.getNumSamples() > 0;
+
+    microscope.setSampleRate (DiscStatistics::blocksPerSecond);
+    microscope.setCoarseData (shown.records.empty() ? noCoarseRecords : shown.records.data(), (int) shown.records.size());
+    microscope.markStaticMeshesDirty();
+    inspectionPage.setCapturedAudio (shown.heatMap, DiscStatistics::blocksPerSecond, sideStart, hasHeatMap ? shownStatistics : nullptr);
+
+    if (shown.inputs.model == nullptr)
+    {
+        inspectionPage.clearStats();
+        placeStatisticsPlayhead (0.0);
+        return;
+    }
+
+    const auto nominal = DiscStatistics::nominalFor (currentCutSettings (getParamController()));
+    const auto& extremes = shown.inputs.model->getExtremes();
 
     inspectionPage.setWidthLegendRange (extremes[GrooveExtremes::narrowestWidth].getBest().value, nominal.width, extremes[GrooveExtremes::widestWidth].getBest().value);
     inspectionPage.setLandLegendRange (nominal.landThreshold);
     inspectionPage.setExcursionLegendRange (extremes[GrooveExtremes::excursion].getBest().value);
     inspectionPage.updateLegend();
 
-    // The views let go of the statistics shown before, then those go.
-    const auto previous = std::exchange (shownStatistics, built);
-    microscope.setSampleRate (DiscStatistics::blocksPerSecond);
-    microscope.setCoarseData (built->records.empty() ? noCoarseRecords : built->records.data(), (int) built->records.size());
-    microscope.markStaticMeshesDirty();
-    inspectionPage.setCapturedAudio (built->heatMap, DiscStatistics::blocksPerSecond, sideStart, built);
-    inspectionPage.setPlayheadTime (playheadTime, byEditor);
+    // The user moved the play head since the editor placed it: it stays there.
+    if (const auto onPage = inspectionPage.getPlayheadTime(); onPage != statisticsPlayheadPlaced)
+        statisticsPlayhead = onPage;
+
+    placeStatisticsPlayhead (statisticsPlayhead);
     inspectionPage.setStats (extremes[GrooveExtremes::land], extremes[GrooveExtremes::excursion], extremes[GrooveExtremes::narrowestWidth], extremes[GrooveExtremes::widestWidth], extremes[GrooveExtremes::velocity], DiscStatistics::blocksPerSecond);
 
     latheProcessor.flushAndUpdateHostDisplay();
     microscope.refresh (false, true);
+
+    if (onDiscStatisticsShown != nullptr)
+        onDiscStatisticsShown (shown);
+}
+
+void QvnCorvantaVmAudioProcessorEditor::placeStatisticsPlayhead (double seconds)
+{
+    inspectionPage.setPlayheadTime (seconds, byEditor);
+    statisticsPlayheadPlaced = inspectionPage.getPlayheadTime();
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshDiscStatistics()
@@ -247,7 +321,11 @@ void QvnCorvantaVmAudioProcessorEditor::followPlayheadOnInspectionPage()
         if (inspectionPage.isReadOn())
         {
             if (! groove)
-                inspectionPage.setPlayheadTime (preroll + relative, byEditor);
+            {
+                // Kept unclamped: the statistics on their way may be longer than those shown.
+                statisticsPlayhead = preroll + relative;
+                placeStatisticsPlayhead (statisticsPlayhead);
+            }
             else if (shownGrooveWindow.contains (time))
                 inspectionPage.setPlayheadTime (preroll + (time - shownGrooveWindow.start), byEditor);
         }

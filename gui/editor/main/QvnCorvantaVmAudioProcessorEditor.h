@@ -166,15 +166,18 @@ public:
 
     /** The disc statistics of currentModel; empty while host sync is off or without a model.
         The page's play head stays, or moves to the host's place in the side. A side of hours
-        takes long to build: it is built off the message thread and shown once ready, unless a
-        newer load or another page came meanwhile. */
+        takes long to build: one build at a time runs off the message thread and shows when it
+        lands, while the page keeps what it showed. Inputs already shown or being built are
+        not built again; a build asked for before the page was emptied, or left, never shows.
+    */
     void loadDiscStatistics (bool keepPagePlayhead);
 
-    /** Shows a build of loadDiscStatistics, unless a newer load or another page came since. */
-    void showDiscStatistics (int generation, std::shared_ptr<const CoarsePlacementModel> model, std::shared_ptr<const DiscStatistics::Built> built, double playheadTime);
+    /** A build of loadDiscStatistics has landed: shows it unless something newer was shown
+        since, and starts the build asked for meanwhile. */
+    void discStatisticsBuilt (int request, std::shared_ptr<const DiscStatistics::Built> built);
 
     /** Disc statistics are still being built off the message thread. */
-    bool isLoadingDiscStatistics() const noexcept { return discStatisticsLoads > 0; }
+    bool isLoadingDiscStatistics() const noexcept { return buildingDiscStatistics; }
 
     /** Shows the widgets of the play-head mode (host or manual) and of setupMode. */
     void updateSyncModeVisibility();
@@ -333,7 +336,16 @@ public:
     std::function<void (uint64_t recordsCopied)> onCaptureChunkCopied; // tests watch the fetch
     // What the disc statistics show; the microscope and the waveform point into it.
     std::shared_ptr<const DiscStatistics::Built> shownStatistics = std::make_shared<DiscStatistics::Built>();
-    int discStatisticsGeneration = 0, discStatisticsLoads = 0; // loads asked for; builds not yet shown
+    int discStatisticsRequests = 0; // counts loads; a build carries the count of its load
+    int shownStatisticsRequest = 0; // the load whose statistics show; older builds are void
+    std::optional<DiscStatistics::Inputs> wantedStatistics; // asked for while a build runs
+    int wantedStatisticsRequest = 0;
+    bool buildingDiscStatistics = false;
+    int discStatisticsBuilds = 0; // started, for tests to count
+    std::function<void (const DiscStatistics::Built&)> onDiscStatisticsShown; // tests watch what shows
+    // Where the page's play head goes when a build shows: it follows the host meanwhile, and
+    // a move by the user since the editor last placed it wins.
+    double statisticsPlayhead = 0.0, statisticsPlayheadPlaced = 0.0;
     bool breakerWarningShown = false;
     std::vector<int> modelSegments; // the 120 cells of modelProgressBar
 
@@ -368,6 +380,9 @@ private:
     void followPlayheadOnInspectionPage();
     void loadGrooveCapture();
     void showGrooveCapture (int generation, QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr, double playheadHostTime);
+    void buildDiscStatistics (const DiscStatistics::Inputs&, int request);
+    void presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built>, int request);
+    void placeStatisticsPlayhead (double seconds);
     void mirrorParameters();
     void switchUnits();
     void refreshLathePage (const SideState&, RefreshClock::Tick);

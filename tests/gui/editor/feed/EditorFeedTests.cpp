@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -256,9 +257,10 @@ TEST (EditorFeed, DiscStatisticsOfASyntheticModel)
     EXPECT_EQ (rows[InspectionPage::excursionRow]->getText (StatsRow::max), "-");
 }
 
-// A side's statistics are built off the message thread: the page asks, and shows them once
-// they come. A build asked for before a newer load, or for a page no longer shown, never shows.
-TEST (EditorFeed, DiscStatisticsAreBuiltOffTheMessageThreadAndTheNewestLoadShows)
+// A side's statistics are built off the message thread, one build at a time: the page asks,
+// and shows each build as it lands, the newest last. What shows or is being built is not built
+// again; a build asked for before the page was emptied, or left, never shows.
+TEST (EditorFeed, DiscStatisticsBuildOneAtATimeOffTheMessageThread)
 {
     EditorRig rig;
     auto& e = rig.open();
@@ -266,17 +268,37 @@ TEST (EditorFeed, DiscStatisticsAreBuiltOffTheMessageThreadAndTheNewestLoadShows
     const auto newer = makeSyntheticModel (30 * 195, 65.0e-6, true);
     auto& microscope = e.inspectionPage.getMicroscope();
 
+    // Each model the page comes to show, in order.
+    std::vector<const CoarsePlacementModel*> shownModels;
+    e.onDiscStatisticsShown = [&shownModels] (const DiscStatistics::Built& built)
+    { shownModels.push_back (built.inputs.model.get()); };
+
     e.currentModel = older;
     e.showPage (2);
     EXPECT_TRUE (e.isLoadingDiscStatistics());
     EXPECT_TRUE (e.shownStatistics->records.empty());
     EXPECT_EQ (microscope.getCoarseRecordCount(), 0);
 
+    // A model that changes faster than it builds: the build under way still shows, then the
+    // newest, asked for twice, is built once.
     e.currentModel = newer;
     e.loadDiscStatistics (true);
+    e.loadDiscStatistics (true);
     awaitDiscStatistics (e);
+    EXPECT_EQ (shownModels, (std::vector<const CoarsePlacementModel*> { older.get(), newer.get() }));
+    EXPECT_EQ (e.discStatisticsBuilds, 2);
     EXPECT_EQ ((int) e.shownStatistics->records.size(), newer->getBlockCount());
     EXPECT_EQ (microscope.getCoarseRecords(), e.shownStatistics->records.data());
+
+    // Shown already: a refresh or a page opened again builds nothing.
+    const auto shown = e.shownStatistics;
+    e.loadDiscStatistics (true);
+    e.showPage (0);
+    e.showPage (2);
+    EXPECT_FALSE (e.isLoadingDiscStatistics());
+    EXPECT_EQ (e.discStatisticsBuilds, 2);
+    EXPECT_EQ (e.shownStatistics, shown);
+    EXPECT_EQ (microscope.getCoarseRecords(), shown->records.data());
 
     struct Case
     {
@@ -338,18 +360,18 @@ TEST (EditorFeed, RefreshingTheDiscStatisticsKeepsThePlayhead)
 
     // Asked for again, the model comes back and the play head stays.
     e.inspectionPage.setPlayheadTime (20.0);
-    const auto first = e.shownStatistics;
     e.sendCommand (GuiControlId::resendCoarseModel);
     e.refreshDiscStatistics();
     awaitDiscStatistics (e);
-    EXPECT_NE (e.shownStatistics, first);
+    EXPECT_EQ (e.shownStatistics->inputs.model, e.currentModel);
     EXPECT_EQ ((int) e.shownStatistics->records.size(), e.currentModel->getBlockCount());
     EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), 20.0);
 
-    // Unchanged, the model is not handed over again and nothing reloads.
-    const auto loads = e.discStatisticsGeneration;
+    // Unchanged, the model is not handed over again and nothing is built.
+    const auto builds = e.discStatisticsBuilds;
     e.refreshDiscStatistics();
-    EXPECT_EQ (e.discStatisticsGeneration, loads);
+    EXPECT_FALSE (e.isLoadingDiscStatistics());
+    EXPECT_EQ (e.discStatisticsBuilds, builds);
 }
 
 // A state loaded while the disc statistics show: the page takes the restored side's model at
@@ -371,7 +393,7 @@ TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
     modelOfASide (60.0);
 
     auto& e = rig.open();
-    e.ticks = true;
+    e.tickByHand();
     e.showPage (2);
     e.refreshDiscStatistics();
     e.timerTick();
@@ -461,6 +483,72 @@ TEST (EditorFeed, ThePageFollowsTheHostWhileReadIsOn)
         {
             EXPECT_EQ (rig.peer.requests.size(), requests);
         }
+    }
+}
+
+// The host or the user moves the page's play head while the statistics build: it stays where
+// they moved it once the build lands, whatever the page showed meanwhile.
+TEST (EditorFeed, APlayheadMovedWhileTheStatisticsBuildStaysWhereItWasMoved)
+{
+    struct Case
+    {
+        const char* name;
+        bool refresh, byUser;
+        double expected;
+    } cases[] = {
+        { "the page opens, the host moves meanwhile", false, false, 10.0 },
+        { "a refresh, the host moves meanwhile", true, false, 10.0 },
+        { "a refresh, the user moves the play head meanwhile", true, true, 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        rig.setLiveSpan (0.0, 60.0);
+        auto& e = rig.open();
+        e.tickByHand();
+        InspectionViewSettings::writeFlag (rig.params, false, InspectionViewSettings::readKey (false), true);
+
+        // The host stops at a place; the editor's ticks ask for it and take it in.
+        const auto hostStopsAt = [&] (double seconds)
+        {
+            rig.playHead.playing = false;
+            rig.playHead.seconds = seconds;
+            rig.process (1);
+
+            for (int t = 0; t < 4 && e.lastRelativePosition != seconds; ++t)
+                e.timerTick();
+
+            ASSERT_EQ (e.lastRelativePosition, seconds);
+        };
+
+        hostStopsAt (5.0);
+        e.currentModel = makeSyntheticModel (60 * 195, 65.0e-6, true);
+
+        if (c.refresh)
+        {
+            showDiscStatistics (e);
+            ASSERT_EQ (e.inspectionPage.getPlayheadTime(), 5.0);
+            e.currentModel = makeSyntheticModel (50 * 195, 65.0e-6, true);
+            e.loadDiscStatistics (true);
+        }
+        else
+        {
+            e.showPage (2);
+        }
+
+        // The build lands only as a message: these moves come first.
+        ASSERT_TRUE (e.isLoadingDiscStatistics());
+
+        if (c.byUser)
+            e.inspectionPage.setPlayheadTime (20.0, InspectionPage::byOverlayPress);
+        else
+            hostStopsAt (10.0);
+
+        awaitDiscStatistics (e);
+        ASSERT_EQ (e.shownStatistics->inputs.model, e.currentModel);
+        EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), c.expected);
     }
 }
 
