@@ -160,9 +160,10 @@ void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhea
     }
 
     // An opening page shows what was built last until the new build lands; a build under way
-    // still counts as newer than that.
+    // still counts as newer than that. Its waveform stays empty: a heat map still loading when
+    // the build lands would hold the message thread until its turn ends.
     if (! keepPagePlayhead)
-        presentDiscStatistics (shownStatistics, shownStatisticsRequest);
+        presentDiscStatistics (shownStatistics, shownStatisticsRequest, false);
 
     if (buildingDiscStatistics)
     {
@@ -222,7 +223,7 @@ void QvnCorvantaVmAudioProcessorEditor::discStatisticsBuilt (int request, std::s
     }
 }
 
-void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built> built, int request)
+void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built> built, int request, bool withHeatMap)
 {
     auto& microscope = inspectionPage.getMicroscope();
     shownStatisticsRequest = request;
@@ -230,12 +231,14 @@ void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<c
     // The views let go of the statistics shown before, then those go.
     const auto previous = std::exchange (shownStatistics, std::move (built));
     const auto& shown = *shownStatistics;
-    const auto hasHeatMap = shown.heatMap.getNumSamples() > 0;
-
     microscope.setSampleRate (DiscStatistics::blocksPerSecond);
     microscope.setCoarseData (shown.records.empty() ? noCoarseRecords : shown.records.data(), (int) shown.records.size());
     microscope.markStaticMeshesDirty();
-    inspectionPage.setCapturedAudio (shown.heatMap, DiscStatistics::blocksPerSecond, sideStart, hasHeatMap ? shownStatistics : nullptr);
+
+    if (withHeatMap && shown.heatMap.getNumSamples() > 0)
+        inspectionPage.setCapturedAudio (shown.heatMap, DiscStatistics::blocksPerSecond, sideStart, shownStatistics);
+    else
+        inspectionPage.setCapturedAudio (juce::AudioBuffer<float>(), DiscStatistics::blocksPerSecond, sideStart);
 
     if (shown.inputs.model == nullptr)
     {

@@ -381,7 +381,7 @@ private:
     void loadGrooveCapture();
     void showGrooveCapture (int generation, QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr, double playheadHostTime);
     void buildDiscStatistics (const DiscStatistics::Inputs&, int request);
-    void presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built>, int request);
+    void presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built>, int request, bool withHeatMap = true);
     void placeStatisticsPlayhead (double seconds);
     void mirrorParameters();
     void switchUnits();
