@@ -200,11 +200,16 @@ static void discStatisticsOpenOnTheLongestSide (benchmark::State& state)
     QvnCorvantaVmAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     auto editor = std::make_unique<QvnCorvantaVmAudioProcessorEditor> (processor);
-    editor->currentModel = twentyMinuteModel ((int) (QvnCorvantaVmAudioProcessor::maxSideSeconds / 60.0));
+
+    // Two sides in turn: each opening builds, while the page shows the other one meanwhile.
+    const auto minutes = (int) (QvnCorvantaVmAudioProcessor::maxSideSeconds / 60.0);
+    const std::shared_ptr<const CoarsePlacementModel> sides[] = { twentyMinuteModel (minutes), twentyMinuteModel (minutes) };
     double longestHeld = 0.0;
+    int opening = 0;
 
     for (auto _ : state)
     {
+        editor->currentModel = sides[opening++ % 2];
         const auto start = Clock::now();
         editor->showPage (2);
         longestHeld = juce::jmax (longestHeld, secondsSince (start));
