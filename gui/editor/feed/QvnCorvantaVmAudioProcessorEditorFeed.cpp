@@ -228,8 +228,14 @@ void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<c
     auto& microscope = inspectionPage.getMicroscope();
     shownStatisticsRequest = request;
 
-    // The views let go of the statistics shown before, then those go.
-    const auto previous = std::exchange (shownStatistics, std::move (built));
+    // The views let go of the statistics shown before, then the loader thread frees them: a
+    // side of hours holds some 90 MB, which take tens of milliseconds to give back.
+    auto previous = std::exchange (shownStatistics, std::move (built));
+    const juce::ScopeGuard freeElsewhere { [this, &previous]
+                                           {
+                                               if (previous != shownStatistics)
+                                                   grooveCaptureLoader.addJob ([last = std::move (previous)] {});
+                                           } };
     const auto& shown = *shownStatistics;
     microscope.setSampleRate (DiscStatistics::blocksPerSecond);
     microscope.setCoarseData (shown.records.empty() ? noCoarseRecords : shown.records.data(), (int) shown.records.size());
