@@ -111,32 +111,68 @@ void closeLoadGate()
                              { return ! gate.loading; });
 }
 
+/** Holds a display's lock for one call. JUCE's threads make their GLX calls on its connection
+    holding this lock; a call made there without it can meet one of theirs inside xcb, each
+    waiting for the other for good (the first GLX query on a connection is one such call).
+*/
+struct ScopedDisplayLock
+{
+    explicit ScopedDisplayLock (Display* d)
+        : display (d)
+    {
+        XLockDisplay (display);
+    }
+    ~ScopedDisplayLock() { XUnlockDisplay (display); }
+
+    Display* const display;
+};
+
 /** Makes JUCE's connection ready for the view's context: the driver's screen and the first
     context on a connection take tens of milliseconds to set up, which JUCE would spend on
     the message thread and on its render thread holding the display's lock. Made here, call
-    by call, the display's lock is held a moment at a time.
+    by call, the display's lock is held one call at a time.
 */
 bool prepareConnection (Display* display)
 {
-    int errorBase = 0, eventBase = 0;
+    if (display == nullptr)
+        return false;
 
-    if (display == nullptr || ! glXQueryExtension (display, &errorBase, &eventBase))
+    int errorBase = 0, eventBase = 0;
+    bool hasGlx = false;
+
+    {
+        const ScopedDisplayLock lock (display);
+        hasGlx = glXQueryExtension (display, &errorBase, &eventBase);
+    }
+
+    if (! hasGlx)
         return false;
 
     const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
     int count = 0;
-    auto* configs = glXChooseFBConfig (display, DefaultScreen (display), attributes, &count);
+    GLXFBConfig* configs = nullptr;
+
+    {
+        const ScopedDisplayLock lock (display);
+        configs = glXChooseFBConfig (display, DefaultScreen (display), attributes, &count);
+    }
 
     if (configs == nullptr)
         return false;
 
     // Never made current: a first context is all the connection needs.
-    auto* context = count > 0 ? glXCreateNewContext (display, configs[0], GLX_RGBA_TYPE, nullptr, True) : nullptr;
-    XFree (configs);
+    GLXContext context = nullptr;
+
+    {
+        const ScopedDisplayLock lock (display);
+        context = count > 0 ? glXCreateNewContext (display, configs[0], GLX_RGBA_TYPE, nullptr, True) : nullptr;
+        XFree (configs);
+    }
 
     if (context == nullptr)
         return false;
 
+    const ScopedDisplayLock lock (display);
     glXDestroyContext (display, context);
     XFlush (display);
     return true;
