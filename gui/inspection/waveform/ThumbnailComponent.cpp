@@ -105,7 +105,7 @@ void ThumbnailComponent::cancelBackgroundLoad()
     loadingChannels = 0;
 }
 
-void ThumbnailComponent::takeFinishedBackgroundLoad()
+void ThumbnailComponent::takeFinishedBackgroundLoad (bool repaintView)
 {
     if (backgroundLoad == nullptr || ! backgroundLoad->hasFinished())
         return;
@@ -118,7 +118,9 @@ void ThumbnailComponent::takeFinishedBackgroundLoad()
     thumbnail->removeChangeListener (this);
     thumbnail = std::move (loaded);
     thumbnail->addChangeListener (this);
-    repaint();
+
+    if (repaintView)
+        repaint();
 }
 
 void ThumbnailComponent::handleAsyncUpdate()
@@ -236,7 +238,9 @@ void ThumbnailComponent::setUpperHalfOnly (bool shouldDrawUpperHalfOnly)
 //==============================================================================
 void ThumbnailComponent::paint (juce::Graphics& g)
 {
-    // A load that has just finished arrives with its own repaint.
+    // A load that has finished is drawn now: taken over from here it needs no second paint,
+    // and a repaint asked for while this one runs could be lost.
+    takeFinishedBackgroundLoad (false);
     auto& shown = *thumbnail;
     const auto numChannels = shown.getNumChannels();
     const auto total = shown.getTotalLength();

@@ -105,7 +105,7 @@ private:
 
     class BackgroundLoad;
     void cancelBackgroundLoad();
-    void takeFinishedBackgroundLoad();
+    void takeFinishedBackgroundLoad (bool repaintView = true);
     void handleAsyncUpdate() override;
     std::unique_ptr<juce::AudioThumbnail> makeThumbnail();
 

@@ -267,6 +267,31 @@ TEST (ThumbnailComponent, ABackgroundLoadFillsAThumbnailOfItsOwnAndHandsItOverWh
     EXPECT_NEAR (lanes[0].getRight(), 200.0f, 1.0f) << "the whole waveform, in one step";
 }
 
+TEST (ThumbnailComponent, APaintAfterABackgroundLoadHasFinishedDrawsItWithoutItsMessage)
+{
+    // The load's message may come after a paint (and a repaint asked for inside a paint can be
+    // lost): a paint that finds the load finished draws it. No message loop runs here, so
+    // without that this waits for the watchdog.
+    const Watchdog watchdog;
+    const auto rate = 48000.0;
+    auto capture = std::make_shared<juce::AudioBuffer<float>> (levelBuffer (2, 2.0, rate));
+    ThumbnailComponent view (1);
+    view.setSize (200, 40);
+    view.setFollowZoom (true);
+    view.loadBufferInBackground (*capture, rate, capture);
+
+    auto lanes = paintedLanes (view);
+
+    while (lanes.empty())
+    {
+        std::this_thread::yield();
+        lanes = paintedLanes (view);
+    }
+
+    ASSERT_EQ (lanes.size(), 2u);
+    EXPECT_NEAR (lanes[0].getRight(), 200.0f, 1.0f);
+}
+
 TEST (ThumbnailComponent, TheHeatGradientPlacesTheRampOnTheWaveformsHeight)
 {
     const auto light = [] (juce::uint32 argb)
