@@ -10,6 +10,17 @@
 
 namespace
 {
+/** A project made of program 5, then the gain set to 0.9; returns the program's gain. */
+float saveProgramThenAnEdit (juce::MemoryBlock& project)
+{
+    TestProcessor saved;
+    saved.setCurrentProgram (5);
+    const auto programGain = saved.getParamController().getNormalisedValue (TestProcessor::gain);
+    saved.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
+    saved.getStateInformation (project);
+    return programGain;
+}
+
 struct ProcessorBase : ::testing::Test
 {
     TemporaryHome home;
@@ -324,15 +335,7 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
 
     // The project: program 5, then an edit of the gain.
     juce::MemoryBlock project;
-    float programGain = 0.0f;
-
-    {
-        TestProcessor saved;
-        saved.setCurrentProgram (5);
-        programGain = saved.getParamController().getNormalisedValue (TestProcessor::gain);
-        saved.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
-        saved.getStateInformation (project);
-    }
+    const auto programGain = saveProgramThenAnEdit (project);
 
     ASSERT_NE (programGain, 0.9f);
 
@@ -386,15 +389,7 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
 TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
 {
     juce::MemoryBlock project;
-    float programGain = 0.0f;
-
-    {
-        TestProcessor saved;
-        saved.setCurrentProgram (5);
-        programGain = saved.getParamController().getNormalisedValue (TestProcessor::gain);
-        saved.getParamController().setParameters ({ { TestProcessor::gain, 0.9f } });
-        saved.getStateInformation (project);
-    }
+    const auto programGain = saveProgramThenAnEdit (project);
 
     ASSERT_NE (programGain, 0.9f);
     constexpr float hostEdit = 0.3f;
