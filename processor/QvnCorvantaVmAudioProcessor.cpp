@@ -890,18 +890,21 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     auto& discSide = lathe.getSide (side);
     int adoptedCount = -1;
 
+    auto& params = getParamController();
+    const auto* entry = sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()) ? nullptr : &sides[(size_t) index];
+    const auto rpm = getSideSpeedRpm (entry);
+    const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
+
     // Swapped in before the span is set: a span of the same count then keeps them, where a
-    // new count would empty the records the side held first.
-    if (loaded != nullptr)
+    // new count would empty the records the side held first. Loaded for another count (the
+    // state left the span to what the instance held), they are loaded again below: a span the
+    // side already has would keep records of the wrong count.
+    if (loaded != nullptr && loaded->getBlockCount() == SideBlockStatistics::blockCountFor (span.start, span.end, getCurrentSampleRate()))
     {
         adoptedCount = loaded->getBlockCount();
         discSide.adoptStatistics (*loaded);
     }
 
-    auto& params = getParamController();
-    const auto* entry = sidesOff || ! juce::isPositiveAndBelow (index, (int) sides.size()) ? nullptr : &sides[(size_t) index];
-    const auto rpm = getSideSpeedRpm (entry);
-    const auto span = spanInSamples (getSideStartTime (entry), getSideEndTime (entry));
     engine.setSideRange (span.start, span.end, rpm, placementLookAheadRatio, getCurrentSampleRate(), index);
 
     const auto size = entry != nullptr ? entry->getParameterIndex (params, discDiameterTypeIndex) : params.getValueAsInt (discDiameterTypeIndex);
