@@ -172,10 +172,6 @@ public:
     */
     void loadDiscStatistics (bool keepPagePlayhead);
 
-    /** A build of loadDiscStatistics has landed: shows it unless something newer was shown
-        since, and starts the build asked for meanwhile. */
-    void discStatisticsBuilt (int request, std::shared_ptr<const DiscStatistics::Built> built);
-
     /** Disc statistics are still being built off the message thread. */
     bool isLoadingDiscStatistics() const noexcept { return buildingDiscStatistics; }
 
@@ -381,6 +377,9 @@ private:
     void loadGrooveCapture();
     void showGrooveCapture (int generation, QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr, double playheadHostTime);
     void buildDiscStatistics (const DiscStatistics::Inputs&, int request);
+    /** A build of loadDiscStatistics has landed: shows it unless something newer was shown
+        since, and starts the build asked for meanwhile. */
+    void discStatisticsBuilt (int request, std::shared_ptr<const DiscStatistics::Built> built);
     void presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built>, int request, bool withHeatMap = true);
     void placeStatisticsPlayhead (double seconds);
     void mirrorParameters();

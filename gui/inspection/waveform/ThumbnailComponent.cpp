@@ -110,8 +110,8 @@ void ThumbnailComponent::takeFinishedBackgroundLoad (bool repaintView)
     if (backgroundLoad == nullptr || ! backgroundLoad->hasFinished())
         return;
 
-    // The thread may still be returning from the turn that finished it.
-    cache.getTimeSliceThread().removeTimeSliceClient (backgroundLoad.get());
+    // Its last turn touches the thumbnail no more; the cancel waits for the thread to return
+    // from that turn.
     auto loaded = backgroundLoad->takeThumbnail();
     cancelBackgroundLoad();
 
