@@ -20,12 +20,15 @@ DiscReportActions::Platform& currentPlatform()
     return platform;
 }
 
-/** The text as UTF-8 without a byte-order mark, every line feed written as CR LF, replacing the
-    file only once all of it is written. File::replaceWithText would do the same, but ignores a
-    failed write: it would put an empty file in place of the old one and report success.
+/** The text as UTF-8 without a byte-order mark, every line feed written as CR LF, into a hidden
+    file beside the target that is renamed over it once all of it is on disk: a failed write
+    leaves no file, and an old report whole. File::replaceWithText ignores a failed write.
 */
 bool replaceWithCrLfText (const juce::File& file, const juce::String& text)
 {
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {
@@ -34,14 +37,16 @@ bool replaceWithCrLfText (const juce::File& file, const juce::String& text)
         if (out.failedToOpen())
             return false;
 
-        out.writeText (text, false, false, "\r\n");
+        out.write (bytes.getData(), bytes.getDataSize());
         out.flush();
 
         if (! out.getStatus().wasOk())
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // A last write that only partly fits sets no error on JUCE's stream: the size tells.
+    return temporary.getFile().getSize() == (juce::int64) bytes.getDataSize()
+           && temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -80,7 +85,8 @@ juce::StringArray DiscReportActions::getOpenCommand (const juce::File& file)
 
 bool DiscReportActions::writeReport (const juce::File& file, const juce::String& projectName)
 {
-    if (! file.existsAsFile() && ! file.create().wasOk())
+    // Only the folders are made here: the report file appears once it is written whole.
+    if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
     // The active side's entry takes its live settings first, or the report reads old ones.

@@ -3,6 +3,7 @@
 #include "DiscSideRig.h"
 #include "common/FailingWrites.h"
 #include "common/Watchdog.h"
+#include "common/WriteLimit.h"
 #include "framework/settings/SettingsStore.h"
 #include "gui/inspection/report/DiscReportActions.h"
 
@@ -218,6 +219,51 @@ TEST_F (ReportActions, AReportThatCannotBeWrittenIsNamedInAMessageAndNeitherOpen
     pendingAnswer (blocked.getChildFile ("disc.html"));
     EXPECT_EQ (messages.size(), 1);
     EXPECT_EQ (storedExportFolder(), "");
+}
+
+// A save onto a disk that is full, or has room for all of the report but its end, leaves no
+// file where there was none and an earlier report byte for byte as it was; nothing written
+// beside it stays behind either.
+TEST_F (ReportActions, ASaveOntoAFullDiskLeavesNoFileAndAnEarlierReportWhole)
+{
+    const auto folder = rig.home.getFolder().getChildFile ("reports");
+    const auto earlier = folder.getChildFile ("earlier.html");
+    ASSERT_TRUE (actions.writeReport (earlier, "Old"));
+    juce::MemoryBlock earlierBytes;
+    ASSERT_TRUE (earlier.loadFileAsData (earlierBytes));
+
+    struct Case
+    {
+        const char* disk;
+        rlim_t roomBytes;
+    };
+
+    // The report is written under the same name as the earlier one, so it is as long.
+    const Case cases[] = { { "full", 0 }, { "all but the end", (rlim_t) earlierBytes.getSize() - 8 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.disk);
+        messages.clear();
+        const auto fresh = folder.getChildFile ("fresh.html");
+
+        {
+            const WriteLimit disk (c.roomBytes);
+            EXPECT_FALSE (actions.writeReport (fresh, "Old"));
+            EXPECT_FALSE (actions.writeReport (earlier, "Old"));
+
+            actions.exportDiscReport (exportButton, "Old");
+            pendingAnswer (fresh);
+        }
+
+        EXPECT_EQ (messages.size(), 1);
+        EXPECT_FALSE (fresh.exists());
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (earlier.loadFileAsData (bytes));
+        EXPECT_TRUE (bytes == earlierBytes) << "the earlier report has " << bytes.getSize() << " bytes of " << earlierBytes.getSize();
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+    }
 }
 
 TEST_F (ReportActions, TheSystemOpenerGetsThePathAsOneArgumentAndNoShellReadsIt)
