@@ -59,6 +59,7 @@ constexpr ColourTable<LookAndFeelOverlay::numOverlayColours> overlayColours { {
 constexpr juce::uint32 fieldText = 0xff222222;
 constexpr juce::uint32 fieldGround = 0xfff2f2f2;
 constexpr juce::uint32 fieldArrow = 0x99000000;
+constexpr juce::uint32 selectedRowText = 0xff000000;
 constexpr juce::uint32 faintShadow = 0x33000000;
 constexpr juce::uint32 tickShadow = 0x22000000;
 constexpr juce::uint32 titleTextColour = 0xff111111;
@@ -117,15 +118,17 @@ LookAndFeelOverlay::LookAndFeelOverlay()
 {
     applyColours (*this, table::overlayColours);
 
-    // JUCE's file chooser colours its name and folder fields from ids of its own, which V4's
-    // dark scheme makes white: on this look's light fields they could not be read.
+    // JUCE's file chooser colours its name and folder fields and its selected row's text from
+    // ids of its own, which V4's dark scheme makes white: on this look's light fields and the
+    // list's light highlight they could not be read.
     using Browser = juce::FileBrowserComponent;
 
     for (const auto& [id, argb] : { std::pair<int, juce::uint32> { Browser::filenameBoxTextColourId, fieldText },
                                     { Browser::filenameBoxBackgroundColourId, fieldGround },
                                     { Browser::currentPathBoxTextColourId, fieldText },
                                     { Browser::currentPathBoxBackgroundColourId, fieldGround },
-                                    { Browser::currentPathBoxArrowColourId, fieldArrow } })
+                                    { Browser::currentPathBoxArrowColourId, fieldArrow },
+                                    { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, selectedRowText } })
         setColour (id, juce::Colour (argb));
 }
 
@@ -609,6 +612,60 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, i
                             titleBarY + height - 1,
                             size,
                             height);
+}
+
+//==============================================================================
+juce::AttributedString LookAndFeelOverlay::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+
+    const auto colour = findColour (juce::FileChooserDialogBox::titleTextColourId);
+    text.append (title + "\n\n", regularFont (17.0f * scale), colour);
+    text.append (instructions, regularFont (14.0f * scale), colour);
+    return text;
+}
+
+void LookAndFeelOverlay::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* fileList, juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    const auto s = scale;
+    const auto sectionHeight = scaledInt (22.5f, s);
+
+    auto area = browser.getLocalBounds().reduced (scaledInt (20.5f, s), scaledInt (5.5f, s));
+    auto top = area.removeFromTop (sectionHeight);
+    auto bottom = area.removeFromBottom (sectionHeight);
+
+    currentPathBox->setBounds (top.removeFromLeft (top.getWidth() - scaledInt (50.5f, s)));
+    top.removeFromLeft (scaledInt (6.5f, s));
+    goUpButton->setBounds (top);
+
+    // The label attached to the name field takes the room left of it.
+    bottom.removeFromLeft (scaledInt (20.5f, s));
+    filenameBox->setBounds (bottom);
+
+    const auto font = regularFont (14.0f * s);
+
+    if (filenameBox->getFont().getHeight() != font.getHeight())
+    {
+        filenameBox->setFont (font);
+        filenameBox->applyFontToAllText (font);
+    }
+
+    // Sized to the name field's text, the label would start its text on its frame.
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getAttachedComponent() == filenameBox)
+            label->setJustificationType (juce::Justification::centred);
+
+    if (preview != nullptr)
+        preview->setBounds (area.removeFromRight (area.getWidth() / 3));
+
+    // JUCE's row painter sets the name at 0.7 of the row height: 14 x scale.
+    if (auto* list = dynamic_cast<juce::ListBox*> (fileList))
+        if (const auto rowHeight = juce::roundToInt (20.0f * s); list->getRowHeight() != rowHeight)
+            list->setRowHeight (rowHeight);
+
+    if (auto* listComponent = dynamic_cast<juce::Component*> (fileList))
+        listComponent->setBounds (area.reduced (0, scaledInt (10.5f, s)));
 }
 
 //==============================================================================
