@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-gnutls-dev
     libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
+    libx11-dev libxcb1-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libgl1-mesa-dev libgl1-mesa-dri mesa-utils xvfb xauth openbox libxtst-dev
     fonts-open-sans fonts-font-awesome locales
     clang libclang-rt-14-dev clang-format

@@ -1,3 +1,6 @@
+// JUCE's own display connection is named in its X11 headers, which it shows only on request.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "DesktopWindows.h"
 
 // Xlib after JUCE: its macros (None, Status, Bool) break JUCE's headers.
@@ -20,14 +23,14 @@ extern char** environ;
 namespace
 {
 /** A connection of the test's own for one question. */
-struct Connection
+struct TestConnection
 {
-    Connection()
+    TestConnection()
         : display (XOpenDisplay (nullptr))
     {
     }
 
-    ~Connection()
+    ~TestConnection()
     {
         if (display != nullptr)
             XCloseDisplay (display);
@@ -76,7 +79,7 @@ namespace DesktopWindows
 {
 unsigned long frameOf (unsigned long window)
 {
-    const Connection connection;
+    const TestConnection connection;
 
     if (connection.display == nullptr || window == 0)
         return 0;
@@ -98,7 +101,7 @@ unsigned long frameOf (unsigned long window)
 
 std::vector<unsigned long> stackingOrder()
 {
-    const Connection connection;
+    const TestConnection connection;
     std::vector<unsigned long> order;
 
     if (connection.display == nullptr)
@@ -127,7 +130,7 @@ bool isAbove (unsigned long a, unsigned long b)
 
 unsigned long transientFor (unsigned long window)
 {
-    const Connection connection;
+    const TestConnection connection;
     Window owner = 0;
 
     if (connection.display == nullptr || window == 0 || XGetTransientForHint (connection.display, window, &owner) == 0)
@@ -139,7 +142,7 @@ unsigned long transientFor (unsigned long window)
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
-    const Connection connection;
+    const TestConnection connection;
 
     if (connection.display == nullptr)
         return image;
@@ -161,9 +164,29 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return image;
 }
 
+void destroyWindow (unsigned long window)
+{
+    // JUCE may not have sent the window's creation yet.
+    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XSync (windowSystem->getDisplay(), False);
+    }
+
+    const TestConnection connection;
+
+    if (connection.display == nullptr || window == 0)
+        return;
+
+    XDestroyWindow (connection.display, window);
+    XSync (connection.display, False);
+}
+
+void useXlibDefaultErrorHandler() { XSetErrorHandler (nullptr); }
+
 void clickAt (juce::Point<int> point)
 {
-    const Connection connection;
+    const TestConnection connection;
 
     if (connection.display == nullptr)
         return;
@@ -176,7 +199,7 @@ void clickAt (juce::Point<int> point)
 
 bool waitForWindowManager()
 {
-    const Connection connection;
+    const TestConnection connection;
     auto* display = connection.display;
 
     if (display == nullptr || ! hasWindowManager (display))
@@ -222,7 +245,7 @@ WindowManager::WindowManager()
     if (pid < 0)
         return;
 
-    const Connection connection;
+    const TestConnection connection;
 
     for (int turn = 0; turn < pollLimit && connection.display != nullptr && ! running; ++turn)
     {

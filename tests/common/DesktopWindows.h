@@ -38,6 +38,16 @@ unsigned long transientFor (unsigned long window);
 /** The screen's pixels in the area. */
 juce::Image grabScreen (juce::Rectangle<int> area);
 
+/** Destroys the window from a connection of the test's own, as a host destroys its window
+    and the editor's with it; returns once the server has done so. JUCE's peer keeps the id.
+*/
+void destroyWindow (unsigned long window);
+
+/** Puts Xlib's default error handler in place, as in a host without one of its own: the first
+    X error of a request on any Xlib connection of the process ends the process.
+*/
+void useXlibDefaultErrorHandler();
+
 /** A press and release of the first button at a point of the screen, as the user's pointer
     makes them.
 */

@@ -71,14 +71,25 @@ void Background::decodeOtherPage()
     const auto inspection = ! inspectionMode;
     const auto forScale = scale;
 
-    decoder.addJob ([this, inspection, forScale]
+    decoder.addJob ([this, inspection, forScale, observer = decodeObserver]
                     {
                         // Through the cache, where the paint looks it up.
                         auto image = getPageImage (inspection, forScale);
-                        const juce::SpinLock::ScopedLockType lock (heldLock);
 
-                        if (heldScale == forScale)
-                            std::swap (held[inspection ? 1 : 0], image); });
+                        {
+                            const juce::SpinLock::ScopedLockType lock (heldLock);
+
+                            if (heldScale == forScale)
+                                std::swap (held[inspection ? 1 : 0], image);
+                        }
+
+                        if (observer)
+                            observer(); });
+}
+
+void Background::setDecodeObserver (std::function<void()> observer)
+{
+    decodeObserver = std::move (observer);
 }
 
 void Background::setInspectionMode (bool shouldShowInspection)

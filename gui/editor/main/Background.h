@@ -2,6 +2,8 @@
 
 #include "gui/toolkit/components/ScalableComp.h"
 
+#include <functional>
+
 /** The artwork under both pages of the product editor: the lathe page's picture with the
     product's outlines and edition word, or the inspection page's picture. It is buffered to
     an image, so it is painted again only when its scale or page changes. Clicks pass through.
@@ -34,6 +36,9 @@ public:
     /** The decodes asked for beforehand have ended. */
     bool arePicturesReady() const noexcept { return decoder.getNumJobs() == 0; }
 
+    /** Called on the decoding thread as each decode asked for from now on ends; for tests. */
+    void setDecodeObserver (std::function<void()> observer);
+
     /** The edition word of the lathe page, after the product outlines. */
     static constexpr const char* editionWord = "KVO";
 
@@ -48,6 +53,7 @@ private:
     juce::Image held[2];
     float heldScale = 1.0f; // under heldLock
     juce::ThreadPool decoder { 1 };
+    std::function<void()> decodeObserver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Background)
 };

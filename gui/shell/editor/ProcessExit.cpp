@@ -149,8 +149,12 @@ void ProcessExit::watch()
         }
     }
 
-    // Registered anew at each editor: the handler runs before every static made until now.
-    std::atexit (beginAtExit);
+    // Once per process, at the first editor: the handler runs before every static made until
+    // then, and a host that opens editors again and again does not lengthen the exit's list.
+    static std::atomic<bool> registered { false };
+
+    if (! registered.exchange (true))
+        std::atexit (beginAtExit);
 }
 
 void ProcessExit::addGuard (Guard guard)

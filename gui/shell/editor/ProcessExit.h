@@ -10,7 +10,7 @@
 
     The exit begins for the editors when the process's main thread, having opened an editor,
     calls exit(): its thread-exit functions, among them one of ours, run before any exit handler. On any other
-    thread it begins in an exit handler registered when the last editor opened, before the
+    thread it begins in an exit handler registered when the first editor opened, before the
     statics that existed by then go. Then, once:
       - the guards run (each waits for work that must not overlap the exit handlers);
       - hasBegun() turns true: the editors' clocks and ticks stop;

@@ -1,113 +1,170 @@
 #include "gui/toolkit/components/WindowStacking.h"
 
-// Xlib stays in this file: its macros (None, Status, Bool) break JUCE's headers in any batch
-// they share.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "framework/LastInstanceRelease.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace
 {
-/** A connection of our own for one request: properties live on the server, whoever sets them. */
-struct Connection
+/** The process's own X connection, opened at the first call and closed with the last
+    processor instance: properties live on the server, whoever sets them.
+
+    It speaks XCB, which hands a request's error back with its reply. Xlib gives errors to the
+    process-wide error handler, which inside a host is the host's and may end the process, and
+    a window may go between two requests (an editor closed as its dialog opens).
+*/
+struct SharedConnection
 {
-    Connection()
-        : display (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty() ? XOpenDisplay (nullptr) : nullptr)
-    {
-    }
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Display* display;
+    std::mutex lock;
+    xcb_connection_t* connection = nullptr; // under lock
 };
 
-bool hasProperty (Display* display, Window window, Atom property)
+// Constant-initialised and never destroyed: a call may come after static destruction began.
+SharedConnection sharedConnection;
+
+void closeConnection()
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
+    const std::lock_guard<std::mutex> sl (sharedConnection.lock);
 
-    const auto status = XGetWindowProperty (display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &remaining, &data);
+    if (sharedConnection.connection != nullptr)
+        xcb_disconnect (sharedConnection.connection);
 
-    if (data != nullptr)
-        XFree (data);
-
-    return status == Success && type != 0;
+    sharedConnection.connection = nullptr;
 }
 
-Window nativeWindowOf (juce::Component& component)
+/** The shared connection, held for one call: closing it waits for the call to end. */
+class HeldConnection
+{
+public:
+    HeldConnection()
+        : hold (sharedConnection.lock)
+    {
+        // A connection the server has dropped stays broken: a new one replaces it.
+        if (sharedConnection.connection != nullptr && xcb_connection_has_error (sharedConnection.connection) != 0)
+        {
+            xcb_disconnect (sharedConnection.connection);
+            sharedConnection.connection = nullptr;
+        }
+
+        if (sharedConnection.connection != nullptr || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return;
+
+        auto* opened = xcb_connect (nullptr, nullptr);
+
+        if (xcb_connection_has_error (opened) != 0)
+        {
+            xcb_disconnect (opened);
+            return;
+        }
+
+        sharedConnection.connection = opened;
+        LastInstanceRelease::add (&closeConnection);
+    }
+
+    /** Null without a display. */
+    xcb_connection_t* get() const noexcept { return sharedConnection.connection; }
+
+private:
+    const std::lock_guard<std::mutex> hold;
+};
+
+struct FreeReply
+{
+    void operator() (void* reply) const noexcept { std::free (reply); }
+};
+
+template <typename ReplyType>
+using Reply = std::unique_ptr<ReplyType, FreeReply>;
+
+// A null error argument lets XCB drop the error: its reply is then null.
+
+xcb_atom_t existingAtom (xcb_connection_t* c, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply (xcb_intern_atom_reply (c, xcb_intern_atom (c, 1, (uint16_t) std::strlen (name), name), nullptr));
+    return reply != nullptr ? reply->atom : (xcb_atom_t) XCB_ATOM_NONE;
+}
+
+xcb_window_t nativeWindowOf (juce::Component& component)
 {
     auto* peer = component.getPeer();
-    return peer != nullptr ? (Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+    return peer != nullptr ? (xcb_window_t) (juce::pointer_sized_uint) peer->getNativeHandle() : (xcb_window_t) XCB_WINDOW_NONE;
 }
 
 /** Up the tree to the first window the window manager has marked as a client (WM_STATE), or
     to the root's child where no window manager runs: a reparenting manager's frame is no
-    client, and a hint naming it would be ignored.
+    client, and a hint naming it would be ignored. None for a window that has gone.
 */
-Window topLevelOf (Display* display, Window window)
+xcb_window_t topLevelOf (xcb_connection_t* c, xcb_window_t window)
 {
-    const auto clientState = XInternAtom (display, "WM_STATE", True);
+    const auto clientState = existingAtom (c, "WM_STATE");
 
-    while (window != 0)
+    while (window != XCB_WINDOW_NONE)
     {
-        if (clientState != 0 && hasProperty (display, window, clientState))
+        if (clientState != XCB_ATOM_NONE)
+        {
+            const Reply<xcb_get_property_reply_t> state (xcb_get_property_reply (c, xcb_get_property (c, 0, window, clientState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+
+            if (state == nullptr)
+                return XCB_WINDOW_NONE;
+
+            if (state->type != XCB_ATOM_NONE)
+                return window;
+        }
+
+        const Reply<xcb_query_tree_reply_t> tree (xcb_query_tree_reply (c, xcb_query_tree (c, window), nullptr));
+
+        if (tree == nullptr)
+            return XCB_WINDOW_NONE;
+
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
             return window;
 
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-            return 0;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (parent == root || parent == 0)
-            return window;
-
-        window = parent;
+        window = tree->parent;
     }
 
-    return 0;
+    return XCB_WINDOW_NONE;
 }
 } // namespace
 
 unsigned long WindowStacking::topLevelWindowOf (juce::Component& component)
 {
     const auto window = nativeWindowOf (component);
-    const Connection connection;
 
-    if (window == 0 || connection.display == nullptr)
+    if (window == XCB_WINDOW_NONE)
         return 0;
 
-    return topLevelOf (connection.display, window);
+    const HeldConnection connection;
+    return connection.get() != nullptr ? topLevelOf (connection.get(), window) : 0;
 }
 
 bool WindowStacking::keepAbove (juce::Component& dialog, juce::Component& owner)
 {
     const auto window = nativeWindowOf (dialog);
     const auto ownerWindow = nativeWindowOf (owner);
-    const Connection connection;
 
-    if (window == 0 || ownerWindow == 0 || connection.display == nullptr)
+    if (window == XCB_WINDOW_NONE || ownerWindow == XCB_WINDOW_NONE)
         return false;
 
-    const auto target = topLevelOf (connection.display, ownerWindow);
+    const HeldConnection connection;
+    auto* c = connection.get();
 
-    if (target == 0 || target == window)
+    if (c == nullptr)
         return false;
 
-    XSetTransientForHint (connection.display, window, target);
+    const auto target = topLevelOf (c, ownerWindow);
 
-    // Settled before JUCE, on its own connection, maps the window.
-    XSync (connection.display, False);
-    return true;
+    if (target == XCB_WINDOW_NONE || target == window)
+        return false;
+
+    const auto cookie = xcb_change_property_checked (c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &target);
+
+    // The check waits for the server's answer: the hint is settled before JUCE, on its own
+    // connection, maps the window.
+    const Reply<xcb_generic_error_t> error (xcb_request_check (c, cookie));
+    return error == nullptr;
 }

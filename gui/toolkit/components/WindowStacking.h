@@ -19,7 +19,8 @@ struct WindowStacking
     static unsigned long topLevelWindowOf (juce::Component& component);
 
     /** Marks the dialog's window transient for the owner's top-level window. False, and
-        nothing marked, where either has no window, both are one, or no display answers.
+        nothing marked, where either has no window or has just lost it, both are one, or no
+        display answers.
     */
     static bool keepAbove (juce::Component& dialog, juce::Component& owner);
 };

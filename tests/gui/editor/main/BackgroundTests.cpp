@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 // The lathe page's picture, then the three header outlines each filling its box with its
 // proportions kept and centred, then the edition word; the inspection page's picture alone.
 TEST (Background, LathePageDrawsItsPictureTheOutlinesInTheirBoxesAndTheEditionWord)
@@ -62,10 +64,16 @@ TEST (Background, LathePageDrawsItsPictureTheOutlinesInTheirBoxesAndTheEditionWo
 }
 
 // The picture of the page not shown is in JUCE's image cache before any paint, decoded by
-// another thread than this one (the message thread, which never paints here), and held there
+// another thread than the message thread (this one, which never paints here), and held there
 // while the page may be switched to: the cache's clean-up does not drop it.
 TEST (Background, DecodesTheOtherPagesPictureBeforehandOnAThreadOfItsOwn)
 {
+    struct Decodes
+    {
+        std::mutex lock;
+        int count = 0, onTheMessageThread = 0;
+    };
+
     const auto cached = [] (const char* resource)
     {
         int size = 0;
@@ -98,7 +106,15 @@ TEST (Background, DecodesTheOtherPagesPictureBeforehandOnAThreadOfItsOwn)
         ASSERT_FALSE (cached (c.inspection));
         ASSERT_FALSE (cached (c.lathe));
 
+        Decodes decodes;
         Background background;
+        background.setDecodeObserver ([&decodes]
+                                      {
+                                          const std::lock_guard<std::mutex> sl (decodes.lock);
+                                          ++decodes.count;
+
+                                          if (juce::MessageManager::existsAndIsCurrentThread())
+                                              ++decodes.onTheMessageThread; });
         background.setScale (c.scale);
         ASSERT_TRUE (waitForPictures (background));
         juce::ImageCache::releaseUnusedImages();
@@ -109,5 +125,10 @@ TEST (Background, DecodesTheOtherPagesPictureBeforehandOnAThreadOfItsOwn)
         juce::ImageCache::releaseUnusedImages();
         EXPECT_TRUE (cached (c.lathe));
         EXPECT_TRUE (cached (c.inspection));
+
+        // The decodes asked for once the observer was set: the lathe page's at least.
+        const std::lock_guard<std::mutex> sl (decodes.lock);
+        EXPECT_GE (decodes.count, 1);
+        EXPECT_EQ (decodes.onTheMessageThread, 0);
     }
 }
