@@ -59,7 +59,6 @@ uniform bool normalsMode;
 uniform vec2 resolution;
 
 uniform vec3 materialAmbientColour;
-uniform vec3 materialDiffuseColour;
 uniform vec3 materialSpecularColour;
 uniform float materialShininess;
 
@@ -91,9 +90,8 @@ vec3 safeNormalize (vec3 v, vec3 fallback)
     return len > tinyLength ? v / len : fallback;
 }
 
-// Blinn-Phong point light, linear in the distance: full strength at maxDistance. The paper
-// takes a tenth of the light that falls on it, as its material says: at its full colour the
-// main lights, swung over the disc half a metre away, burn the print out to white.
+// Blinn-Phong point light, linear in the distance: full strength at maxDistance. The colour
+// of the label comes from its texture, so the diffuse term takes the light colour alone.
 vec3 pointLight (vec3 position, vec3 ambient, vec3 diffuse, vec3 specular, float maxDistance, vec3 n, vec3 v)
 {
     vec3 toLight = position - FragPos;
@@ -108,7 +106,7 @@ vec3 pointLight (vec3 position, vec3 ambient, vec3 diffuse, vec3 specular, float
     float highlight = facing > 0.0 ? pow (facing, materialShininess) : 0.0;
 
     vec3 colour = ambient * materialAmbientColour
-                  + max (dot (n, l), 0.0) * diffuse * materialDiffuseColour
+                  + max (dot (n, l), 0.0) * diffuse
                   + specular * highlight * materialSpecularColour;
 
     return colour * (maxDistance / distance);
@@ -155,7 +153,10 @@ void main()
     }
     else
     {
-        colour = allLights (n, v) * texture (materialTex, uvOut).rgb;
+        // The paper shows at most its own colour: the main lights, swung close over the label
+        // in the groove view, reach it at three times their strength and would burn the print
+        // out to white.
+        colour = min (allLights (n, v), vec3 (1.0)) * texture (materialTex, uvOut).rgb;
     }
 
     fragColour = vec4 (gammaCorrected (colour) * vignette(), 1.0);

@@ -76,10 +76,10 @@ juce::Image take (juce::Component& window, MicroscopeComponent& microscope)
     if (! settled)
         return {};
 
+    // The overlay as the view lays it over its frames, painted at the frame's scale.
     auto picture = frames.image;
     juce::Graphics g (picture);
-    g.addTransform (juce::AffineTransform::scale ((float) picture.getWidth() / (float) juce::jmax (1, microscope.getWidth())));
-    microscope.paint (g);
+    g.drawImage (microscope.getPaintedOverlay(), picture.getBounds().toFloat());
     return picture;
 }
 

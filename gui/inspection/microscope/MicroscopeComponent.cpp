@@ -27,6 +27,9 @@ constexpr double wholeDiscMillimetresPerRadius = 2000.0;
 constexpr double overviewLightAngle = 95.0;
 constexpr double overviewLightElevation = 1.2;
 
+// Each frame starts from it: the dark background around and before the scene.
+const juce::Colour roomColour { (juce::uint8) 35, (juce::uint8) 35, (juce::uint8) 35 };
+
 // The disc turns so that a groove phase lies under the camera, a quarter turn on.
 constexpr double rotationOffset = 1.5707963705062866;
 
@@ -669,7 +672,7 @@ void MicroscopeComponent::repaintOverlay (bool force)
             }
 
             g.addTransform (juce::AffineTransform::scale (scale));
-            paint (g);
+            paintOverlay (g);
         }
 
         overlayWholeDirty = false;
@@ -723,6 +726,13 @@ void MicroscopeComponent::mouseWheelMove (const juce::MouseEvent&, const juce::M
 }
 
 void MicroscopeComponent::paint (juce::Graphics& g)
+{
+    // Only while no context draws here: the view as its context's first frame shows it.
+    g.fillAll (roomColour);
+    glAttachment.componentPainted();
+}
+
+void MicroscopeComponent::paintOverlay (juce::Graphics& g)
 {
     getOverlay().paint (g);
 
@@ -908,7 +918,7 @@ void MicroscopeComponent::render()
     const auto physicalWidth = juce::roundToInt ((float) width * scale), physicalHeight = juce::roundToInt ((float) height * scale);
     glViewport (0, 0, physicalWidth, physicalHeight);
     sceneSamples = sceneBuffer.begin (physicalWidth, physicalHeight) ? sceneBuffer.getSamples() : 1;
-    glClearColor (35.0f / 255.0f, 35.0f / 255.0f, 35.0f / 255.0f, 0.0f);
+    glClearColor (roomColour.getFloatRed(), roomColour.getFloatGreen(), roomColour.getFloatBlue(), 0.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (! texturesLoaded)

@@ -2,6 +2,7 @@
 
 #include "gui/inspection/microscope/CameraAnimation.h"
 #include "gui/inspection/microscope/CoarseRecord.h"
+#include "gui/inspection/microscope/DeferredGlAttachment.h"
 #include "gui/inspection/microscope/GlMesh.h"
 #include "gui/inspection/microscope/MicroscopeLighting.h"
 #include "gui/inspection/microscope/MicroscopeOverlay.h"
@@ -262,6 +263,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** The dark background, which JUCE paints only while no context draws the view. */
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -317,6 +319,8 @@ private:
     void rebuildStaticMeshes();
     /** True when it asked for the next frame. */
     bool drawScene (int width, int height, float renderScale);
+    /** The overlay: reticle, scale bar, texts and the mark (message thread). */
+    void paintOverlay (juce::Graphics&);
     void notifyFrameObserver (bool composed = false);
     /** The newest overlay the message thread painted, over the frame (GL thread). */
     void drawOverlay (int viewportWidth, int viewportHeight, float renderScale);
@@ -406,6 +410,9 @@ private:
     std::function<juce::String (MicroscopeProgram::Kind)> shaderTextSource;
     juce::Array<Listener*> listeners;
     std::function<juce::ModifierKeys()> modifierSource;
+
+    // Last, so that it goes first: it reaches for the context and the component.
+    DeferredGlAttachment glAttachment { openGLContext, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicroscopeComponent)
 };

@@ -1,5 +1,6 @@
 #include "../main/EditorRig.h"
 #include "MicroscopeView.h"
+#include "common/DesktopWindows.h"
 
 #include <condition_variable>
 
@@ -26,21 +27,14 @@ struct FrameLook
         mean /= juce::jmax (1, samples);
     }
 };
-} // namespace
 
-// The page opened the first time, at its first-use view, while the capture is still on its way:
-// every frame before the groove arrives shows the dark background, never the disc's centre or
-// the room seen from where the camera stood; the groove comes in one frame, at its place, with
-// the label unburnt and no white frame.
-TEST (MicroscopeOpening, FramesBeforeTheGrooveAreTheDarkBackground)
+/** The editor on the desktop at its lathe page, with seconds of groove captured. */
+ProbeEditor& openWithCapture (EditorRig& rig)
 {
-    const Watchdog watchdog (std::chrono::seconds (200));
-    EditorRig rig;
     rig.setLiveSpan (0.0, 60.0);
     auto& editor = rig.open();
     editor.addToDesktop (0);
     editor.setVisible (true);
-    auto& microscope = editor.inspectionPage.getMicroscope();
 
     for (int b = 0; b < (int) (3.0 * EditorRig::sampleRate / EditorRig::blockSize); ++b)
     {
@@ -51,17 +45,169 @@ TEST (MicroscopeOpening, FramesBeforeTheGrooveAreTheDarkBackground)
     }
 
     editor.timerTick();
+    return editor;
+}
 
-    // The fetch waits until the view has drawn frames without the capture.
+/** Holds the editor's capture fetch while it lives, so that the page's frames stay without a
+    groove; the fetch goes on once it is let go or the gate ends.
+*/
+struct FetchGate
+{
+    explicit FetchGate (QvnCorvantaVmAudioProcessorEditor& e)
+        : editor (e)
+    {
+        editor.onCaptureChunkCopied = [this] (uint64_t)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            letGo.wait (lock, [this]
+                        { return fetchMayGo; });
+        };
+    }
+
+    ~FetchGate()
+    {
+        open();
+
+        const Watchdog watchdog (std::chrono::seconds (120));
+
+        while (editor.isLoadingGrooveCapture())
+        {
+            dispatchPendingMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        editor.onCaptureChunkCopied = nullptr;
+    }
+
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            fetchMayGo = true;
+        }
+
+        letGo.notify_all();
+    }
+
+    QvnCorvantaVmAudioProcessorEditor& editor;
     std::mutex mutex;
     std::condition_variable letGo;
     bool fetchMayGo = false;
-    editor.onCaptureChunkCopied = [&] (uint64_t)
+};
+
+/** Share of the area's pixels that are not the dark background. */
+float farFromDarkShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int far = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            far += colourDistance (image.getPixelAt (x, y), juce::Colour (35, 35, 35)) > 3 ? 1 : 0;
+
+    return (float) far / (float) juce::jmax (1, area.getWidth() * area.getHeight());
+}
+
+/** Share of the pixels outside the area that differ between the two pictures. */
+float changedShareOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0, all = 0;
+
+    for (int y = 0; y < a.getHeight(); y += 2)
+        for (int x = 0; x < a.getWidth(); x += 2)
+            if (! area.contains (x, y))
+            {
+                changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+                ++all;
+            }
+
+    return (float) changed / (float) juce::jmax (1, all);
+}
+} // namespace
+
+// The page opened from the lathe page, the first time and again, while the capture is on its
+// way. Its context draws into a window of its own, whose first frame comes once its shaders
+// are built: from the moment the rest of the page is on the screen, the microscope's area
+// there is the dark background, never the lathe page that lay there before.
+TEST (MicroscopeOpening, TheAreaOnTheScreenIsDarkFromThePagesFirstAppearance)
+{
+    const Watchdog watchdog (std::chrono::seconds (200));
+    EditorRig rig;
+    auto& editor = openWithCapture (rig);
+    auto& microscope = editor.inspectionPage.getMicroscope();
+    const FetchGate gate (editor);
+
+    // The editor's first ticks lift its start-up curtain.
+    editor.tickByHand();
+
+    for (int tick = 0; tick < 5; ++tick)
+        editor.timerTick();
+
+    const auto window = editor.getScreenBounds();
+    const auto area = microscope.getScreenBounds() - window.getPosition();
+
+    // Until the lathe page is on the screen, its widgets where the microscope will lie.
+    const auto grabOnceTheLatheShows = [&]
     {
-        std::unique_lock<std::mutex> lock (mutex);
-        letGo.wait (lock, [&]
-                    { return fetchMayGo; });
+        for (;;)
+        {
+            dispatchPendingMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+            if (auto lathe = DesktopWindows::grabScreen (window); farFromDarkShare (lathe, area) > 0.2f)
+                return lathe;
+        }
     };
+
+    for (const auto* opening : { "first opening", "second opening" })
+    {
+        SCOPED_TRACE (opening);
+        const auto lathe = grabOnceTheLatheShows();
+        const auto framesBefore = microscope.getFramesBegun();
+        editor.showPage (1);
+
+        int grabsWithThePage = 0, grabsAfterFrames = 0;
+        float worst = 0.0f;
+
+        // Frame by frame, until some have been drawn since the context's fourth.
+        while (grabsAfterFrames < 10)
+        {
+            microscope.snapAnimation(); // asks for a frame
+            dispatchPendingMessages();
+            const auto shown = DesktopWindows::grabScreen (window);
+
+            if (changedShareOutside (shown, lathe, area) > 0.1f)
+            {
+                ++grabsWithThePage;
+                worst = juce::jmax (worst, farFromDarkShare (shown, area));
+            }
+
+            grabsAfterFrames += microscope.getFramesBegun() >= framesBefore + 4 ? 1 : 0;
+        }
+
+        EXPECT_GT (grabsWithThePage, 0);
+        EXPECT_LT (worst, 0.01f);
+
+        editor.showPage (0);
+    }
+
+    editor.setVisible (false);
+    editor.removeFromDesktop();
+}
+
+// The page opened the first time, at its first-use view, while the capture is still on its way:
+// every frame before the groove arrives shows the dark background, never the disc's centre or
+// the room seen from where the camera stood; the groove comes in one frame, at its place, with
+// the label unburnt and no white frame.
+TEST (MicroscopeOpening, FramesBeforeTheGrooveAreTheDarkBackground)
+{
+    const Watchdog watchdog (std::chrono::seconds (200));
+    EditorRig rig;
+    auto& editor = openWithCapture (rig);
+    auto& microscope = editor.inspectionPage.getMicroscope();
+
+    // The fetch waits until the view has drawn frames without the capture.
+    FetchGate gate (editor);
+    std::mutex mutex;
 
     struct Frame
     {
@@ -91,12 +237,7 @@ TEST (MicroscopeOpening, FramesBeforeTheGrooveAreTheDarkBackground)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        fetchMayGo = true;
-    }
-
-    letGo.notify_all();
+    gate.open();
 
     const auto grooveDrawn = [&]
     {
@@ -111,7 +252,6 @@ TEST (MicroscopeOpening, FramesBeforeTheGrooveAreTheDarkBackground)
     }
 
     microscope.setComposedFrameObserver (nullptr);
-    editor.onCaptureChunkCopied = nullptr;
 
     for (size_t i = 0; i < frames.size(); ++i)
     {

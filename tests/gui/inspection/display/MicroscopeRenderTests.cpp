@@ -476,7 +476,7 @@ TEST_F (MicroscopeRender, TheLabelKeepsItsPrintInTheGrooveAndTheDiscViews)
                                            microscope.snapAnimation(); });
 
         // Along radial lines across the print, from outside the spindle to the label's edge.
-        int maroon = 0, cream = 0, longestWhite = 0;
+        int maroon = 0, cream = 0, warmth = 0, longestWhite = 0;
 
         for (int degrees = 0; degrees < 360; degrees += 2)
         {
@@ -493,7 +493,13 @@ TEST_F (MicroscopeRender, TheLabelKeepsItsPrintInTheGrooveAndTheDiscViews)
                 const auto c = frame.at (p);
                 const int red = c.getRed(), green = c.getGreen(), blue = c.getBlue();
                 maroon += red > green + 50 && red > blue + 40 ? 1 : 0;
-                cream += juce::jmin (red, green, blue) > 120 && red - blue < 45 && std::abs (red - green) < 25 ? 1 : 0;
+
+                if (juce::jmin (red, green, blue) > 120 && red - blue < 45 && std::abs (red - green) < 25)
+                {
+                    ++cream;
+                    warmth += red - blue;
+                }
+
                 whiteRun = red == 255 && green == 255 && blue == 255 ? whiteRun + 1 : 0;
                 longestWhite = juce::jmax (longestWhite, whiteRun);
             }
@@ -501,6 +507,8 @@ TEST_F (MicroscopeRender, TheLabelKeepsItsPrintInTheGrooveAndTheDiscViews)
 
         EXPECT_GT (maroon, 500);
         EXPECT_GT (cream, 1000);
+        // Cream paper: red above blue by about 20, where a grey label has under 10.
+        EXPECT_GE (warmth / juce::jmax (1, cream), 14);
         EXPECT_LT (longestWhite, 3);
     }
 }
