@@ -2,10 +2,12 @@
 # restartComponent (kParamValuesChanged) at once, inside the host's own state call. A host that
 # holds a lock of its own across that call and takes it again in restartComponent waits for
 # itself: Ardour 7.3 does so when it loads a preset (VST3PI::load_state holds its process lock),
-# and hangs for good. The values are in the controller before the call returns; the host only
-# needs to hear that they changed. So the request is posted instead, and sent from the message
-# thread once the host's call has returned (an AsyncUpdater of the controller's, cancelled when
-# the controller goes).
+# and hangs for good (its own session tool as well, which names itself the same way). The values
+# are in the controller before the call returns; the host only needs to hear that they changed.
+# So in such a host the request is posted instead, and sent from the message thread once the
+# host's call has returned (an AsyncUpdater of the controller's, cancelled when the controller
+# goes). Other hosts keep the request inside the call: JUCE's own host, for one, reads every
+# value again when it hears it, and a late request would undo what the host wrote since.
 #
 # Included by cmake/Vst3RunLoopMend.cmake, on the wrapper text it copies (qvn_wrapper_text).
 # When either text is not found once (another JUCE), configuring fails, so that a wrapper this
@@ -15,7 +17,13 @@ set(qvn_restart_inside "        if (auto* handler = getComponentHandler())
             handler->restartComponent (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);")
-set(qvn_restart_posted "        stateValuesRestart.triggerAsyncUpdate();
+set(qvn_restart_posted "        if (auto* handler = getComponentHandler())
+        {
+            if (StateValuesRestart::holdsLockAcrossStateCalls (hostContext.get()))
+                stateValuesRestart.triggerAsyncUpdate();
+            else
+                handler->restartComponent (Vst::kParamValuesChanged);
+        }
 
         return Vst::EditController::setComponentState (stream);")
 set(qvn_restarter_member "    ComponentRestarter componentRestarter { *this };")
@@ -26,6 +34,15 @@ set(qvn_restarter_members "${qvn_restarter_member}
         explicit StateValuesRestart (JuceVST3EditController& o) : owner (o) {}
         ~StateValuesRestart() override { cancelPendingUpdate(); }
         void handleAsyncUpdate() override { owner.restartComponentOnMessageThread (Vst::kParamValuesChanged); }
+
+        static bool holdsLockAcrossStateCalls (FUnknown* context)
+        {
+            VSTComSmartPtr<Vst::IHostApplication> host;
+            host.loadFrom (context);
+            Vst::String128 name {};
+            return host != nullptr && host->getName (name) == kResultOk && toString (name).containsIgnoreCase (\"Ardour\");
+        }
+
         JuceVST3EditController& owner;
     };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // A host that loads a preset as Ardour 7 does: it holds a lock of its own across the state calls
@@ -43,11 +44,14 @@ struct Uncounted : public Interface
     uint32 PLUGIN_API release() override { return 1; }
 };
 
+/** Names itself as Ardour does. */
 struct Host : public Uncounted<Vst::IHostApplication>
 {
     tresult PLUGIN_API getName (Vst::String128 name) override
     {
-        name[0] = 0;
+        const std::u16string ardour (u"Ardour");
+        std::copy (ardour.begin(), ardour.end(), name);
+        name[ardour.size()] = 0;
         return kResultOk;
     }
 
