@@ -30,6 +30,9 @@ endif()
 
 string(REPLACE "${qvn_erase_all}" "${qvn_erase_one}" qvn_wrapper_text "${qvn_wrapper_text}")
 
+# The second mend of the same copy: a restart request inside the host's state call.
+include("${CMAKE_CURRENT_LIST_DIR}/Vst3StateRestartMend.cmake")
+
 # Written only when it differs, so that a new configure does not compile the wrapper again.
 file(WRITE "${qvn_wrapper_copy}.new" "${qvn_wrapper_text}")
 file(COPY_FILE "${qvn_wrapper_copy}.new" "${qvn_wrapper_copy}" ONLY_IF_DIFFERENT)

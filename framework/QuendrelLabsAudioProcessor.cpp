@@ -513,13 +513,13 @@ bool QuendrelLabsAudioProcessor::readStateChunk (const void* data, int sizeInByt
 {
     auto parsed = parseStateChunk (data, sizeInBytes);
 
-    if (parsed.root == nullptr)
+    if (parsed.root == nullptr && ! parsed.empty)
     {
         noteStateRefusal (parsed.error);
         return false;
     }
 
-    applyParsedState (*parsed.root);
+    applyParsedState (parsed.root.get());
     return true;
 }
 
@@ -535,6 +535,9 @@ QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateCh
         return (depth == 1 && std::strcmp (name, "param") == 0) || (depth >= 2 && known.contains (juce::String::fromUTF8 (name)));
     };
 
+    if (StateChunk::isEmpty (data, sizeInBytes))
+        return { nullptr, {}, true };
+
     int mended = 0;
     auto reading = StateChunk::read (data, sizeInBytes, &budget, mended, heldBack);
 
@@ -547,7 +550,7 @@ QuendrelLabsAudioProcessor::ParsedState QuendrelLabsAudioProcessor::parseStateCh
     return { std::move (reading.element), {} };
 }
 
-void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
+void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
 {
     // One at a time with saves and program selections: whichever the host called last decides.
     const juce::ScopedLock restoring (saveLock);
@@ -571,6 +574,21 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
 
     paramController.resetToStoredPresets();
 
+    // An empty chunk asks for no more than the stored defaults.
+    if (root != nullptr)
+        applyStateElement (*root);
+
+    ++stateRestores;
+
+    // Only where the host may hold a program's reports from just before the restore (a host
+    // loading a project sets the program first): elsewhere a report after the restore could
+    // overwrite what the host wrote since.
+    if (programReportsOut.exchange (false))
+        restoreReportDue = true;
+}
+
+void QuendrelLabsAudioProcessor::applyStateElement (juce::XmlElement& root)
+{
     {
         const juce::ScopedLock sl (paramController.getLock());
         auto& manager = paramController.getManager();
@@ -602,14 +620,6 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement& root)
         previous = std::move (stateElement);
         stateElement = std::move (restored);
     }
-
-    ++stateRestores;
-
-    // Only where the host may hold a program's reports from just before the restore (a host
-    // loading a project sets the program first): elsewhere a report after the restore could
-    // overwrite what the host wrote since.
-    if (programReportsOut.exchange (false))
-        restoreReportDue = true;
 }
 
 void QuendrelLabsAudioProcessor::noteStateRefusal (const juce::String& reason)

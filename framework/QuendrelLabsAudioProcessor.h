@@ -234,19 +234,23 @@ protected:
     bool readStateChunk (const void* data, int sizeInBytes);
 
     /** A chunk parsed and checked, before anything takes it; no lock, nothing changes. The
-        root is null when the chunk was refused, and error says why. */
+        root is null when the chunk was refused, and error says why, or when it was empty
+        (StateChunk::isEmpty), which is no refusal. */
     struct ParsedState
     {
         std::unique_ptr<juce::XmlElement> root;
         juce::String error;
+        bool empty = false;
     };
 
     /** With heldBack, its long values are left out of the parse (StateChunk::HeldBack). */
     ParsedState parseStateChunk (const void* data, int sizeInBytes, StateChunk::HeldBack* heldBack = nullptr) const;
 
     /** Takes a parsed root (readable) into the parameters and the state element, which is
-        moved out of it; what the element held before is let go outside the callback lock. */
-    void applyParsedState (juce::XmlElement& root);
+        moved out of it; what the element held before is let go outside the callback lock.
+        Null stands for an empty chunk: the parameters take the stored defaults, and the state
+        element stays as it is. */
+    void applyParsedState (juce::XmlElement* root);
 
     /** Keeps a refusal for takeStateRefusal, and the instance as it is; counts as a restore. */
     void noteStateRefusal (const juce::String& reason);
@@ -281,6 +285,8 @@ private:
     void reportRestoredValues();
     /** After each block: the host's changes until the next one get a block's dispatches. */
     void renewHostDispatches() noexcept;
+    /** A readable root's values and state element, after the stored presets; caller holds saveLock. */
+    void applyStateElement (juce::XmlElement& root);
     /** Selects the program change still on its way, if any; caller holds saveLock. */
     bool selectPendingProgram();
     void adoptReaperAdaptor (std::unique_ptr<ReaperAdaptor> adaptor);

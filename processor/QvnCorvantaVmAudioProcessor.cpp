@@ -458,6 +458,14 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
     if (incoming == nullptr)
         return;
 
+    if (incoming->parsed.empty)
+    {
+        // An empty chunk: the parameters take the stored defaults, the disc stays as it is.
+        applyParsedState (nullptr);
+        dispatchAllParameterChanges();
+        return;
+    }
+
     if (incoming->parsed.root == nullptr)
     {
         // Nothing of a state that cannot be read is taken, and nothing is reset for it.
@@ -470,7 +478,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
     std::shared_ptr<HeldAnalysis> job;
     markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
-    applyParsedState (*incoming->parsed.root);
+    applyParsedState (incoming->parsed.root.get());
 
     {
         // Hosts restore a state while the audio runs, and the audio thread runs the engine

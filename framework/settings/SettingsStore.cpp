@@ -186,7 +186,9 @@ juce::String replaceContent (const juce::File& file, const juce::MemoryBlock& by
         if (! S_ISREG (info.st_mode))
             return "is not a regular file";
 
-        if ((info.st_mode & 0222) == 0)
+        // The mode bits alone miss a file of another owner, an immutable file and a read-only
+        // mount: the folder may still let a rename replace it.
+        if ((info.st_mode & 0222) == 0 || ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
             return "is read-only";
 
         replacing = true;

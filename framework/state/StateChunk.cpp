@@ -277,6 +277,16 @@ void StateChunk::write (const juce::XmlElement& element, juce::MemoryBlock& dest
     putLittleEndian (bytes + 4, (juce::uint32) textBytes);
 }
 
+bool StateChunk::isEmpty (const void* data, int sizeInBytes) noexcept
+{
+    if (sizeInBytes == 0)
+        return true;
+
+    const auto* bytes = static_cast<const char*> (data);
+    return bytes != nullptr && sizeInBytes == (int) headerBytes && juce::ByteOrder::littleEndianInt (bytes) == magic
+           && juce::ByteOrder::littleEndianInt (bytes + 4) == 0;
+}
+
 std::unique_ptr<juce::XmlElement> StateChunk::read (const void* data, int sizeInBytes)
 {
     int mended = 0;

@@ -30,9 +30,14 @@ struct StateChunk
     /** The chunk's element, or null for a block that is short, lacks the magic, has no
         positive length, or holds text that StrictXmlReader refuses (more than maxTextBytes
         among its reasons). A length beyond the block is cut to the bytes present. Bytes
-        that are not UTF-8 or not XML characters are mended first (StrictXmlReader::mendText):
-        one bad byte in a name costs that character, not the whole state. */
+        that are not UTF-8 or not XML characters, and references to such characters, are
+        mended first (StrictXmlReader::mendText): one bad character in a name costs that
+        character, not the whole state. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** Whether the block is a state with nothing in it: no bytes at all, or the header alone
+        with a length of 0. Such a block asks for the stored defaults; it is not damage. */
+    static bool isEmpty (const void* data, int sizeInBytes) noexcept;
 
     /** Long attribute values that read leaves out of the text it parses, for the caller to
         read later, on another thread if it likes: parsing tens of megabytes of analysis costs

@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -354,11 +355,48 @@ size_t decodeUtf8 (const unsigned char* b, size_t available, juce::uint32& codeP
 
     return length;
 }
-} // namespace
 
-int StrictXmlReader::mendText (const char* bytes, size_t numBytes, std::string& mended)
+constexpr char replacement[] = "\xef\xbf\xbd"; // U+FFFD
+
+bool startsWithText (const char* p, const char* end, const char* prefix) noexcept
 {
-    static constexpr char replacement[] = "\xef\xbf\xbd"; // U+FFFD
+    const auto length = std::strlen (prefix);
+    return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+}
+
+/** The length of the character reference at p ("&#" digits ";" or "&#x" hex digits ";") and
+    the character it names, beyond U+10FFFF as 0x110000; 0 when no well-formed one starts there. */
+size_t readCharacterReference (const char* p, const char* end, juce::uint32& codePoint) noexcept
+{
+    if (! startsWithText (p, end, "&#"))
+        return 0;
+
+    const auto* q = p + 2;
+    const auto hex = q < end && *q == 'x';
+    q += hex ? 1 : 0;
+    const auto* digits = q;
+    juce::uint64 value = 0;
+
+    for (; q < end && *q != ';'; ++q)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *q);
+
+        if (digit < 0 || (! hex && digit > 9))
+            return 0;
+
+        value = juce::jmin (value * (hex ? 16u : 10u) + (juce::uint64) digit, (juce::uint64) 0x110000);
+    }
+
+    if (q == digits || q >= end)
+        return 0;
+
+    codePoint = (juce::uint32) value;
+    return (size_t) (q + 1 - p);
+}
+
+/** Replaces what is not UTF-8 and characters XML cannot carry by U+FFFD, drops zero bytes. */
+int mendBytes (const char* bytes, size_t numBytes, std::string& mended)
+{
     const auto* b = reinterpret_cast<const unsigned char*> (bytes);
     int mends = 0;
     size_t copiedUpTo = 0;
@@ -393,7 +431,7 @@ int StrictXmlReader::mendText (const char* bytes, size_t numBytes, std::string& 
         {
             if (codePoint == 0)
                 mendAt (i, i + 1, false);
-            else if (! canCarry ((juce::juce_wchar) codePoint))
+            else if (! StrictXmlReader::canCarry ((juce::juce_wchar) codePoint))
                 mendAt (i, i + length, true);
 
             i += length;
@@ -404,6 +442,113 @@ int StrictXmlReader::mendText (const char* bytes, size_t numBytes, std::string& 
         mended.append (bytes + copiedUpTo, numBytes - copiedUpTo);
 
     return mends;
+}
+
+/** Replaces each character reference to a character XML cannot carry by U+FFFD, where the
+    parser reads references (text and quoted attribute values, not comments, CDATA sections or
+    instructions): written as a reference, such a character costs itself, as its raw byte
+    does, not the whole text. Returns how many it replaced; the text is in mended only then. */
+int mendReferences (const char* bytes, size_t numBytes, std::string& mended)
+{
+    const auto* end = bytes + numBytes;
+
+    if (std::memchr (bytes, '&', numBytes) == nullptr)
+        return 0;
+
+    int mends = 0;
+    const auto* copied = bytes;
+    const auto* p = bytes;
+    char quote = 0;
+    bool inTag = false;
+
+    const auto skipPast = [&] (const char* pattern)
+    {
+        const auto* found = static_cast<const char*> (memmem (p, (size_t) (end - p), pattern, std::strlen (pattern)));
+        p = found != nullptr ? found + std::strlen (pattern) : end;
+    };
+
+    while (p < end)
+    {
+        const auto c = *p;
+
+        if (inTag && quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+
+            ++p;
+        }
+        else if (c == quote)
+        {
+            quote = 0;
+            ++p;
+        }
+        else if (! inTag && c == '<')
+        {
+            if (startsWithText (p, end, "<!--"))
+                skipPast ("-->");
+            else if (startsWithText (p, end, "<![CDATA["))
+                skipPast ("]]>");
+            else if (startsWithText (p, end, "<?"))
+                skipPast ("?>");
+            else if (startsWithText (p, end, "<!"))
+                break; // a document type: refused all the same
+            else
+            {
+                inTag = true;
+                ++p;
+            }
+        }
+        else if (c == '&')
+        {
+            juce::uint32 codePoint = 0;
+            const auto length = readCharacterReference (p, end, codePoint);
+
+            if (length > 0 && ! StrictXmlReader::canCarry ((juce::juce_wchar) codePoint))
+            {
+                if (mends++ == 0)
+                    mended.reserve (numBytes);
+
+                mended.append (copied, (size_t) (p - copied));
+                mended.append (replacement, 3);
+                copied = p + length;
+            }
+
+            p += juce::jmax ((size_t) 1, length);
+        }
+        else
+        {
+            ++p;
+        }
+    }
+
+    if (mends > 0)
+        mended.append (copied, (size_t) (end - copied));
+
+    return mends;
+}
+} // namespace
+
+int StrictXmlReader::mendText (const char* bytes, size_t numBytes, std::string& mended)
+{
+    std::string byBytes;
+    const auto byteMends = mendBytes (bytes, numBytes, byBytes);
+
+    if (byteMends > 0)
+    {
+        bytes = byBytes.data();
+        numBytes = byBytes.size();
+    }
+
+    mended.clear();
+    const auto referenceMends = mendReferences (bytes, numBytes, mended);
+
+    if (referenceMends == 0 && byteMends > 0)
+        mended.swap (byBytes);
+
+    return byteMends + referenceMends;
 }
 
 bool StrictXmlReader::isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept

@@ -71,8 +71,9 @@ public:
     static bool isValidUtf8 (const char* bytes, size_t numBytes, size_t& offset) noexcept;
 
     /** Mends the bytes into text this reader takes, when they need it: a sequence that is not
-        UTF-8 (a stray byte, an overlong form, an encoded surrogate) and a character XML cannot
-        carry become U+FFFD, zero bytes are dropped. Returns how many it mended; the mended
-        text is in mended only when that is more than 0. */
+        UTF-8 (a stray byte, an overlong form, an encoded surrogate), a character XML cannot
+        carry and a character reference to one ("&#1;", "&#xFFFE;") become U+FFFD, zero bytes
+        are dropped. Returns how many it mended; the mended text is in mended only when that is
+        more than 0. */
     static int mendText (const char* bytes, size_t numBytes, std::string& mended);
 };

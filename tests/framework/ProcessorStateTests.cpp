@@ -164,7 +164,6 @@ TEST_F (ProcessorState, BadChunksChangeNothingAndSayWhy)
     const auto otherRoot = goodText.replace ("QVNCorvantaKVO", "SomethingElse");
 
     const Case cases[] = {
-        { "empty", {} },
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
         { "wrong magic", chunk ("VC3!", (juce::uint32) goodText.getNumBytesAsUTF8(), goodText) },
         { "length zero", chunk ("VC2!", 0, goodText) },
@@ -196,6 +195,38 @@ TEST_F (ProcessorState, BadChunksChangeNothingAndSayWhy)
     TestProcessor restored;
     restored.setStateInformation (overlong.getData(), (int) overlong.getSize());
     EXPECT_EQ (restored.getStateElement().getIntAttribute ("seed"), 1234);
+}
+
+// A chunk with nothing in it is no damage: the values go back to the stored default state
+// (slot 0), the state element stays as it was, and no notice is given.
+TEST_F (ProcessorState, AnEmptyChunkGivesTheStoredDefaultValuesWithoutANotice)
+{
+    auto& controller = processor.getParamController();
+    const auto storedWidth = controller.getParameter (TestProcessor::width).valueToNormalised (100.0);
+
+    juce::MemoryOutputStream header;
+    header.write ("VC2!", 4);
+    header.writeInt (0);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "size 0", {} },
+        { "8 bytes", header.getMemoryBlock() },
+    };
+
+    for (const auto& [what, block] : cases)
+    {
+        changeEverything();
+        const auto restores = processor.getStateRestoreCount();
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::width), storedWidth) << what;
+        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), controller.getParameter (TestProcessor::gain).valueToNormalised (0.0)) << what;
+        EXPECT_EQ (controller.getProperty ("markers"), "") << what;
+        EXPECT_EQ (processor.getCurrentProgram(), 0) << what;
+        EXPECT_EQ (processor.getStateElement().getIntAttribute ("seed"), 1234) << what;
+        EXPECT_TRUE (processor.takeStateRefusal().isEmpty()) << what;
+        EXPECT_EQ (processor.getStateRestoreCount(), restores + 1) << what;
+    }
 }
 
 TEST_F (ProcessorState, HostileChunksAreRefusedAndChangeNothing)

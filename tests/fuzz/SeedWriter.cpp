@@ -114,6 +114,10 @@ int main (int argc, char** argv)
             write (corpus.getChildFile ("code"), name, StateCode::make (params, tag));
         }
 
+        // Characters XML cannot carry, written as references: each is mended, the rest read.
+        const juce::String references ("&#1;&#0;&#xD800;&#xFFFE;");
+        write (corpus.getChildFile ("state"), "forbidden-references", chunkText (processor).replace ("projectName=\"", "projectName=\"" + references).replace ("_ProgramName_=\"", "_ProgramName_=\"" + references));
+
         write (corpus.getChildFile ("code"), "shared", StateCode::withPresetName (StateCode::make (params, tag), "Shared Preset"));
 
         // The settings file as the preset commands and the settings leave it.

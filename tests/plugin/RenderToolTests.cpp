@@ -363,6 +363,84 @@ TEST_F (RenderTool, RefusesWhatItCannotDo)
     }
 }
 
+// A state holding a character XML cannot carry, written as a reference, is mended and restored
+// whole; a state the plug-in cannot read at all ends the run with a message, never a render on
+// the defaults.
+TEST_F (RenderTool, RestoresAStateWithAForbiddenReferenceAndRefusesOneItCannotRead)
+{
+    const auto folder = home.getFolder();
+    const auto edited = folder.getChildFile ("edited.chunk");
+    const auto saved = folder.getChildFile ("out.chunk");
+    const auto out = first.getFile().getFullPathName();
+    const auto made = runRenderTool ({ "--set", "DiscSpeed=45", "--set", "LatheGain=3", "--save-state", edited.getFullPathName(), "--out", out });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    juce::MemoryBlock editedBytes;
+    ASSERT_TRUE (edited.loadFileAsData (editedBytes) && editedBytes.getSize() > 9);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (editedBytes.getData()) + 8, (int) editedBytes.getSize() - 9);
+    ASSERT_TRUE (text.contains ("projectName=\"\"") && text.contains ("_ProgramName_=\"Default\"")) << text.substring (0, 400);
+
+    const auto writeChunk = [] (const juce::File& file, const juce::String& xml)
+    {
+        juce::MemoryOutputStream chunk;
+        chunk.write ("VC2!", 4);
+        chunk.writeInt ((int) xml.getNumBytesAsUTF8());
+        chunk << xml;
+        chunk.writeByte (0);
+        return file.replaceWithData (chunk.getData(), chunk.getDataSize());
+    };
+
+    const auto& xml = text;
+    const std::pair<const char*, const char*> cases[] = {
+        { "&#1;", "projectName" },
+        { "&#0;", "_ProgramName_" },
+        { "&#xD800;", "projectName" },
+        { "&#xFFFE;", "_ProgramName_" },
+    };
+
+    for (const auto& [reference, attribute] : cases)
+    {
+        SCOPED_TRACE (juce::String (reference) + " in " + attribute);
+        const auto before = juce::String (attribute) == "projectName" ? "projectName=\"\"" : "_ProgramName_=\"Default\"";
+        ASSERT_TRUE (writeChunk (edited, xml.replace (before, juce::String (attribute) + "=\"a" + reference + "b\"")));
+        saved.deleteFile();
+
+        const auto run = runRenderTool ({ "--state", edited.getFullPathName(), "--save-state", saved.getFullPathName(), "--out", out });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (saved.loadFileAsData (bytes));
+        const auto state = StateChunk::read (bytes.getData(), (int) bytes.getSize());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("DiscSpeedRPM"), "45");
+        EXPECT_EQ (state->getStringAttribute ("LatheGain"), "3.0");
+
+        if (juce::String (attribute) == "projectName")
+        {
+            EXPECT_EQ (state->getChildByName ("param")->getStringAttribute ("projectName"), juce::String::fromUTF8 ("a\xef\xbf\xbd"
+                                                                                                                    "b"));
+        }
+    }
+
+    const std::pair<const char*, juce::String> unreadable[] = {
+        { "not XML", "<QVNCorvantaKVO LatheGain=\"3.0\"" },
+        { "another product's", xml.replace ("QVNCorvantaKVO", "SomethingElse") },
+    };
+
+    for (const auto& [what, chunkText] : unreadable)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (writeChunk (edited, chunkText));
+        saved.deleteFile();
+        first.getFile().deleteFile();
+
+        const auto run = runRenderTool ({ "--state", edited.getFullPathName(), "--save-state", saved.getFullPathName(), "--out", out });
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains ("The state file " + edited.getFullPathName())) << run.output;
+        EXPECT_FALSE (saved.exists());
+        EXPECT_FALSE (first.getFile().exists());
+    }
+}
+
 TEST_F (RenderTool, WarnsWhenItRendersOtherThanAsked)
 {
     // Half a second of tone, 16-bit mono: two bytes a frame, the data chunk last in the file.

@@ -635,8 +635,39 @@ TEST_F (DiscSideStateTest, AnUnreadableChunkKeepsTheInstanceAndSaysWhy)
     EXPECT_TRUE (processor.takeStateRefusal().isEmpty()) << "told once";
 }
 
-// One bad byte in the project name, as another program may have written it, costs that
-// character: every other setting of the state is restored, never the defaults.
+// An empty chunk is no damage: the values go back to slot 0's, the disc stays as it is, and
+// the editor is told nothing.
+TEST_F (DiscSideStateTest, AnEmptyChunkGivesSlotZerosValuesAndKeepsTheDisc)
+{
+    juce::MemoryOutputStream header;
+    header.write ("VC2!", 4);
+    header.writeInt (0);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "size 0", {} },
+        { "8 bytes", header.getMemoryBlock() },
+    };
+
+    for (const auto& [what, block] : cases)
+    {
+        rig.layOutSides ({ { 0.0, 60.0 }, { 61.0, 120.0 } });
+        rig.setText (latheGainIndex, "3");
+        rig.setText (discSpeedRPMIndex, "45");
+        processor.setData ((int) GuiControlId::setProjectName, "Kept");
+        processor.takeStateRefusal();
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (params.getParameter (latheGainIndex).getValue(), params.getParameter (latheGainIndex).getDefaultValue()) << what;
+        EXPECT_EQ (processor.getSideSpeedText (nullptr), "33 1/3") << what;
+        EXPECT_EQ (processor.getSideCount(), 2) << what;
+        EXPECT_EQ (processor.getProjectName(), "Kept") << what;
+        EXPECT_TRUE (processor.takeStateRefusal().isEmpty()) << what;
+    }
+}
+
+// One bad byte in the project name, as another program may have written it, or a reference to
+// a character XML cannot carry, costs that character: every other setting of the state is
+// restored, never the defaults.
 TEST_F (DiscSideStateTest, ABadByteInTheProjectNameIsMendedAndTheRestRestored)
 {
     const char* marker = "QQQQ";
@@ -664,6 +695,11 @@ TEST_F (DiscSideStateTest, ABadByteInTheProjectNameIsMendedAndTheRestRestored)
         { "U+FFFE", "\xef\xbf\xbe" },
         { "a zero byte", std::string (1, '\0') },
         { "a control character", "\x01" },
+        // The same characters written as references.
+        { "&#1;", "&#1;" },
+        { "&#0;", "&#0;" },
+        { "&#xD800;", "&#xD800;" },
+        { "&#xFFFE;", "&#xFFFE;" },
     };
 
     for (const auto& c : cases)

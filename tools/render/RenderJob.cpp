@@ -3,9 +3,12 @@
 #include "TargetFile.h"
 #include "TestProgramme.h"
 #include "dsp/disc/DiscSpeeds.h"
+#include "framework/presets/StateCode.h"
 #include "framework/state/RegularFileStream.h"
 #include "framework/state/StateChunk.h"
+#include "processor/DiscSideState.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProductIdentity.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -359,6 +362,23 @@ juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
     if (state.getSize() > maxChunkBytes)
         return juce::Result::fail ("The state file " + file.getFullPathName() + " is larger than a state chunk can be ("
                                    + juce::String (maxChunkBytes) + " bytes)");
+
+    // The plug-in keeps its defaults for a state it cannot read: a render on them would look
+    // like the one asked for. An empty chunk asks for the defaults.
+    if (StateChunk::isEmpty (state.getData(), (int) state.getSize()))
+        return juce::Result::ok();
+
+    // Read as the plug-in reads it, with the sides' analysis left unparsed.
+    StateChunk::HeldBack held;
+    held.names.add (DiscSideState::statisticsAttribute());
+    int mended = 0;
+    const auto reading = StateChunk::read (state.getData(), (int) state.getSize(), nullptr, mended, &held);
+
+    if (! reading.wasRead())
+        return juce::Result::fail ("The state file " + file.getFullPathName() + " cannot be read: " + reading.error);
+
+    if (reading.element->getTagName() != StateCode::tagForProductName (ProductIdentity::name))
+        return juce::Result::fail ("The state file " + file.getFullPathName() + " is not a state of " + ProductIdentity::name);
 
     return juce::Result::ok();
 }

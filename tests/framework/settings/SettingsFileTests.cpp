@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -768,6 +770,78 @@ TEST_F (SettingsFileTest, AReadOnlyFileIsLeftAloneAndTheLostWriteIsToldOnce)
         ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
         kind.write (105);
         EXPECT_TRUE (SettingsSaveStatus::takeUntoldFailure (told));
+    }
+}
+
+// What the mode bits allow is not what the system allows: a file of another owner in the
+// user's own folder has write bits, yet the user may not write it, and a rename in the folder
+// would replace it. The writes run in a child process that has become "nobody", as root here
+// can write anything.
+TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another owner needs root";
+
+    constexpr uid_t nobody = 65534;
+    const Watchdog watchdog;
+
+    for (const auto& kind : settingsFileKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        TemporaryHome caseHome;
+        SettingsStore::release();
+        SettingsSaveStatus::reset();
+        kind.write (101);
+        SettingsStore::release();
+
+        // The user owns the folders; root keeps the file, 0644.
+        const auto file = caseHome.getMakerFolder().getChildFile (kind.fileName);
+        const auto before = file.loadFileAsString();
+
+        for (auto folder = caseHome.getMakerFolder(); folder != caseHome.getFolder().getParentDirectory(); folder = folder.getParentDirectory())
+            ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+
+        int report[2] = {};
+        ASSERT_EQ (::pipe (report), 0);
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            ::close (report[0]);
+
+            if (::setgid (nobody) != 0 || ::setuid (nobody) != 0)
+                ::_exit (2);
+
+            kind.write (102);
+            juce::String told;
+            const auto failed = SettingsSaveStatus::takeUntoldFailure (told);
+            [[maybe_unused]] const auto written = ::write (report[1], told.toRawUTF8(), told.getNumBytesAsUTF8());
+            ::_exit (failed ? 0 : 1);
+        }
+
+        ::close (report[1]);
+        juce::MemoryBlock told;
+        char buffer[512];
+
+        for (ssize_t got; (got = ::read (report[0], buffer, sizeof (buffer))) > 0;)
+            told.append (buffer, (size_t) got);
+
+        ::close (report[0]);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        EXPECT_NE (WEXITSTATUS (status), 2) << "could not become nobody";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "the write was not told as failed";
+        EXPECT_EQ (told.toString(), "Settings cannot be saved: \"" + kind.fileName + "\" is read-only.");
+
+        struct stat info = {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, (uid_t) 0) << "the file was replaced";
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (entriesOf (caseHome.getMakerFolder()), juce::StringArray (kind.fileName));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 juce::MemoryBlock chunkOf (const juce::XmlElement& element)
@@ -179,6 +181,106 @@ TEST (StateChunk, BadBytesAreMendedWhereTheyStand)
     raw.append (&length, 4);
     raw.append (inMarkup.data(), inMarkup.size());
     EXPECT_EQ (StateChunk::read (raw.getData(), (int) raw.getSize()), nullptr);
+}
+
+// A character XML cannot carry, written as a reference, costs that character as its raw byte
+// does: the rest of the state is read. Where the parser reads no references (a comment, a
+// CDATA section), and for characters XML carries, the text stays as it was.
+TEST (StateChunk, ReferencesToCharactersXmlCannotCarryAreMendedWhereTheyStand)
+{
+    const auto replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
+    const char* references[] = { "&#1;", "&#0;", "&#xD800;", "&#xFFFE;" };
+    const char* attributes[] = { "_ProgramName_", "projectName" };
+
+    const auto chunkWith = [] (const juce::String& text)
+    {
+        return rawChunk (StateChunk::magic, (juce::uint32) text.getNumBytesAsUTF8(), text);
+    };
+
+    for (const auto* reference : references)
+    {
+        for (const auto* attribute : attributes)
+        {
+            auto root = sampleState();
+            auto* target = juce::String (attribute) == "projectName" ? root.getChildByName ("param") : &root;
+            target->setAttribute (attribute, "aXb");
+            const auto text = juce::String::fromUTF8 ((const char*) chunkOf (root).getData() + 8, (int) chunkOf (root).getSize() - 9)
+                                  .replace ("\"aXb\"", juce::String ("\"a") + reference + "b\"");
+            ASSERT_TRUE (text.contains (reference));
+
+            int mended = 0;
+            const auto block = chunkWith (text);
+            const auto reading = StateChunk::read (block.getData(), (int) block.getSize(), nullptr, mended);
+            ASSERT_TRUE (reading.wasRead()) << reference << " in " << attribute << ": " << reading.error;
+            EXPECT_EQ (mended, 1) << reference << " in " << attribute;
+
+            target->setAttribute (attribute, "a" + replacement + "b");
+            EXPECT_TRUE (reading.element->isEquivalentTo (&root, false)) << reference << " in " << attribute;
+        }
+    }
+
+    const auto nameOf = [] (const juce::XmlElement& e)
+    { return e.getStringAttribute ("name"); };
+    const auto firstText = [] (const juce::XmlElement& e)
+    { return e.getFirstChildElement()->getText(); };
+    const auto childName = [] (const juce::XmlElement& e)
+    { return e.getChildByName ("c")->getStringAttribute ("name"); };
+
+    struct Kept
+    {
+        const char* text;
+        std::function<juce::String (const juce::XmlElement&)> read;
+        juce::String expected;
+    };
+
+    const Kept kept[] = {
+        { "<r name=\"a&#65;&#x1F600;&amp;b\"/>", nameOf, juce::String::fromUTF8 ("aA\xf0\x9f\x98\x80&b") },
+        { "<r name='&#9;&#xA;'/>", nameOf, "\t\n" },
+        { "<r><![CDATA[&#1;]]></r>", firstText, "&#1;" },
+        { "<r><!-- &#1; --><c name=\"&#x41;\"/></r>", childName, "A" },
+    };
+
+    for (const auto& k : kept)
+    {
+        int mended = 0;
+        const auto block = chunkWith (k.text);
+        const auto reading = StateChunk::read (block.getData(), (int) block.getSize(), nullptr, mended);
+        ASSERT_TRUE (reading.wasRead()) << k.text << ": " << reading.error;
+        EXPECT_EQ (mended, 0) << k.text;
+        EXPECT_EQ (k.read (*reading.element), k.expected) << k.text;
+    }
+
+    // A reference in markup, or one that is not well-formed, is refused as before.
+    for (const auto* refused : { "<r&#1; name=\"x\"/>", "<r name=\"&#1\"/>", "<r name=\"&#x;\"/>", "<r name=\"&#12a;\"/>" })
+    {
+        const auto block = chunkWith (refused);
+        EXPECT_EQ (StateChunk::read (block.getData(), (int) block.getSize()), nullptr) << refused;
+    }
+}
+
+// An empty block, or the header alone with a length of 0, is a state with nothing in it, not damage.
+TEST (StateChunk, AnEmptyBlockOrABareHeaderIsAnEmptyState)
+{
+    const auto good = chunkOf (sampleState());
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        bool empty;
+    };
+
+    const Case cases[] = {
+        { "size 0", {}, true },
+        { "magic and length 0", rawChunk (StateChunk::magic, 0, {}, false), true },
+        { "magic, length 0 and a zero byte", rawChunk (StateChunk::magic, 0, {}), false },
+        { "magic and a length", juce::MemoryBlock (good.getData(), 8), false },
+        { "eight zero bytes", juce::MemoryBlock (8, true), false },
+        { "a whole state", good, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateChunk::isEmpty (c.block.getData(), (int) c.block.getSize()), c.empty) << c.what;
 }
 
 // Unknown elements past the budget are left out with their content; known ones after them are

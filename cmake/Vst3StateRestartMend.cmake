@@ -1,0 +1,63 @@
+# JUCE 7.0.5's VST3 wrapper ends IEditController::setComponentState by calling the host's
+# restartComponent (kParamValuesChanged) at once, inside the host's own state call. A host that
+# holds a lock of its own across that call and takes it again in restartComponent waits for
+# itself: Ardour 7.3 does so when it loads a preset (VST3PI::load_state holds its process lock),
+# and hangs for good (its own session tool as well, which names itself the same way). The values
+# are in the controller before the call returns; the host only needs to hear that they changed.
+# So in such a host the request is posted instead, and sent from the message thread once the
+# host's call has returned (an AsyncUpdater of the controller's, cancelled when the controller
+# goes). Other hosts keep the request inside the call: JUCE's own host, for one, reads every
+# value again when it hears it, and a late request would undo what the host wrote since.
+#
+# Included by cmake/Vst3RunLoopMend.cmake, on the wrapper text it copies (qvn_wrapper_text).
+# When either text is not found once (another JUCE), configuring fails, so that a wrapper this
+# mend was not written for is never compiled with it or silently without it.
+
+set(qvn_restart_inside "        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);")
+set(qvn_restart_posted "        if (auto* handler = getComponentHandler())
+        {
+            if (StateValuesRestart::holdsLockAcrossStateCalls (hostContext.get()))
+                stateValuesRestart.triggerAsyncUpdate();
+            else
+                handler->restartComponent (Vst::kParamValuesChanged);
+        }
+
+        return Vst::EditController::setComponentState (stream);")
+set(qvn_restarter_member "    ComponentRestarter componentRestarter { *this };")
+set(qvn_restarter_members "${qvn_restarter_member}
+
+    struct StateValuesRestart final : public AsyncUpdater
+    {
+        explicit StateValuesRestart (JuceVST3EditController& o) : owner (o) {}
+        ~StateValuesRestart() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.restartComponentOnMessageThread (Vst::kParamValuesChanged); }
+
+        static bool holdsLockAcrossStateCalls (FUnknown* context)
+        {
+            VSTComSmartPtr<Vst::IHostApplication> host;
+            host.loadFrom (context);
+            Vst::String128 name {};
+            return host != nullptr && host->getName (name) == kResultOk && toString (name).containsIgnoreCase (\"Ardour\");
+        }
+
+        JuceVST3EditController& owner;
+    };
+
+    StateValuesRestart stateValuesRestart { *this };")
+
+foreach(qvn_text IN ITEMS qvn_restart_inside qvn_restarter_member)
+    string(FIND "${qvn_wrapper_text}" "${${qvn_text}}" qvn_first)
+    string(FIND "${qvn_wrapper_text}" "${${qvn_text}}" qvn_last REVERSE)
+
+    if(qvn_first EQUAL -1 OR NOT qvn_first EQUAL qvn_last)
+        message(FATAL_ERROR "The VST3 state restart mend expects this text once in ${qvn_wrapper_source}:\n"
+            "${${qvn_text}}\nThis JUCE differs from 7.0.5: check whether setComponentState still "
+            "calls restartComponent inside the host's call, then adapt or drop cmake/Vst3StateRestartMend.cmake.")
+    endif()
+endforeach()
+
+string(REPLACE "${qvn_restart_inside}" "${qvn_restart_posted}" qvn_wrapper_text "${qvn_wrapper_text}")
+string(REPLACE "${qvn_restarter_member}" "${qvn_restarter_members}" qvn_wrapper_text "${qvn_wrapper_text}")
