@@ -468,6 +468,60 @@ TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
     }
 }
 
+/** A user who picks the program's value after a restore gets it: a report of the program is
+    awaited back only when it was still out at the restore, and only until the first block, the
+    first save or a short time after the restore. */
+TEST_F (ProcessorBase, AUsersPickOfAProgramsValueAfterTheEchoWindowApplies)
+{
+    juce::MemoryBlock project;
+    const auto programGain = saveProgramThenAnEdit (project);
+    constexpr auto longerThanTheWindow = (int) ReportEchoes::windowMs + 50;
+
+    struct Case
+    {
+        const char* what;
+        int programToRestoreMs;
+        bool blockAfterRestore;
+        int restoreToEditMs;
+    };
+
+    const Case cases[] = {
+        { "the program long before the restore", longerThanTheWindow, false, 0 },
+        { "a block after the restore", 0, true, 0 },
+        { "the pick long after the restore", 0, false, longerThanTheWindow },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.prepareToPlay (44100.0, 512);
+        auto& controller = processor.getParamController();
+        auto& gain = *processor.getParameters()[TestProcessor::gain];
+
+        processor.setCurrentProgram (5);
+        const auto pick = gain.getValue();
+        juce::Thread::sleep (c.programToRestoreMs);
+        processor.setStateInformation (project.getData(), (int) project.getSize());
+        ASSERT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), 0.9f);
+
+        if (c.blockAfterRestore)
+        {
+            std::thread audio ([&]
+                               { processor.processFrames (32); });
+            audio.join();
+        }
+
+        juce::Thread::sleep (c.restoreToEditMs);
+        std::thread hostThread ([&]
+                                { gain.setValue (pick); });
+        hostThread.join();
+        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), programGain);
+    }
+}
+
 TEST_F (ProcessorBase, ASaveHoldsTheProgramChangeOnItsWayAndNoneLandsInsideIt)
 {
     TestProcessor processor;
