@@ -218,6 +218,9 @@ void QuendrelLabsAudioProcessor::renewHostDispatches() noexcept
 {
     programReportsOut.store (false, std::memory_order_relaxed);
 
+    // A host that hands its writes on with the blocks has handed back what it held.
+    reportEchoes.closeWindow();
+
     hostDispatchesLeft = juce::jmax (1, getBlockSize() / framesPerDispatch);
 }
 
@@ -357,6 +360,8 @@ QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (Quendr
 
 void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
+    processor.reportEchoes.forgetStale (juce::Time::getMillisecondCounter());
+
     if (processor.restoreReportDue.exchange (false))
         processor.reportRestoredValues();
 
@@ -401,7 +406,7 @@ void QuendrelLabsAudioProcessor::reportProgram()
     // restore it makes next.
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         if (paramController.getParameter (index).hasChangeFlags (Parameter::changeHost | Parameter::changeHostStep))
-            reportEchoes.noteReported (index, paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue()));
+            reportEchoes.noteReported (index, paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue()), juce::Time::getMillisecondCounter());
 
     // A host that keeps its own copy of the values learns the program's before the call returns:
     // a host writes what the plug-in reports as its own edits, so reports arriving later would
@@ -438,7 +443,7 @@ bool QuendrelLabsAudioProcessor::takeReportEcho (int index, float value) noexcep
         return false;
 
     const auto current = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());
-    return reportEchoes.takeEcho (index, value, current);
+    return reportEchoes.takeEcho (index, value, current, juce::Time::getMillisecondCounter());
 }
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
@@ -568,9 +573,9 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
 
-    // A program's reports the host may still hold come back as its writes after this: they
-    // are known as such and left unapplied.
-    reportEchoes.armOutstanding();
+    // A program's reports the host may still hold come back as its writes just after this:
+    // they are known as such and left unapplied.
+    reportEchoes.armOutstanding (juce::Time::getMillisecondCounter());
 
     paramController.resetToStoredPresets();
 

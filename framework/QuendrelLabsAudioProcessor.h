@@ -161,8 +161,8 @@ public:
     /** A host wrote a value that the parameter shows otherwise (a step); any thread. The host
         is shown the parameter's value before the next save. */
     void markHostStepReport() noexcept { hostStepReports.markPending(); }
-    /** A host writes value to the parameter at index, any thread: true when it hands back what
-        a program reported before a state restored since, which is then not to be applied. */
+    /** A host writes value to the parameter at index, any thread: true when it hands back, just
+        after a restore, what a program reported just before it, which is then not to be applied. */
     bool takeReportEcho (int index, float value) noexcept;
     /** The editor's controls: history, dispatch when the lock is free, host notification. */
     void setParameterNotifyingHost (int index, float normalised);
@@ -283,7 +283,8 @@ private:
     void reportProgram();
     /** Message thread, after a restore: the host is shown every value the restore gave. */
     void reportRestoredValues();
-    /** After each block: the host's changes until the next one get a block's dispatches. */
+    /** After each block: the host's changes until the next one get a block's dispatches, and
+        no echo of a program's reports is awaited any more. */
     void renewHostDispatches() noexcept;
     /** A readable root's values and state element, after the stored presets; caller holds saveLock. */
     void applyStateElement (juce::XmlElement& root);

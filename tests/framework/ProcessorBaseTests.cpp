@@ -327,8 +327,8 @@ TEST_F (ProcessorBase, ProgramChangeOnTheAudioThreadIsLeftToTheMessageThread)
 }
 
 /** A host that sets the program, then restores, may take the program's reports for edits of
-    its own and write them back after the restore, as Ardour does with its controls: it is
-    shown what the restore gave before it does. */
+    its own and write them back after the restore, as Ardour does with its controls, later than
+    an echo is awaited: it is shown what the restore gave before it does. */
 TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredValues)
 {
     const Watchdog watchdog;
@@ -342,6 +342,7 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     TestProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.prepareToPlay (44100.0, 512);
     HostRecorder host;
     processor.addListener (&host);
 
@@ -375,9 +376,14 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
     ASSERT_TRUE (std::any_of (host.values.begin(), host.values.end(), [&] (const auto& entry)
                               { return entry.first == TestProcessor::gain && juce::approximatelyEqual (entry.second, programReport); }))
         << "the program was reported";
-    runMessagesUntil ([&]
-                      { return hostCopy() == restored; },
-                      3000);
+    EXPECT_TRUE (runMessagesUntil ([&]
+                                   { return hostCopy() == restored; }))
+        << "the host was not shown the restored value";
+
+    // The host writes its copy back after audio has run: no echo is awaited any more.
+    std::thread audio ([&]
+                       { processor.processFrames (32); });
+    audio.join();
     gain.setValue (hostCopy());
     EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.9f);
     processor.removeListener (&host);
@@ -465,6 +471,60 @@ TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
         }
 
         processor.removeListener (&host);
+    }
+}
+
+/** A user who picks the program's value after a restore gets it: a report of the program is
+    awaited back only when it was still out at the restore, and only until the first block, the
+    first save or a short time after the restore. */
+TEST_F (ProcessorBase, AUsersPickOfAProgramsValueAfterTheEchoWindowApplies)
+{
+    juce::MemoryBlock project;
+    const auto programGain = saveProgramThenAnEdit (project);
+    constexpr auto longerThanTheWindow = (int) ReportEchoes::windowMs + 50;
+
+    struct Case
+    {
+        const char* what;
+        int programToRestoreMs;
+        bool blockAfterRestore;
+        int restoreToEditMs;
+    };
+
+    const Case cases[] = {
+        { "the program long before the restore", longerThanTheWindow, false, 0 },
+        { "a block after the restore", 0, true, 0 },
+        { "the pick long after the restore", 0, false, longerThanTheWindow },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.prepareToPlay (44100.0, 512);
+        auto& controller = processor.getParamController();
+        auto& gain = *processor.getParameters()[TestProcessor::gain];
+
+        processor.setCurrentProgram (5);
+        const auto pick = gain.getValue();
+        juce::Thread::sleep (c.programToRestoreMs);
+        processor.setStateInformation (project.getData(), (int) project.getSize());
+        ASSERT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), 0.9f);
+
+        if (c.blockAfterRestore)
+        {
+            std::thread audio ([&]
+                               { processor.processFrames (32); });
+            audio.join();
+        }
+
+        juce::Thread::sleep (c.restoreToEditMs);
+        std::thread hostThread ([&]
+                                { gain.setValue (pick); });
+        hostThread.join();
+        EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), programGain);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "processor/ParameterTable.h"
 #include "processor/ProductIdentity.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -50,6 +52,8 @@ public:
     virtual void setPluginChunk (const juce::MemoryBlock& chunk) = 0;
     virtual juce::MemoryBlock getPluginChunk() = 0;
     virtual juce::String getHostText (int index) = 0;
+    /** The user sets a value through the host's own control of the parameter. */
+    virtual void userEdit (int index, float normalised) = 0;
     virtual void prepare() = 0;
     virtual void process (juce::AudioBuffer<float>& buffer) = 0;
 };
@@ -96,6 +100,28 @@ public:
     juce::MemoryBlock getPluginChunk() override { return plugin->getPluginChunk(); }
     juce::String getHostText (int index) override { return plugin->getParameterText (index); }
     void prepare() override { plugin->prepare (programRate, programBlockSize); }
+
+    /** With a gesture around it, as a host's control makes it. */
+    void userEdit (int index, float normalised) override
+    {
+        int productIndex = 0;
+
+        for (auto* parameter : static_cast<Vst3HostedPlugin&> (*plugin).getInstance().getParameters())
+        {
+            if (parameter == getProgramParameter())
+                continue;
+
+            if (productIndex++ == index)
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (normalised);
+                parameter->endChangeGesture();
+                return;
+            }
+        }
+
+        ADD_FAILURE() << "no parameter " << index;
+    }
     void process (juce::AudioBuffer<float>& buffer) override { plugin->process (buffer); }
 
 private:
@@ -121,6 +147,7 @@ public:
     void setPluginChunk (const juce::MemoryBlock& chunk) override { host.setState (chunk); }
     juce::MemoryBlock getPluginChunk() override { return host.getState(); }
     juce::String getHostText (int index) override { return table->getParameter (index).getTextForNormalised (host.getHostValue (index)); }
+    void userEdit (int index, float normalised) override { host.setParameterValue (index, normalised); }
     void prepare() override { host.prepare (programRate, programBlockSize); }
     void process (juce::AudioBuffer<float>& buffer) override { host.process (buffer); }
 
@@ -434,6 +461,143 @@ TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
         // The preset field shows what the restored state holds.
         EXPECT_EQ (host->getCurrentProgram(), program);
         EXPECT_EQ (host->getProgramName (host->getCurrentProgram()), host->getProgramName (program));
+    }
+}
+
+namespace
+{
+/** How a host runs around a restore: whether it processes a block every 10 ms while its
+    message loop runs, for how long between the program and the restore, and between the
+    restore and the user's edit (0: not at all). */
+struct EditAfterRestoreCase
+{
+    const char* name;
+    bool processes;
+    int programToRestoreMs;
+    int restoreToEditMs;
+};
+
+const EditAfterRestoreCase editAfterRestoreCases[] = {
+    { "stopped host, program 0.3 s before the restore", false, 300, 0 },
+    { "playing host, program 0.3 s before the restore", true, 300, 0 },
+    { "playing host, restore at once, a block before the edit", true, 0, 10 },
+    { "stopped host, restore at once, the edit 0.4 s later", false, 0, 400 },
+};
+
+// The kept state's values; the program sets others.
+const std::pair<const char*, const char*> keptValues[] = { { "DiscSpeedRPM", "33 1/3" }, { "DiscDiameterType", "7" }, { "LatheGain", "-7.5" } };
+
+/** Runs the host's message loop for at least ms (from 1 ms on), with a block every 10 ms on
+    an audio thread of the host's when it processes. */
+void runHostFor (ProgramHost& host, bool processes, int ms)
+{
+    if (ms <= 0)
+        return;
+
+    const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
+    std::atomic<bool> played { ! processes };
+    std::thread audio;
+
+    if (processes)
+        audio = std::thread ([&]
+                             {
+                                 juce::AudioBuffer<float> block (2, programBlockSize);
+
+                                 do
+                                 {
+                                     block.clear();
+                                     host.process (block);
+                                     juce::Thread::sleep (10);
+                                 } while (juce::Time::getMillisecondCounterHiRes() < until);
+
+                                 played = true; });
+
+    while (! played || juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    if (audio.joinable())
+        audio.join();
+}
+} // namespace
+
+/** A user who picks one of a program's values after a later restore gets it, in the plug-in as
+    in the host: a report of the program is awaited back only just after the restore, so the
+    user's pick is never taken for it. */
+TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
+{
+    const Watchdog watchdog;
+    constexpr int program = 1;
+    const auto saved = savedParameters();
+    const auto rowOf = [&] (int index)
+    { return (int) std::distance (saved.begin(), std::find (saved.begin(), saved.end(), index)); };
+
+    for (const auto& c : editAfterRestoreCases)
+    {
+        SCOPED_TRACE (c.name);
+        auto host = loadProgramHost (GetParam());
+        ASSERT_NE (host, nullptr);
+        host->prepare();
+        std::map<int, juce::String> keptTexts, programTexts;
+        std::map<int, float> programValues;
+
+        for (const auto& [id, text] : keptValues)
+            ASSERT_TRUE (host->setText (programParameterIndex (id), text)) << id;
+
+        const auto kept = host->getPluginChunk();
+        const auto keptHeld = heldTexts (*host);
+
+        for (const auto& [id, text] : keptValues)
+            keptTexts[programParameterIndex (id)] = keptHeld[rowOf (programParameterIndex (id))];
+
+        // Read from the host's copy once the program's reports are there (a thread that has
+        // processed audio has the program selected on the plug-in's message thread): a save
+        // now would tell the plug-in that the host has handed them back.
+        host->setProgram (program);
+        const auto programShown = [&]
+        {
+            for (const auto& [id, text] : keptValues)
+                if (host->getHostText (programParameterIndex (id)) == keptTexts[programParameterIndex (id)])
+                    return false;
+
+            return true;
+        };
+
+        for (int turn = 0; turn < 4000 && ! programShown(); ++turn)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
+
+        for (const auto& [id, text] : keptValues)
+        {
+            const auto index = programParameterIndex (id);
+            programValues[index] = host->getValue (index);
+            programTexts[index] = host->getHostText (index);
+            ASSERT_NE (programTexts[index], keptTexts[index]) << id << ": the program does not change it";
+        }
+
+        runHostFor (*host, c.processes, c.programToRestoreMs);
+        host->setPluginChunk (kept);
+        runHostFor (*host, c.processes, c.restoreToEditMs);
+
+        for (const auto& [id, text] : keptValues)
+            host->userEdit (programParameterIndex (id), programValues[programParameterIndex (id)]);
+
+        // A host that plays hands the edits on with its next block.
+        if (c.processes)
+            runHostFor (*host, true, 10);
+
+        // The host's copy first: a save shows it the plug-in's values.
+        for (const auto& [id, text] : keptValues)
+            EXPECT_EQ (host->getHostText (programParameterIndex (id)), programTexts[programParameterIndex (id)]) << id << ", host's copy";
+
+        const auto held = heldTexts (*host);
+
+        for (const auto& [id, text] : keptValues)
+            EXPECT_EQ (held[rowOf (programParameterIndex (id))], programTexts[programParameterIndex (id)]) << id << ", plug-in's state";
     }
 }
 

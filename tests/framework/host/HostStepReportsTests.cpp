@@ -182,14 +182,18 @@ TEST (HostStepReports, ARestoreReturnsOnlyOnceAReportBeingSentHasGone)
 {
     const Watchdog watchdog;
     constexpr int turnsInsideTheSend = 20000;
-    std::atomic<bool> voidReturned { false }, voidReturnedDuringSend { false };
+    std::atomic<bool> restoring { false }, voidReturned { false }, voidReturnedDuringSend { false };
     juce::WaitableEvent sending;
     std::thread restorer;
 
     HostStepReports reports ([&]
                              {
-                                 // The host restores while the report goes out.
+                                 // The host restores while the report goes out; the send counts
+                                 // its turns only once the restorer is on its way in.
                                  sending.signal();
+
+                                 while (! restoring)
+                                     std::this_thread::yield();
 
                                  for (int turn = 0; turn < turnsInsideTheSend && ! voidReturned; ++turn)
                                      std::this_thread::yield();
@@ -199,6 +203,7 @@ TEST (HostStepReports, ARestoreReturnsOnlyOnceAReportBeingSentHasGone)
     restorer = std::thread ([&]
                             {
                                 sending.wait();
+                                restoring = true;
                                 reports.voidPosted (600000);
                                 voidReturned = true; });
 
