@@ -291,7 +291,9 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
     idleFor (*plugin, 30);
     EXPECT_EQ (savedProjectName(), "Ardour Test");
 
-    // Twice: the keyboard is on the button whatever the first click's FocusIn did.
+    // The side's button holds the keyboard when the window loses the focus: JUCE's peer hands
+    // it back there on the next FocusIn. Clicked twice, so that it holds it whatever the first
+    // click's FocusIn did.
     click (discSideAButton);
     click (discSideAButton);
     const OtherWindow other;
