@@ -241,10 +241,11 @@ protected:
         return true;
     }
 
+    /** A click, then time for the focus changes it brings about, as a user takes before typing. */
     void click (juce::Point<int> point)
     {
         DesktopWindows::clickAt (editorOrigin + point);
-        idleFor (*plugin, 20);
+        idleFor (*plugin, 50);
     }
 
     /** The project name that the plug-in's saved state holds. */
