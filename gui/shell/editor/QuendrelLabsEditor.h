@@ -14,6 +14,7 @@
 #include "gui/toolkit/looks/toolbar/LookAndFeelToolbarBA.h"
 #include "gui/toolkit/looks/toolbar/LookAndFeelToolbarSymbol.h"
 #include "gui/toolkit/sliders/BetterSlider.h"
+#include "gui/toolkit/widgets/ClickedTextFieldFocus.h"
 
 #include <atomic>
 #include <memory>
@@ -375,6 +376,7 @@ protected:
 
     TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
     Curtain curtain;
+    juce::SharedResourcePointer<ClickedTextFieldFocus> clickedTextFieldFocus; // the clicked field keeps the keyboard
 
     juce::ToggleButton undoButton, redoButton, copyAToBButton, copyBToAButton, helpButton, settingsButton,
         stateAButton, stateBButton, previousPresetButton, nextPresetButton, productPageButton;

@@ -1,0 +1,318 @@
+#include "BuiltPlugin.h"
+#include "HostAudioThread.h"
+#include "common/DesktopWindows.h"
+#include "common/Watchdog.h"
+
+#include <optional>
+#include <thread>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+// Named: the folder's sources compile together, and others have helpers of the same names.
+namespace typing_hosting
+{
+/** A connection of the test's own, as a user's input devices have. */
+struct Connection
+{
+    Connection()
+        : display (XOpenDisplay (nullptr))
+    {
+    }
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    Display* display;
+};
+
+/** Turns of the host's message loop, about 10 ms each. */
+void idleFor (HostedPlugin& plugin, int turns)
+{
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        plugin.idle();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+/** Where the editor's top left lies on the screen: the first window of the editor's size found
+    under the top-most of the root's children (the host window's frame), searched breadth first.
+*/
+std::optional<juce::Point<int>> findEditorOrigin (juce::Rectangle<int> editorSize)
+{
+    const Connection connection;
+    auto* display = connection.display;
+
+    if (display == nullptr)
+        return {};
+
+    const auto root = DefaultRootWindow (display);
+    const auto order = DesktopWindows::stackingOrder();
+    std::vector<Window> queue (order.rbegin(), order.rend());
+
+    for (size_t i = 0; i < queue.size(); ++i)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, queue[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        if (attributes.width == editorSize.getWidth() && attributes.height == editorSize.getHeight())
+        {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child);
+            return juce::Point<int> { x, y };
+        }
+
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, queue[i], &rootReturn, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            queue.insert (queue.end(), children, children + count);
+            XFree (children);
+        }
+    }
+
+    return {};
+}
+
+/** Types the text key by key as a keyboard does, with Shift where the character needs it. */
+void typeText (const juce::String& text)
+{
+    const Connection connection;
+    auto* display = connection.display;
+    ASSERT_NE (display, nullptr);
+    const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+
+    for (const auto character : text)
+    {
+        // Printable ASCII characters are their own keysyms.
+        const auto keysym = (KeySym) character;
+        const auto keycode = XKeysymToKeycode (display, keysym);
+        ASSERT_NE (keycode, 0) << "no key for " << (char) character;
+        const auto shifted = XkbKeycodeToKeysym (display, keycode, 0, 0) != keysym;
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+        XTestFakeKeyEvent (display, keycode, True, CurrentTime);
+        XTestFakeKeyEvent (display, keycode, False, CurrentTime);
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
+        XSync (display, False);
+    }
+}
+
+/** Ctrl+A, which selects a field's whole text. */
+void selectAll()
+{
+    const Connection connection;
+    auto* display = connection.display;
+    ASSERT_NE (display, nullptr);
+    const auto control = XKeysymToKeycode (display, XK_Control_L);
+    const auto a = XKeysymToKeycode (display, XK_a);
+    XTestFakeKeyEvent (display, control, True, CurrentTime);
+    XTestFakeKeyEvent (display, a, True, CurrentTime);
+    XTestFakeKeyEvent (display, a, False, CurrentTime);
+    XTestFakeKeyEvent (display, control, False, CurrentTime);
+    XSync (display, False);
+}
+
+/** The window that has the X input focus. */
+unsigned long focusWindow()
+{
+    const Connection connection;
+
+    if (connection.display == nullptr)
+        return 0;
+
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (connection.display, &focused, &revert);
+    return focused;
+}
+
+/** Another application's top-level window, away from the editor, that the user clicks to
+    work in: the window manager activates it.
+*/
+class OtherWindow
+{
+public:
+    OtherWindow()
+    {
+        if (connection.display == nullptr)
+            return;
+
+        auto* display = connection.display;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0);
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = area.getX();
+        hints.y = area.getY();
+        hints.width = area.getWidth();
+        hints.height = area.getHeight();
+        XSetWMNormalHints (display, window, &hints);
+        XStoreName (display, window, "another application");
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~OtherWindow()
+    {
+        if (window != 0)
+            XDestroyWindow (connection.display, window);
+    }
+
+    /** Clicks the window, as a user switching to it does. */
+    void activate() const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (connection.display, window, DefaultRootWindow (connection.display), 0, 0, &x, &y, &child);
+        XSync (connection.display, False);
+        DesktopWindows::clickAt ({ x + area.getWidth() / 2, y + area.getHeight() / 2 });
+    }
+
+    unsigned long getId() const noexcept { return window; }
+
+private:
+    const juce::Rectangle<int> area { 1500, 700, 300, 200 };
+    Connection connection;
+    Window window = 0;
+};
+
+// Points of the editor, from its top left, at scale 1.
+constexpr juce::Point<int> setSideEndButton { 417, 182 };
+constexpr juce::Point<int> confirmSideButton { 417, 204 };
+constexpr juce::Point<int> discStatisticsButton { 1017, 63 };
+constexpr juce::Point<int> projectNameField { 759, 334 };
+constexpr juce::Point<int> discSideAButton { 792, 102 };
+
+class TypingHosting : public EachFormat
+{
+protected:
+    /** The editor open on a side long enough for its statistics, with the statistics page
+        shown; false when something on the way failed.
+    */
+    bool openDiscStatistics()
+    {
+        if (! windowManager.isRunning())
+            return false;
+
+        plugin = load();
+
+        if (plugin == nullptr)
+            return false;
+
+        audio = std::make_unique<HostAudioThread> (*plugin);
+
+        if (! plugin->openEditor())
+            return false;
+
+        // The editor lifts its start-up curtain; the host plays a few seconds for the side.
+        constexpr int secondsOfBlocks = 3 * (int) HostAudioThread::sampleRate / HostAudioThread::blockSize;
+
+        while (audio->getBlocks() < secondsOfBlocks)
+            idleFor (*plugin, 1);
+
+        DesktopWindows::waitForWindowManager();
+        idleFor (*plugin, 40);
+        const auto origin = findEditorOrigin (plugin->getEditorWindowBounds());
+
+        if (! origin.has_value())
+            return false;
+
+        editorOrigin = *origin;
+        click (setSideEndButton);
+        click (confirmSideButton);
+        click (discStatisticsButton);
+        idleFor (*plugin, 100);
+        return true;
+    }
+
+    /** A click, then time for the focus changes it brings about, as a user takes before typing. */
+    void click (juce::Point<int> point)
+    {
+        DesktopWindows::clickAt (editorOrigin + point);
+        idleFor (*plugin, 50);
+    }
+
+    /** The project name that the plug-in's saved state holds. */
+    juce::String savedProjectName()
+    {
+        const auto chunk = plugin->getPluginChunk();
+        const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+
+        if (state == nullptr)
+            return "(no state)";
+
+        std::function<const juce::XmlElement*(const juce::XmlElement&)> holder = [&] (const juce::XmlElement& element) -> const juce::XmlElement*
+        {
+            if (element.hasAttribute ("projectName"))
+                return &element;
+
+            for (auto* child : element.getChildIterator())
+                if (auto* found = holder (*child))
+                    return found;
+
+            return nullptr;
+        };
+
+        auto* element = holder (*state);
+        return element != nullptr ? element->getStringAttribute ("projectName") : "(none)";
+    }
+
+    DesktopWindows::WindowManager windowManager;
+    std::unique_ptr<HostedPlugin> plugin;
+    std::unique_ptr<HostAudioThread> audio;
+    juce::Point<int> editorOrigin;
+};
+
+// A click on the project's name field gives it the keyboard: what the user types next lands
+// there, at first and again after the window manager has given another window the focus.
+TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
+{
+    const Watchdog watchdog;
+    ASSERT_TRUE (windowManager.isRunning()) << "openbox is not installed";
+    ASSERT_TRUE (openDiscStatistics());
+
+    click (projectNameField);
+    typeText ("Ardour Test");
+    idleFor (*plugin, 30);
+    EXPECT_EQ (savedProjectName(), "Ardour Test");
+
+    // The side's button holds the keyboard when the window loses the focus: JUCE's peer hands
+    // it back there on the next FocusIn. Clicked twice, so that it holds it whatever the first
+    // click's FocusIn did.
+    click (discSideAButton);
+    click (discSideAButton);
+    const OtherWindow other;
+    DesktopWindows::waitForWindowManager();
+    other.activate();
+
+    for (int turn = 0; turn < 300 && focusWindow() != other.getId(); ++turn)
+        idleFor (*plugin, 1);
+
+    ASSERT_EQ (focusWindow(), other.getId());
+    idleFor (*plugin, 20);
+
+    click (projectNameField);
+    selectAll();
+    typeText ("Second Name");
+    idleFor (*plugin, 30);
+    EXPECT_EQ (savedProjectName(), "Second Name");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, TypingHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
+} // namespace typing_hosting
