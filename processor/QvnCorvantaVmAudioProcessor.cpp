@@ -78,13 +78,46 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
         if (wait (refreshIntervalMs) || threadShouldExit())
             break;
 
-        const juce::ScopedNoDenormals noDenormals;
-        const juce::ScopedLock lock (engineLock);
-        auto& lathe = engine->getLathe();
-
-        for (int i = 0; i < lathe.getNumSides(); ++i)
-            lathe.getSide (i).refreshModel();
+        refreshModels (true);
     }
+}
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels() { refreshModels (false); }
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::vector<std::shared_ptr<DiscSide>> sides;
+
+    {
+        const juce::ScopedLock lock (engineLock);
+        sides = engine->getLathe().shareSides();
+    }
+
+    for (auto& side : sides)
+    {
+        if (gated)
+        {
+            std::function<void()> gate;
+
+            {
+                const std::lock_guard<std::mutex> lock (gateLock);
+                gate = buildGate;
+            }
+
+            if (gate)
+                gate();
+        }
+
+        // A side removed meanwhile is built for nothing and let go here, off the audio thread.
+        side->refreshModel();
+    }
+}
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::setBuildGate (std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock (gateLock);
+    buildGate = std::move (gate);
 }
 
 //==============================================================================
@@ -241,13 +274,17 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maxim
         lastAutoSelectedSide = noSide;
     }
 
-    {
-        // Models take a while to build: the audio thread need not wait for them.
-        const juce::ScopedLock lock (getEngineLock());
+    bool freeRunning = false;
 
-        if (! engine.getLathe().isFreeRunning())
-            engine.refreshSideModels (-1);
+    {
+        const juce::ScopedLock lock (getEngineLock());
+        freeRunning = engine.getLathe().isFreeRunning();
     }
+
+    // Models take a while to build: built outside the locks, the audio thread need not wait
+    // for them.
+    if (! freeRunning)
+        refreshThread.refreshModels();
 
     // A quality change requested before this prepare is settled by it.
     reportLatency (latency);
@@ -527,6 +564,10 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
     }
 
     dispatchAllParameterChanges();
+
+    // A host may start its transport in the next block: the pickup then seeks on the restored
+    // sides' models, built here on the host's thread rather than at the refresh's next round.
+    refreshThread.refreshModels();
 }
 
 bool QvnCorvantaVmAudioProcessor::isAnalysisPending()

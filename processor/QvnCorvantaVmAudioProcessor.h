@@ -54,9 +54,21 @@ public:
         /** Re-entrant: prepare holds it and the quality change enters it again. */
         juce::CriticalSection& getEngineLock() noexcept { return engineLock; }
 
+        /** Builds the model of every side that changed since its last one. The engine lock is
+            held only to take the side list: a build, which takes a while, never holds up
+            whoever waits for that lock with the callback lock held. Not on the audio thread. */
+        void refreshModels();
+
+        /** Runs on this thread before each side's build: tests hold the thread there. */
+        void setBuildGate (std::function<void()> gate);
+
     private:
+        void refreshModels (bool gated);
+
         juce::CriticalSection engineLock;
         LatheEngine* engine;
+        std::mutex gateLock;
+        std::function<void()> buildGate;
 
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
@@ -111,7 +123,8 @@ public:
     void setEditorPage (int page) noexcept { editorPage = page; }
 
     /** prepareState, then installState. When it returns, everything but the sides' long
-        statistics is in place (parameters, program, sides, markers, name, seed, latency);
+        statistics is in place (parameters, program, sides, markers, name, seed, latency, the
+        sides' models);
         those are read on the analysis thread and installed after, unless a later restore, a
         change of the sides or a cut into the side came first. A save meanwhile writes them as
         the state held them. */
@@ -133,8 +146,8 @@ public:
 
     /** Makes a prepared state the instance's; under the callback lock only swaps, sets and the
         engine's prepare. A refused state changes nothing and is noted for the editor. The side
-        models follow at the refresh thread's next round; held-back statistics go to the
-        analysis thread. */
+        models are built after, outside the locks, before it returns; held-back statistics go
+        to the analysis thread. */
     void installState (std::unique_ptr<PreparedState> incoming);
 
     /** Whether statistics of the last restore are still to be installed; any thread. */
@@ -148,6 +161,9 @@ public:
     /** Runs on the analysis thread before it reads a restore's held-back statistics: tests
         hold the thread there. */
     void setAnalysisGate (std::function<void()> gate);
+
+    /** Runs on the refresh thread before it builds a side's model: tests hold the thread there. */
+    void setModelBuildGate (std::function<void()> gate) { refreshThread.setBuildGate (std::move (gate)); }
 
     /** Mono to mono or stereo to stereo. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

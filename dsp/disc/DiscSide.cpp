@@ -546,6 +546,7 @@ int DiscSide::chooseBuildSlot (int reader, int published) noexcept
 
 void DiscSide::refreshModel()
 {
+    const std::lock_guard<std::mutex> build (buildLock);
     replenishSpares();
 
     if (refreshHold.load() || ! statistics.exchangeDirty())
@@ -565,8 +566,8 @@ void DiscSide::refreshModel()
     }
 
     // Someone still holds the model of this slot: it stays as it is, and the slot gets a new
-    // one. Only this thread hands out new references to an unpublished slot, so the count
-    // cannot rise while the slot is rebuilt.
+    // one. Only a build hands out new references to an unpublished slot, and builds take
+    // turns, so the count cannot rise while the slot is rebuilt.
     auto& model = models[(size_t) slot];
 
     if (model.use_count() > 1)

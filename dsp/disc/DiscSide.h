@@ -27,7 +27,8 @@
     audio thread never waits behind a whole side. Everything else (configure, parameters,
     markers, loading) runs where the processor changes sides, never while a block is processed.
     Models are published by triple buffering under the model lock, which is only ever held for
-    a few stores or one seek's worth of blocks.
+    a few stores or one seek's worth of blocks; a build holds a lock of its own, which nothing
+    on the audio thread takes.
 */
 class DiscSide
 {
@@ -140,7 +141,8 @@ public:
     void resetCollector() noexcept;
 
     //==============================================================================
-    /** Refresh thread: builds a new model when the side changed since the last build. */
+    /** Builds a new model when the side changed since the last build. Needs no lock of the
+        caller's: builds of one side take turns, and the build runs while the side changes. */
     void refreshModel();
 
     /** The published model, now the one being read; null while nothing is published. */
@@ -193,6 +195,7 @@ private:
     int64_t collectedCount = 0;
 
     std::atomic<bool> refreshHold { false };
+    std::mutex buildLock; // one refreshModel at a time: it guards the snapshot and the build slot
     SideBlockStatistics snapshot;
 
     std::array<std::shared_ptr<CoarsePlacementModel>, numModelSlots> models;

@@ -72,7 +72,7 @@ CuttingLathe::CuttingLathe()
     , feedbackFade (1600, 0, true)
     , placementGain (minusSixDb)
 {
-    sides.push_back (std::make_unique<DiscSide>());
+    sides.push_back (std::make_shared<DiscSide>());
     inputMeters.setInputGain (1.0 / minusSixDb);
     pickup.setDisplacementScale (metresPerUnit);
     reserve (latheRate);
@@ -434,7 +434,7 @@ void CuttingLathe::setSideCount (int count)
 
     while (sides.size() < target)
     {
-        sides.push_back (std::make_unique<DiscSide>());
+        sides.push_back (std::make_shared<DiscSide>());
         sides.back()->reserve (reservedRate);
         sides.back()->setSampleRate (latheRate);
     }
