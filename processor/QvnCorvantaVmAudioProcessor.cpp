@@ -536,6 +536,11 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         engine.prepare (getCurrentSampleRate(), seed);
         params.markChanged (pickupTypeIndex);
 
+        // A host may start its transport in the next block, before the refresh has built the
+        // restored sides' models: the seek is made again when they land.
+        for (int i = 0; i < engine.getNumSides(); ++i)
+            engine.getLathe().getSide (i).expectReplacedModel();
+
         const auto& text = restored.heldStatistics;
 
         if (std::any_of (text.begin(), text.end(), [] (const auto& t)
@@ -564,10 +569,6 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
     }
 
     dispatchAllParameterChanges();
-
-    // A host may start its transport in the next block: the pickup then seeks on the restored
-    // sides' models, built here on the host's thread rather than at the refresh's next round.
-    refreshThread.refreshModels();
 }
 
 bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
@@ -647,6 +648,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
 
                 side.commitCollectedInto (loaded[(size_t) i]);
                 side.adoptStatistics (loaded[(size_t) i]);
+                side.expectReplacedModel();
             }
 
             job->installed = true;

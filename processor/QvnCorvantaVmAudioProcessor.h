@@ -123,8 +123,7 @@ public:
     void setEditorPage (int page) noexcept { editorPage = page; }
 
     /** prepareState, then installState. When it returns, everything but the sides' long
-        statistics is in place (parameters, program, sides, markers, name, seed, latency, the
-        sides' models);
+        statistics is in place (parameters, program, sides, markers, name, seed, latency);
         those are read on the analysis thread and installed after, unless a later restore, a
         change of the sides or a cut into the side came first. A save meanwhile writes them as
         the state held them. */
@@ -146,8 +145,8 @@ public:
 
     /** Makes a prepared state the instance's; under the callback lock only swaps, sets and the
         engine's prepare. A refused state changes nothing and is noted for the editor. The side
-        models are built after, outside the locks, before it returns; held-back statistics go
-        to the analysis thread. */
+        models follow at the refresh thread's next round, and a seek made before they land is
+        made again then; held-back statistics go to the analysis thread. */
     void installState (std::unique_ptr<PreparedState> incoming);
 
     /** Whether statistics of the last restore are still to be installed; any thread. */

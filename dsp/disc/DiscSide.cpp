@@ -549,13 +549,30 @@ void DiscSide::refreshModel()
     const std::lock_guard<std::mutex> build (buildLock);
     replenishSpares();
 
-    if (refreshHold.load() || ! statistics.exchangeDirty())
+    if (refreshHold.load())
         return;
+
+    // Taken before the snapshot: content replaced before the flag was set is in it.
+    const bool replaced = replacedModelExpected.exchange (false);
+
+    if (! statistics.exchangeDirty())
+    {
+        // The model published already is the one of the new content.
+        if (replaced)
+            replacedModelPublished.store (true);
+
+        return;
+    }
 
     copyStatisticsInto (snapshot);
 
     if (snapshot.getBlockCount() == 0)
+    {
+        if (replaced)
+            replacedModelExpected.store (true);
+
         return;
+    }
 
     const auto layout = getLayout();
     int slot = 0;
@@ -575,8 +592,13 @@ void DiscSide::refreshModel()
 
     model->build (layout, snapshot);
 
-    const std::lock_guard<std::mutex> lock (modelLock);
-    publishedIndex = slot;
+    {
+        const std::lock_guard<std::mutex> lock (modelLock);
+        publishedIndex = slot;
+    }
+
+    if (replaced)
+        replacedModelPublished.store (true);
 }
 
 std::shared_ptr<const CoarsePlacementModel> DiscSide::acquireModel()

@@ -145,6 +145,14 @@ public:
         caller's: builds of one side take turns, and the build runs while the side changes. */
     void refreshModel();
 
+    /** The side's content was replaced (a restore, its analysis arriving): the first model
+        built from it on says so through takeReplacedModel. Any thread. */
+    void expectReplacedModel() noexcept { replacedModelExpected.store (true); }
+
+    /** Audio thread: whether a model built after expectReplacedModel has been published since
+        the last call; a seek made on the models before it then wants making again. */
+    bool takeReplacedModel() noexcept { return replacedModelPublished.exchange (false); }
+
     /** The published model, now the one being read; null while nothing is published. */
     std::shared_ptr<const CoarsePlacementModel> acquireModel();
 
@@ -195,6 +203,7 @@ private:
     int64_t collectedCount = 0;
 
     std::atomic<bool> refreshHold { false };
+    std::atomic<bool> replacedModelExpected { false }, replacedModelPublished { false };
     std::mutex buildLock; // one refreshModel at a time: it guards the snapshot and the build slot
     SideBlockStatistics snapshot;
 
