@@ -504,7 +504,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
     auto& params = getParamController();
     auto& restored = incoming->sides;
-    std::shared_ptr<HeldAnalysis> job;
+    std::shared_ptr<HeldAnalysis::Job> job;
     markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
     applyParsedState (*incoming->parsed.root);
@@ -546,20 +546,18 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         if (std::any_of (text.begin(), text.end(), [] (const auto& t)
                          { return t != nullptr; }))
         {
-            job = std::make_shared<HeldAnalysis>();
-            job->generation = analysisGeneration.load();
-            job->text = text;
-            job->clears = sideClears;
+            std::vector<int> blockCounts;
 
             for (int i = 0; i < (int) text.size(); ++i)
-                job->blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
+                blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
+
+            job = heldAnalysis.makeJob (text, std::move (blockCounts));
         }
     }
 
     {
         // An older one still waiting is void already: restoreSides moved the generation on.
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        heldAnalysis = job;
+        heldAnalysis.hold (job);
     }
 
     if (job != nullptr)
@@ -573,14 +571,12 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
 bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
 {
-    const std::lock_guard<std::mutex> lock (analysisLock);
-    return heldAnalysis != nullptr;
+    return heldAnalysis.isPending();
 }
 
 void QvnCorvantaVmAudioProcessor::setAnalysisGate (std::function<void()> gate)
 {
-    const std::lock_guard<std::mutex> lock (analysisLock);
-    analysisGate = std::move (gate);
+    heldAnalysis.setGate (std::move (gate));
 }
 
 void QvnCorvantaVmAudioProcessor::finishHeldAnalysis()
@@ -588,23 +584,15 @@ void QvnCorvantaVmAudioProcessor::finishHeldAnalysis()
     if (readHeldAnalysis (nullptr))
         return;
 
-    std::unique_lock<std::mutex> lock (analysisLock);
-    analysisDone.wait_for (lock, std::chrono::seconds (30), [this]
-                           { return heldAnalysis == nullptr; });
+    heldAnalysis.waitUntilDone (std::chrono::seconds (30));
 }
 
 bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
 {
-    std::shared_ptr<HeldAnalysis> job;
     std::function<void()> gate;
+    const auto job = heldAnalysis.begin (gate);
 
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        job = heldAnalysis;
-        gate = analysisGate;
-    }
-
-    if (job == nullptr || job->started.exchange (true))
+    if (job == nullptr)
         return false;
 
     if (gate && thread != nullptr)
@@ -618,7 +606,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
     for (size_t i = 0; i < job->text.size(); ++i)
     {
         // A later restore or layout needs none of it; the processor going, nothing more.
-        if (job->generation != analysisGeneration.load() || stopping())
+        if (! heldAnalysis.isCurrent (*job) || stopping())
             break;
 
         if (job->text[i] == nullptr)
@@ -637,13 +625,13 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
         const juce::ScopedLock lock (getEngineLock());
         auto& lathe = engine.getLathe();
 
-        if (job->generation == analysisGeneration.load() && ! stopping())
+        if (heldAnalysis.isCurrent (*job) && ! stopping())
         {
             for (int i = 0; i < (int) loaded.size() && i < lathe.getNumSides(); ++i)
             {
                 auto& side = lathe.getSide (i);
 
-                if (job->text[(size_t) i] == nullptr || side.getBlockCount() != loaded[(size_t) i].getBlockCount() || isSideCleared (*job, i))
+                if (job->text[(size_t) i] == nullptr || side.getBlockCount() != loaded[(size_t) i].getBlockCount() || heldAnalysis.isSideCleared (*job, i))
                     continue;
 
                 side.commitCollectedInto (loaded[(size_t) i]);
@@ -655,14 +643,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
         }
     }
 
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-
-        if (heldAnalysis == job)
-            heldAnalysis.reset();
-    }
-
-    analysisDone.notify_all();
+    heldAnalysis.finish (job);
 
     // What the sides held before goes here, after the locks.
     return true;
@@ -670,13 +651,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
 
 std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextToSave()
 {
-    std::shared_ptr<HeldAnalysis> job;
-
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        job = heldAnalysis;
-    }
-
+    const auto job = heldAnalysis.current();
     std::vector<StateChunk::HeldBack::Value> text;
 
     if (job == nullptr)
@@ -687,22 +662,17 @@ std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextTo
     const juce::ScopedLock lock (getEngineLock());
     auto& lathe = engine.getLathe();
 
-    if (job->generation != analysisGeneration.load() || job->installed)
+    if (! heldAnalysis.isCurrent (*job) || job->installed)
         return text;
 
     text.resize (job->text.size());
 
     // Blocks cut meanwhile miss from this save; the next holds them with the rest.
     for (int i = 0; i < (int) text.size() && i < lathe.getNumSides(); ++i)
-        if (lathe.getSide (i).getBlockCount() == job->blockCounts[(size_t) i] && ! isSideCleared (*job, i))
+        if (lathe.getSide (i).getBlockCount() == job->blockCounts[(size_t) i] && ! heldAnalysis.isSideCleared (*job, i))
             text[(size_t) i] = job->text[(size_t) i];
 
     return text;
-}
-
-bool QvnCorvantaVmAudioProcessor::isSideCleared (const HeldAnalysis& job, int side) const noexcept
-{
-    return juce::isPositiveAndBelow (side, maxSides) && sideClears[(size_t) side] != job.clears[(size_t) side];
 }
 
 void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels)
@@ -970,7 +940,7 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
     const auto count = sidesOff ? 1 : (int) sides.size();
     engine.setNumSides (count);
     lastHandedModel = nullptr;
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
 
     for (int i = 0; i < count; ++i)
     {
@@ -998,7 +968,7 @@ void QvnCorvantaVmAudioProcessor::copySide (int from, int to, double start)
 
     auto copy = sides[(size_t) from];
     sides[(size_t) to] = std::move (copy);
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
 
     // The new side goes where asked unless it would touch a side (the copy included): then
     // after the last one.
@@ -1034,7 +1004,7 @@ void QvnCorvantaVmAudioProcessor::removeSideEntry (int index)
 
     sides.erase (sides.begin() + index);
     engine.removeSide (index);
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
     lastHandedModel = nullptr;
     selectedSide = std::min (selectedSide.load(), (int) sides.size() - 1);
     publishSides();
@@ -2033,8 +2003,7 @@ void QvnCorvantaVmAudioProcessor::setData (int id, const juce::var& value)
             lathe.getSide (active).clearStatistics();
 
             // A new cut: analysis a restore still holds for the side is older.
-            if (juce::isPositiveAndBelow (active, maxSides))
-                ++sideClears[(size_t) active];
+            heldAnalysis.noteSideCleared (active);
 
             engine.getLevelRecorder (active).reset();
             return;
