@@ -23,8 +23,7 @@
 // carries, spread over all eight sides and saved by the product itself. Reported: the restore's
 // own time, the longest audio block (budget 10.7 ms) with the transport stopped or cutting into
 // a restored side, the longest the message loop was late besides the host's call (goal: under
-// 100 ms), and the most
-// memory the process took on top of what it held before.
+// 100 ms), and the most memory the process took on top of what it held before.
 namespace
 {
 constexpr double restoreRate = 48000.0;
