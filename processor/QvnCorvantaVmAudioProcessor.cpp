@@ -78,13 +78,46 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
         if (wait (refreshIntervalMs) || threadShouldExit())
             break;
 
-        const juce::ScopedNoDenormals noDenormals;
-        const juce::ScopedLock lock (engineLock);
-        auto& lathe = engine->getLathe();
-
-        for (int i = 0; i < lathe.getNumSides(); ++i)
-            lathe.getSide (i).refreshModel();
+        refreshModels (true);
     }
+}
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels() { refreshModels (false); }
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::vector<std::shared_ptr<DiscSide>> sides;
+
+    {
+        const juce::ScopedLock lock (engineLock);
+        sides = engine->getLathe().shareSides();
+    }
+
+    for (auto& side : sides)
+    {
+        if (gated)
+        {
+            std::function<void()> gate;
+
+            {
+                const std::lock_guard<std::mutex> lock (gateLock);
+                gate = buildGate;
+            }
+
+            if (gate)
+                gate();
+        }
+
+        // A side removed meanwhile is built for nothing and let go here, off the audio thread.
+        side->refreshModel();
+    }
+}
+
+void QvnCorvantaVmAudioProcessor::RefreshThread::setBuildGate (std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock (gateLock);
+    buildGate = std::move (gate);
 }
 
 //==============================================================================
@@ -241,13 +274,17 @@ void QvnCorvantaVmAudioProcessor::prepareToPlay (double newSampleRate, int maxim
         lastAutoSelectedSide = noSide;
     }
 
-    {
-        // Models take a while to build: the audio thread need not wait for them.
-        const juce::ScopedLock lock (getEngineLock());
+    bool freeRunning = false;
 
-        if (! engine.getLathe().isFreeRunning())
-            engine.refreshSideModels (-1);
+    {
+        const juce::ScopedLock lock (getEngineLock());
+        freeRunning = engine.getLathe().isFreeRunning();
     }
+
+    // Models take a while to build: built outside the locks, the audio thread need not wait
+    // for them.
+    if (! freeRunning)
+        refreshThread.refreshModels();
 
     // A quality change requested before this prepare is settled by it.
     reportLatency (latency);
@@ -475,7 +512,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
     auto& params = getParamController();
     auto& restored = incoming->sides;
-    std::shared_ptr<HeldAnalysis> job;
+    std::shared_ptr<HeldAnalysis::Job> job;
     markersCutOnRestore = restored.mostMarkersRead > TimeText::maxMarkers ? restored.mostMarkersRead : 0;
 
     applyParsedState (incoming->parsed.root.get());
@@ -507,25 +544,28 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         engine.prepare (getCurrentSampleRate(), seed);
         params.markChanged (pickupTypeIndex);
 
+        // A host may start its transport in the next block, before the refresh has built the
+        // restored sides' models: the seek is made again when they land.
+        for (int i = 0; i < engine.getNumSides(); ++i)
+            engine.getLathe().getSide (i).expectReplacedModel();
+
         const auto& text = restored.heldStatistics;
 
         if (std::any_of (text.begin(), text.end(), [] (const auto& t)
                          { return t != nullptr; }))
         {
-            job = std::make_shared<HeldAnalysis>();
-            job->generation = analysisGeneration.load();
-            job->text = text;
-            job->clears = sideClears;
+            std::vector<int> blockCounts;
 
             for (int i = 0; i < (int) text.size(); ++i)
-                job->blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
+                blockCounts.push_back (i < engine.getNumSides() ? engine.getLathe().getSide (i).getBlockCount() : 0);
+
+            job = heldAnalysis.makeJob (text, std::move (blockCounts));
         }
     }
 
     {
         // An older one still waiting is void already: restoreSides moved the generation on.
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        heldAnalysis = job;
+        heldAnalysis.hold (job);
     }
 
     if (job != nullptr)
@@ -539,14 +579,12 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 
 bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
 {
-    const std::lock_guard<std::mutex> lock (analysisLock);
-    return heldAnalysis != nullptr;
+    return heldAnalysis.isPending();
 }
 
 void QvnCorvantaVmAudioProcessor::setAnalysisGate (std::function<void()> gate)
 {
-    const std::lock_guard<std::mutex> lock (analysisLock);
-    analysisGate = std::move (gate);
+    heldAnalysis.setGate (std::move (gate));
 }
 
 void QvnCorvantaVmAudioProcessor::finishHeldAnalysis()
@@ -554,23 +592,15 @@ void QvnCorvantaVmAudioProcessor::finishHeldAnalysis()
     if (readHeldAnalysis (nullptr))
         return;
 
-    std::unique_lock<std::mutex> lock (analysisLock);
-    analysisDone.wait_for (lock, std::chrono::seconds (30), [this]
-                           { return heldAnalysis == nullptr; });
+    heldAnalysis.waitUntilDone (std::chrono::seconds (30));
 }
 
 bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
 {
-    std::shared_ptr<HeldAnalysis> job;
     std::function<void()> gate;
+    const auto job = heldAnalysis.begin (gate);
 
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        job = heldAnalysis;
-        gate = analysisGate;
-    }
-
-    if (job == nullptr || job->started.exchange (true))
+    if (job == nullptr)
         return false;
 
     if (gate && thread != nullptr)
@@ -584,7 +614,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
     for (size_t i = 0; i < job->text.size(); ++i)
     {
         // A later restore or layout needs none of it; the processor going, nothing more.
-        if (job->generation != analysisGeneration.load() || stopping())
+        if (! heldAnalysis.isCurrent (*job) || stopping())
             break;
 
         if (job->text[i] == nullptr)
@@ -603,31 +633,25 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
         const juce::ScopedLock lock (getEngineLock());
         auto& lathe = engine.getLathe();
 
-        if (job->generation == analysisGeneration.load() && ! stopping())
+        if (heldAnalysis.isCurrent (*job) && ! stopping())
         {
             for (int i = 0; i < (int) loaded.size() && i < lathe.getNumSides(); ++i)
             {
                 auto& side = lathe.getSide (i);
 
-                if (job->text[(size_t) i] == nullptr || side.getBlockCount() != loaded[(size_t) i].getBlockCount() || isSideCleared (*job, i))
+                if (job->text[(size_t) i] == nullptr || side.getBlockCount() != loaded[(size_t) i].getBlockCount() || heldAnalysis.isSideCleared (*job, i))
                     continue;
 
                 side.commitCollectedInto (loaded[(size_t) i]);
                 side.adoptStatistics (loaded[(size_t) i]);
+                side.expectReplacedModel();
             }
 
             job->installed = true;
         }
     }
 
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-
-        if (heldAnalysis == job)
-            heldAnalysis.reset();
-    }
-
-    analysisDone.notify_all();
+    heldAnalysis.finish (job);
 
     // What the sides held before goes here, after the locks.
     return true;
@@ -635,13 +659,7 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
 
 std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextToSave()
 {
-    std::shared_ptr<HeldAnalysis> job;
-
-    {
-        const std::lock_guard<std::mutex> lock (analysisLock);
-        job = heldAnalysis;
-    }
-
+    const auto job = heldAnalysis.current();
     std::vector<StateChunk::HeldBack::Value> text;
 
     if (job == nullptr)
@@ -652,22 +670,17 @@ std::vector<StateChunk::HeldBack::Value> QvnCorvantaVmAudioProcessor::heldTextTo
     const juce::ScopedLock lock (getEngineLock());
     auto& lathe = engine.getLathe();
 
-    if (job->generation != analysisGeneration.load() || job->installed)
+    if (! heldAnalysis.isCurrent (*job) || job->installed)
         return text;
 
     text.resize (job->text.size());
 
     // Blocks cut meanwhile miss from this save; the next holds them with the rest.
     for (int i = 0; i < (int) text.size() && i < lathe.getNumSides(); ++i)
-        if (lathe.getSide (i).getBlockCount() == job->blockCounts[(size_t) i] && ! isSideCleared (*job, i))
+        if (lathe.getSide (i).getBlockCount() == job->blockCounts[(size_t) i] && ! heldAnalysis.isSideCleared (*job, i))
             text[(size_t) i] = job->text[(size_t) i];
 
     return text;
-}
-
-bool QvnCorvantaVmAudioProcessor::isSideCleared (const HeldAnalysis& job, int side) const noexcept
-{
-    return juce::isPositiveAndBelow (side, maxSides) && sideClears[(size_t) side] != job.clears[(size_t) side];
 }
 
 void QvnCorvantaVmAudioProcessor::collectSideData (std::vector<juce::MemoryBlock>& statistics, std::vector<juce::MemoryBlock>& levels)
@@ -935,7 +948,7 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
     const auto count = sidesOff ? 1 : (int) sides.size();
     engine.setNumSides (count);
     lastHandedModel = nullptr;
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
 
     for (int i = 0; i < count; ++i)
     {
@@ -963,7 +976,7 @@ void QvnCorvantaVmAudioProcessor::copySide (int from, int to, double start)
 
     auto copy = sides[(size_t) from];
     sides[(size_t) to] = std::move (copy);
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
 
     // The new side goes where asked unless it would touch a side (the copy included): then
     // after the last one.
@@ -999,7 +1012,7 @@ void QvnCorvantaVmAudioProcessor::removeSideEntry (int index)
 
     sides.erase (sides.begin() + index);
     engine.removeSide (index);
-    ++analysisGeneration;
+    heldAnalysis.advanceGeneration();
     lastHandedModel = nullptr;
     selectedSide = std::min (selectedSide.load(), (int) sides.size() - 1);
     publishSides();
@@ -1998,8 +2011,7 @@ void QvnCorvantaVmAudioProcessor::setData (int id, const juce::var& value)
             lathe.getSide (active).clearStatistics();
 
             // A new cut: analysis a restore still holds for the side is older.
-            if (juce::isPositiveAndBelow (active, maxSides))
-                ++sideClears[(size_t) active];
+            heldAnalysis.noteSideCleared (active);
 
             engine.getLevelRecorder (active).reset();
             return;

@@ -9,6 +9,7 @@
 #include "processor/DiscReport.h"
 #include "processor/DiscSideState.h"
 #include "processor/GuiDataId.h"
+#include "processor/HeldAnalysis.h"
 #include "processor/PlayheadSnapshot.h"
 #include "processor/ResponseCurve.h"
 #include "processor/SharedHandle.h"
@@ -54,9 +55,21 @@ public:
         /** Re-entrant: prepare holds it and the quality change enters it again. */
         juce::CriticalSection& getEngineLock() noexcept { return engineLock; }
 
+        /** Builds the model of every side that changed since its last one. The engine lock is
+            held only to take the side list: a build, which takes a while, never holds up
+            whoever waits for that lock with the callback lock held. Not on the audio thread. */
+        void refreshModels();
+
+        /** Runs on this thread before each side's build: tests hold the thread there. */
+        void setBuildGate (std::function<void()> gate);
+
     private:
+        void refreshModels (bool gated);
+
         juce::CriticalSection engineLock;
         LatheEngine* engine;
+        std::mutex gateLock;
+        std::function<void()> buildGate;
 
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
@@ -86,6 +99,7 @@ public:
 
     /** The most sides the processor keeps. */
     static constexpr int maxSides = 8;
+    static_assert (maxSides == HeldAnalysis::maxSides);
 
     QvnCorvantaVmAudioProcessor();
     ~QvnCorvantaVmAudioProcessor() override;
@@ -133,8 +147,8 @@ public:
 
     /** Makes a prepared state the instance's; under the callback lock only swaps, sets and the
         engine's prepare. A refused state changes nothing and is noted for the editor. The side
-        models follow at the refresh thread's next round; held-back statistics go to the
-        analysis thread. */
+        models follow at the refresh thread's next round, and a seek made before they land is
+        made again then; held-back statistics go to the analysis thread. */
     void installState (std::unique_ptr<PreparedState> incoming);
 
     /** Whether statistics of the last restore are still to be installed; any thread. */
@@ -148,6 +162,9 @@ public:
     /** Runs on the analysis thread before it reads a restore's held-back statistics: tests
         hold the thread there. */
     void setAnalysisGate (std::function<void()> gate);
+
+    /** Runs on the refresh thread before it builds a side's model: tests hold the thread there. */
+    void setModelBuildGate (std::function<void()> gate) { refreshThread.setBuildGate (std::move (gate)); }
 
     /** Mono to mono or stereo to stereo. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -318,23 +335,9 @@ private:
         QvnCorvantaVmAudioProcessor& processor;
     };
 
-    /** Statistics a restore held back, for the analysis thread. */
-    struct HeldAnalysis
-    {
-        juce::uint32 generation = 0;
-        std::vector<StateChunk::HeldBack::Value> text; // per side; null where none was held back
-        std::vector<int> blockCounts; // per side, at the restore
-        std::array<juce::uint32, maxSides> clears {}; // sideClears at the restore
-        std::atomic<bool> started { false };
-        bool installed = false; // under the callback and engine locks
-    };
-
     /** Reads and installs held analysis not yet begun: false when there was none. On the
         analysis thread (thread given) after the gate; otherwise on the calling thread. */
     bool readHeldAnalysis (juce::Thread* thread);
-
-    /** Whether a side was cleared for a new cut since the held analysis was made; engine lock held. */
-    bool isSideCleared (const HeldAnalysis& job, int side) const noexcept;
 
     /** Per side, the held-back text a save writes for a side still waiting for it. */
     std::vector<StateChunk::HeldBack::Value> heldTextToSave();
@@ -401,15 +404,7 @@ private:
     int lastAutoSelectedSide = noSide;
     std::atomic<int> pendingSideSwitch { noSide };
     RefreshThread refreshThread { engine };
-    // Bumped under the callback and engine locks whenever the sides are restored or laid out
-    // anew: held analysis of an older generation is void.
-    std::atomic<juce::uint32> analysisGeneration { 0 };
-    // Per side, how often its statistics were cleared for a new cut; under the engine lock.
-    std::array<juce::uint32, maxSides> sideClears {};
-    std::mutex analysisLock; // the held analysis and the gate; never held with another lock
-    std::shared_ptr<HeldAnalysis> heldAnalysis;
-    std::function<void()> analysisGate;
-    std::condition_variable analysisDone; // each time held analysis is installed or void
+    HeldAnalysis heldAnalysis;
     AnalysisThread analysisThread { *this };
     StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };

@@ -546,15 +546,33 @@ int DiscSide::chooseBuildSlot (int reader, int published) noexcept
 
 void DiscSide::refreshModel()
 {
+    const std::lock_guard<std::mutex> build (buildLock);
     replenishSpares();
 
-    if (refreshHold.load() || ! statistics.exchangeDirty())
+    if (refreshHold.load())
         return;
+
+    // Taken before the snapshot: content replaced before the flag was set is in it.
+    const bool replaced = replacedModelExpected.exchange (false);
+
+    if (! statistics.exchangeDirty())
+    {
+        // The model published already is the one of the new content.
+        if (replaced)
+            replacedModelPublished.store (true);
+
+        return;
+    }
 
     copyStatisticsInto (snapshot);
 
     if (snapshot.getBlockCount() == 0)
+    {
+        if (replaced)
+            replacedModelExpected.store (true);
+
         return;
+    }
 
     const auto layout = getLayout();
     int slot = 0;
@@ -565,8 +583,8 @@ void DiscSide::refreshModel()
     }
 
     // Someone still holds the model of this slot: it stays as it is, and the slot gets a new
-    // one. Only this thread hands out new references to an unpublished slot, so the count
-    // cannot rise while the slot is rebuilt.
+    // one. Only a build hands out new references to an unpublished slot, and builds take
+    // turns, so the count cannot rise while the slot is rebuilt.
     auto& model = models[(size_t) slot];
 
     if (model.use_count() > 1)
@@ -574,8 +592,13 @@ void DiscSide::refreshModel()
 
     model->build (layout, snapshot);
 
-    const std::lock_guard<std::mutex> lock (modelLock);
-    publishedIndex = slot;
+    {
+        const std::lock_guard<std::mutex> lock (modelLock);
+        publishedIndex = slot;
+    }
+
+    if (replaced)
+        replacedModelPublished.store (true);
 }
 
 std::shared_ptr<const CoarsePlacementModel> DiscSide::acquireModel()

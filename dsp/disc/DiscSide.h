@@ -27,7 +27,8 @@
     audio thread never waits behind a whole side. Everything else (configure, parameters,
     markers, loading) runs where the processor changes sides, never while a block is processed.
     Models are published by triple buffering under the model lock, which is only ever held for
-    a few stores or one seek's worth of blocks.
+    a few stores or one seek's worth of blocks; a build holds a lock of its own, which nothing
+    on the audio thread takes.
 */
 class DiscSide
 {
@@ -140,8 +141,17 @@ public:
     void resetCollector() noexcept;
 
     //==============================================================================
-    /** Refresh thread: builds a new model when the side changed since the last build. */
+    /** Builds a new model when the side changed since the last build. Needs no lock of the
+        caller's: builds of one side take turns, and the build runs while the side changes. */
     void refreshModel();
+
+    /** The side's content was replaced (a restore, its analysis arriving): the first model
+        built from it on says so through takeReplacedModel. Any thread. */
+    void expectReplacedModel() noexcept { replacedModelExpected.store (true); }
+
+    /** Audio thread: whether a model built after expectReplacedModel has been published since
+        the last call; a seek made on the models before it then wants making again. */
+    bool takeReplacedModel() noexcept { return replacedModelPublished.exchange (false); }
 
     /** The published model, now the one being read; null while nothing is published. */
     std::shared_ptr<const CoarsePlacementModel> acquireModel();
@@ -193,6 +203,8 @@ private:
     int64_t collectedCount = 0;
 
     std::atomic<bool> refreshHold { false };
+    std::atomic<bool> replacedModelExpected { false }, replacedModelPublished { false };
+    std::mutex buildLock; // one refreshModel at a time: it guards the snapshot and the build slot
     SideBlockStatistics snapshot;
 
     std::array<std::shared_ptr<CoarsePlacementModel>, numModelSlots> models;

@@ -72,7 +72,7 @@ CuttingLathe::CuttingLathe()
     , feedbackFade (1600, 0, true)
     , placementGain (minusSixDb)
 {
-    sides.push_back (std::make_unique<DiscSide>());
+    sides.push_back (std::make_shared<DiscSide>());
     inputMeters.setInputGain (1.0 / minusSixDb);
     pickup.setDisplacementScale (metresPerUnit);
     reserve (latheRate);
@@ -286,6 +286,7 @@ void CuttingLathe::seek (int64_t position) noexcept
     statisticsCount = 0;
 
     auto& side = *sides[(size_t) activeSide];
+    side.takeReplacedModel();
     const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
     const auto cuttingPoint = sidePosition - (isVariablePitch() ? (int64_t) placement.getLookAheadLength() : 0);
@@ -434,7 +435,7 @@ void CuttingLathe::setSideCount (int count)
 
     while (sides.size() < target)
     {
-        sides.push_back (std::make_unique<DiscSide>());
+        sides.push_back (std::make_shared<DiscSide>());
         sides.back()->reserve (reservedRate);
         sides.back()->setSampleRate (latheRate);
     }
@@ -494,6 +495,7 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
 void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept
 {
     auto& side = *sides[(size_t) activeSide];
+    side.takeReplacedModel();
     const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
     const auto blockAt = [&] (int i)
@@ -612,9 +614,10 @@ void CuttingLathe::process (StereoBlock& block, int64_t position, bool playing) 
             reset();
         }
         else if (std::abs (position - lastHostPosition) >= seekJumpSamples || activeSide != lastSeekSide
-                 || activeCut().outerRadius != placedOuterRadius)
+                 || activeCut().outerRadius != placedOuterRadius || sides[(size_t) activeSide]->takeReplacedModel())
         {
-            // Another disc size moves the whole groove: it is placed again, on the new disc.
+            // Another disc size moves the whole groove: it is placed again, on the new disc. So
+            // does a restored side's model landing after the seek, made on the models before.
             seek (position);
         }
     }

@@ -94,6 +94,10 @@ public:
     int getNumSides() const noexcept { return (int) sides.size(); }
     DiscSide& getSide (int index) noexcept { return *sides[(size_t) index]; }
 
+    /** The sides, shared: a model build holds its side through a change of the side list
+        without the lock that guards the list. Allocates. */
+    std::vector<std::shared_ptr<DiscSide>> shareSides() const { return sides; }
+
     /** The record of the cut groove; read it off the audio thread only. */
     GrooveBuffer& getGrooveBuffer() noexcept { return grooveBuffer; }
     const GrooveBuffer& getGrooveBuffer() const noexcept { return grooveBuffer; }
@@ -173,7 +177,7 @@ private:
     void clearFreeRunningEstimates() noexcept;
     void publishMeters() noexcept;
 
-    std::vector<std::unique_ptr<DiscSide>> sides;
+    std::vector<std::shared_ptr<DiscSide>> sides;
     GrooveBuffer grooveBuffer;
     int activeSide = 0;
     int lastSeekSide = -1;

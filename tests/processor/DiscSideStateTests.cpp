@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -23,8 +25,8 @@ juce::MemoryBlock floatBlock (const std::vector<float>& values)
     return { values.data(), values.size() * sizeof (float) };
 }
 
-/** Statistics of `count` blocks, every `every`-th one analysed. */
-juce::MemoryBlock statisticsBlock (int count, int every = 1)
+/** Statistics of `count` blocks, every `every`-th one analysed, the programme's swing scaled. */
+juce::MemoryBlock statisticsBlock (int count, int every = 1, float scale = 1.0f)
 {
     SideBlockStatistics statistics;
     statistics.resize (count);
@@ -33,6 +35,10 @@ juce::MemoryBlock statisticsBlock (int count, int every = 1)
     {
         BlockRecord record;
         record.values = { -0.25f, 0.5f, 0.125f, -0.0625f, 30.0f, 20.0f };
+
+        for (auto& value : record.values)
+            value *= scale;
+
         statistics.commitBlock (i, record);
     }
 
@@ -91,20 +97,25 @@ juce::XmlElement& sideEntry (juce::XmlElement& param, int index)
     return *param.getChildByName ("disc_sides")->getChildElement (index);
 }
 
-/** Holds a processor's analysis thread before it reads held analysis, until opened. The
-    processor keeps the gate's state for as long as it may call it. */
-class AnalysisGate
+/** Holds a processor's thread at one of its test gates (the analysis thread before it reads
+    held analysis, the refresh thread before a model build) until opened, and tells when a
+    thread has reached it. The processor keeps the gate's state for as long as it may call it. */
+class ThreadGate
 {
 public:
-    explicit AnalysisGate (QvnCorvantaVmAudioProcessor& processor)
+    using Install = void (QvnCorvantaVmAudioProcessor::*) (std::function<void()>);
+
+    ThreadGate (QvnCorvantaVmAudioProcessor& processor, Install install)
     {
-        processor.setAnalysisGate ([s = state]
-                                   {
-                                       std::unique_lock<std::mutex> lock (s->mutex);
-                                       s->opened.wait (lock, [&] { return s->open; }); });
+        (processor.*install) ([s = state]
+                              {
+                                  std::unique_lock<std::mutex> lock (s->mutex);
+                                  s->reached = true;
+                                  s->changed.notify_all();
+                                  s->changed.wait (lock, [&] { return s->open; }); });
     }
 
-    ~AnalysisGate() { open(); }
+    ~ThreadGate() { open(); }
 
     void open()
     {
@@ -113,18 +124,42 @@ public:
             state->open = true;
         }
 
-        state->opened.notify_all();
+        state->changed.notify_all();
+    }
+
+    /** Waits until a thread has reached the gate; false after a generous bound. */
+    bool waitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock (state->mutex);
+        return state->changed.wait_for (lock, std::chrono::seconds (60), [this]
+                                        { return state->reached; });
     }
 
 private:
     struct State
     {
         std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
+        std::condition_variable changed;
+        bool reached = false, open = false;
     };
 
     std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+struct AnalysisGate : ThreadGate
+{
+    explicit AnalysisGate (QvnCorvantaVmAudioProcessor& processor)
+        : ThreadGate (processor, &QvnCorvantaVmAudioProcessor::setAnalysisGate)
+    {
+    }
+};
+
+struct ModelBuildGate : ThreadGate
+{
+    explicit ModelBuildGate (QvnCorvantaVmAudioProcessor& processor)
+        : ThreadGate (processor, &QvnCorvantaVmAudioProcessor::setModelBuildGate)
+    {
+    }
 };
 } // namespace
 
@@ -874,6 +909,10 @@ TEST_F (DiscSideStateTest, ACutIntoAWaitingSideGoesOverItsAnalysisAndANewCutVoid
         AnalysisGate gate (processor);
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
+        // The restored models in place before the transport starts: the cut is not sought again.
+        for (int side = 0; side < 2; ++side)
+            processor.getEngine().getLathe().getSide (side).refreshModel();
+
         rig.playHead.seconds = 60.0;
         rig.process (40, 0.3f);
         const auto cut = sideStatistics (0);
@@ -892,6 +931,122 @@ TEST_F (DiscSideStateTest, ACutIntoAWaitingSideGoesOverItsAnalysisAndANewCutVoid
         EXPECT_EQ (after.getRecord (block).values, newCut ? BlockRecord {}.values : cut.getRecord (block).values);
         EXPECT_EQ (analysedBlocks (processor, 1), analysed / 2);
     }
+}
+
+// The audio thread never waits for a model build or for the analysis decode: with the refresh
+// thread held before a model build, the held analysis of a heavy restore is installed and the
+// audio cutting into the restored side runs on. Decided by order: both happen while the build
+// is still held; a build that held them up fails the test after a generous bound.
+TEST_F (DiscSideStateTest, AudioAndTheHeldAnalysisNeverWaitForAModelBuild)
+{
+    const Watchdog watchdog;
+    rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
+    constexpr int analysed = 20 * 60 * 195;
+
+    const auto state = editedState (processor, [] (juce::XmlElement& param)
+                                    {
+                                        for (int side = 0; side < 2; ++side)
+                                            sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (analysed).toBase64Encoding()); });
+
+    AnalysisGate analysis (processor);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (processor.isAnalysisPending());
+
+    ModelBuildGate build (processor);
+    ASSERT_TRUE (build.waitUntilReached());
+    analysis.open();
+
+    constexpr int blocksWanted = 40;
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> stop { false };
+    rig.playHead.seconds = 60.0;
+
+    std::thread audio ([&]
+                       {
+                           while (! stop)
+                           {
+                               rig.process (1, 0.3f);
+                               ++blocksDone;
+                           } });
+
+    const auto ranOn = [&]
+    {
+        for (int i = 0; i < 6000 && (processor.isAnalysisPending() || blocksDone < blocksWanted); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        return ! processor.isAnalysisPending() && blocksDone >= blocksWanted;
+    }();
+
+    EXPECT_TRUE (ranOn) << "held up behind the model build: analysis pending " << processor.isAnalysisPending() << ", blocks " << blocksDone.load();
+    build.open();
+    stop = true;
+    audio.join();
+    processor.finishHeldAnalysis();
+    EXPECT_EQ (analysedBlocks (processor, 1), analysed);
+}
+
+// A host that restores a session and starts its transport in the next block hears the restored
+// side at its position: the first seek, made while the refresh thread's next round has not come,
+// is made again on the restored analysis's model when it lands, instead of the groove going on
+// from the model the instance held before.
+TEST_F (DiscSideStateTest, AHostPlayingInTheBlockAfterARestoreHearsTheRestoredSide)
+{
+    const Watchdog watchdog;
+    constexpr int analysed = 1500; // short enough to be read with the restore
+    constexpr double playFrom = 5.0;
+    constexpr int blocks = 160; // past the capture's lead-in and the look-ahead
+    rig.setLiveSpan (0.0, 600.0);
+
+    const auto stateWith = [this] (float swing)
+    {
+        return editedState (processor, [=] (juce::XmlElement& param)
+                            { sideEntry (param, 0).setAttribute ("audio_slots_v1", statisticsBlock (analysed, 1, swing).toBase64Encoding()); });
+    };
+
+    const auto before = stateWith (4.0f);
+    const auto restored = stateWith (0.25f);
+
+    // Where the groove lies once the transport has run a little: the lathe places it on from
+    // the groove its seek found behind the position.
+    const auto playRestored = [&] (DiscSideRig& host, ModelBuildGate* held)
+    {
+        host.processor.setData ((int) GuiControlId::setCaptureEnabled, true);
+        host.playHead.playing = false;
+        host.process (1);
+        host.playHead.seconds = playFrom;
+        host.playHead.playing = true;
+        host.process (1, 0.3f);
+
+        if (held != nullptr)
+        {
+            // The refresh's round comes: the restored model lands.
+            held->open();
+            host.processor.getEngine().getLathe().getSide (0).refreshModel();
+        }
+
+        host.process (blocks, 0.3f);
+        const auto capture = host.processor.fetchGrooveCapture();
+        return capture != nullptr && ! capture->object->records.empty() ? capture->object->records.back().baseRadius : 0.0;
+    };
+
+    // The reference: the restored state's models in place long before the transport starts.
+    DiscSideRig reference;
+    reference.processor.setStateInformation (restored.getData(), (int) restored.getSize());
+    reference.processor.prepareToPlay (DiscSideRig::sampleRate, DiscSideRig::blockSize);
+    const auto expected = playRestored (reference, nullptr);
+
+    // The host: the models of another analysis published, the refresh thread held before its
+    // next build, then the restore and the transport at once.
+    restore (before);
+    processor.prepareToPlay (DiscSideRig::sampleRate, DiscSideRig::blockSize);
+    ModelBuildGate build (processor);
+    ASSERT_TRUE (build.waitUntilReached());
+    processor.setStateInformation (restored.getData(), (int) restored.getSize());
+    ASSERT_FALSE (processor.isAnalysisPending());
+    const auto heard = playRestored (rig, &build);
+
+    ASSERT_GT (expected, 0.0);
+    EXPECT_NEAR (heard, expected, 1.0e-6) << "the groove went on from the models the instance held before";
 }
 
 // The level records count from the side's start in host samples: a new rate gives every side

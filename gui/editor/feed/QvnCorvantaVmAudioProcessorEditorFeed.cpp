@@ -131,13 +131,13 @@ void QvnCorvantaVmAudioProcessorEditor::showGrooveCapture (int generation, QvnCo
 void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhead)
 {
     auto& params = getParamController();
-    const auto request = ++discStatisticsRequests;
-    statisticsPlayheadPlaced = inspectionPage.getPlayheadTime();
-    statisticsPlayhead = keepPagePlayhead ? statisticsPlayheadPlaced : lastRelativePosition;
+    const auto request = statisticsLoad.startRequest();
+    statisticsLoad.playheadPlaced = inspectionPage.getPlayheadTime();
+    statisticsLoad.playhead = keepPagePlayhead ? statisticsLoad.playheadPlaced : lastRelativePosition;
 
     if (! params.getValueAsBool (hostPlayHeadSyncIndex) || currentModel == nullptr)
     {
-        wantedStatistics.reset();
+        statisticsLoad.wanted.reset();
         presentDiscStatistics (std::make_shared<DiscStatistics::Built>(), request);
         return;
     }
@@ -149,10 +149,10 @@ void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhea
     // Already shown: nothing to build, and a build under way for other inputs is void.
     if (inputs == shownStatistics->inputs)
     {
-        wantedStatistics.reset();
+        statisticsLoad.wanted.reset();
 
         if (keepPagePlayhead)
-            shownStatisticsRequest = request;
+            statisticsLoad.shownRequest = request;
         else
             presentDiscStatistics (shownStatistics, request);
 
@@ -163,12 +163,11 @@ void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhea
     // still counts as newer than that. Its waveform stays empty: a heat map still loading when
     // the build lands would hold the message thread until its turn ends.
     if (! keepPagePlayhead)
-        presentDiscStatistics (shownStatistics, shownStatisticsRequest, false);
+        presentDiscStatistics (shownStatistics, statisticsLoad.shownRequest, false);
 
-    if (buildingDiscStatistics)
+    if (statisticsLoad.building)
     {
-        wantedStatistics = inputs;
-        wantedStatisticsRequest = request;
+        statisticsLoad.want (inputs, request);
         return;
     }
 
@@ -178,8 +177,8 @@ void QvnCorvantaVmAudioProcessorEditor::loadDiscStatistics (bool keepPagePlayhea
 void QvnCorvantaVmAudioProcessorEditor::buildDiscStatistics (const DiscStatistics::Inputs& inputs, int request)
 {
     // A side of hours takes a third of a second to build.
-    buildingDiscStatistics = true;
-    ++discStatisticsBuilds;
+    statisticsLoad.building = true;
+    ++statisticsLoad.builds;
 
     grooveCaptureLoader.addJob ([safeThis = juce::Component::SafePointer<QvnCorvantaVmAudioProcessorEditor> (this), inputs, request]
                                 {
@@ -195,38 +194,34 @@ void QvnCorvantaVmAudioProcessorEditor::buildDiscStatistics (const DiscStatistic
 
 void QvnCorvantaVmAudioProcessorEditor::discStatisticsBuilt (int request, std::shared_ptr<const DiscStatistics::Built> built)
 {
-    buildingDiscStatistics = false;
+    statisticsLoad.building = false;
 
     if (latheProcessor.getEditorPage() != 2)
     {
-        wantedStatistics.reset();
+        statisticsLoad.wanted.reset();
         return;
     }
 
     // Asked for again while it was being built: it is that load's.
-    if (wantedStatistics.has_value() && *wantedStatistics == built->inputs)
+    if (statisticsLoad.wanted.has_value() && *statisticsLoad.wanted == built->inputs)
     {
-        request = wantedStatisticsRequest;
-        wantedStatistics.reset();
+        request = statisticsLoad.wantedRequest;
+        statisticsLoad.wanted.reset();
     }
 
     // Newer than what shows, even when newer still is wanted: a model that changes faster than
     // it builds still shows each build that lands.
-    if (request > shownStatisticsRequest)
+    if (request > statisticsLoad.shownRequest)
         presentDiscStatistics (std::move (built), request);
 
-    if (wantedStatistics.has_value())
-    {
-        const auto next = *wantedStatistics;
-        wantedStatistics.reset();
-        buildDiscStatistics (next, wantedStatisticsRequest);
-    }
+    if (const auto next = statisticsLoad.takeWanted())
+        buildDiscStatistics (*next, statisticsLoad.wantedRequest);
 }
 
 void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<const DiscStatistics::Built> built, int request, bool withHeatMap)
 {
     auto& microscope = inspectionPage.getMicroscope();
-    shownStatisticsRequest = request;
+    statisticsLoad.shownRequest = request;
 
     // The views let go of the statistics shown before, then the loader thread frees them: a
     // side of hours holds some 90 MB, which take tens of milliseconds to give back.
@@ -262,10 +257,10 @@ void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<c
     inspectionPage.updateLegend();
 
     // The user moved the play head since the editor placed it: it stays there.
-    if (const auto onPage = inspectionPage.getPlayheadTime(); onPage != statisticsPlayheadPlaced)
-        statisticsPlayhead = onPage;
+    if (const auto onPage = inspectionPage.getPlayheadTime(); onPage != statisticsLoad.playheadPlaced)
+        statisticsLoad.playhead = onPage;
 
-    placeStatisticsPlayhead (statisticsPlayhead);
+    placeStatisticsPlayhead (statisticsLoad.playhead);
     inspectionPage.setStats (extremes[GrooveExtremes::land], extremes[GrooveExtremes::excursion], extremes[GrooveExtremes::narrowestWidth], extremes[GrooveExtremes::widestWidth], extremes[GrooveExtremes::velocity], DiscStatistics::blocksPerSecond);
 
     latheProcessor.flushAndUpdateHostDisplay();
@@ -278,7 +273,7 @@ void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<c
 void QvnCorvantaVmAudioProcessorEditor::placeStatisticsPlayhead (double seconds)
 {
     inspectionPage.setPlayheadTime (seconds, byEditor);
-    statisticsPlayheadPlaced = inspectionPage.getPlayheadTime();
+    statisticsLoad.playheadPlaced = inspectionPage.getPlayheadTime();
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshDiscStatistics()
@@ -332,8 +327,8 @@ void QvnCorvantaVmAudioProcessorEditor::followPlayheadOnInspectionPage()
             if (! groove)
             {
                 // Kept unclamped: the statistics on their way may be longer than those shown.
-                statisticsPlayhead = preroll + relative;
-                placeStatisticsPlayhead (statisticsPlayhead);
+                statisticsLoad.playhead = preroll + relative;
+                placeStatisticsPlayhead (statisticsLoad.playhead);
             }
             else if (shownGrooveWindow.contains (time))
                 inspectionPage.setPlayheadTime (preroll + (time - shownGrooveWindow.start), byEditor);

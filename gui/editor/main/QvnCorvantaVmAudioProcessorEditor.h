@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/editor/feed/DiscStatistics.h"
+#include "gui/editor/feed/DiscStatisticsLoad.h"
 #include "gui/editor/feed/GrooveWindow.h"
 #include "gui/editor/frequency/CVPlotLegend.h"
 #include "gui/editor/frequency/FrequencyMagnitudeDisplay.h"
@@ -173,7 +174,7 @@ public:
     void loadDiscStatistics (bool keepPagePlayhead);
 
     /** Disc statistics are still being built off the message thread. */
-    bool isLoadingDiscStatistics() const noexcept { return buildingDiscStatistics; }
+    bool isLoadingDiscStatistics() const noexcept { return statisticsLoad.building; }
 
     /** Shows the widgets of the play-head mode (host or manual) and of setupMode. */
     void updateSyncModeVisibility();
@@ -324,24 +325,14 @@ public:
     bool markerNotePending = false; // shown on the next tick a marker control shows on screen
     std::vector<double> shownSideRanges;
     std::optional<juce::uint32> exportedStateRestores; // the processor's count at the last region export since opening
-    juce::uint32 statisticsStateRestores = 0; // the processor's count the disc statistics last looked at
-    bool statisticsAwaitModel = false; // a restore emptied the shown disc statistics until its model comes
+    DiscStatisticsLoad statisticsLoad;
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     GrooveWindow shownGrooveWindow; // what the microscope shows of the capture
     std::function<void (uint64_t recordsCopied)> onCaptureChunkCopied; // tests watch the fetch
     // What the disc statistics show; the microscope and the waveform point into it.
     std::shared_ptr<const DiscStatistics::Built> shownStatistics = std::make_shared<DiscStatistics::Built>();
-    int discStatisticsRequests = 0; // counts loads; a build carries the count of its load
-    int shownStatisticsRequest = 0; // the load whose statistics show; older builds are void
-    std::optional<DiscStatistics::Inputs> wantedStatistics; // asked for while a build runs
-    int wantedStatisticsRequest = 0;
-    bool buildingDiscStatistics = false;
-    int discStatisticsBuilds = 0; // started, for tests to count
     std::function<void (const DiscStatistics::Built&)> onDiscStatisticsShown; // tests watch what shows
-    // Where the page's play head goes when a build shows: it follows the host meanwhile, and
-    // a move by the user since the editor last placed it wins.
-    double statisticsPlayhead = 0.0, statisticsPlayheadPlaced = 0.0;
     bool breakerWarningShown = false;
     std::vector<int> modelSegments; // the 120 cells of modelProgressBar
 

@@ -157,9 +157,9 @@ void QvnCorvantaVmAudioProcessorEditor::refreshStatisticsAfterRestore()
 {
     const auto showing = inspectionPage.isVisible() && ! inspectionPage.isGrooveMode();
 
-    if (const auto restores = latheProcessor.getStateRestoreCount(); restores != statisticsStateRestores)
+    if (const auto restores = latheProcessor.getStateRestoreCount(); restores != statisticsLoad.stateRestores)
     {
-        statisticsStateRestores = restores;
+        statisticsLoad.stateRestores = restores;
 
         // What the page shows is the old state's side: it empties until the restored side's
         // model comes. Another page loads its model when it is opened.
@@ -167,18 +167,18 @@ void QvnCorvantaVmAudioProcessorEditor::refreshStatisticsAfterRestore()
         {
             currentModel = nullptr;
             loadDiscStatistics (false);
-            statisticsAwaitModel = true;
+            statisticsLoad.awaitModel = true;
         }
     }
 
     if (! showing)
-        statisticsAwaitModel = false;
+        statisticsLoad.awaitModel = false;
 
-    if (! statisticsAwaitModel)
+    if (! statisticsLoad.awaitModel)
         return;
 
     refreshDiscStatistics();
-    statisticsAwaitModel = currentModel == nullptr;
+    statisticsLoad.awaitModel = currentModel == nullptr;
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshSyncMode()

@@ -286,7 +286,7 @@ TEST (EditorFeed, DiscStatisticsBuildOneAtATimeOffTheMessageThread)
     e.loadDiscStatistics (true);
     awaitDiscStatistics (e);
     EXPECT_EQ (shownModels, (std::vector<const CoarsePlacementModel*> { older.get(), newer.get() }));
-    EXPECT_EQ (e.discStatisticsBuilds, 2);
+    EXPECT_EQ (e.statisticsLoad.builds, 2);
     EXPECT_EQ ((int) e.shownStatistics->records.size(), newer->getBlockCount());
     EXPECT_EQ (microscope.getCoarseRecords(), e.shownStatistics->records.data());
 
@@ -296,7 +296,7 @@ TEST (EditorFeed, DiscStatisticsBuildOneAtATimeOffTheMessageThread)
     e.showPage (0);
     e.showPage (2);
     EXPECT_FALSE (e.isLoadingDiscStatistics());
-    EXPECT_EQ (e.discStatisticsBuilds, 2);
+    EXPECT_EQ (e.statisticsLoad.builds, 2);
     EXPECT_EQ (e.shownStatistics, shown);
     EXPECT_EQ (microscope.getCoarseRecords(), shown->records.data());
 
@@ -368,10 +368,10 @@ TEST (EditorFeed, RefreshingTheDiscStatisticsKeepsThePlayhead)
     EXPECT_DOUBLE_EQ (e.inspectionPage.getPlayheadTime(), 20.0);
 
     // Unchanged, the model is not handed over again and nothing is built.
-    const auto builds = e.discStatisticsBuilds;
+    const auto builds = e.statisticsLoad.builds;
     e.refreshDiscStatistics();
     EXPECT_FALSE (e.isLoadingDiscStatistics());
-    EXPECT_EQ (e.discStatisticsBuilds, builds);
+    EXPECT_EQ (e.statisticsLoad.builds, builds);
 }
 
 // A state loaded while the disc statistics show: the page takes the restored side's model at
