@@ -80,10 +80,13 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::run()
 
         const juce::ScopedNoDenormals noDenormals;
         const juce::ScopedLock lock (engineLock);
+        const auto installed = installs.load();
         auto& lathe = engine->getLathe();
 
         for (int i = 0; i < lathe.getNumSides(); ++i)
             lathe.getSide (i).refreshModel();
+
+        refreshedInstalls = installed;
     }
 }
 
@@ -520,6 +523,10 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         heldAnalysis = job;
     }
 
+    // Counted once the analysis counts as pending: whoever sees the count sees that too.
+    refreshThread.noteInstall();
+    ++installedStates;
+
     if (job != nullptr)
     {
         analysisThread.startThread();
@@ -533,6 +540,12 @@ bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
 {
     const std::lock_guard<std::mutex> lock (analysisLock);
     return heldAnalysis != nullptr;
+}
+
+bool QvnCorvantaVmAudioProcessor::areSideModelsCurrent()
+{
+    // In this order: an installed analysis is noted before it stops counting as pending.
+    return ! isAnalysisPending() && refreshThread.hasRefreshedSinceInstall();
 }
 
 void QvnCorvantaVmAudioProcessor::setAnalysisGate (std::function<void()> gate)
@@ -611,6 +624,9 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
             job->installed = true;
         }
     }
+
+    if (job->installed)
+        refreshThread.noteInstall();
 
     {
         const std::lock_guard<std::mutex> lock (analysisLock);

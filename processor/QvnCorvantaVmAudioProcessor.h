@@ -54,9 +54,18 @@ public:
         /** Re-entrant: prepare holds it and the quality change enters it again. */
         juce::CriticalSection& getEngineLock() noexcept { return engineLock; }
 
+        /** Any thread, once what the models are built from was replaced under the engine
+            lock (a state, or its held-back statistics): the models are current again when a
+            round that began after this call has ended. */
+        void noteInstall() noexcept { ++installs; }
+
+        /** Whether a round that began after the last noteInstall has ended. */
+        bool hasRefreshedSinceInstall() const noexcept { return refreshedInstalls.load() == installs.load(); }
+
     private:
         juce::CriticalSection engineLock;
         LatheEngine* engine;
+        std::atomic<juce::uint32> installs { 0 }, refreshedInstalls { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
@@ -139,6 +148,14 @@ public:
 
     /** Whether statistics of the last restore are still to be installed; any thread. */
     bool isAnalysisPending();
+
+    /** The states installed so far, refused ones not counted; any thread. Unlike the restore
+        count, it moves once the state's sides are in place and their analysis is on its way. */
+    juce::uint32 getInstalledStateCount() const noexcept { return installedStates.load(); }
+
+    /** Whether the side models are built from everything the last state installed, its
+        held-back statistics included; any thread. */
+    bool areSideModelsCurrent();
 
     /** Installs the held-back statistics of the last restore now, on the calling thread, or
         waits for the analysis thread to (up to 30 s). An offline prepare does, so that a
@@ -401,6 +418,7 @@ private:
     int lastAutoSelectedSide = noSide;
     std::atomic<int> pendingSideSwitch { noSide };
     RefreshThread refreshThread { engine };
+    std::atomic<juce::uint32> installedStates { 0 };
     // Bumped under the callback and engine locks whenever the sides are restored or laid out
     // anew: held analysis of an older generation is void.
     std::atomic<juce::uint32> analysisGeneration { 0 };

@@ -324,8 +324,8 @@ public:
     bool markerNotePending = false; // shown on the next tick a marker control shows on screen
     std::vector<double> shownSideRanges;
     std::optional<juce::uint32> exportedStateRestores; // the processor's count at the last region export since opening
-    juce::uint32 statisticsStateRestores = 0; // the processor's count the disc statistics last looked at
-    bool statisticsAwaitModel = false; // a restore emptied the shown disc statistics until its model comes
+    juce::uint32 statisticsStateRestores = 0; // the processor's installed states the disc statistics last looked at
+    bool statisticsAwaitModel = false; // the shown disc statistics follow a loaded state's models until the last comes
     HostMarkerExport::Placement shownMarkerPlacement; // as the host's markers were last refreshed
     QvnCorvantaVmAudioProcessor::GrooveCaptureHandle::Ptr captureBuffer;
     GrooveWindow shownGrooveWindow; // what the microscope shows of the capture
@@ -371,7 +371,7 @@ private:
     // Refresh
     void refreshSideSpan (const SideState&);
     void refreshSideButtons (const SideState&);
-    void refreshStatisticsAfterRestore();
+    void followLoadedState();
     void refreshSyncMode();
     void followPlayheadOnInspectionPage();
     void loadGrooveCapture();
