@@ -453,6 +453,7 @@ std::map<std::string, std::string> shownState (HeaderEditor& e)
         { "velocity max", row (InspectionPage::velocityRow, StatsRow::max) },
         { "heat lane", juce::String (page.waveform.getTotalLength(), 3).toStdString() + " s, sum " + juce::String (heatSum, 3).toStdString() },
         { "project", page.getProjectNameEditor().getText().toStdString() },
+        { "refresh", page.coarseModelRefreshButton.isEnabled() && page.coarseModelRefreshButton.isVisible() ? "on" : "off" },
         { "preset", e.presetBox.getText().toStdString() },
         { "A/B", e.stateBButton.isVisible() ? "B" : "A" },
     };
@@ -500,6 +501,11 @@ TEST (EditorFeed, AStateTheHostLoadsShowsOnTheDiscStatisticsAndTheHeader)
         rig.processor.setStateInformation (shown.getData(), (int) shown.getSize());
         rig.processor.finishHeldAnalysis();
         rig.playHead.playing = false;
+
+        {
+            const juce::ScopedLock lock (rig.processor.getEngineLock());
+            rig.processor.getEngine().refreshSideModels (-1);
+        }
 
         HeaderEditor e (rig.processor);
         e.tickByHand();
