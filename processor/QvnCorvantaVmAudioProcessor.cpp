@@ -88,9 +88,11 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
 {
     const juce::ScopedNoDenormals noDenormals;
     std::vector<std::shared_ptr<DiscSide>> sides;
+    juce::uint32 installed;
 
     {
         const juce::ScopedLock lock (engineLock);
+        installed = installs.load();
         sides = engine->getLathe().shareSides();
     }
 
@@ -112,6 +114,8 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
         // A side removed meanwhile is built for nothing and let go here, off the audio thread.
         side->refreshModel();
     }
+
+    refreshedInstalls = installed;
 }
 
 void QvnCorvantaVmAudioProcessor::RefreshThread::setBuildGate (std::function<void()> gate)
@@ -568,6 +572,10 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         heldAnalysis.hold (job);
     }
 
+    // Counted once the analysis counts as pending: whoever sees the count sees that too.
+    refreshThread.noteInstall();
+    ++installedStates;
+
     if (job != nullptr)
     {
         analysisThread.startThread();
@@ -580,6 +588,12 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
 bool QvnCorvantaVmAudioProcessor::isAnalysisPending()
 {
     return heldAnalysis.isPending();
+}
+
+bool QvnCorvantaVmAudioProcessor::areSideModelsCurrent()
+{
+    // In this order: an installed analysis is noted before it stops counting as pending.
+    return ! isAnalysisPending() && refreshThread.hasRefreshedSinceInstall();
 }
 
 void QvnCorvantaVmAudioProcessor::setAnalysisGate (std::function<void()> gate)
@@ -650,6 +664,9 @@ bool QvnCorvantaVmAudioProcessor::readHeldAnalysis (juce::Thread* thread)
             job->installed = true;
         }
     }
+
+    if (job->installed)
+        refreshThread.noteInstall();
 
     heldAnalysis.finish (job);
 

@@ -63,6 +63,14 @@ public:
         /** Runs on this thread before each side's build: tests hold the thread there. */
         void setBuildGate (std::function<void()> gate);
 
+        /** Any thread, once what the models are built from was replaced under the engine
+            lock (a state, or its held-back statistics): the models are current again when a
+            round that began after this call has ended. */
+        void noteInstall() noexcept { ++installs; }
+
+        /** Whether a round that began after the last noteInstall has ended. */
+        bool hasRefreshedSinceInstall() const noexcept { return refreshedInstalls.load() == installs.load(); }
+
     private:
         void refreshModels (bool gated);
 
@@ -70,6 +78,7 @@ public:
         LatheEngine* engine;
         std::mutex gateLock;
         std::function<void()> buildGate;
+        std::atomic<juce::uint32> installs { 0 }, refreshedInstalls { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (RefreshThread)
     };
@@ -153,6 +162,14 @@ public:
 
     /** Whether statistics of the last restore are still to be installed; any thread. */
     bool isAnalysisPending();
+
+    /** The states installed so far, refused ones not counted; any thread. Unlike the restore
+        count, it moves once the state's sides are in place and their analysis is on its way. */
+    juce::uint32 getInstalledStateCount() const noexcept { return installedStates.load(); }
+
+    /** Whether the side models are built from everything the last state installed, its
+        held-back statistics included; any thread. */
+    bool areSideModelsCurrent();
 
     /** Installs the held-back statistics of the last restore now, on the calling thread, or
         waits for the analysis thread to (up to 30 s). An offline prepare does, so that a
@@ -405,6 +422,7 @@ private:
     std::atomic<int> pendingSideSwitch { noSide };
     RefreshThread refreshThread { engine };
     HeldAnalysis heldAnalysis;
+    std::atomic<juce::uint32> installedStates { 0 };
     AnalysisThread analysisThread { *this };
     StereoDelayLine dryDelay;
     Crossfade hostBypassFade { 1600, 0, true };

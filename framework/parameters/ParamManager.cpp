@@ -186,6 +186,9 @@ bool ParamManager::revertCurrentPreset()
 
 void ParamManager::resetToStoredPresets()
 {
+    // Whoever shows the current slot and the names hears of both: a restore starts here.
+    presetChanged = presetChanged || currentPreset != 0;
+    presetNamesChanged = true;
     bank = storedBank;
     currentPreset = 0;
     activeB = false;

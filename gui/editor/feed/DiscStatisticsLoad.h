@@ -9,7 +9,7 @@
 
 /** Where the editor's disc statistics load stands: which load shows, whether a build runs and
     what was asked for meanwhile, where the page's play head goes when a build lands, and the
-    restore the statistics last looked at. Message thread only.
+    loaded state the statistics last looked at. Message thread only.
 
     Loads are counted; a build carries the count of its load, and a build of an older load than
     the one shown is void.
@@ -30,8 +30,8 @@ public:
     /** The inputs asked for while a build ran, taken; none when nothing was. */
     std::optional<DiscStatistics::Inputs> takeWanted() { return std::exchange (wanted, std::nullopt); }
 
-    juce::uint32 stateRestores = 0; // the processor's count the disc statistics last looked at
-    bool awaitModel = false; // a restore emptied the shown disc statistics until its model comes
+    juce::uint32 installedStates = 0; // the processor's installed states the disc statistics last looked at
+    bool awaitModel = false; // the shown disc statistics follow a loaded state's models until the last comes
     int requests = 0; // counts loads
     int shownRequest = 0; // the load whose statistics show
     std::optional<DiscStatistics::Inputs> wanted; // asked for while a build runs

@@ -23,7 +23,7 @@ QvnCorvantaVmAudioProcessorEditor::QvnCorvantaVmAudioProcessorEditor (QvnCorvant
     baseWidth = 1096;
     baseHeight = 664;
     modelSegments.assign ((size_t) DiscModelProgressBar::cellCount, 0);
-    statisticsLoad.stateRestores = processorToEdit.getStateRestoreCount();
+    statisticsLoad.installedStates = processorToEdit.getInstalledStateCount();
 
     // The bubble joins the desktop only when it is first shown, so building an editor needs no display.
     warningBubble.setAllowedPlacement (juce::BubbleComponent::above);

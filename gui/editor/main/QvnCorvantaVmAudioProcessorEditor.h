@@ -362,7 +362,7 @@ private:
     // Refresh
     void refreshSideSpan (const SideState&);
     void refreshSideButtons (const SideState&);
-    void refreshStatisticsAfterRestore();
+    void followLoadedState();
     void refreshSyncMode();
     void followPlayheadOnInspectionPage();
     void loadGrooveCapture();

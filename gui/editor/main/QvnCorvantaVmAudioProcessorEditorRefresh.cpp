@@ -79,7 +79,7 @@ void QvnCorvantaVmAudioProcessorEditor::timerTick()
     const auto side = SideState::read (latheProcessor);
 
     refreshSideSpan (side);
-    refreshStatisticsAfterRestore();
+    followLoadedState();
     refreshSideButtons (side);
     refreshSyncMode();
     mirrorParameters();
@@ -97,6 +97,7 @@ void QvnCorvantaVmAudioProcessorEditor::timerTick()
     if (! lathePage.isVisible())
     {
         followPlayheadOnInspectionPage();
+        refreshHeader();
         return;
     }
 
@@ -153,13 +154,15 @@ void QvnCorvantaVmAudioProcessorEditor::refreshSideButtons (const SideState& sid
         inspectionPage.getDiscSideButton (i).setVisible (i < side.count && ! inspectionPage.isGrooveMode());
 }
 
-void QvnCorvantaVmAudioProcessorEditor::refreshStatisticsAfterRestore()
+void QvnCorvantaVmAudioProcessorEditor::followLoadedState()
 {
     const auto showing = inspectionPage.isVisible() && ! inspectionPage.isGrooveMode();
 
-    if (const auto restores = latheProcessor.getStateRestoreCount(); restores != statisticsLoad.stateRestores)
+    // Counted once the state's sides are in place: a host loads states on a thread of its own.
+    if (const auto installed = latheProcessor.getInstalledStateCount(); installed != statisticsLoad.installedStates)
     {
-        statisticsLoad.stateRestores = restores;
+        statisticsLoad.installedStates = installed;
+        inspectionPage.getProjectNameEditor().setText (latheProcessor.getProjectName(), false);
 
         // What the page shows is the old state's side: it empties until the restored side's
         // model comes. Another page loads its model when it is opened.
@@ -172,13 +175,22 @@ void QvnCorvantaVmAudioProcessorEditor::refreshStatisticsAfterRestore()
     }
 
     if (! showing)
+    {
         statisticsLoad.awaitModel = false;
+        return;
+    }
 
-    if (! statisticsLoad.awaitModel)
+    // A loaded side's models come one after another: the side as it was until the refresh
+    // thread builds it anew, the side without its analysis, the side with it once the
+    // background decode lands. The page shows each, and keeps asking until the last is in,
+    // also when it was opened meanwhile.
+    const auto current = latheProcessor.areSideModelsCurrent();
+
+    if (! statisticsLoad.awaitModel && current)
         return;
 
     refreshDiscStatistics();
-    statisticsLoad.awaitModel = currentModel == nullptr;
+    statisticsLoad.awaitModel = ! current || currentModel == nullptr;
 }
 
 void QvnCorvantaVmAudioProcessorEditor::refreshSyncMode()

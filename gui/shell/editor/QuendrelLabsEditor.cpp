@@ -679,10 +679,7 @@ void QuendrelLabsEditor::timerTick()
 
     labsProcessor.getGlobalSettings().poll();
     applySliderSettings();
-    refreshToolbar();
-    refreshHistoryTooltips();
-    refreshPresetNames();
-    refreshPresetSelection();
+    refreshHeader();
     updateControlStates();
 
     if (alive == nullptr)
@@ -780,6 +777,14 @@ void QuendrelLabsEditor::applySliderSettings()
     paramController.getSetting (Settings::sliderIncrementSection, Settings::sliderIncrementKey, incrementMode);
     setSliderMouseMode (sliderMode.getValueAsInt(), sensitivity.getValueAsInt(), incrementMode.getIntValue());
     sliderSettingsDirty = false;
+}
+
+void QuendrelLabsEditor::refreshHeader()
+{
+    refreshToolbar();
+    refreshHistoryTooltips();
+    refreshPresetNames();
+    refreshPresetSelection();
 }
 
 void QuendrelLabsEditor::refreshToolbar()

@@ -327,6 +327,10 @@ protected:
     */
     virtual void updateStatusChanged (const juce::String& status);
 
+    /** The toolbar's buttons, history tips and preset field as the controller stands; the
+        tick runs it, and a product's page that skips the rest of the tick runs it alone. */
+    void refreshHeader();
+
     /** The settings page, filled with the current settings, in the dialog. */
     void openSettings();
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -416,6 +418,187 @@ TEST (EditorFeed, ALoadedStateRefreshesTheShownDiscStatistics)
     EXPECT_EQ ((int) shown.records.size(), e.currentModel->getBlockCount());
     EXPECT_LT ((int) shown.records.size(), 20 * 195);
     EXPECT_EQ (shown.heatMap.getNumSamples(), (int) shown.records.size());
+}
+
+namespace
+{
+/** An editor whose header the test reads. */
+struct HeaderEditor : ProbeEditor
+{
+    using ProbeEditor::ProbeEditor;
+    using QuendrelLabsEditor::presetBox;
+    using QuendrelLabsEditor::stateBButton;
+};
+
+/** What the editor shows of a loaded state, on the disc statistics and in the header. */
+std::map<std::string, std::string> shownState (HeaderEditor& e)
+{
+    auto& page = e.inspectionPage;
+    const auto row = [&page] (int index, StatsRow::Column column)
+    { return page.statsRows[index]->getText (column).toStdString(); };
+    const auto& heat = e.shownStatistics->heatMap;
+    double heatSum = 0.0;
+
+    for (int c = 0; c < heat.getNumChannels(); ++c)
+        for (int i = 0; i < heat.getNumSamples(); ++i)
+            heatSum += heat.getSample (c, i);
+
+    return {
+        { "length", page.positionEndLabel.getText().toStdString() },
+        { "revolutions", page.revolutionEndLabel.getText().toStdString() },
+        { "diameter min", row (InspectionPage::diameterRow, StatsRow::min) },
+        { "diameter max", row (InspectionPage::diameterRow, StatsRow::max) },
+        { "excursion max", row (InspectionPage::excursionRow, StatsRow::max) },
+        { "width min", row (InspectionPage::widthRow, StatsRow::min) },
+        { "velocity max", row (InspectionPage::velocityRow, StatsRow::max) },
+        { "heat lane", juce::String (page.waveform.getTotalLength(), 3).toStdString() + " s, sum " + juce::String (heatSum, 3).toStdString() },
+        { "project", page.getProjectNameEditor().getText().toStdString() },
+        { "refresh", page.coarseModelRefreshButton.isEnabled() && page.coarseModelRefreshButton.isVisible() ? "on" : "off" },
+        { "preset", e.presetBox.getText().toStdString() },
+        { "A/B", e.stateBButton.isVisible() ? "B" : "A" },
+    };
+}
+} // namespace
+
+// A host loads a state while the disc statistics show: on a thread of its own while audio
+// runs, over a side of the same index, and the side's analysis arrives from the background
+// decode after the call has returned. The page and the header come to show the loaded state:
+// what leaving and opening the page again shows, without doing so.
+TEST (EditorFeed, AStateTheHostLoadsShowsOnTheDiscStatisticsAndTheHeader)
+{
+    const Watchdog watchdog;
+
+    struct Case
+    {
+        const char* name;
+        int shownProgram, loadedProgram;
+        double shownSeconds, loadedSeconds;
+    } cases[] = {
+        { "12 inch over 7 inch", 3, 2, 13.0, 60.0 },
+        { "7 inch over 12 inch", 2, 3, 60.0, 13.0 },
+        { "the default program's 12 inch over 7 inch", 3, 0, 13.0, 30.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+
+        const auto stateOf = [&rig] (int program, double seconds, const char* project)
+        {
+            rig.processor.setCurrentProgram (program);
+            rig.setLiveSpan (0.0, seconds);
+            rig.processor.sendControl ((int) GuiControlId::setProjectName, juce::String (project));
+            rig.playHead.seconds = 0.0;
+            rig.play (200);
+            juce::MemoryBlock state;
+            rig.processor.getStateInformation (state);
+            return state;
+        };
+
+        const auto loaded = stateOf (c.loadedProgram, c.loadedSeconds, "Loaded");
+        const auto shown = stateOf (c.shownProgram, c.shownSeconds, "Shown");
+        rig.processor.setStateInformation (shown.getData(), (int) shown.getSize());
+        rig.processor.finishHeldAnalysis();
+        rig.playHead.playing = false;
+
+        {
+            const juce::ScopedLock lock (rig.processor.getEngineLock());
+            rig.processor.getEngine().refreshSideModels (-1);
+        }
+
+        HeaderEditor e (rig.processor);
+        e.tickByHand();
+        const auto tick = [&e]
+        {
+            e.timerTick();
+            dispatchPendingMessages();
+            awaitDiscStatistics (e);
+        };
+
+        // The lathe page takes the shown state's model; the user switches to B and opens the
+        // disc statistics.
+        for (int t = 0; t < 30 && e.currentModel == nullptr; ++t)
+            tick();
+
+        ASSERT_NE (e.currentModel, nullptr);
+        rig.params.switchToB();
+        tick();
+        e.showPage (2);
+        awaitDiscStatistics (e);
+        const auto before = shownState (e);
+        ASSERT_EQ (before.at ("A/B"), "B");
+
+        std::atomic<bool> stop { false }, gateOpen { false };
+        std::thread audio ([&]
+                           {
+                               juce::AudioBuffer<float> buffer (2, EditorRig::blockSize);
+                               juce::MidiBuffer midi;
+
+                               while (! stop.load())
+                               {
+                                   buffer.clear();
+                                   const juce::ScopedLock lock (rig.processor.getCallbackLock());
+                                   rig.processor.processBlock (buffer, midi);
+                               } });
+
+        rig.processor.setAnalysisGate ([&gateOpen]
+                                       {
+                                           while (! gateOpen.load())
+                                               std::this_thread::yield(); });
+
+        std::atomic<bool> loadDone { false };
+        std::thread host ([&]
+                          {
+                              rig.processor.setStateInformation (loaded.getData(), (int) loaded.getSize());
+                              loadDone = true; });
+
+        while (! loadDone.load())
+            tick();
+
+        host.join();
+
+        // The editor takes a model of the side before the analysis comes.
+        for (int t = 0; t < 100 && e.currentModel == nullptr; ++t)
+            tick();
+
+        gateOpen = true;
+
+        while (rig.processor.isAnalysisPending())
+            std::this_thread::yield();
+
+        // The refresh thread's next round, done here at once.
+        {
+            const juce::ScopedLock lock (rig.processor.getEngineLock());
+            rig.processor.getEngine().refreshSideModels (-1);
+        }
+
+        for (int t = 0; t < 5; ++t)
+            tick();
+
+        const auto after = shownState (e);
+
+        // What a user would see after leaving the page and opening it again.
+        e.showPage (0);
+
+        for (int t = 0; t < 5; ++t)
+            tick();
+
+        e.showPage (2);
+        awaitDiscStatistics (e);
+        const auto reopened = shownState (e);
+
+        stop = true;
+        audio.join();
+        rig.processor.setAnalysisGate ({});
+
+        EXPECT_EQ (after, reopened);
+        EXPECT_NE (after.at ("length"), before.at ("length"));
+        EXPECT_NE (after.at ("diameter max"), before.at ("diameter max"));
+        EXPECT_EQ (after.at ("project"), "Loaded");
+        EXPECT_EQ (after.at ("A/B"), "A");
+        EXPECT_EQ (after.at ("preset"), rig.params.getProgramName (c.loadedProgram).toStdString());
+    }
 }
 
 //==============================================================================
