@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -70,9 +72,6 @@ bool hasWindowManager (Display* display)
     return found;
 }
 
-void pauseBriefly() { std::this_thread::sleep_for (std::chrono::milliseconds (5)); }
-
-constexpr int pollLimit = 4000; // about 20 s of 5 ms pauses
 } // namespace
 
 namespace DesktopWindows
@@ -206,62 +205,87 @@ bool waitForWindowManager()
         return false;
 
     // The manager handles its events in order: once it has framed a window mapped now, it has
-    // handled every event before the map.
-    const auto probe = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    // handled every event before the map. The answer is its reparenting, however late it
+    // comes; the test's watchdog ends a manager that never answers.
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = StructureNotifyMask;
+    const auto probe = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr, CWEventMask, &attributes);
     XMapWindow (display, probe);
-    XSync (display, False);
-    auto framed = false;
 
-    for (int turn = 0; turn < pollLimit && ! framed; ++turn)
+    for (;;)
     {
-        Window root = 0;
-        framed = parentOf (display, probe, root) != root;
+        XEvent event;
+        XWindowEvent (display, probe, StructureNotifyMask, &event);
 
-        if (! framed)
-            pauseBriefly();
+        if (event.type == ReparentNotify && event.xreparent.parent != DefaultRootWindow (display))
+            break;
     }
 
     XDestroyWindow (display, probe);
     XSync (display, False);
-    return framed;
+    return true;
 }
 
 WindowManager::WindowManager()
 {
+    // Openbox names itself on the root before it reads its events: a window mapped then can
+    // wait unframed in its queue until some later event wakes it. It runs its start-up
+    // command once it serves its events; that command's write to a pipe of ours is the sign.
+    char folder[] = "/tmp/qvn-openbox-XXXXXX";
+
+    if (mkdtemp (folder) == nullptr)
+        return;
+
+    const auto fifo = std::string (folder) + "/ready";
+    const auto startup = "sh -c 'echo > " + fifo + "'";
+    auto ready = -1;
+
+    if (mkfifo (fifo.c_str(), 0600) == 0)
+        ready = open (fifo.c_str(), O_RDONLY | O_NONBLOCK);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
-    char program[] = "openbox", noSession[] = "--sm-disable";
-    char* arguments[] = { program, noSession, nullptr };
+    char program[] = "openbox", noSession[] = "--sm-disable", startupOption[] = "--startup";
+    std::vector<char> command (startup.begin(), startup.end());
+    command.push_back (0);
+    char* arguments[] = { program, noSession, startupOption, command.data(), nullptr };
     pid_t started = -1;
 
-    if (posix_spawnp (&started, program, &actions, nullptr, arguments, environ) == 0)
+    if (ready >= 0 && posix_spawnp (&started, program, &actions, nullptr, arguments, environ) == 0)
         pid = started;
 
     posix_spawn_file_actions_destroy (&actions);
 
-    if (pid < 0)
-        return;
-
-    const TestConnection connection;
-
-    for (int turn = 0; turn < pollLimit && connection.display != nullptr && ! running; ++turn)
+    // Waits for the sign or for openbox's end, whichever comes.
+    if (pid >= 0)
     {
-        running = hasWindowManager (connection.display);
-
-        if (! running)
+        while (! running)
         {
+            pollfd signal { ready, POLLIN, 0 };
+
+            if (poll (&signal, 1, 100) > 0 && (signal.revents & POLLIN) != 0)
+            {
+                const TestConnection connection;
+                running = connection.display != nullptr && hasWindowManager (connection.display);
+                break;
+            }
+
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
                 pid = -1;
-                return;
+                break;
             }
-
-            pauseBriefly();
         }
     }
+
+    if (ready >= 0)
+        close (ready);
+
+    unlink (fifo.c_str());
+    rmdir (folder);
 }
 
 WindowManager::~WindowManager()

@@ -54,19 +54,20 @@ void useXlibDefaultErrorHandler();
 void clickAt (juce::Point<int> point);
 
 /** Returns once the window manager has handled every event sent before the call: a window
-    mapped now is framed after them. False without a window manager or on a timeout of some
-    seconds.
+    mapped now is framed after them. False without a window manager.
 */
 bool waitForWindowManager();
 
-/** Openbox on the test's display while this lives. */
+/** Openbox on the test's display while this lives. Its start returns once openbox serves its
+    events or has ended: construct it under a watchdog.
+*/
 class WindowManager
 {
 public:
     WindowManager();
     ~WindowManager();
 
-    /** Whether it took over the display (it has a check window on the root). */
+    /** Whether it took over the display and serves its events. */
     bool isRunning() const noexcept { return running; }
 
 private:

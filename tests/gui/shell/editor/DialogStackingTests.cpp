@@ -62,6 +62,7 @@ protected:
         return editor->getScreenPosition() + juce::Point<int> (20, editor->getHeight() / 2);
     }
 
+    const Watchdog startWatchdog; // openbox's start and the fixture's own waits
     WindowManager windowManager;
     const NoDesktopDialogTool noTool { home.getFolder().getChildFile ("empty-bin") };
 };
