@@ -143,7 +143,7 @@ TEST_F (ShaderPrograms, AllFourCompileLinkAndFindTheirUniforms)
     const Case cases[] = {
         { Kind::groove, 36, {} },
         { Kind::background, 32, {} },
-        { Kind::texture, 32, {} },
+        { Kind::texture, 32, { U::materialDiffuseColour } },
         { Kind::coarseModel, 9, {} },
     };
 
