@@ -1,4 +1,5 @@
 #include "BuiltPlugin.h"
+#include "Uncounted.h"
 #include "common/Watchdog.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -23,26 +24,6 @@
 namespace vst3_state_call
 {
 using namespace Steinberg;
-
-/** Answers for one interface and keeps no count: every object here outlives the plug-in's use. */
-template <typename Interface>
-struct Uncounted : public Interface
-{
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, Interface::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
-        {
-            *obj = static_cast<Interface*> (this);
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
 
 /** Names itself as Ardour does. */
 struct Host : public Uncounted<Vst::IHostApplication>

@@ -1,4 +1,5 @@
 #include "BuiltPlugin.h"
+#include "Uncounted.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -19,26 +20,6 @@
 namespace vst3_view_life_cycle
 {
 using namespace Steinberg;
-
-/** Answers for one interface and keeps no count: every object here outlives the plug-in's use. */
-template <typename Interface>
-struct Uncounted : public Interface
-{
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, Interface::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
-        {
-            *obj = static_cast<Interface*> (this);
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
 
 struct Host : public Uncounted<Vst::IHostApplication>
 {
