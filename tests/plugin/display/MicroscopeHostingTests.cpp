@@ -60,12 +60,10 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         return changed > all / 2;
     };
 
-    // The microscope's button waits for half a second of captured groove: the host plays a
-    // second before the first cycle, however slowly a loaded machine lets its audio run.
+    // The microscope's button waits for half a second of captured groove, and an editor learns
+    // the capture's length only from the audio thread's answers to its ticks: the host plays a
+    // second after each opening, however slowly a loaded machine lets its audio run.
     constexpr int secondOfBlocks = (int) HostAudioThread::sampleRate / HostAudioThread::blockSize + 1;
-
-    while (audio.getBlocks() < secondOfBlocks)
-        idleFor (*plugin, 1);
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
@@ -73,7 +71,12 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         ASSERT_TRUE (plugin->openEditor());
 
         // The editor lifts its start-up curtain and enables the button.
+        const auto opened = audio.getBlocks();
         idleFor (*plugin, 40);
+
+        while (audio.getBlocks() < opened + secondOfBlocks)
+            idleFor (*plugin, 1);
+
         const auto before = grabScreen (microscopeArea);
         clickAt (microscopeButton);
 
