@@ -3,6 +3,7 @@
 #include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
 
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -114,20 +115,24 @@ void typeText (const juce::String& text)
     }
 }
 
-/** Ctrl+A, which selects a field's whole text. */
-void selectAll()
+/** Presses the keys in order and lets them go in reverse, as a chord such as Ctrl+A is played. */
+void pressKeys (std::initializer_list<KeySym> keysyms)
 {
     const Connection connection;
     auto* display = connection.display;
     ASSERT_NE (display, nullptr);
-    const auto control = XKeysymToKeycode (display, XK_Control_L);
-    const auto a = XKeysymToKeycode (display, XK_a);
-    XTestFakeKeyEvent (display, control, True, CurrentTime);
-    XTestFakeKeyEvent (display, a, True, CurrentTime);
-    XTestFakeKeyEvent (display, a, False, CurrentTime);
-    XTestFakeKeyEvent (display, control, False, CurrentTime);
+
+    for (const auto keysym : keysyms)
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, keysym), True, CurrentTime);
+
+    for (auto keysym = std::rbegin (keysyms); keysym != std::rend (keysyms); ++keysym)
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, *keysym), False, CurrentTime);
+
     XSync (display, False);
 }
+
+/** Ctrl+A, which selects a field's whole text. */
+void selectAll() { pressKeys ({ XK_Control_L, XK_a }); }
 
 /** The window that has the X input focus. */
 unsigned long focusWindow()
@@ -198,14 +203,20 @@ constexpr juce::Point<int> confirmSideButton { 417, 204 };
 constexpr juce::Point<int> discStatisticsButton { 1017, 63 };
 constexpr juce::Point<int> projectNameField { 759, 334 };
 constexpr juce::Point<int> discSideAButton { 792, 102 };
+constexpr juce::Point<int> addMarkButton { 312, 185 };
+
+/** The time field of a row of the track marks' list, which opens under the "Track Marks"
+    button: rows of 30 below a header of 26, the field 55 into the row.
+*/
+constexpr juce::Point<int> markTimeField (int row) { return { 168 + 2 + 55 + 32, 194 + 26 + 30 * row + 16 }; }
 
 class TypingHosting : public EachFormat
 {
 protected:
-    /** The editor open on a side long enough for its statistics, with the statistics page
-        shown; false when something on the way failed.
+    /** The editor open in a host window that has played a few seconds; false when something
+        on the way failed. A long side keeps the play head on it for the whole test.
     */
-    bool openDiscStatistics()
+    bool openEditor (bool onLongSide)
     {
         if (! windowManager.isRunning())
             return false;
@@ -214,6 +225,9 @@ protected:
 
         if (plugin == nullptr)
             return false;
+
+        if (onLongSide)
+            setSide ("0:00:00.000", "0:20:00.000");
 
         audio = std::make_unique<HostAudioThread> (*plugin);
 
@@ -234,11 +248,47 @@ protected:
             return false;
 
         editorOrigin = *origin;
+        return true;
+    }
+
+    /** The editor open on a side long enough for its statistics, with the statistics page
+        shown; false when something on the way failed.
+    */
+    bool openDiscStatistics()
+    {
+        if (! openEditor (false))
+            return false;
+
         click (setSideEndButton);
         click (confirmSideButton);
         click (discStatisticsButton);
         idleFor (*plugin, 100);
         return true;
+    }
+
+    /** Gives every side the range, through the plug-in's state. */
+    void setSide (const juce::String& begin, const juce::String& end)
+    {
+        const auto chunk = plugin->getPluginChunk();
+        const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (state, nullptr);
+
+        std::function<void (juce::XmlElement&)> setRange = [&] (juce::XmlElement& element)
+        {
+            if (element.hasAttribute ("project_end_time_sec"))
+            {
+                element.setAttribute ("project_begin_time_sec", begin);
+                element.setAttribute ("project_end_time_sec", end);
+            }
+
+            for (auto* child : element.getChildIterator())
+                setRange (*child);
+        };
+
+        setRange (*state);
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*state, edited);
+        plugin->setPluginChunk (edited);
     }
 
     /** A click, then time for the focus changes it brings about, as a user takes before typing. */
@@ -248,8 +298,30 @@ protected:
         idleFor (*plugin, 50);
     }
 
-    /** The project name that the plug-in's saved state holds. */
-    juce::String savedProjectName()
+    void doubleClick (juce::Point<int> point)
+    {
+        DesktopWindows::clickAt (editorOrigin + point);
+        DesktopWindows::clickAt (editorOrigin + point);
+        idleFor (*plugin, 50);
+    }
+
+    /** The user switches to another application's window: true once it has the focus. */
+    bool activateOtherWindow()
+    {
+        other.emplace();
+        DesktopWindows::waitForWindowManager();
+        other->activate();
+
+        for (int turn = 0; turn < 300 && focusWindow() != other->getId(); ++turn)
+            idleFor (*plugin, 1);
+
+        const auto focused = focusWindow() == other->getId();
+        idleFor (*plugin, 20);
+        return focused;
+    }
+
+    /** An attribute of the plug-in's saved state, from the first element that has it. */
+    juce::String savedAttribute (const juce::String& name)
     {
         const auto chunk = plugin->getPluginChunk();
         const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
@@ -259,7 +331,7 @@ protected:
 
         std::function<const juce::XmlElement*(const juce::XmlElement&)> holder = [&] (const juce::XmlElement& element) -> const juce::XmlElement*
         {
-            if (element.hasAttribute ("projectName"))
+            if (element.hasAttribute (name))
                 return &element;
 
             for (auto* child : element.getChildIterator())
@@ -270,13 +342,21 @@ protected:
         };
 
         auto* element = holder (*state);
-        return element != nullptr ? element->getStringAttribute ("projectName") : "(none)";
+        return element != nullptr ? element->getStringAttribute (name) : "(none)";
+    }
+
+    /** The track marks' times as the saved state holds them, earliest first. */
+    std::vector<juce::String> savedMarks()
+    {
+        const auto marks = juce::StringArray::fromTokens (savedAttribute ("markers"), " ", {});
+        return { marks.begin(), marks.end() };
     }
 
     DesktopWindows::WindowManager windowManager;
     std::unique_ptr<HostedPlugin> plugin;
     std::unique_ptr<HostAudioThread> audio;
     juce::Point<int> editorOrigin;
+    std::optional<OtherWindow> other;
 };
 
 // A click on the project's name field gives it the keyboard: what the user types next lands
@@ -290,28 +370,56 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
     click (projectNameField);
     typeText ("Ardour Test");
     idleFor (*plugin, 30);
-    EXPECT_EQ (savedProjectName(), "Ardour Test");
+    EXPECT_EQ (savedAttribute ("projectName"), "Ardour Test");
 
     // The side's button holds the keyboard when the window loses the focus: JUCE's peer hands
     // it back there on the next FocusIn. Clicked twice, so that it holds it whatever the first
     // click's FocusIn did.
     click (discSideAButton);
     click (discSideAButton);
-    const OtherWindow other;
-    DesktopWindows::waitForWindowManager();
-    other.activate();
-
-    for (int turn = 0; turn < 300 && focusWindow() != other.getId(); ++turn)
-        idleFor (*plugin, 1);
-
-    ASSERT_EQ (focusWindow(), other.getId());
-    idleFor (*plugin, 20);
+    ASSERT_TRUE (activateOtherWindow());
 
     click (projectNameField);
     selectAll();
     typeText ("Second Name");
     idleFor (*plugin, 30);
-    EXPECT_EQ (savedProjectName(), "Second Name");
+    EXPECT_EQ (savedAttribute ("projectName"), "Second Name");
+}
+
+// A double click on a track mark's time field gives it the keyboard: the time typed there
+// moves that mark, at first and again after another window had the focus while the other
+// mark's field held the keyboard (JUCE's peer hands it back there on the next FocusIn).
+TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
+{
+    const Watchdog watchdog;
+    ASSERT_TRUE (windowManager.isRunning()) << "openbox is not installed";
+    ASSERT_TRUE (openEditor (true));
+
+    // Two marks at the play head, more than a mark's length apart; the list opens with them.
+    click (addMarkButton);
+    idleFor (*plugin, 300);
+    click (addMarkButton);
+    idleFor (*plugin, 30);
+    const auto added = savedMarks();
+    ASSERT_EQ (added.size(), 2u);
+
+    const auto retime = [this] (int row, const juce::String& time)
+    {
+        doubleClick (markTimeField (row));
+        selectAll();
+        typeText (time);
+        pressKeys ({ XK_Return });
+        idleFor (*plugin, 30);
+    };
+
+    retime (0, "0:30.000");
+    EXPECT_EQ (savedMarks(), (std::vector<juce::String> { added[1], "0:00:30.000" }));
+
+    click (markTimeField (1));
+    ASSERT_TRUE (activateOtherWindow());
+
+    retime (0, "0:45.000");
+    EXPECT_EQ (savedMarks(), (std::vector<juce::String> { "0:00:30.000", "0:00:45.000" }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, TypingHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
