@@ -88,11 +88,11 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
 {
     const juce::ScopedNoDenormals noDenormals;
     std::vector<std::shared_ptr<DiscSide>> sides;
-    juce::uint32 installed;
+    juce::uint32 installsSeen;
 
     {
         const juce::ScopedLock lock (engineLock);
-        installed = installs.load();
+        installsSeen = installs.load();
         sides = engine->getLathe().shareSides();
     }
 
@@ -115,7 +115,7 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
         side->refreshModel();
     }
 
-    refreshedInstalls = installed;
+    refreshedInstalls = installsSeen;
 }
 
 void QvnCorvantaVmAudioProcessor::RefreshThread::setBuildGate (std::function<void()> gate)
