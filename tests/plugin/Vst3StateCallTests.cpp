@@ -1,5 +1,6 @@
 #include "BuiltPlugin.h"
 #include "Uncounted.h"
+#include "Vst3Instances.h"
 #include "common/Watchdog.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -149,19 +150,7 @@ TEST (Vst3StateCall, NoRestartRequestArrivesInsideTheHostsStateCalls)
     ASSERT_TRUE (moduleEntry != nullptr && getFactory != nullptr && moduleEntry (library));
 
     auto* factory = getFactory();
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-
-    for (int32 i = 0; i < factory->countClasses(); ++i)
-    {
-        PClassInfo info;
-        factory->getClassInfo (i, &info);
-
-        if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            factory->createInstance (info.cid, Vst::IComponent::iid, (void**) &component);
-        else if (std::strcmp (info.category, kVstComponentControllerClass) == 0)
-            factory->createInstance (info.cid, Vst::IEditController::iid, (void**) &controller);
-    }
+    auto [component, controller] = Vst3Instances::create (*factory);
 
     ASSERT_TRUE (component != nullptr && controller != nullptr);
 

@@ -1,5 +1,6 @@
 #include "BuiltPlugin.h"
 #include "Uncounted.h"
+#include "Vst3Instances.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -95,19 +96,7 @@ std::string playOrder (Order order)
         return "no entry points";
 
     auto* factory = getFactory();
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-
-    for (int32 i = 0; i < factory->countClasses(); ++i)
-    {
-        PClassInfo info;
-        factory->getClassInfo (i, &info);
-
-        if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            factory->createInstance (info.cid, Vst::IComponent::iid, (void**) &component);
-        else if (std::strcmp (info.category, kVstComponentControllerClass) == 0)
-            factory->createInstance (info.cid, Vst::IEditController::iid, (void**) &controller);
-    }
+    auto [component, controller] = Vst3Instances::create (*factory);
 
     if (component == nullptr || controller == nullptr)
         return "no component or controller";
