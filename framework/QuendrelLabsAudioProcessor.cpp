@@ -135,6 +135,7 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
 QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
     deferredProgram.stopTimer();
+    deferredProgram.cancelPendingUpdate();
 
     {
         const juce::ScopedLock sl (getInstanceRegistryLock());
@@ -356,6 +357,18 @@ QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (Quendr
     : processor (p)
 {
     startTimer (pollIntervalMs);
+}
+
+QuendrelLabsAudioProcessor::DeferredProgramChange::~DeferredProgramChange()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+void QuendrelLabsAudioProcessor::DeferredProgramChange::handleAsyncUpdate()
+{
+    if (processor.restoreReportDue.exchange (false))
+        processor.reportRestoredValues();
 }
 
 void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
@@ -589,7 +602,10 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     // loading a project sets the program first): elsewhere a report after the restore could
     // overwrite what the host wrote since.
     if (programReportsOut.exchange (false))
+    {
         restoreReportDue = true;
+        deferredProgram.triggerAsyncUpdate();
+    }
 }
 
 void QuendrelLabsAudioProcessor::applyStateElement (juce::XmlElement& root)

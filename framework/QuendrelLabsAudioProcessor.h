@@ -265,14 +265,17 @@ protected:
 private:
     /** A program change from the audio thread, which the message thread polls for: posting a
         message would lock and may allocate on the audio thread. */
-    struct DeferredProgramChange : juce::Timer
+    struct DeferredProgramChange : juce::Timer, juce::AsyncUpdater
     {
         static constexpr int none = -1;
         static constexpr int pollIntervalMs = 30;
 
         explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p);
-        ~DeferredProgramChange() override { stopTimer(); }
+        ~DeferredProgramChange() override;
         void timerCallback() override;
+        /** The restored values go out at the message thread's next turn: a user's edit the
+            host takes after it must not be overwritten by them. */
+        void handleAsyncUpdate() override;
 
         QuendrelLabsAudioProcessor& processor;
         std::atomic<int> index { none };

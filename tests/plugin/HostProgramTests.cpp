@@ -467,22 +467,40 @@ TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
 namespace
 {
 /** How a host runs around a restore: whether it processes a block every 10 ms while its
-    message loop runs, for how long between the program and the restore, and between the
-    restore and the user's edit (0: not at all). */
+    message loop runs, for how long between the program and the restore, between the restore
+    and the user's edit (0: not at all), and between the edit and the block that hands it on;
+    and how often the case runs, for one that shows a fault only now and then. */
 struct EditAfterRestoreCase
 {
     const char* name;
     bool processes;
     int programToRestoreMs;
     int restoreToEditMs;
+    int editToBlockMs;
+    int runs;
 };
 
+// The restored values go out from the plug-in's message thread: a user edits once that had
+// a moment to run, as the host's copy shows the restore by then.
 const EditAfterRestoreCase editAfterRestoreCases[] = {
-    { "stopped host, program 0.3 s before the restore", false, 300, 0 },
-    { "playing host, program 0.3 s before the restore", true, 300, 0 },
-    { "playing host, restore at once, a block before the edit", true, 0, 10 },
-    { "stopped host, restore at once, the edit 0.4 s later", false, 0, 400 },
+    { "stopped host, program 0.3 s before the restore", false, 300, 100, 0, 1 },
+    { "playing host, program 0.3 s before the restore", true, 300, 0, 0, 1 },
+    { "playing host, restore at once, a block before the edit", true, 0, 10, 0, 1 },
+    { "stopped host, restore at once, the edit 0.4 s later", false, 0, 400, 0, 1 },
+    { "playing host, a block before the edit, handed on 0.1 s later", true, 0, 10, 100, 3 },
 };
+
+/** The cases, each as often as it runs. */
+template <size_t numCases>
+std::vector<EditAfterRestoreCase> eachRun (const EditAfterRestoreCase (&cases)[numCases])
+{
+    std::vector<EditAfterRestoreCase> runs;
+
+    for (const auto& c : cases)
+        runs.insert (runs.end(), (size_t) c.runs, c);
+
+    return runs;
+}
 
 // The kept state's values; the program sets others.
 const std::pair<const char*, const char*> keptValues[] = { { "DiscSpeedRPM", "33 1/3" }, { "DiscDiameterType", "7" }, { "LatheGain", "-7.5" } };
@@ -534,7 +552,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
     const auto rowOf = [&] (int index)
     { return (int) std::distance (saved.begin(), std::find (saved.begin(), saved.end(), index)); };
 
-    for (const auto& c : editAfterRestoreCases)
+    for (const auto& c : eachRun (editAfterRestoreCases))
     {
         SCOPED_TRACE (c.name);
         auto host = loadProgramHost (GetParam());
@@ -586,7 +604,10 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
         for (const auto& [id, text] : keptValues)
             host->userEdit (programParameterIndex (id), programValues[programParameterIndex (id)]);
 
-        // A host that plays hands the edits on with its next block.
+        // A host that plays hands the edits on with its next block, which may come after its
+        // message loop has run a while.
+        runHostFor (*host, false, c.editToBlockMs);
+
         if (c.processes)
             runHostFor (*host, true, 10);
 
