@@ -63,7 +63,7 @@ Background::Background()
 
 Background::~Background()
 {
-    decoder.removeAllJobs (true, -1);
+    decoder.removeAllJobs();
 }
 
 void Background::decodeOtherPage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/toolkit/components/ScalableComp.h"
+#include "gui/toolkit/threads/JobThread.h"
 
 #include <functional>
 
@@ -52,7 +53,7 @@ private:
     juce::SpinLock heldLock;
     juce::Image held[2];
     float heldScale = 1.0f; // under heldLock
-    juce::ThreadPool decoder { 1 };
+    JobThread decoder { "background decode" };
     std::function<void()> decodeObserver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Background)

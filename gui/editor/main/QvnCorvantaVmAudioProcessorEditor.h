@@ -38,6 +38,7 @@
 #include "gui/toolkit/meters/TempBoxMeter.h"
 #include "gui/toolkit/sliders/BetterSlider.h"
 #include "gui/toolkit/sliders/RotaryVUSlider2.h"
+#include "gui/toolkit/threads/JobThread.h"
 #include "gui/toolkit/widgets/ComboSlider.h"
 #include "gui/toolkit/widgets/LEDComponent.h"
 #include "processor/GuiDataId.h"
@@ -415,7 +416,7 @@ private:
     // Seconds of groove are copied and finished here, one load at a time; the last member, so
     // that a load still running ends before anything else of the editor goes.
     int grooveCaptureGeneration = 0, grooveCaptureLoads = 0;
-    juce::ThreadPool grooveCaptureLoader { 1 };
+    JobThread grooveCaptureLoader { "groove capture loader" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvnCorvantaVmAudioProcessorEditor)
 };

@@ -74,7 +74,7 @@ MicroscopeComponent::MicroscopeComponent (ParamController& controller)
 
 MicroscopeComponent::~MicroscopeComponent()
 {
-    meshBuilder.removeAllJobs (true, -1);
+    meshBuilder.removeAllJobs();
 
     // The render thread must end before anything it reads goes.
     shutdownOpenGL();

@@ -10,6 +10,7 @@
 #include "gui/inspection/microscope/MultisampledFrameBuffer.h"
 #include "gui/inspection/microscope/OpenGLTextureEx.h"
 #include "gui/toolkit/colours/Palette.h"
+#include "gui/toolkit/threads/JobThread.h"
 #include "processor/InspectionRecords.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -400,7 +401,7 @@ private:
     std::atomic<bool> overlayRepaintPosted { false };
 
     // Groove mesh builds run one at a time, off the message thread.
-    juce::ThreadPool meshBuilder { 1 };
+    JobThread meshBuilder { "mesh builder" };
     std::atomic<int> meshBuildGeneration { 0 };
     std::atomic<int> meshBuildsPending { 0 };
 

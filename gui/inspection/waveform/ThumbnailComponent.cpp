@@ -87,6 +87,10 @@ ThumbnailComponent::~ThumbnailComponent()
     cancelBackgroundLoad();
     cancelPendingUpdate();
     thumbnail->removeChangeListener (this);
+
+    // The cache's own stop kills its thread after 2 s, which a loaded machine may take to
+    // schedule it: that kill ends the process.
+    cache.getTimeSliceThread().stopThread (-1);
 }
 
 std::unique_ptr<juce::AudioThumbnail> ThumbnailComponent::makeThumbnail()
