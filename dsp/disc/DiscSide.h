@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/PriorityInheritingMutex.h"
 #include "dsp/core/StereoFrame.h"
 #include "dsp/disc/CoarsePlacementModel.h"
 #include "dsp/disc/MarkerSet.h"
@@ -179,7 +180,7 @@ public:
 private:
     void applyMarkerBits();
     void restartBlockRange() noexcept;
-    std::unique_lock<std::mutex> lockSide() const { return std::unique_lock<std::mutex> (sideLock); }
+    std::unique_lock<PriorityInheritingMutex> lockSide() const { return std::unique_lock<PriorityInheritingMutex> (sideLock); }
 
     SideCutParameters cut;
     bool cutParametersSet = false;
@@ -195,7 +196,7 @@ private:
     StereoBiquad sideFilter;
 
     SideBlockStatistics statistics;
-    mutable std::mutex sideLock;
+    mutable PriorityInheritingMutex sideLock; // the audio thread waits at most for a chunk
     MarkerSet markers;
 
     std::vector<StereoFrame> collected;
