@@ -402,12 +402,26 @@ void DiscSide::commitCollectedInto (SideBlockStatistics& other) const
             other.commitBlock (i, statistics.getRecord (i));
 }
 
-void DiscSide::adoptStatistics (SideBlockStatistics& loaded)
+DiscSide::Spares DiscSide::makeSpares()
+{
+    Spares spares;
+
+    for (int i = 0; i < spareChunks; ++i)
+        spares.push_back (std::make_unique<SideBlockStatistics::RecordChunk>());
+
+    return spares;
+}
+
+void DiscSide::adoptStatistics (SideBlockStatistics& loaded, Spares* spares)
 {
     {
         const auto lock = lockSide();
         statistics.swapRecords (loaded);
         applyMarkerBits();
+
+        // Room for them was reserved when the side began to keep spares.
+        for (; spares != nullptr && ! spares->empty() && statistics.getSparesWanted() > 0; spares->pop_back())
+            statistics.addSpare (std::move (spares->back()));
     }
 
     replenishSpares();

@@ -99,10 +99,19 @@ public:
     /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
     void loadStatistics (const void* data, size_t numBytes);
 
+    /** Zeroed record chunks made ahead, where allocating is fine, for a side to take as its
+        spares when it adopts statistics. */
+    using Spares = std::vector<std::unique_ptr<SideBlockStatistics::RecordChunk>>;
+
+    /** As many spares as a side keeps. Allocates. */
+    static Spares makeSpares();
+
     /** Replaces the statistics with ones loaded elsewhere, under the side lock for a swap
         only; the side's markers are marked on them. What the side held goes to loaded, to be
-        let go outside the caller's locks. Give them the block count the side will have. */
-    void adoptStatistics (SideBlockStatistics& loaded);
+        let go outside the caller's locks. Give them the block count the side will have. The
+        spares the new records want come from spares when given (what is left stays there),
+        else they are allocated here. */
+    void adoptStatistics (SideBlockStatistics& loaded, Spares* spares = nullptr);
 
     /** A copy of the statistics, taken in bounded chunks under the side lock, up to the
         extent: past it the copy holds no data and no marker, as the side does.

@@ -468,6 +468,31 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
     EXPECT_TRUE (statisticsOf (*side).hasData (0));
 }
 
+// A restore swaps loaded statistics into a side under the host's callback lock: the spare
+// chunks those records want were made ahead, and the swap allocates (and touches) nothing.
+TEST (DiscSide, AdoptingWithSparesMadeAheadAllocatesNothing)
+{
+    DiscSide side; // a side a restore has just added: no span, no records, no spares
+    SideBlockStatistics loaded;
+    loaded.resize (SideBlockStatistics::blockCountFor (0, (int64_t) (1200.0 * sideRate), sideRate));
+    loaded.commitBlock (5, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    auto spares = DiscSide::makeSpares();
+    ASSERT_FALSE (spares.empty());
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+        side.adoptStatistics (loaded, &spares);
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (spares.empty());
+    EXPECT_EQ (side.getBlockCount(), 234000);
+    EXPECT_TRUE (statisticsOf (side).hasData (5));
+}
+
 // The refresh copies a side into the same snapshot time after time. The copy reaches only as
 // far as the side holds data or markers, yet holds exactly what the side holds, block for
 // block, whatever an earlier copy left in the snapshot.
