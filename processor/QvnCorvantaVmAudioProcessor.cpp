@@ -468,6 +468,7 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
     const auto rate = getCurrentSampleRate();
     const auto count = restored.sidesOff ? 1 : (int) restored.entries.size();
     state->loaded.resize ((size_t) count);
+    state->spares.resize ((size_t) count);
 
     for (int i = 0; i < count; ++i)
     {
@@ -489,6 +490,9 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
         auto& loaded = state->loaded[(size_t) i];
         loaded.resize (SideBlockStatistics::blockCountFor (span.start, span.end, rate));
         loaded.loadFromFloats (bytes.getData(), bytes.getSize());
+
+        // Made and touched here: under the locks the side only takes them.
+        state->spares[(size_t) i] = DiscSide::makeSpares();
     }
 
     return state;
@@ -539,7 +543,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         if (sidesOff)
             element.setAttribute (stateSideSelectedId, 0);
 
-        restoreSides (restored.statistics, restored.levels, &incoming->loaded);
+        restoreSides (restored.statistics, restored.levels, &incoming->loaded, &incoming->spares);
         loadSelectedSide();
 
         projectName.swapWith (incoming->projectName);
@@ -916,7 +920,7 @@ QvnCorvantaVmAudioProcessor::SpanSamples QvnCorvantaVmAudioProcessor::spanInSamp
     return { start, std::clamp (end, start, start + (juce::int64) (maxSideSeconds * rate)) };
 }
 
-void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded)
+void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded, DiscSide::Spares* spares)
 {
     const juce::ScopedLock lock (getEngineLock());
     auto& lathe = engine.getLathe();
@@ -940,7 +944,7 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     if (loaded != nullptr && loaded->getBlockCount() == SideBlockStatistics::blockCountFor (span.start, span.end, getCurrentSampleRate()))
     {
         adoptedCount = loaded->getBlockCount();
-        discSide.adoptStatistics (*loaded);
+        discSide.adoptStatistics (*loaded, spares);
     }
 
     engine.setSideRange (span.start, span.end, rpm, placementLookAheadRatio, getCurrentSampleRate(), index);
@@ -958,7 +962,8 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
 
 void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBlock>& statistics,
                                                 const std::vector<juce::MemoryBlock>& levels,
-                                                std::vector<SideBlockStatistics>* loaded)
+                                                std::vector<SideBlockStatistics>* loaded,
+                                                std::vector<DiscSide::Spares>* spares)
 {
     const juce::ScopedLock callback (getCallbackLock());
     const juce::ScopedLock lock (getEngineLock());
@@ -970,7 +975,8 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
     for (int i = 0; i < count; ++i)
     {
         auto* adopted = loaded != nullptr && juce::isPositiveAndBelow (i, (int) loaded->size()) ? &(*loaded)[(size_t) i] : nullptr;
-        applySide (sideBlockOrEmpty (statistics, i), i, adopted);
+        auto* made = spares != nullptr && juce::isPositiveAndBelow (i, (int) spares->size()) ? &(*spares)[(size_t) i] : nullptr;
+        applySide (sideBlockOrEmpty (statistics, i), i, adopted, made);
         const auto& level = sideBlockOrEmpty (levels, i);
         engine.getLevelRecorder (i).loadFromFloats (level.getData(), level.getSize());
     }

@@ -146,6 +146,7 @@ public:
         ParsedState parsed; // root null when refused
         DiscSideState sides; // long statistics left in sides.heldStatistics
         std::vector<SideBlockStatistics> loaded; // per side, for the block count it will have
+        std::vector<DiscSide::Spares> spares; // per side, for its records once it holds them
         juce::String projectName;
         int seed = 0;
     };
@@ -296,14 +297,15 @@ public:
     /** Pushes one side into the engine: span, speed, cut, markers and saved statistics
         (index -1: the engine's active side, from the live state). Its model follows at the
         next refresh. */
-    void applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded = nullptr);
+    void applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded = nullptr, DiscSide::Spares* spares = nullptr);
 
     /** Sizes the engine's side list to the entries and applies every side with its saved
-        statistics and level records; statistics loaded already (prepareState) are swapped in,
-        and the side's old ones left in their place. */
+        statistics and level records; statistics loaded already (prepareState) are swapped in
+        with the spares made for them, and the side's old ones left in their place. */
     void restoreSides (const std::vector<juce::MemoryBlock>& statistics,
                        const std::vector<juce::MemoryBlock>& levels,
-                       std::vector<SideBlockStatistics>* loaded = nullptr);
+                       std::vector<SideBlockStatistics>* loaded = nullptr,
+                       std::vector<DiscSide::Spares>* spares = nullptr);
 
     /** Copies an entry to another index (growing the list) and places it 1200 s long at start,
         or after the last side when that would overlap one; no markers, no analysis. Refused

@@ -263,7 +263,7 @@ namespace
     between chunks. A chunk may allocate the copy's room for one chunk of records, the first
     time the copy meets it: as long as copying the chunk itself. */
 template <typename Size, typename Prepare, typename Chunk, typename Finish>
-bool readInChunks (std::mutex& lock,
+bool readInChunks (PriorityInheritingMutex& lock,
                    const SideBlockStatistics& source,
                    Size&& blocksToRead,
                    Prepare&& prepare,
@@ -276,7 +276,7 @@ bool readInChunks (std::mutex& lock,
         int n = 0, toRead = 0;
 
         {
-            const std::lock_guard<std::mutex> hold (lock);
+            const std::lock_guard<PriorityInheritingMutex> hold (lock);
             n = source.getBlockCount();
             toRead = blocksToRead (true);
         }
@@ -286,7 +286,7 @@ bool readInChunks (std::mutex& lock,
         for (int first = 0;; first += copyChunkBlocks)
         {
             {
-                const std::lock_guard<std::mutex> hold (lock);
+                const std::lock_guard<PriorityInheritingMutex> hold (lock);
 
                 if (source.getBlockCount() != n)
                     break;
@@ -402,12 +402,26 @@ void DiscSide::commitCollectedInto (SideBlockStatistics& other) const
             other.commitBlock (i, statistics.getRecord (i));
 }
 
-void DiscSide::adoptStatistics (SideBlockStatistics& loaded)
+DiscSide::Spares DiscSide::makeSpares()
+{
+    Spares spares;
+
+    for (int i = 0; i < spareChunks; ++i)
+        spares.push_back (std::make_unique<SideBlockStatistics::RecordChunk>());
+
+    return spares;
+}
+
+void DiscSide::adoptStatistics (SideBlockStatistics& loaded, Spares* spares)
 {
     {
         const auto lock = lockSide();
         statistics.swapRecords (loaded);
         applyMarkerBits();
+
+        // Room for them was reserved when the side began to keep spares.
+        for (; spares != nullptr && ! spares->empty() && statistics.getSparesWanted() > 0; spares->pop_back())
+            statistics.addSpare (std::move (spares->back()));
     }
 
     replenishSpares();

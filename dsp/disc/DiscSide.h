@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/PriorityInheritingMutex.h"
 #include "dsp/core/StereoFrame.h"
 #include "dsp/disc/CoarsePlacementModel.h"
 #include "dsp/disc/MarkerSet.h"
@@ -98,10 +99,19 @@ public:
     /** Replaces the statistics with a saved form (see SideBlockStatistics::loadFromFloats). */
     void loadStatistics (const void* data, size_t numBytes);
 
+    /** Zeroed record chunks made ahead, where allocating is fine, for a side to take as its
+        spares when it adopts statistics. */
+    using Spares = std::vector<std::unique_ptr<SideBlockStatistics::RecordChunk>>;
+
+    /** As many spares as a side keeps. Allocates. */
+    static Spares makeSpares();
+
     /** Replaces the statistics with ones loaded elsewhere, under the side lock for a swap
         only; the side's markers are marked on them. What the side held goes to loaded, to be
-        let go outside the caller's locks. Give them the block count the side will have. */
-    void adoptStatistics (SideBlockStatistics& loaded);
+        let go outside the caller's locks. Give them the block count the side will have. The
+        spares the new records want come from spares when given (what is left stays there),
+        else they are allocated here. */
+    void adoptStatistics (SideBlockStatistics& loaded, Spares* spares = nullptr);
 
     /** A copy of the statistics, taken in bounded chunks under the side lock, up to the
         extent: past it the copy holds no data and no marker, as the side does.
@@ -179,7 +189,7 @@ public:
 private:
     void applyMarkerBits();
     void restartBlockRange() noexcept;
-    std::unique_lock<std::mutex> lockSide() const { return std::unique_lock<std::mutex> (sideLock); }
+    std::unique_lock<PriorityInheritingMutex> lockSide() const { return std::unique_lock<PriorityInheritingMutex> (sideLock); }
 
     SideCutParameters cut;
     bool cutParametersSet = false;
@@ -195,7 +205,7 @@ private:
     StereoBiquad sideFilter;
 
     SideBlockStatistics statistics;
-    mutable std::mutex sideLock;
+    mutable PriorityInheritingMutex sideLock; // the audio thread waits at most for a chunk
     MarkerSet markers;
 
     std::vector<StereoFrame> collected;

@@ -233,7 +233,7 @@ void QvnCorvantaVmAudioProcessorEditor::presentDiscStatistics (std::shared_ptr<c
                                            } };
     const auto& shown = *shownStatistics;
     microscope.setSampleRate (DiscStatistics::blocksPerSecond);
-    microscope.setCoarseData (shown.records.empty() ? noCoarseRecords : shown.records.data(), (int) shown.records.size());
+    microscope.setCoarseData (shown.records.empty() ? noCoarseRecords : shown.records.data(), (int) shown.records.size(), shownStatistics);
     microscope.markStaticMeshesDirty();
 
     if (withHeatMap && shown.heatMap.getNumSamples() > 0)

@@ -127,10 +127,11 @@ void MicroscopeComponent::setGrooveData (const GrooveRecord* records, int count,
     grooveOwner = grooveRecords != nullptr ? std::move (owner) : nullptr;
 }
 
-void MicroscopeComponent::setCoarseData (const CoarseRecord* records, int count)
+void MicroscopeComponent::setCoarseData (const CoarseRecord* records, int count, std::shared_ptr<const void> owner)
 {
     coarseRecords = count > 0 ? records : nullptr;
     coarseCount = coarseRecords != nullptr ? count : 0;
+    coarseOwner = coarseRecords != nullptr ? std::move (owner) : nullptr;
 }
 
 void MicroscopeComponent::refresh (bool noOverlayRepaint, bool rebuild)
@@ -208,17 +209,70 @@ void MicroscopeComponent::rebuildMeshes()
         ++meshBuildsPending;
         meshBuilder.addJob ([this, generation, records = grooveRecords, count = grooveCount, step = getGrooveMeshStep(), owner = grooveOwner]
                             {
+                                passMeshBuildGate();
                                 buildGrooveMesh (generation, records, count, step);
                                 --meshBuildsPending;
                                 requestFrame(); });
         return;
     }
 
-    // The meshes exist only while a context lives; the lock keeps them from going meanwhile.
+    // So do the hours of a side's model.
+    const auto generation = ++coarseBuildGeneration;
+    ++meshBuildsPending;
+    meshBuilder.addJob ([this, generation, records = coarseRecords, count = coarseCount, perRevolution = recordsPerRevolution(), size = discSize.load(), owner = coarseOwner]
+                        {
+                            passMeshBuildGate();
+                            buildCoarseMesh (generation, records, count, perRevolution, size);
+                            --meshBuildsPending;
+                            requestFrame(); });
+}
+
+void MicroscopeComponent::buildCoarseMesh (int generation, const CoarseRecord* records, int count, double perRevolution, int sizeIndex)
+{
+    const auto superseded = [&]
+    { return generation != coarseBuildGeneration.load(); };
+
+    {
+        // The meshes exist only while a context lives.
+        const juce::ScopedLock lock (meshLock);
+
+        if (coarseMesh == nullptr || superseded())
+            return;
+    }
+
+    MeshBuffer<CoarseVertex> built;
+
+    if (! MeshBuilder::buildCoarse (built, records, count, perRevolution, sizeIndex) || superseded())
+        return;
+
     const juce::ScopedLock lock (meshLock);
 
-    if (coarseMesh != nullptr && MeshBuilder::buildCoarse (coarseMesh->getWriter(), coarseRecords, coarseCount, recordsPerRevolution(), discSize))
-        coarseMesh->publish();
+    if (coarseMesh == nullptr)
+        return;
+
+    auto& writer = coarseMesh->getWriter();
+    std::swap (writer.vertices, built.vertices);
+    std::swap (writer.indices, built.indices);
+    coarseMesh->publish();
+}
+
+void MicroscopeComponent::setMeshBuildGate (std::function<void()> gate)
+{
+    const juce::ScopedLock lock (hookLock);
+    meshBuildGate = std::move (gate);
+}
+
+void MicroscopeComponent::passMeshBuildGate()
+{
+    std::function<void()> gate;
+
+    {
+        const juce::ScopedLock lock (hookLock);
+        gate = meshBuildGate;
+    }
+
+    if (gate)
+        gate();
 }
 
 void MicroscopeComponent::buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step)

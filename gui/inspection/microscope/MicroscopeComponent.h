@@ -91,17 +91,21 @@ public:
         isMeshBuildPending reports.
     */
     void setGrooveData (const GrooveRecord* records, int count, double startSeconds, std::shared_ptr<const void> owner = {});
-    void setCoarseData (const CoarseRecord* records, int count);
+    /** As setGrooveData: the owner keeps the records alive for a build that still reads them. */
+    void setCoarseData (const CoarseRecord* records, int count, std::shared_ptr<const void> owner = {});
 
     /** Works out the view numbers again from the size, the zoom and the display, and the targets
         that depend on the mode and the whole-disc view; then rebuilds the shown mesh (rebuild) or
-        asks for a frame, and repaints the overlay unless told not to. The groove mesh is built
-        on a thread of its own, which asks for a frame once it is ready.
+        asks for a frame, and repaints the overlay unless told not to. The groove mesh and the
+        disc model are built on a thread of their own, which asks for a frame once one is ready.
     */
     void refresh (bool noOverlayRepaint, bool rebuild);
 
-    /** A groove mesh build asked for has not finished yet. */
+    /** A mesh build asked for has not finished yet. */
     bool isMeshBuildPending() const noexcept { return meshBuildsPending.load() > 0; }
+
+    /** Runs on the builder's thread before each mesh build: tests hold the thread there. */
+    void setMeshBuildGate (std::function<void()> gate);
 
     /** Frames show only the dark background until the groove mesh of records set after this
         call has arrived; the first frame after it shows the camera at its targets. An opening
@@ -315,6 +319,9 @@ private:
     void rebuildMeshes();
     /** On the builder's thread: the groove mesh of the records, unless a newer build follows. */
     void buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step);
+    /** On the builder's thread: the disc model of the records, unless a newer build follows. */
+    void buildCoarseMesh (int generation, const CoarseRecord* records, int count, double perRevolution, int sizeIndex);
+    void passMeshBuildGate();
     void buildPrograms();
     void loadTextures();
     void rebuildStaticMeshes();
@@ -375,6 +382,7 @@ private:
     double grooveStart = 0.0;
     const CoarseRecord* coarseRecords = nullptr;
     int coarseCount = 0;
+    std::shared_ptr<const void> coarseOwner;
 
     // GL objects: they live from initialise to shutdown on the GL thread. The dynamic meshes
     // are also reached by the message thread's rebuild, so they are created and deleted under
@@ -400,14 +408,14 @@ private:
     std::atomic<float> renderScale { 1.0f };
     std::atomic<bool> overlayRepaintPosted { false };
 
-    // Groove mesh builds run one at a time, off the message thread.
+    // Groove mesh and disc model builds run one at a time, off the message thread.
     JobThread meshBuilder { "mesh builder" };
-    std::atomic<int> meshBuildGeneration { 0 };
+    std::atomic<int> meshBuildGeneration { 0 }, coarseBuildGeneration { 0 };
     std::atomic<int> meshBuildsPending { 0 };
 
     juce::CriticalSection meshLock;
-    juce::CriticalSection hookLock; // the frame observer and the shader text source
-    std::function<void()> frameObserver, composedFrameObserver;
+    juce::CriticalSection hookLock; // the frame observer, the shader text source, the build gate
+    std::function<void()> frameObserver, composedFrameObserver, meshBuildGate;
     std::function<juce::String (MicroscopeProgram::Kind)> shaderTextSource;
     juce::Array<Listener*> listeners;
     std::function<juce::ModifierKeys()> modifierSource;

@@ -1,5 +1,6 @@
 #include "WorkDuringPause.h"
 #include "common/AllocationCounter.h"
+#include "common/Watchdog.h"
 #include "dsp/disc/DiscSide.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,84 @@ TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
     const auto s = statisticsOf (*side);
     EXPECT_TRUE (s.hasData (0));
     EXPECT_TRUE (s.hasData (1));
+}
+
+// A plain mutex let go is most often taken again by the thread that let it go: a commit waiting
+// for the side lock while a copy takes it chunk after chunk gets it at the copy's next chunk,
+// never after the whole side.
+TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
+{
+    auto side = makeSide (3600.0);
+
+    SideBlockStatistics analysed;
+    analysed.resize (side->getBlockCount());
+
+    for (int k = 2; k < analysed.getBlockCount(); ++k)
+        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    const auto saved = analysed.saveToFloats();
+    side->loadStatistics (saved.data(), saved.size());
+
+    const Watchdog watchdog;
+    SideBlockStatistics copy;
+
+    // A few rounds: a copy that happens to be held up elsewhere lets the commits through anyway.
+    for (int round = 0; round < 3; ++round)
+    {
+        std::atomic<int> chunks { 0 }, chunksAtCommit { -1 };
+        std::atomic<bool> go { false }, entered { false };
+
+        std::thread audio ([&]
+                           {
+                               while (! go.load())
+                                   std::this_thread::yield();
+
+                               entered = true;
+                               collectRamp (*side, 0, 11400); // fifty commits, each under the lock
+                               chunksAtCommit = chunks.load(); });
+
+        // The commits start while the copy runs, and meet the lock held from the next chunk on.
+        side->copyStatisticsInto (copy, [&] (int)
+                                  {
+                                      if (++chunks == 1)
+                                      {
+                                          go = true;
+
+                                          while (! entered.load())
+                                              std::this_thread::yield();
+                                      } });
+
+        audio.join();
+        ASSERT_GT (chunks.load(), 100);
+        EXPECT_LT (chunksAtCommit.load(), chunks.load()) << "round " << round;
+    }
+
+    EXPECT_TRUE (statisticsOf (*side).hasData (0));
+}
+
+// A restore swaps loaded statistics into a side under the host's callback lock: the spare
+// chunks those records want were made ahead, and the swap allocates (and touches) nothing.
+TEST (DiscSide, AdoptingWithSparesMadeAheadAllocatesNothing)
+{
+    DiscSide side; // a side a restore has just added: no span, no records, no spares
+    SideBlockStatistics loaded;
+    loaded.resize (SideBlockStatistics::blockCountFor (0, (int64_t) (1200.0 * sideRate), sideRate));
+    loaded.commitBlock (5, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    auto spares = DiscSide::makeSpares();
+    ASSERT_FALSE (spares.empty());
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+        side.adoptStatistics (loaded, &spares);
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (spares.empty());
+    EXPECT_EQ (side.getBlockCount(), 234000);
+    EXPECT_TRUE (statisticsOf (side).hasData (5));
 }
 
 // The refresh copies a side into the same snapshot time after time. The copy reaches only as

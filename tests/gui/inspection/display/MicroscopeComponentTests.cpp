@@ -2,13 +2,16 @@
 
 #include "common/MouseEvents.h"
 #include "common/TemporaryHome.h"
+#include "common/Watchdog.h"
 #include "gui/inspection/microscope/EncipheredText.h"
 #include "gui/inspection/microscope/GlDriverPreload.h"
 #include "gui/inspection/microscope/MicroscopeComponent.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -512,6 +515,56 @@ TEST_F (Microscope, AViewHasTheGlDriverLoadedOnAThreadOfItsOwn)
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::thread::id());
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::this_thread::get_id());
     EXPECT_TRUE (GlDriverPreload::hasPreparedJucesConnection()) << "JUCE's connection has its first context behind it";
+}
+
+TEST_F (Microscope, BothMeshesAreBuiltOnTheBuildersThread)
+{
+    // The disc model of a side of hours takes long to build: like the groove's, its build
+    // leaves the message thread at once and runs on the builder's thread, held here by the gate.
+    const Watchdog watchdog;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    std::vector<std::thread::id> builders;
+
+    // Builds the fixture's own sizing asked for end first.
+    while (microscope.isMeshBuildPending())
+        std::this_thread::yield();
+
+    microscope.setMeshBuildGate ([&]
+                                 {
+                                     std::unique_lock<std::mutex> lock (mutex);
+                                     builders.push_back (std::this_thread::get_id());
+                                     changed.notify_all();
+                                     changed.wait (lock, [&] { return open; }); });
+
+    std::vector<CoarseRecord> coarse (2000, { 0.14, -3e-5, 2e-5, 7e-5, 0.12, 1.5e-5 });
+    const auto groove = grooveFixture();
+    microscope.setCoarseData (coarse.data(), (int) coarse.size());
+    microscope.setGrooveData (groove.data(), (int) groove.size(), 0.0);
+
+    for (const auto groovesShown : { false, true })
+    {
+        microscope.setGrooveMode (groovesShown);
+        microscope.refresh (true, true);
+        EXPECT_TRUE (microscope.isMeshBuildPending()) << (groovesShown ? "groove" : "disc");
+    }
+
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [&]
+                      { return ! builders.empty(); });
+        open = true;
+        changed.notify_all();
+    }
+
+    while (microscope.isMeshBuildPending())
+        std::this_thread::yield();
+
+    microscope.setMeshBuildGate ({});
+    ASSERT_EQ (builders.size(), 2u);
+    EXPECT_NE (builders[0], std::this_thread::get_id());
+    EXPECT_EQ (builders[1], builders[0]);
 }
 
 TEST_F (Microscope, EachOverlayRepaintLeavesWhatAWholeRepaintWould)
