@@ -373,10 +373,15 @@ void LatheEngine::setSideRange (int64_t startSample, int64_t endSample, double r
 
 void LatheEngine::sizeLevelRecorder (int side, int64_t startSample, int64_t endSample, double hostSampleRate)
 {
+    levelRecorders[(size_t) side].setSpan (startSample, levelRecordCountFor (startSample, endSample, hostSampleRate));
+}
+
+size_t LatheEngine::levelRecordCountFor (int64_t startSample, int64_t endSample, double hostSampleRate) noexcept
+{
     const double records = endSample > startSample && hostSampleRate > 0.0
                                ? std::min (std::floor ((double) (endSample - startSample) / hostSampleRate / levelRecordSeconds), maxLevelRecords)
                                : 0.0;
-    levelRecorders[(size_t) side].setSpan (startSample, (size_t) records);
+    return (size_t) records;
 }
 
 void LatheEngine::setFreeRunning (bool shouldRunFree)

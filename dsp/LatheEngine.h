@@ -106,6 +106,10 @@ public:
     void setActiveSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate);
     /** As setActiveSideRange for the side at index (-1 = the active side), and sizes its recorder. */
     void setSideRange (int64_t startSample, int64_t endSample, double rpm, double ratio, double hostSampleRate, int index);
+
+    /** The level records a side's recorder holds for a span in host samples: a recorder sized
+        ahead to this count takes the span without allocating. */
+    static size_t levelRecordCountFor (int64_t startSample, int64_t endSample, double hostSampleRate) noexcept;
     void setFreeRunning (bool shouldRunFree);
     void setNumSides (int count);
     void removeSide (int index);

@@ -467,8 +467,7 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
     // engine is not read here.
     const auto rate = getCurrentSampleRate();
     const auto count = restored.sidesOff ? 1 : (int) restored.entries.size();
-    state->loaded.resize ((size_t) count);
-    state->spares.resize ((size_t) count);
+    state->prepared = std::vector<PreparedSide> ((size_t) count);
 
     for (int i = 0; i < count; ++i)
     {
@@ -487,12 +486,16 @@ std::unique_ptr<QvnCorvantaVmAudioProcessor::PreparedState> QvnCorvantaVmAudioPr
 
         const auto span = spanInSamples (start, end);
         const auto& bytes = sideBlockOrEmpty (restored.statistics, i);
-        auto& loaded = state->loaded[(size_t) i];
-        loaded.resize (SideBlockStatistics::blockCountFor (span.start, span.end, rate));
-        loaded.loadFromFloats (bytes.getData(), bytes.getSize());
+        auto& made = state->prepared[(size_t) i];
+        made.statistics.resize (SideBlockStatistics::blockCountFor (span.start, span.end, rate));
+        made.statistics.loadFromFloats (bytes.getData(), bytes.getSize());
 
         // Made and touched here: under the locks the side only takes them.
-        state->spares[(size_t) i] = DiscSide::makeSpares();
+        made.spares = DiscSide::makeSpares();
+
+        const auto& level = sideBlockOrEmpty (restored.levels, i);
+        made.levels.setSpan (span.start, LatheEngine::levelRecordCountFor (span.start, span.end, rate));
+        made.levels.loadFromFloats (level.getData(), level.getSize());
     }
 
     return state;
@@ -543,7 +546,7 @@ void QvnCorvantaVmAudioProcessor::installState (std::unique_ptr<PreparedState> i
         if (sidesOff)
             element.setAttribute (stateSideSelectedId, 0);
 
-        restoreSides (restored.statistics, restored.levels, &incoming->loaded, &incoming->spares);
+        restoreSides (restored.statistics, restored.levels, &incoming->prepared);
         loadSelectedSide();
 
         projectName.swapWith (incoming->projectName);
@@ -920,14 +923,14 @@ QvnCorvantaVmAudioProcessor::SpanSamples QvnCorvantaVmAudioProcessor::spanInSamp
     return { start, std::clamp (end, start, start + (juce::int64) (maxSideSeconds * rate)) };
 }
 
-void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded, DiscSide::Spares* spares)
+bool QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics, int index, PreparedSide* made)
 {
     const juce::ScopedLock lock (getEngineLock());
     auto& lathe = engine.getLathe();
     const auto side = index < 0 ? lathe.getActiveSideIndex() : index;
 
     if (side >= engine.getNumSides())
-        return;
+        return false;
 
     auto& discSide = lathe.getSide (side);
     int adoptedCount = -1;
@@ -941,11 +944,17 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     // new count would empty the records the side held first. Loaded for another count (the
     // state left the span to what the instance held), they are loaded again below: a span the
     // side already has would keep records of the wrong count.
-    if (loaded != nullptr && loaded->getBlockCount() == SideBlockStatistics::blockCountFor (span.start, span.end, getCurrentSampleRate()))
+    if (made != nullptr && made->statistics.getBlockCount() == SideBlockStatistics::blockCountFor (span.start, span.end, getCurrentSampleRate()))
     {
-        adoptedCount = loaded->getBlockCount();
-        discSide.adoptStatistics (*loaded, spares);
+        adoptedCount = made->statistics.getBlockCount();
+        discSide.adoptStatistics (made->statistics, &made->spares);
     }
+
+    // Likewise the level records: of the count the span gives, the recorder keeps them.
+    const auto levelsTaken = made != nullptr && made->levels.getRecordCount() == LatheEngine::levelRecordCountFor (span.start, span.end, getCurrentSampleRate());
+
+    if (levelsTaken)
+        engine.getLevelRecorder (side).swapRecords (made->levels);
 
     engine.setSideRange (span.start, span.end, rpm, placementLookAheadRatio, getCurrentSampleRate(), index);
 
@@ -958,12 +967,13 @@ void QvnCorvantaVmAudioProcessor::applySide (const juce::MemoryBlock& statistics
     // An empty block leaves the side without analysis.
     if (adoptedCount != discSide.getBlockCount())
         discSide.loadStatistics (statistics.getData(), statistics.getSize());
+
+    return levelsTaken;
 }
 
 void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBlock>& statistics,
                                                 const std::vector<juce::MemoryBlock>& levels,
-                                                std::vector<SideBlockStatistics>* loaded,
-                                                std::vector<DiscSide::Spares>* spares)
+                                                std::vector<PreparedSide>* madeAhead)
 {
     const juce::ScopedLock callback (getCallbackLock());
     const juce::ScopedLock lock (getEngineLock());
@@ -974,9 +984,11 @@ void QvnCorvantaVmAudioProcessor::restoreSides (const std::vector<juce::MemoryBl
 
     for (int i = 0; i < count; ++i)
     {
-        auto* adopted = loaded != nullptr && juce::isPositiveAndBelow (i, (int) loaded->size()) ? &(*loaded)[(size_t) i] : nullptr;
-        auto* made = spares != nullptr && juce::isPositiveAndBelow (i, (int) spares->size()) ? &(*spares)[(size_t) i] : nullptr;
-        applySide (sideBlockOrEmpty (statistics, i), i, adopted, made);
+        auto* made = madeAhead != nullptr && juce::isPositiveAndBelow (i, (int) madeAhead->size()) ? &(*madeAhead)[(size_t) i] : nullptr;
+
+        if (applySide (sideBlockOrEmpty (statistics, i), i, made))
+            continue;
+
         const auto& level = sideBlockOrEmpty (levels, i);
         engine.getLevelRecorder (i).loadFromFloats (level.getData(), level.getSize());
     }

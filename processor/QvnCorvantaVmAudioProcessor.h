@@ -140,13 +140,21 @@ public:
         the state held them. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** What a restore makes ahead for one side, for the span it will have at this rate:
+        under the locks the side only takes it. */
+    struct PreparedSide
+    {
+        SideBlockStatistics statistics; // loaded, for the block count
+        DiscSide::Spares spares; // for those records
+        LevelRecorder levels; // sized for the record count, and loaded
+    };
+
     /** A state made ready to install: parsed, its sides read, their short analysis loaded. */
     struct PreparedState
     {
         ParsedState parsed; // root null when refused
         DiscSideState sides; // long statistics left in sides.heldStatistics
-        std::vector<SideBlockStatistics> loaded; // per side, for the block count it will have
-        std::vector<DiscSide::Spares> spares; // per side, for its records once it holds them
+        std::vector<PreparedSide> prepared; // per side
         juce::String projectName;
         int seed = 0;
     };
@@ -296,16 +304,16 @@ public:
 
     /** Pushes one side into the engine: span, speed, cut, markers and saved statistics
         (index -1: the engine's active side, from the live state). Its model follows at the
-        next refresh. */
-    void applySide (const juce::MemoryBlock& statistics, int index, SideBlockStatistics* loaded = nullptr, DiscSide::Spares* spares = nullptr);
+        next refresh. Statistics and level records made ahead (prepareState) are swapped in
+        when made for the span the side gets, and what the side held is left in their place.
+        Returns whether the side took the level records made. */
+    bool applySide (const juce::MemoryBlock& statistics, int index, PreparedSide* made = nullptr);
 
     /** Sizes the engine's side list to the entries and applies every side with its saved
-        statistics and level records; statistics loaded already (prepareState) are swapped in
-        with the spares made for them, and the side's old ones left in their place. */
+        statistics and level records, or with what was made for it ahead (see applySide). */
     void restoreSides (const std::vector<juce::MemoryBlock>& statistics,
                        const std::vector<juce::MemoryBlock>& levels,
-                       std::vector<SideBlockStatistics>* loaded = nullptr,
-                       std::vector<DiscSide::Spares>* spares = nullptr);
+                       std::vector<PreparedSide>* madeAhead = nullptr);
 
     /** Copies an entry to another index (growing the list) and places it 1200 s long at start,
         or after the last side when that would overlap one; no markers, no analysis. Refused

@@ -21,6 +21,12 @@ void LevelRecorder::setSpan (int64_t newStartSample, size_t newRecordCount)
     records.resize (newRecordCount);
 }
 
+void LevelRecorder::swapRecords (LevelRecorder& other) noexcept
+{
+    records.swap (other.records);
+    resetRunningState();
+}
+
 void LevelRecorder::reset() noexcept
 {
     std::fill (records.begin(), records.end(), Record {});

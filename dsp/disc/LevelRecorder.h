@@ -34,6 +34,10 @@ public:
         Records below the new count are kept. Allocates. */
     void setSpan (int64_t newStartSample, size_t newRecordCount);
 
+    /** Swaps records with another recorder, such as one sized and loaded ahead where
+        allocating is fine, and restarts the record in progress. Allocates nothing. */
+    void swapRecords (LevelRecorder& other) noexcept;
+
     int64_t getStartSample() const noexcept { return startSample; }
     size_t getRecordCount() const noexcept { return records.size(); }
     const Record& getRecord (size_t index) const noexcept { return records[index]; }

@@ -1,5 +1,6 @@
 #include "common/AllocationCounter.h"
 #include "dsp/LatheEngine.h"
+#include "dsp/core/LittleEndianFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,45 @@ TEST (LatheEngineSides, QualityChangeKeepsTheSidesAndAllocatesNothing)
     EXPECT_EQ (side.getSampleRate(), 4 * rate);
     EXPECT_EQ (side.getRange().second, (int64_t) (20 * 60 * 4 * rate));
     EXPECT_EQ (side.saveStatistics(), before);
+}
+
+// A restore gives a side its span under the host's callback lock, with what the side is to hold
+// made ahead for that span: statistics with their spares, and level records sized and loaded.
+// Taking them and the span allocates (and touches) nothing, and the side holds what was made.
+TEST (LatheEngineSides, ASpanGivenWhatWasMadeForItAllocatesNothing)
+{
+    const double rate = 48000.0;
+    LatheEngine engine;
+    engine.prepare (rate, 1);
+    engine.setNumSides (2); // a side a restore has just added: no span, no records
+    const auto end = (int64_t) (7200.0 * rate);
+
+    SideBlockStatistics statistics;
+    statistics.resize (SideBlockStatistics::blockCountFor (0, end, rate));
+    auto spares = DiscSide::makeSpares();
+
+    std::vector<uint8_t> saved (4 * sizeof (float));
+
+    for (size_t i = 0; i < 4; ++i)
+        writeLittleEndianFloat (0.5f, saved.data() + i * sizeof (float));
+
+    LevelRecorder levels;
+    levels.setSpan (0, LatheEngine::levelRecordCountFor (0, end, rate));
+    levels.loadFromFloats (saved.data(), saved.size());
+    int allocations = -1;
+
+    {
+        const AllocationCounter counted;
+        engine.getLathe().getSide (1).adoptStatistics (statistics, &spares);
+        engine.getLevelRecorder (1).swapRecords (levels);
+        engine.setSideRange (0, end, 100.0 / 3.0, 0.5, rate, 1);
+        allocations = counted.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    const auto& recorder = engine.getLevelRecorder (1);
+    ASSERT_EQ (recorder.getRecordCount(), 2400u);
+    EXPECT_EQ (recorder.getRecord (0).peakLeft, 0.5);
+    EXPECT_TRUE (recorder.getRecord (1).isEmpty());
+    EXPECT_EQ (engine.getLathe().getSide (1).getBlockCount(), SideBlockStatistics::blockCountFor (0, end, rate));
 }
