@@ -44,6 +44,19 @@ void collectRamp (DiscSide& side, int64_t from, int64_t to)
         side.collectFrame ({ (double) p, 1.0 }, p);
 }
 
+/** Loads analysis for every block of the side but blocks 0 and 1. */
+void loadAnalysisButForTheFirstTwoBlocks (DiscSide& side)
+{
+    SideBlockStatistics analysed;
+    analysed.resize (side.getBlockCount());
+
+    for (int k = 2; k < analysed.getBlockCount(); ++k)
+        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    const auto saved = analysed.saveToFloats();
+    side.loadStatistics (saved.data(), saved.size());
+}
+
 SideBlockStatistics statisticsOf (const DiscSide& side)
 {
     SideBlockStatistics s;
@@ -381,14 +394,7 @@ TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
     auto side = makeSide (20 * 60.0); // 234000 blocks, many chunks
 
     // Analysed all along but for blocks 0 and 1: a copy reaches only as far as the analysis.
-    SideBlockStatistics analysed;
-    analysed.resize (side->getBlockCount());
-
-    for (int k = 2; k < analysed.getBlockCount(); ++k)
-        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
-
-    const auto saved = analysed.saveToFloats();
-    side->loadStatistics (saved.data(), saved.size());
+    loadAnalysisButForTheFirstTwoBlocks (*side);
     side->refreshModel();
     ASSERT_FALSE (side->isDirty());
 
@@ -422,14 +428,7 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 {
     auto side = makeSide (3600.0);
 
-    SideBlockStatistics analysed;
-    analysed.resize (side->getBlockCount());
-
-    for (int k = 2; k < analysed.getBlockCount(); ++k)
-        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
-
-    const auto saved = analysed.saveToFloats();
-    side->loadStatistics (saved.data(), saved.size());
+    loadAnalysisButForTheFirstTwoBlocks (*side);
 
     const Watchdog watchdog;
     SideBlockStatistics copy;
