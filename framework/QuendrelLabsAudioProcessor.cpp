@@ -359,24 +359,11 @@ QuendrelLabsAudioProcessor::DeferredProgramChange::DeferredProgramChange (Quendr
     startTimer (pollIntervalMs);
 }
 
-QuendrelLabsAudioProcessor::DeferredProgramChange::~DeferredProgramChange()
-{
-    stopTimer();
-    cancelPendingUpdate();
-}
-
-void QuendrelLabsAudioProcessor::DeferredProgramChange::handleAsyncUpdate()
-{
-    if (processor.restoreReportDue.exchange (false))
-        processor.reportRestoredValues();
-}
+void QuendrelLabsAudioProcessor::DeferredProgramChange::handleAsyncUpdate() { processor.reportRestoredValues(); }
 
 void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
     processor.reportEchoes.forgetStale (juce::Time::getMillisecondCounter());
-
-    if (processor.restoreReportDue.exchange (false))
-        processor.reportRestoredValues();
 
     if (index.load() == none)
         return;
@@ -602,10 +589,7 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     // loading a project sets the program first): elsewhere a report after the restore could
     // overwrite what the host wrote since.
     if (programReportsOut.exchange (false))
-    {
-        restoreReportDue = true;
         deferredProgram.triggerAsyncUpdate();
-    }
 }
 
 void QuendrelLabsAudioProcessor::applyStateElement (juce::XmlElement& root)

@@ -271,7 +271,7 @@ private:
         static constexpr int pollIntervalMs = 30;
 
         explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p);
-        ~DeferredProgramChange() override;
+        ~DeferredProgramChange() override { stopTimer(); }
         void timerCallback() override;
         /** The restored values go out at the message thread's next turn: a user's edit the
             host takes after it must not be overwritten by them. */
@@ -319,7 +319,6 @@ private:
     std::atomic<juce::uint32> stateRestores { 0 };
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
-    std::atomic<bool> restoreReportDue { false };
     std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock

@@ -495,7 +495,6 @@ void CuttingLathe::collectSideStatistics (const StereoBlock& block, int64_t posi
 void CuttingLathe::markBlocks (int64_t position, bool* inMarker, int count) noexcept
 {
     auto& side = *sides[(size_t) activeSide];
-    side.takeReplacedModel();
     const double samplesPerBlock = latheRate / SideBlockStatistics::blocksPerSecond;
     const auto sidePosition = position - side.getRange().first;
     const auto blockAt = [&] (int i)

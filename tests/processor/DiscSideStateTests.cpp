@@ -97,6 +97,16 @@ juce::XmlElement& sideEntry (juce::XmlElement& param, int index)
     return *param.getChildByName ("disc_sides")->getChildElement (index);
 }
 
+/** The processor's state with the first sides analysed: blocks in all, data in every other one
+    when every is 2. */
+juce::MemoryBlock stateWithAnalysedSides (QvnCorvantaVmAudioProcessor& processor, int sides, int blocks, int every = 1)
+{
+    return editedState (processor, [=] (juce::XmlElement& param)
+                        {
+                            for (int side = 0; side < sides; ++side)
+                                sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (blocks, every).toBase64Encoding()); });
+}
+
 /** Holds a processor's thread at one of its test gates (the analysis thread before it reads
     held analysis, the refresh thread before a model build) until opened, and tells when a
     thread has reached it. The processor keeps the gate's state for as long as it may call it. */
@@ -891,10 +901,7 @@ TEST_F (DiscSideStateTest, ACutIntoAWaitingSideGoesOverItsAnalysisAndANewCutVoid
     rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
     constexpr int analysed = 20 * 60 * 195;
 
-    const auto state = editedState (processor, [] (juce::XmlElement& param)
-                                    {
-                                        for (int side = 0; side < 2; ++side)
-                                            sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (analysed, 2).toBase64Encoding()); });
+    const auto state = stateWithAnalysedSides (processor, 2, analysed, 2);
 
     const auto sideStatistics = [this] (int side)
     {
@@ -943,10 +950,7 @@ TEST_F (DiscSideStateTest, AudioAndTheHeldAnalysisNeverWaitForAModelBuild)
     rig.layOutSides ({ { 0.0, 7200.0 }, { 7201.0, 14400.0 } });
     constexpr int analysed = 20 * 60 * 195;
 
-    const auto state = editedState (processor, [] (juce::XmlElement& param)
-                                    {
-                                        for (int side = 0; side < 2; ++side)
-                                            sideEntry (param, side).setAttribute ("audio_slots_v1", statisticsBlock (analysed).toBase64Encoding()); });
+    const auto state = stateWithAnalysedSides (processor, 2, analysed);
 
     AnalysisGate analysis (processor);
     processor.setStateInformation (state.getData(), (int) state.getSize());

@@ -205,55 +205,63 @@ void MicroscopeComponent::rebuildMeshes()
     {
         // Seconds of groove take long to build: the builder's thread does it, the records held
         // by their owner until it is done.
-        const auto generation = ++meshBuildGeneration;
-        ++meshBuildsPending;
-        meshBuilder.addJob ([this, generation, records = grooveRecords, count = grooveCount, step = getGrooveMeshStep(), owner = grooveOwner]
-                            {
-                                passMeshBuildGate();
-                                buildGrooveMesh (generation, records, count, step);
-                                --meshBuildsPending;
-                                requestFrame(); });
+        addMeshBuild ([this, generation = ++meshBuildGeneration, records = grooveRecords, count = grooveCount, step = getGrooveMeshStep(), owner = grooveOwner]
+                      { buildGrooveMesh (generation, records, count, step); });
         return;
     }
 
     // So do the hours of a side's model.
-    const auto generation = ++coarseBuildGeneration;
+    addMeshBuild ([this, generation = ++coarseBuildGeneration, records = coarseRecords, count = coarseCount, perRevolution = recordsPerRevolution(), size = discSize.load(), owner = coarseOwner]
+                  { buildCoarseMesh (generation, records, count, perRevolution, size); });
+}
+
+void MicroscopeComponent::addMeshBuild (std::function<void()> build)
+{
     ++meshBuildsPending;
-    meshBuilder.addJob ([this, generation, records = coarseRecords, count = coarseCount, perRevolution = recordsPerRevolution(), size = discSize.load(), owner = coarseOwner]
+    meshBuilder.addJob ([this, build = std::move (build)]
                         {
                             passMeshBuildGate();
-                            buildCoarseMesh (generation, records, count, perRevolution, size);
+                            build();
                             --meshBuildsPending;
                             requestFrame(); });
 }
 
-void MicroscopeComponent::buildCoarseMesh (int generation, const CoarseRecord* records, int count, double perRevolution, int sizeIndex)
+template <typename Vertex, typename Build>
+bool MicroscopeComponent::buildAndPublish (std::unique_ptr<GlMesh<Vertex>>& mesh, const std::atomic<int>& latest, int generation, Build&& build)
 {
     const auto superseded = [&]
-    { return generation != coarseBuildGeneration.load(); };
+    { return generation != latest.load(); };
 
     {
         // The meshes exist only while a context lives.
         const juce::ScopedLock lock (meshLock);
 
-        if (coarseMesh == nullptr || superseded())
-            return;
+        if (mesh == nullptr || superseded())
+            return false;
     }
 
-    MeshBuffer<CoarseVertex> built;
+    MeshBuffer<Vertex> built;
 
-    if (! MeshBuilder::buildCoarse (built, records, count, perRevolution, sizeIndex) || superseded())
-        return;
+    if (! build (built) || superseded())
+        return false;
 
+    // Only the hand-over under the lock: a frame drawing the mesh waits no longer than that.
     const juce::ScopedLock lock (meshLock);
 
-    if (coarseMesh == nullptr)
-        return;
+    if (mesh == nullptr)
+        return false;
 
-    auto& writer = coarseMesh->getWriter();
+    auto& writer = mesh->getWriter();
     std::swap (writer.vertices, built.vertices);
     std::swap (writer.indices, built.indices);
-    coarseMesh->publish();
+    mesh->publish();
+    return true;
+}
+
+void MicroscopeComponent::buildCoarseMesh (int generation, const CoarseRecord* records, int count, double perRevolution, int sizeIndex)
+{
+    buildAndPublish (coarseMesh, coarseBuildGeneration, generation, [&] (MeshBuffer<CoarseVertex>& built)
+                     { return MeshBuilder::buildCoarse (built, records, count, perRevolution, sizeIndex); });
 }
 
 void MicroscopeComponent::setMeshBuildGate (std::function<void()> gate)
@@ -277,32 +285,9 @@ void MicroscopeComponent::passMeshBuildGate()
 
 void MicroscopeComponent::buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step)
 {
-    const auto superseded = [&]
-    { return generation != meshBuildGeneration.load(); };
-
-    {
-        // No context, no mesh to fill.
-        const juce::ScopedLock lock (meshLock);
-
-        if (grooveMesh == nullptr || superseded())
-            return;
-    }
-
-    MeshBuffer<MeshVertex> built;
-
-    if (! MeshBuilder::buildGroove (built, records, count, step) || superseded())
+    if (! buildAndPublish (grooveMesh, meshBuildGeneration, generation, [&] (MeshBuffer<MeshVertex>& built)
+                           { return MeshBuilder::buildGroove (built, records, count, step); }))
         return;
-
-    // Only the hand-over under the lock: a frame drawing the groove waits no longer than that.
-    const juce::ScopedLock lock (meshLock);
-
-    if (grooveMesh == nullptr)
-        return;
-
-    auto& writer = grooveMesh->getWriter();
-    std::swap (writer.vertices, built.vertices);
-    std::swap (writer.indices, built.indices);
-    grooveMesh->publish();
 
     // The groove of records set after the hold is in place: the view is complete.
     if (records != nullptr && generation > heldAtGeneration.load() && sceneHeld.exchange (false))

@@ -321,6 +321,13 @@ private:
     void buildGrooveMesh (int generation, const GrooveRecord* records, int count, int step);
     /** On the builder's thread: the disc model of the records, unless a newer build follows. */
     void buildCoarseMesh (int generation, const CoarseRecord* records, int count, double perRevolution, int sizeIndex);
+    /** On the builder's thread: fills a buffer with build and hands it to the mesh under the
+        mesh lock, unless the mesh is gone or a newer build than generation was asked for;
+        true once handed over. */
+    template <typename Vertex, typename Build>
+    bool buildAndPublish (std::unique_ptr<GlMesh<Vertex>>& mesh, const std::atomic<int>& latest, int generation, Build&& build);
+    /** Queues a mesh build on the builder's thread, counted as pending until it has run. */
+    void addMeshBuild (std::function<void()> build);
     void passMeshBuildGate();
     void buildPrograms();
     void loadTextures();
