@@ -11,8 +11,8 @@
 */
 namespace MicroscopeButton
 {
-constexpr juce::Rectangle<int> area { 803, 42, 152, 48 };
-constexpr juce::Rectangle<int> icon { 812, 51, 22, 24 };
+inline const juce::Rectangle<int> area { 803, 42, 152, 48 };
+inline const juce::Rectangle<int> icon { 812, 51, 22, 24 };
 
 /** Moves the pointer over the button and tells whether the screen shows it enabled. The
     pointer moves a pixel each time, so that the editor hears of it also where it lay there

@@ -49,9 +49,11 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         // Every other time the editor closes once the view draws, otherwise while it starts:
         // each time at another moment of its first, animated frames.
         if (cycle % 2 == 0)
+        {
             ASSERT_TRUE (idleUntil (*plugin, [&]
                                     { return pageShows (before); }))
                 << "the microscope's page never showed";
+        }
 
         for (int turn = 0; turn < cycle % 7; ++turn)
             idleOnce ({ plugin.get() });
