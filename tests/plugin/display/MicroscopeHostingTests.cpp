@@ -12,7 +12,6 @@ using MicroscopeHosting = EachFormat;
 
 TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
 {
-    const Watchdog watchdog;
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     HostAudioThread audio (*plugin);
@@ -35,6 +34,7 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         SCOPED_TRACE (cycle);
+        const Watchdog watchdog; // each cycle: twenty take minutes on a loaded sanitizer build
         ASSERT_TRUE (plugin->openEditor());
 
         // The editor lifts its start-up curtain, and enables the button once the audio thread
@@ -62,11 +62,14 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         EXPECT_FALSE (plugin->isEditorOpen());
     }
 
-    // The plug-in goes on processing.
+    // The plug-in goes on processing, and goes with the host.
+    const Watchdog watchdog;
     const auto blocks = audio.getBlocks();
     EXPECT_TRUE (idleUntil (*plugin, [&]
                             { return audio.getBlocks() > blocks; }))
         << "the audio thread's blocks stopped";
+    audio.stop();
+    plugin.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, MicroscopeHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
