@@ -183,6 +183,17 @@ void destroyWindow (unsigned long window)
 
 void useXlibDefaultErrorHandler() { XSetErrorHandler (nullptr); }
 
+void movePointerTo (juce::Point<int> point)
+{
+    const TestConnection connection;
+
+    if (connection.display == nullptr)
+        return;
+
+    XTestFakeMotionEvent (connection.display, -1, point.x, point.y, CurrentTime);
+    XSync (connection.display, False);
+}
+
 void clickAt (juce::Point<int> point)
 {
     const TestConnection connection;

@@ -48,6 +48,9 @@ void destroyWindow (unsigned long window);
 */
 void useXlibDefaultErrorHandler();
 
+/** Moves the user's pointer to a point of the screen. */
+void movePointerTo (juce::Point<int> point);
+
 /** A press and release of the first button at a point of the screen, as the user's pointer
     makes them.
 */

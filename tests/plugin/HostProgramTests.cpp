@@ -205,19 +205,15 @@ juce::StringArray hostTexts (ProgramHost& host)
     return texts;
 }
 
-/** Runs the host's message loop until the host's copy shows the texts, or a bound of turns
+/** Runs the host's message loop until the host's copy shows the texts, or the time limit
     passes; the host's last copy. */
 juce::StringArray awaitHostTexts (ProgramHost& host, const juce::StringArray& wanted)
 {
-    constexpr int maxTurns = 4000;
     auto shown = hostTexts (host);
 
-    for (int turn = 0; turn < maxTurns && shown != wanted; ++turn)
-    {
-        dispatchPendingMessages();
-        juce::Thread::sleep (5);
-        shown = hostTexts (host);
-    }
+    if (shown != wanted)
+        dispatchUntil ([&]
+                       { return (shown = hostTexts (host)) == wanted; });
 
     return shown;
 }
@@ -583,11 +579,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
             return true;
         };
 
-        for (int turn = 0; turn < 4000 && ! programShown(); ++turn)
-        {
-            dispatchPendingMessages();
-            juce::Thread::sleep (5);
-        }
+        dispatchUntil (programShown);
 
         for (const auto& [id, text] : keptValues)
         {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -426,6 +428,13 @@ TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
 // never after the whole side.
 TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 {
+    // On one CPU the waiter woken by the copy's unlock runs before the copy goes on, and takes
+    // a plain mutex too: there the test cannot tell the hand-over from none.
+    cpu_set_t cpus;
+
+    if (sched_getaffinity (0, sizeof (cpus), &cpus) == 0 && CPU_COUNT (&cpus) < 2)
+        GTEST_SKIP() << "the process may run on one CPU only: a plain mutex would pass as well";
+
     auto side = makeSide (3600.0);
 
     loadAnalysisButForTheFirstTwoBlocks (*side);

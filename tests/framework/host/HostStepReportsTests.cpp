@@ -7,10 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
+/** Whether the thread of this process is asleep in a wait of its own (not merely waiting for
+    a CPU), as the system's scheduler has it. */
+bool isAsleep (pid_t thread)
+{
+    std::ifstream file ("/proc/self/task/" + std::to_string (thread) + "/stat");
+    const std::string stat { std::istreambuf_iterator<char> (file), {} };
+
+    // The state follows the command name, which is in brackets and may hold anything.
+    const auto nameEnd = stat.rfind (')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
+
 /** Counts the sends and notes whether each came on the message thread and before the
     flushing thread had returned. */
 struct Sends
@@ -181,27 +199,29 @@ TEST (HostStepReports, AFlushWaitsForAReportPostedBeforeItAndARestoreVoidsOneSti
 TEST (HostStepReports, ARestoreReturnsOnlyOnceAReportBeingSentHasGone)
 {
     const Watchdog watchdog;
-    constexpr int turnsInsideTheSend = 20000;
+    std::atomic<pid_t> restorerId { 0 };
     std::atomic<bool> restoring { false }, voidReturned { false }, voidReturnedDuringSend { false };
     juce::WaitableEvent sending;
     std::thread restorer;
 
     HostStepReports reports ([&]
                              {
-                                 // The host restores while the report goes out; the send counts
-                                 // its turns only once the restorer is on its way in.
+                                 // The host restores while the report goes out. The send ends
+                                 // only once the restorer sleeps inside voidPosted, which nothing
+                                 // else on its way there does, or once voidPosted has returned.
                                  sending.signal();
 
                                  while (! restoring)
                                      std::this_thread::yield();
 
-                                 for (int turn = 0; turn < turnsInsideTheSend && ! voidReturned; ++turn)
+                                 while (! voidReturned && ! isAsleep (restorerId))
                                      std::this_thread::yield();
 
                                  voidReturnedDuringSend = voidReturned.load(); });
 
     restorer = std::thread ([&]
                             {
+                                restorerId = (pid_t) syscall (SYS_gettid);
                                 sending.wait();
                                 restoring = true;
                                 reports.voidPosted (600000);

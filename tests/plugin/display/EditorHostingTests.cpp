@@ -1,40 +1,17 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
+#include "HostIdle.h"
 #include "ScreenGrab.h"
 #include "common/Watchdog.h"
 #include "framework/settings/SettingsStore.h"
 #include "processor/ProductIdentity.h"
 
 #include <malloc.h>
-#include <thread>
 
 #include <X11/Xlib.h>
 
 namespace
 {
-/** Runs the host's message loop until the condition holds; false when it still does not after
-    maxTurns turns (some 30 s). */
-bool idleUntil (const std::vector<HostedPlugin*>& plugins, const std::function<bool()>& condition, int maxTurns = 3000)
-{
-    for (int turn = 0; turn < maxTurns; ++turn)
-    {
-        for (auto* plugin : plugins)
-            plugin->idle();
-
-        if (condition())
-            return true;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
-    return false;
-}
-
-bool idleUntil (HostedPlugin& plugin, const std::function<bool()>& condition, int maxTurns = 3000)
-{
-    return idleUntil (std::vector<HostedPlugin*> { &plugin }, condition, maxTurns);
-}
-
 /** Lets the editor run through at least this many audio blocks. */
 bool idleThroughBlocks (HostedPlugin& plugin, const HostAudioThread& audio, int numBlocks)
 {
@@ -104,8 +81,8 @@ std::string sizeText (const ScaleCase& c) { return sizeText ({ c.width, c.height
 std::string windowSize (HostedPlugin& plugin) { return sizeText (plugin.getEditorWindowBounds()); }
 
 /** Whether the editor in the window at the screen's origin goes on drawing while audio plays:
-    its picture changes from one look to the next, three times over (each within some 300
-    turns of the message loop; it draws many frames a second). */
+    its picture changes from one look to the next, three times over (it draws many frames a
+    second). */
 bool keepsPainting (const std::vector<HostedPlugin*>& plugins)
 {
     const juce::Rectangle<int> area { unscaled.width, unscaled.height };
@@ -119,7 +96,7 @@ bool keepsPainting (const std::vector<HostedPlugin*>& plugins)
     };
 
     for (int look = 0; look < 3; ++look)
-        if (! idleUntil (plugins, changes, 300))
+        if (! idleUntil (plugins, changes))
             return false;
 
     return true;

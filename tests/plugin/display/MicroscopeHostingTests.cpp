@@ -1,46 +1,17 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
-#include "ScreenGrab.h"
+#include "HostIdle.h"
+#include "MicroscopeButton.h"
+#include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
-
-#include <thread>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace
 {
-/** Turns of the host's message loop, about 10 ms each. */
-void idleFor (HostedPlugin& plugin, int turns)
-{
-    for (int turn = 0; turn < turns; ++turn)
-    {
-        plugin.idle();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-}
-
-/** A click of the first button at a point of the screen, as the user's pointer makes it. */
-void clickAt (juce::Point<int> point)
-{
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
-    XCloseDisplay (display);
-}
-
-// The editor's window lies at the screen's origin; at scale 1 its microscope button is here.
-constexpr juce::Point<int> microscopeButton { 879, 66 };
-
 using MicroscopeHosting = EachFormat;
 } // namespace
 
 TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
 {
-    const Watchdog watchdog;
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     HostAudioThread audio (*plugin);
@@ -50,7 +21,7 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     const juce::Rectangle<int> microscopeArea { 15, 40, 535, 460 };
     const auto pageShows = [&] (const juce::Image& before)
     {
-        const auto after = grabScreen (microscopeArea);
+        const auto after = DesktopWindows::grabScreen (microscopeArea);
         int changed = 0, all = 0;
 
         for (int y = 0; y < microscopeArea.getHeight(); y += 4)
@@ -60,50 +31,45 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         return changed > all / 2;
     };
 
-    // The microscope's button waits for half a second of captured groove, and an editor learns
-    // the capture's length only from the audio thread's answers to its ticks: the host plays a
-    // second after each opening, however slowly a loaded machine lets its audio run.
-    constexpr int secondOfBlocks = (int) HostAudioThread::sampleRate / HostAudioThread::blockSize + 1;
-
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         SCOPED_TRACE (cycle);
+        const Watchdog watchdog; // each cycle: twenty take minutes on a loaded sanitizer build
         ASSERT_TRUE (plugin->openEditor());
 
-        // The editor lifts its start-up curtain and enables the button.
-        const auto opened = audio.getBlocks();
-        idleFor (*plugin, 40);
+        // The editor lifts its start-up curtain, and enables the button once the audio thread
+        // has told it of half a second of captured groove.
+        ASSERT_TRUE (idleUntil (*plugin, []
+                                { return MicroscopeButton::isEnabled(); }))
+            << "the microscope's button was never enabled";
 
-        while (audio.getBlocks() < opened + secondOfBlocks)
-            idleFor (*plugin, 1);
-
-        const auto before = grabScreen (microscopeArea);
-        clickAt (microscopeButton);
+        const auto before = DesktopWindows::grabScreen (microscopeArea);
+        DesktopWindows::clickAt (MicroscopeButton::area.getCentre());
 
         // Every other time the editor closes once the view draws, otherwise while it starts:
         // each time at another moment of its first, animated frames.
         if (cycle % 2 == 0)
         {
-            auto shown = false;
-
-            for (int turn = 0; turn < 300 && ! shown; ++turn)
-            {
-                idleFor (*plugin, 1);
-                shown = pageShows (before);
-            }
-
-            ASSERT_TRUE (shown);
+            ASSERT_TRUE (idleUntil (*plugin, [&]
+                                    { return pageShows (before); }))
+                << "the microscope's page never showed";
         }
 
-        idleFor (*plugin, cycle % 7);
+        for (int turn = 0; turn < cycle % 7; ++turn)
+            idleOnce ({ plugin.get() });
+
         plugin->closeEditor();
         EXPECT_FALSE (plugin->isEditorOpen());
     }
 
-    // The plug-in goes on processing.
+    // The plug-in goes on processing, and goes with the host.
+    const Watchdog watchdog;
     const auto blocks = audio.getBlocks();
-    idleFor (*plugin, 10);
-    EXPECT_GT (audio.getBlocks(), blocks);
+    EXPECT_TRUE (idleUntil (*plugin, [&]
+                            { return audio.getBlocks() > blocks; }))
+        << "the audio thread's blocks stopped";
+    audio.stop();
+    plugin.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, MicroscopeHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

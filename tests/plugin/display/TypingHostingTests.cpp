@@ -1,5 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
+#include "HostIdle.h"
+#include "MicroscopeButton.h"
 #include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
 
@@ -234,21 +236,31 @@ protected:
         if (! plugin->openEditor())
             return false;
 
-        // The editor lifts its start-up curtain; the host plays a few seconds for the side.
-        constexpr int secondsOfBlocks = 3 * (int) HostAudioThread::sampleRate / HostAudioThread::blockSize;
+        // The host plays a few seconds for the side.
+        if (! playSeconds (3))
+            return false;
 
-        while (audio->getBlocks() < secondsOfBlocks)
-            idleFor (*plugin, 1);
-
+        // The window manager frames the window, and the editor lifts its start-up curtain:
+        // its microscope button, enabled by then, lights under the pointer.
         DesktopWindows::waitForWindowManager();
-        idleFor (*plugin, 40);
-        const auto origin = findEditorOrigin (plugin->getEditorWindowBounds());
+        std::optional<juce::Point<int>> origin;
 
-        if (! origin.has_value())
+        if (! idleUntil (*plugin, [&]
+                         {
+                             origin = findEditorOrigin (plugin->getEditorWindowBounds());
+                             return origin.has_value() && MicroscopeButton::isEnabled (*origin); }))
             return false;
 
         editorOrigin = *origin;
         return true;
+    }
+
+    /** Runs the host until its audio thread has played that many more seconds. */
+    bool playSeconds (int seconds)
+    {
+        const auto target = audio->getBlocks() + seconds * (int) HostAudioThread::sampleRate / HostAudioThread::blockSize;
+        return idleUntil (*plugin, [&]
+                          { return audio->getBlocks() >= target; });
     }
 
     /** The editor open on a side long enough for its statistics, with the statistics page
@@ -261,9 +273,22 @@ protected:
 
         click (setSideEndButton);
         click (confirmSideButton);
+
+        // The statistics page takes the place of the lathe's: most of the editor's area changes.
+        const auto pageArea = juce::Rectangle<int> { 15, 100, 1060, 560 } + editorOrigin;
+        const auto lathe = DesktopWindows::grabScreen (pageArea);
         click (discStatisticsButton);
-        idleFor (*plugin, 100);
-        return true;
+
+        return idleUntil (*plugin, [&]
+                          {
+                              const auto shown = DesktopWindows::grabScreen (pageArea);
+                              int changed = 0, all = 0;
+
+                              for (int y = 0; y < shown.getHeight(); y += 4)
+                                  for (int x = 0; x < shown.getWidth(); x += 4, ++all)
+                                      changed += shown.getPixelAt (x, y) != lathe.getPixelAt (x, y) ? 1 : 0;
+
+                              return changed > all / 2; });
     }
 
     /** Gives every side the range, through the plug-in's state. */
@@ -312,12 +337,8 @@ protected:
         DesktopWindows::waitForWindowManager();
         other->activate();
 
-        for (int turn = 0; turn < 300 && focusWindow() != other->getId(); ++turn)
-            idleFor (*plugin, 1);
-
-        const auto focused = focusWindow() == other->getId();
-        idleFor (*plugin, 20);
-        return focused;
+        return idleUntil (*plugin, [&]
+                          { return focusWindow() == other->getId(); });
     }
 
     /** An attribute of the plug-in's saved state, from the first element that has it. */
@@ -369,7 +390,8 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
 
     click (projectNameField);
     typeText ("Ardour Test");
-    idleFor (*plugin, 30);
+    idleUntil (*plugin, [&]
+               { return savedAttribute ("projectName") == "Ardour Test"; });
     EXPECT_EQ (savedAttribute ("projectName"), "Ardour Test");
 
     // The side's button holds the keyboard when the window loses the focus: JUCE's peer hands
@@ -377,12 +399,13 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
     // click's FocusIn did.
     click (discSideAButton);
     click (discSideAButton);
-    ASSERT_TRUE (activateOtherWindow());
+    ASSERT_TRUE (activateOtherWindow()) << "the other window never took the focus";
 
     click (projectNameField);
     selectAll();
     typeText ("Second Name");
-    idleFor (*plugin, 30);
+    idleUntil (*plugin, [&]
+               { return savedAttribute ("projectName") == "Second Name"; });
     EXPECT_EQ (savedAttribute ("projectName"), "Second Name");
 }
 
@@ -396,30 +419,40 @@ TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
     ASSERT_TRUE (openEditor (true));
 
     // Two marks at the play head, more than a mark's length apart; the list opens with them.
+    const auto marksBecome = [this] (const std::function<bool (const std::vector<juce::String>&)>& wanted)
+    {
+        return idleUntil (*plugin, [&]
+                          { return wanted (savedMarks()); });
+    };
+
     click (addMarkButton);
-    idleFor (*plugin, 300);
+    ASSERT_TRUE (marksBecome ([] (auto& marks)
+                              { return marks.size() == 1; }))
+        << "the first mark never arrived";
+    ASSERT_TRUE (playSeconds (3));
     click (addMarkButton);
-    idleFor (*plugin, 30);
+    marksBecome ([] (auto& marks)
+                 { return marks.size() == 2; });
     const auto added = savedMarks();
     ASSERT_EQ (added.size(), 2u);
 
-    const auto retime = [this] (int row, const juce::String& time)
+    const auto retime = [&] (int row, const juce::String& time, const std::vector<juce::String>& expected)
     {
         doubleClick (markTimeField (row));
         selectAll();
         typeText (time);
         pressKeys ({ XK_Return });
-        idleFor (*plugin, 30);
+        marksBecome ([&] (auto& marks)
+                     { return marks == expected; });
+        EXPECT_EQ (savedMarks(), expected);
     };
 
-    retime (0, "0:30.000");
-    EXPECT_EQ (savedMarks(), (std::vector<juce::String> { added[1], "0:00:30.000" }));
+    retime (0, "0:30.000", { added[1], "0:00:30.000" });
 
     click (markTimeField (1));
-    ASSERT_TRUE (activateOtherWindow());
+    ASSERT_TRUE (activateOtherWindow()) << "the other window never took the focus";
 
-    retime (0, "0:45.000");
-    EXPECT_EQ (savedMarks(), (std::vector<juce::String> { "0:00:30.000", "0:00:45.000" }));
+    retime (0, "0:45.000", { "0:00:30.000", "0:00:45.000" });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, TypingHosting, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

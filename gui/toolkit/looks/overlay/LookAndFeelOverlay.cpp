@@ -8,6 +8,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace LookDrawing;
@@ -617,13 +618,17 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, i
 //==============================================================================
 juce::AttributedString LookAndFeelOverlay::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)
 {
-    juce::AttributedString text;
-    text.setJustification (juce::Justification::centred);
+    // The title over the instructions, both centred in the dialog's title colour; the blank
+    // line between them has the title's height.
+    const auto ink = findColour (juce::FileChooserDialogBox::titleTextColourId);
+    const std::pair<juce::String, float> lines[] { { title + "\n\n", 17.0f }, { instructions, 14.0f } };
+    juce::AttributedString header;
 
-    const auto colour = findColour (juce::FileChooserDialogBox::titleTextColourId);
-    text.append (title + "\n\n", regularFont (17.0f * scale), colour);
-    text.append (instructions, regularFont (14.0f * scale), colour);
-    return text;
+    for (const auto& [text, height] : lines)
+        header.append (text, regularFont (height * scale), ink);
+
+    header.setJustification (juce::Justification::centred);
+    return header;
 }
 
 void LookAndFeelOverlay::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* fileList, juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton)

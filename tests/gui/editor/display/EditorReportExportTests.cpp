@@ -42,31 +42,27 @@ juce::FileChooserDialogBox* openExportDialog (ShownEditor& shown, QvnCorvantaVmA
 }
 
 /** How many of the dialog's pixels the screen shows otherwise than the dialog paints them,
-    once the dialog has drawn itself on screen (a few hundred turns of the message loop at
-    most).
+    once the dialog has drawn itself on screen (or, where it never does, when the wait for it
+    ends).
 */
 int pixelsHiddenOnScreen (juce::Component& dialog)
 {
     int hidden = -1;
 
-    for (int turn = 0; turn < 400 && hidden != 0; ++turn)
-    {
-        if (turn > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    dispatchUntil ([&]
+                   {
+                       if (auto* peer = dialog.getPeer())
+                           peer->performAnyPendingRepaintsNow();
 
-        dispatchPendingMessages();
+                       const auto painted = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+                       const auto screen = DesktopWindows::grabScreen (dialog.getScreenBounds());
+                       hidden = 0;
 
-        if (auto* peer = dialog.getPeer())
-            peer->performAnyPendingRepaintsNow();
+                       for (int y = 0; y < painted.getHeight(); ++y)
+                           for (int x = 0; x < painted.getWidth(); ++x)
+                               hidden += colourDistance (painted.getPixelAt (x, y), screen.getPixelAt (x, y)) > 24 ? 1 : 0;
 
-        const auto painted = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
-        const auto screen = DesktopWindows::grabScreen (dialog.getScreenBounds());
-        hidden = 0;
-
-        for (int y = 0; y < painted.getHeight(); ++y)
-            for (int x = 0; x < painted.getWidth(); ++x)
-                hidden += colourDistance (painted.getPixelAt (x, y), screen.getPixelAt (x, y)) > 24 ? 1 : 0;
-    }
+                       return hidden == 0; });
 
     return hidden;
 }

@@ -37,11 +37,8 @@ struct ShownLight : ::testing::Test
         // first timer tick: in front and focused first, however slowly the machine runs.
         light.toFront (true);
 
-        for (int turn = 0; turn < 2000 && ! juce::Process::isForegroundProcess(); ++turn)
-        {
-            dispatchPendingMessages();
-            juce::Thread::sleep (5);
-        }
+        dispatchUntil ([]
+                       { return juce::Process::isForegroundProcess(); });
     }
 
     ~ShownLight() override
@@ -58,7 +55,7 @@ struct ShownLight : ::testing::Test
 
 TEST_F (ShownLight, ADismissedColourMenuChangesNothing)
 {
-    ASSERT_TRUE (juce::Process::isForegroundProcess());
+    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "no window of the process ever had the focus";
     light.setColourMode (1, false);
     light.showColourMenu();
     dispatchPendingMessages();
@@ -73,7 +70,7 @@ TEST_F (ShownLight, ADismissedColourMenuChangesNothing)
 
 TEST_F (ShownLight, ChoosingAColourModeSetsAndBroadcastsIt)
 {
-    ASSERT_TRUE (juce::Process::isForegroundProcess());
+    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "no window of the process ever had the focus";
     light.showColourMenu();
     dispatchPendingMessages();
 

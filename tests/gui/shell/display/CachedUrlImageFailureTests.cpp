@@ -6,20 +6,14 @@
 
 namespace
 {
-/** The box the view opened, after the messages that open it were delivered. */
+/** The box the view opened, once the messages that open it were delivered; null when it
+    never opened. */
 juce::AlertWindow* findBox()
 {
-    for (int round = 0; round < 3000; ++round)
-    {
-        dispatchPendingMessages();
-
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-            return box;
-
-        juce::Thread::sleep (10);
-    }
-
-    return nullptr;
+    juce::AlertWindow* box = nullptr;
+    dispatchUntil ([&]
+                   { return (box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent())) != nullptr; });
+    return box;
 }
 } // namespace
 
@@ -54,7 +48,7 @@ TEST (CachedUrlImageOnDisplay, ImageThatCannotBeHadShowsAWarning)
             ASSERT_TRUE (view.load (c.url));
 
         auto* box = findBox();
-        ASSERT_NE (box, nullptr);
+        ASSERT_NE (box, nullptr) << "the failure's box never opened";
         EXPECT_EQ (box->getName(), CachedUrlImage::failureTitle);
         EXPECT_EQ (box->getNumButtons(), 1);
         EXPECT_FALSE (view.getSpinner().isVisible());

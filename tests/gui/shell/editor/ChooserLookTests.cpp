@@ -142,11 +142,9 @@ protected:
 
         // The folder is read on a thread of the browser's own; the offered file is selected
         // once it is listed.
-        while (list->getSelectedFile() != folder.getChildFile ("Demo.html"))
-        {
-            dispatchPendingMessages();
-            juce::Thread::sleep (2);
-        }
+        ASSERT_TRUE (dispatchUntil ([&]
+                                    { return list->getSelectedFile() == folder.getChildFile ("Demo.html"); }))
+            << "the offered file was never listed and selected";
 
         screen = settledScreen();
     }
@@ -166,27 +164,25 @@ protected:
     juce::Image settledScreen()
     {
         const auto area = dialog->getScreenBounds();
+        juce::Image shown;
 
-        for (int turn = 0;; ++turn)
-        {
-            dispatchPendingMessages();
+        const auto settled = dispatchUntil ([&]
+                                            {
+                                                if (auto* peer = dialog->getPeer())
+                                                    peer->performAnyPendingRepaintsNow();
 
-            if (auto* peer = dialog->getPeer())
-                peer->performAnyPendingRepaintsNow();
+                                                const auto painted = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+                                                shown = DesktopWindows::grabScreen (area);
 
-            const auto painted = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
-            auto shown = DesktopWindows::grabScreen (area);
-            int differing = 0;
+                                                for (int y = 0; y < painted.getHeight(); ++y)
+                                                    for (int x = 0; x < painted.getWidth(); ++x)
+                                                        if (painted.getPixelAt (x, y).getARGB() != shown.getPixelAt (x, y).getARGB())
+                                                            return false;
 
-            for (int y = 0; y < painted.getHeight(); ++y)
-                for (int x = 0; x < painted.getWidth(); ++x)
-                    differing += painted.getPixelAt (x, y).getARGB() != shown.getPixelAt (x, y).getARGB() ? 1 : 0;
+                                                return true; });
 
-            if (differing == 0 || turn == 400)
-                return shown;
-
-            juce::Thread::sleep (5);
-        }
+        EXPECT_TRUE (settled) << "the screen never showed the dialog as it paints itself";
+        return shown;
     }
 
     /** A component's area in the dialog's coordinates, as the screen image has it. */
