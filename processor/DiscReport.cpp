@@ -39,11 +39,12 @@ void addDistancePair (DiscReport::SideReport& report, const juce::String& key, d
 
 juce::String consumptionText (const CoarsePlacementModel& model)
 {
-    // A side without placed blocks has used nothing, whatever its unset final radius says.
+    // A side without placed blocks has used nothing, whatever its unset final radius says. An
+    // over-full side shows how much more than its band it needs, though its groove stops there.
     const auto count = model.getBlockCount();
     const auto outer = model.getOuterRadius();
     const auto band = model.getInnerRadius() - outer;
-    const auto ratio = count > 0 ? 100.0 * (model.blockInside (count - 1).radius - outer) / band : 0.0;
+    const auto ratio = count > 0 ? 100.0 * (model.getPlacedFinalRadius() - outer) / band : 0.0;
     const auto text = juce::String (std::isfinite (ratio) ? ratio : 0.0, 1);
     return (text == "-0.0" ? juce::String ("0.0") : text) + "%";
 }

@@ -182,12 +182,13 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
     outerRadius = side.cut.outerRadius;
     innerRadius = side.cut.innerRadius;
     rpm = side.rpm;
-    finalRadius = 0.0;
+    finalRadius = placedFinalRadius = 0.0;
+    radiiPlaced = n > 0 && side.cutParametersSet;
     storedCount = stored;
 
     extremes.clear();
 
-    if (n > 0 && side.cutParametersSet)
+    if (radiiPlaced)
     {
         // Half a revolution of blocks: how far depth and pitch look ahead.
         const int lookAhead = std::clamp ((int) std::floor (bpr * side.ratio + 0.5), 1, bpr);
@@ -326,8 +327,11 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
 
 void CoarsePlacementModel::collectStatistics (int bpr)
 {
-    const auto offer = [this, bpr] (int64_t t, const CoarseBlock& b)
+    // The statistics are those of the groove on the disc, as the page shows it block by block.
+    const auto offer = [this, bpr] (int64_t t, CoarseBlock b)
     {
+        b.radius = std::max (b.radius, innerRadius);
+
         if (t >= bpr)
         {
             // From the previous revolution's innermost inner wall to this outermost outer wall.
@@ -344,7 +348,9 @@ void CoarsePlacementModel::collectStatistics (int bpr)
     };
 
     // The stored blocks, and a few revolutions of each steady stretch after them: a repeating
-    // groove shows the trackers all it holds in those.
+    // groove shows the trackers all it holds in those. A stretch that reaches the inner radius
+    // changes there, its revolutions coming to lie on one another: the revolution before that
+    // and a few after it are offered too.
     for (size_t r = 0; r < runs.size(); ++r)
     {
         const auto& run = runs[r];
@@ -356,9 +362,14 @@ void CoarsePlacementModel::collectStatistics (int bpr)
         const auto offeredEnd = std::min (stretchEnd, run.first + run.length + tailRevolutionsOffered * bpr);
 
         for (auto t = run.first + run.length; t < offeredEnd; ++t)
-            offer (t, blockInside (t));
+            offer (t, placedBlock (t));
+
+        if (const auto inside = firstInside (offeredEnd, stretchEnd); inside < stretchEnd)
+            for (auto t = std::max (inside - bpr, offeredEnd); t < std::min (stretchEnd, inside + tailRevolutionsOffered * bpr); ++t)
+                offer (t, placedBlock (t));
     }
 
+    placedFinalRadius = placedBlock (blockCount - 1).radius;
     finalRadius = blockInside (blockCount - 1).radius;
 }
 
@@ -395,7 +406,33 @@ void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot
     }
 }
 
+int64_t CoarsePlacementModel::firstInside (int64_t first, int64_t end) const noexcept
+{
+    // Inside a steady stretch the groove only ever moves inwards.
+    while (first < end)
+    {
+        const auto middle = first + (end - first) / 2;
+
+        if (placedBlock (middle).radius < innerRadius)
+            end = middle;
+        else
+            first = middle + 1;
+    }
+
+    return first;
+}
+
 CoarseBlock CoarsePlacementModel::blockInside (int64_t index) const noexcept
+{
+    auto b = placedBlock (index);
+
+    if (radiiPlaced)
+        b.radius = std::max (b.radius, innerRadius);
+
+    return b;
+}
+
+CoarseBlock CoarsePlacementModel::placedBlock (int64_t index) const noexcept
 {
     if (runs.empty())
         return coarseBlockAt (blocks, index);
@@ -434,13 +471,13 @@ CoarseBlock CoarsePlacementModel::blockAt (int64_t index, double restWidth, doub
     }
     else if (index >= blockCount)
     {
-        const auto last = blockInside (blockCount - 1);
+        const auto last = placedBlock (blockCount - 1);
         b.radius = last.radius;
         b.halfWidth = last.halfWidth;
     }
     else
     {
-        b = blockInside (index);
+        b = placedBlock (index);
     }
 
     return b;

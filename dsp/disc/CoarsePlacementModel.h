@@ -43,15 +43,17 @@ public:
         model; allocates the blocks. */
     void build (const SideLayout& side, const SideBlockStatistics& snapshot);
 
-    /** Block index of the side for 0 <= index < count (see blockInside). Before the first
-        block the groove continues outwards at rest pitch (w0 + land per revolution); after
-        the last block it stays at the last block's radius and half-width; without blocks it
-        rests at the outer radius. */
+    /** Block index of the side as the lathe's placement runs, for a seek of the lathe: for
+        0 <= index < count the placed block, whose radius goes on below the inner programme
+        radius on a side longer than its band, as the lathe's own radial position does (it
+        raises only the radius it carves). Before the first block the groove continues
+        outwards at rest pitch (w0 + land per revolution); after the last block it stays at
+        the last block's radius and half-width; without blocks it rests at the outer radius. */
     CoarseBlock blockAt (int64_t index, double restWidth, double land, double sideOuterRadius) const noexcept;
 
-    /** Block index of the side, 0 <= index < count: a stored block, or beyond them a block of
-        the steady tail, which repeats the last stored revolution a pitch further in for
-        every revolution. */
+    /** The groove on the disc at block index of the side, 0 <= index < count: the placed
+        block with its radius raised to the inner programme radius, where the lathe stops
+        cutting inwards. */
     CoarseBlock blockInside (int64_t index) const noexcept;
 
     int getBlockCount() const noexcept { return blockCount; }
@@ -66,7 +68,12 @@ public:
     double getOuterRadius() const noexcept { return outerRadius; }
     double getInnerRadius() const noexcept { return innerRadius; }
     double getRpm() const noexcept { return rpm; }
+    /** The groove's radius at the last block: never inside the inner programme radius. */
     double getFinalRadius() const noexcept { return finalRadius; }
+    /** Where the placement puts the last block: inside the inner programme radius when the
+        side needs more than its band holds, so that the share of the band it needs can be
+        told. */
+    double getPlacedFinalRadius() const noexcept { return placedFinalRadius; }
     /** Indexed by block; a revolution of blocks apart. */
     const GrooveExtremes& getExtremes() const noexcept { return extremes; }
 
@@ -96,6 +103,14 @@ private:
     static int countToStore (const SideBlockStatistics& snapshot, int bpr) noexcept;
     void classifySegments (const SideBlockStatistics& snapshot);
 
+    /** A stored block, or beyond them a block of the steady tail, which repeats the last
+        stored revolution a pitch further in for every revolution; its radius as placed. */
+    CoarseBlock placedBlock (int64_t index) const noexcept;
+
+    /** The first block of first..end - 1, a part of a steady stretch, placed inside the inner
+        radius; end when none is. */
+    int64_t firstInside (int64_t first, int64_t end) const noexcept;
+
     std::vector<CoarseBlock> blocks;
     std::vector<StoredRun> runs; // at least one once built, by block index
     int blockCount = 0;
@@ -103,6 +118,7 @@ private:
     int revolutionBlocks = 1;
     std::array<int32_t, numSegments> segmentStates {};
     double outerRadius = 0.0, innerRadius = 0.0, rpm = 100.0 / 3.0;
-    double finalRadius = 0.0;
+    double finalRadius = 0.0, placedFinalRadius = 0.0;
+    bool radiiPlaced = false; // the blocks have radii: the side had blocks and its cut parameters
     GrooveExtremes extremes;
 };

@@ -1,5 +1,7 @@
 #include "DiscSideRig.h"
 #include "dsp/disc/CoarsePlacementModel.h"
+#include "dsp/disc/SideBlockStatistics.h"
+#include "dsp/disc/SideCutParameters.h"
 #include "processor/DiscReport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,37 @@ TEST (DiscReport, MarkerLengthsLeaveTheGapsOut)
     EXPECT_EQ (report.at ("marker_1"), "");
     EXPECT_EQ (report.at ("marker_1_imp"), "");
     EXPECT_EQ (report.at ("estimated_consumption"), "0.0%");
+}
+
+// A two-hour side on a 12-inch disc at 33 1/3: no marker lies inside the inner programme
+// radius (10.6 cm across), and the side shows as needing more than the whole band.
+TEST (DiscReport, ASideLongerThanItsDiscStopsAtTheInnerRadiusAndShowsOverFull)
+{
+    const int blocks = 2 * 60 * 60 * 195;
+    SideLayout layout;
+    layout.cut.excursionScale = 1.0e-5;
+    layout.cutParametersSet = true;
+
+    SideBlockStatistics statistics;
+    statistics.resize (blocks);
+    CoarsePlacementModel model;
+    model.build (layout, statistics);
+
+    const auto report = DiscReport::buildSideReport (sideOf (7200.0, { 60.0, 1800.0, 3600.0, 7000.0 }), model);
+    const auto innerDiameterCm = 2.0 * 100.0 * layout.cut.innerRadius;
+
+    for (const auto* key : { "marker_1", "marker_2", "marker_3", "marker_4" })
+    {
+        const auto text = report.at (key);
+        ASSERT_TRUE (text.endsWith (" cm")) << key << ": " << text;
+        EXPECT_GE (text.getDoubleValue(), innerDiameterCm - 0.05) << key << ": " << text;
+    }
+
+    EXPECT_EQ (report.at ("marker_4"), juce::String (innerDiameterCm, 1) + " cm");
+
+    const auto consumption = report.at ("estimated_consumption");
+    ASSERT_TRUE (consumption.endsWith ("%")) << consumption;
+    EXPECT_GT (consumption.getDoubleValue(), 100.0) << consumption;
 }
 
 TEST (DiscReport, AnEmptySideHasNoMarkerKeys)

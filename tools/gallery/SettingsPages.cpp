@@ -2,6 +2,7 @@
 
 #include "common/TemporaryHome.h"
 #include "gui/shell/editor/QuendrelLabsEditor.h"
+#include "gui/shell/network/UpdateCheck.h"
 #include "gui/shell/settings/SettingsOverlay.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -45,7 +46,7 @@ public:
         page.showTab (tab);
 
         if (lastCheck == LastCheck::failed)
-            page.showUpdateStatus ("http error status: 503");
+            page.showUpdateStatus (UpdateCheck::describeFailure (AsyncUrl::Failure::errorStatus, 503));
 
         addAndMakeVisible (page);
         setSize (page.getWidth(), page.getHeight());

@@ -491,7 +491,7 @@ void QvnCorvantaVmAudioProcessorEditor::takeCoarseModel()
 
     currentModel = std::move (taken);
     const auto& model = *currentModel;
-    const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getFinalRadius());
+    const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getPlacedFinalRadius());
     const auto shownUsage = DiscReadouts::usageReadout (usage);
 
     turntable.setUsedFraction ((float) usage.used);
@@ -577,7 +577,7 @@ void QvnCorvantaVmAudioProcessorEditor::refreshHostPosition (double& cutDiameter
         setText (discDurationLabel, span > shortestSpanSeconds ? TimeText::format (span) : juce::String ("-"));
         setText (discDurationDiameterLabel, DiscReadouts::diameterText (2.0 * model.getFinalRadius(), imperial));
 
-        const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getFinalRadius());
+        const auto usage = DiscReadouts::computeUsage (model.getOuterRadius(), model.getInnerRadius(), model.getPlacedFinalRadius());
         const auto remaining = DiscReadouts::remainingReadout (usage, span);
         setText (discCapacityValueLabel, remaining.text, remaining.warning ? warningRed : white);
         setText (remainingBandLabel, DiscReadouts::diameterText (model.getFinalRadius() - model.getInnerRadius(), imperial));

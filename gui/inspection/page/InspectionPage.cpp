@@ -8,6 +8,7 @@
 #include "gui/inspection/page/InspectionLayout.h"
 #include "gui/inspection/page/InspectionViewSettings.h"
 #include "gui/toolkit/colours/Palette.h"
+#include "gui/toolkit/fonts/FontRegistry.h"
 #include "processor/DiscDimensions.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
@@ -20,6 +21,7 @@ namespace
 constexpr const char* projectNameCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_()[]+-*/,.;:@?!&/ ";
 
 constexpr float dimmedAlpha = 0.3f;
+constexpr float projectNameTextHeight = 14.0f; // nominal pixels: JUCE's text editor's own
 constexpr double straightDown = 90.0; // camera angle, degrees
 constexpr float mediumZoom = 700.0f;
 constexpr float trueMagnification = 203.0f;
@@ -687,6 +689,9 @@ void InspectionPage::setScale (float newScale)
 
     for (auto* row : statsRows)
         row->setScale (newScale);
+
+    // A text editor keeps the font it was given, whatever its look's scale.
+    projectNameEditor.applyFontToAllText (FontRegistry::getRegularFont (projectNameTextHeight * newScale));
 
     ScalableComp::setScale (newScale);
 

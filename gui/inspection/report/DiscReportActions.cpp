@@ -20,33 +20,67 @@ DiscReportActions::Platform& currentPlatform()
     return platform;
 }
 
+/** What stands where the report or one of its folders would go, in words; empty for nothing. */
+juce::String obstacleTo (const juce::File& file)
+{
+    if (file.isDirectory())
+        return "A folder of that name is in the way";
+
+    for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        if (folder.exists())
+            return folder.isDirectory() ? juce::String() : folder.getFileName().quoted() + " is a file, not a folder";
+
+        if (folder.getParentDirectory() == folder)
+            return {};
+    }
+}
+
 /** The text as UTF-8 without a byte-order mark, every line feed written as CR LF, into a hidden
     file beside the target that is renamed over it once all of it is on disk: a failed write
     leaves no file, and an old report whole. File::replaceWithText ignores a failed write.
 */
-bool replaceWithCrLfText (const juce::File& file, const juce::String& text)
+juce::Result replaceWithCrLfText (const juce::File& file, const juce::String& text)
 {
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
 
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getDataSize();
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream out (temporary.getFile());
+        // Unbuffered, each write reaches the system at once: a write that only partly fits sets
+        // no error on JUCE's stream, and the next one, of the rest, gets the system's reason.
+        juce::FileOutputStream out (temporary.getFile(), 0);
 
         if (out.failedToOpen())
-            return false;
+            return out.getStatus();
 
-        out.write (bytes.getData(), bytes.getDataSize());
+        for (auto written = (size_t) 0; written < size;)
+        {
+            const auto before = out.getPosition();
+            out.write (data + written, size - written);
+
+            if (! out.getStatus().wasOk())
+                return out.getStatus();
+
+            if (out.getPosition() <= before)
+                return juce::Result::fail ("Only part of it could be written");
+
+            written = (size_t) out.getPosition();
+        }
+
         out.flush();
 
         if (! out.getStatus().wasOk())
-            return false;
+            return out.getStatus();
     }
 
-    // A last write that only partly fits sets no error on JUCE's stream: the size tells.
-    return temporary.getFile().getSize() == (juce::int64) bytes.getDataSize()
-           && temporary.overwriteTargetFileWithTemporary();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("It could not take the place of the file there");
+
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -83,11 +117,14 @@ juce::StringArray DiscReportActions::getOpenCommand (const juce::File& file)
     return { "xdg-open", file.getFullPathName() };
 }
 
-bool DiscReportActions::writeReport (const juce::File& file, const juce::String& projectName)
+juce::Result DiscReportActions::writeReport (const juce::File& file, const juce::String& projectName)
 {
+    if (const auto obstacle = obstacleTo (file); obstacle.isNotEmpty())
+        return juce::Result::fail (obstacle);
+
     // Only the folders are made here: the report file appears once it is written whole.
-    if (! file.getParentDirectory().createDirectory().wasOk())
-        return false;
+    if (const auto folders = file.getParentDirectory().createDirectory(); folders.failed())
+        return folders;
 
     // The active side's entry takes its live settings first, or the report reads old ones.
     processor.sendControl ((int) GuiControlId::storeSide, {});
@@ -100,9 +137,9 @@ bool DiscReportActions::viewDiscReport (const juce::String& projectName)
 {
     const auto file = getViewFile();
 
-    if (! writeReport (file, projectName))
+    if (const auto written = writeReport (file, projectName); written.failed())
     {
-        reportWriteFailure (file);
+        reportWriteFailure (file, written.getErrorMessage());
         return false;
     }
 
@@ -139,8 +176,8 @@ void DiscReportActions::exportDiscReport (juce::Component& exportButton, const j
 
 void DiscReportActions::exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner)
 {
-    if (! writeReport (file, projectName))
-        return reportWriteFailure (file, messageOwner);
+    if (const auto written = writeReport (file, projectName); written.failed())
+        return reportWriteFailure (file, written.getErrorMessage(), messageOwner);
 
     controller.setSetting (exportSection, exportKey, file.getParentDirectory().getFullPathName());
 }
@@ -153,10 +190,10 @@ bool DiscReportActions::open (const juce::File& file)
     return DetachedProcess::start (getOpenCommand (file));
 }
 
-void DiscReportActions::reportWriteFailure (const juce::File& file, juce::Component* messageOwner)
+void DiscReportActions::reportWriteFailure (const juce::File& file, const juce::String& reason, juce::Component* messageOwner)
 {
     const juce::String title ("Disc Report");
-    const auto message = "The disc report could not be written to\n" + file.getFullPathName();
+    const auto message = "The disc report could not be written to\n" + file.getFullPathName() + "\n\n" + reason + ".";
 
     if (const auto& show = currentPlatform().showMessage)
         return show (title, message);

@@ -17,7 +17,7 @@ class QvnCorvantaVmAudioProcessor;
 
     Before the report reads the sides, the active side's live settings are stored into its
     entry. A report that cannot be written opens nothing and stores no folder: a message names
-    the file instead, so that an old report never shows stale numbers as new.
+    the file and why instead, so that an old report never shows stale numbers as new.
 
     The system's parts (the opener, the file chooser, the message box) can be replaced for a
     scope, so that tests start no program and open no window. Message thread only.
@@ -87,14 +87,15 @@ public:
     void exportDiscReport (juce::Component& exportButton, const juce::String& projectName);
 
     /** Stores the live side, builds every side's report and writes it, creating the file and
-        its folders; false when any of that failed (nothing is shown then).
+        its folders; when any of that failed, why in words (nothing is shown then): the
+        system's reason, or what stands in the way.
     */
-    bool writeReport (const juce::File& file, const juce::String& projectName);
+    juce::Result writeReport (const juce::File& file, const juce::String& projectName);
 
 private:
     void exportTo (const juce::File& file, const juce::String& projectName, juce::Component* messageOwner);
     bool open (const juce::File& file);
-    void reportWriteFailure (const juce::File& file, juce::Component* messageOwner = nullptr);
+    void reportWriteFailure (const juce::File& file, const juce::String& reason, juce::Component* messageOwner = nullptr);
 
     QvnCorvantaVmAudioProcessor& processor;
     ParamController& controller;

@@ -991,7 +991,7 @@ void QuendrelLabsEditor::checkForUpdate()
 
     if (url.isEmpty())
     {
-        requestFailed (&updateRequest, "0");
+        updateStatusChanged (UpdateCheck::unusableAddressText);
         return;
     }
 
@@ -1005,10 +1005,17 @@ void QuendrelLabsEditor::textReceived (AsyncUrl* source, const juce::String& rep
 
     const auto version = reply.trim();
 
-    if (version.startsWith ("Unknown") || ! UpdateCheck::isVersionText (version))
+    if (version.startsWith ("Unknown"))
     {
         updateAvailable = false;
         updateStatusChanged ({}); // a page that shows "Searching..." goes back to what is stored
+        return;
+    }
+
+    if (! UpdateCheck::isVersionText (version))
+    {
+        updateAvailable = false;
+        updateStatusChanged (UpdateCheck::unreadableAnswerText);
         return;
     }
 
@@ -1018,10 +1025,10 @@ void QuendrelLabsEditor::textReceived (AsyncUrl* source, const juce::String& rep
     updateStatusChanged ({});
 }
 
-void QuendrelLabsEditor::requestFailed (AsyncUrl* source, const juce::String& status)
+void QuendrelLabsEditor::requestFailed (AsyncUrl* source, const juce::String&)
 {
     if (source == &updateRequest)
-        updateStatusChanged ("http error status: " + status);
+        updateStatusChanged (UpdateCheck::describeFailure (updateRequest.getFailure(), updateRequest.getStatusCode()));
 }
 
 juce::String QuendrelLabsEditor::getStoredLatestVersion()

@@ -322,8 +322,8 @@ protected:
     */
     void settleUiScale (float newScale);
 
-    /** After a reply was stored (empty status) or a request failed ("http error status: "
-        and the code); the page that shows the update status follows it here.
+    /** After a reply was stored (empty status) or a check failed (what went wrong, in
+        words); the page that shows the update status follows it here.
     */
     virtual void updateStatusChanged (const juce::String& status);
 

@@ -47,6 +47,17 @@ bool isSuccess (int status) noexcept
 {
     return status >= 200 && status < 300;
 }
+
+AsyncUrl::Failure failureOf (int status, bool timedOut, const juce::String& reply) noexcept
+{
+    if (status == 0)
+        return timedOut ? AsyncUrl::Failure::timedOut : AsyncUrl::Failure::noConnection;
+
+    if (! isSuccess (status))
+        return AsyncUrl::Failure::errorStatus;
+
+    return reply.isEmpty() ? AsyncUrl::Failure::emptyAnswer : AsyncUrl::Failure::none;
+}
 } // namespace
 
 AsyncUrl::AsyncUrl()
@@ -92,6 +103,7 @@ bool AsyncUrl::start (Mode newMode, const juce::URL& address)
     cancelled = false;
     url = address;
     reply.clear();
+    failure = Failure::none;
     startThread();
     return true;
 }
@@ -155,11 +167,17 @@ void AsyncUrl::fetch (size_t limit, Outcome& result)
         activeStream = &stream;
     }
 
+    // The network layer tells a refusal from a time-out by nothing but the time it took: a
+    // refusal comes at once, a time-out only after the whole of it.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
     if (stream.connect (nullptr))
     {
         result.status = statusCode = stream.getStatusCode();
         readAtMost (stream, limit, result.body);
     }
+
+    result.timedOut = result.status == 0 && juce::Time::getMillisecondCounterHiRes() - started >= timeoutMs;
 
     const juce::ScopedLock lock (streamLock);
     activeStream = nullptr;
@@ -198,7 +216,10 @@ void AsyncUrl::handleAsyncUpdate()
     }
 
     if (mode == textRequest)
+    {
         reply = decodeText (result.body);
+        failure = failureOf (result.status, result.timedOut, reply);
+    }
 
     for (int i = listeners.size(); --i >= 0;)
     {
@@ -209,7 +230,7 @@ void AsyncUrl::handleAsyncUpdate()
 
         if (mode == imageRequest)
             listener->imageReceived (this, result.image);
-        else if (isSuccess (result.status) && reply.isNotEmpty())
+        else if (failure == Failure::none)
             listener->textReceived (this, reply);
         else
             listener->requestFailed (this, juce::String (result.status));

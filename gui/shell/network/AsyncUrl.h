@@ -50,6 +50,16 @@ public:
         imageRequest = 1
     };
 
+    /** Why a text request failed, for a message that says so in words. */
+    enum class Failure
+    {
+        none,
+        noConnection, // refused, no such host, no route: nothing answered
+        timedOut, // nothing answered within timeoutMs
+        errorStatus, // an answer other than 2xx (getStatusCode tells which)
+        emptyAnswer // a 2xx answer without a body
+    };
+
     static constexpr int timeoutMs = 5000;
     static constexpr int stopWaitMs = 2000;
     static constexpr int maxTextBytes = 4096;
@@ -92,12 +102,18 @@ public:
     */
     const juce::String& getReply() const noexcept { return reply; }
 
+    /** Why the last text request that ended failed; none from the start of a request until
+        it ends, and after a success. Message thread.
+    */
+    Failure getFailure() const noexcept { return failure; }
+
     void run() override;
 
 private:
     struct Outcome
     {
         int status = 0;
+        bool timedOut = false; // no answer, and the connection waited its whole time-out
         juce::MemoryBlock body;
         juce::Image image;
     };
@@ -114,6 +130,7 @@ private:
     std::atomic<int> statusCode { 0 };
     juce::URL url;
     juce::String reply;
+    Failure failure = Failure::none;
     std::atomic<bool> cancelled { false };
     std::atomic<bool> deliveryPending { false };
 

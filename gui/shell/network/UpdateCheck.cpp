@@ -102,4 +102,22 @@ int compareVersions (const juce::String& latest, const juce::String& current)
 
     return 0;
 }
+
+juce::String describeFailure (AsyncUrl::Failure failure, int status)
+{
+    switch (failure)
+    {
+        case AsyncUrl::Failure::timedOut:
+            return "the update server did not answer within " + juce::String (AsyncUrl::timeoutMs / 1000) + " seconds";
+        case AsyncUrl::Failure::errorStatus:
+            return "the update server answered " + juce::String (status);
+        case AsyncUrl::Failure::emptyAnswer:
+            return "the update server's answer was empty";
+        case AsyncUrl::Failure::noConnection:
+        case AsyncUrl::Failure::none:
+            break;
+    }
+
+    return "could not reach the update server";
+}
 } // namespace UpdateCheck

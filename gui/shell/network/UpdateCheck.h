@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/shell/network/AsyncUrl.h"
+
 #include <juce_core/juce_core.h>
 
 /** The rules of the version service: where the request goes, which replies count as a
@@ -31,4 +33,11 @@ bool isVersionText (const juce::String& text);
     "1.0.5" and "1.0.5.1" is newer. Parts compare as whole numbers of any length.
 */
 int compareVersions (const juce::String& latest, const juce::String& current);
+
+/** What went wrong with a check, in words that follow "Can't check update, ". */
+inline constexpr const char* unusableAddressText = "the update server's address in the settings is not usable";
+inline constexpr const char* unreadableAnswerText = "the update server's answer is not a version number";
+
+/** A failed request to the version service, in words; status is the answer's HTTP status. */
+juce::String describeFailure (AsyncUrl::Failure, int status);
 } // namespace UpdateCheck

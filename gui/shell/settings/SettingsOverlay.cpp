@@ -381,9 +381,11 @@ void SettingsOverlay::showUpdateStatus (const juce::String& error)
 {
     if (error.isNotEmpty())
     {
+        // A failed check has nothing new to download: only an update an earlier answer told of.
         statusBox.setText ("Can't check update, " + error + "\n", false);
         checkNowButton.setEnabled (true);
-        downloadButton.setEnabled (true);
+        editor.compareWithLatestVersion();
+        downloadButton.setEnabled (editor.isUpdateAvailable());
         return;
     }
 

@@ -352,3 +352,96 @@ TEST (CoarsePlacementModel, ASteadyStretchBeforeAMarkerIsWorkedOutNotStored)
             EXPECT_NEAR (stored.getExtremes()[(GrooveExtremes::Kind) e].getBest().value, workedOut.getExtremes()[(GrooveExtremes::Kind) e].getBest().value, 1.0e-9) << "extreme " << e;
     }
 }
+
+// A two-hour side at 33 1/3 on a 12-inch disc needs far more than its programme band. Its
+// groove comes in as placed until it reaches the inner programme radius and stays there, as
+// the lathe cuts it; the placement itself goes on inwards, so that the share of the band the
+// side needs, and a seek of the lathe, still read where it would have gone.
+TEST (CoarsePlacementModel, ASideLongerThanItsBandStopsAtTheInnerRadius)
+{
+    const int n = 2 * 60 * 60 * 195;
+    const double w0 = 65.0e-6, land = 12.5e-6;
+
+    for (const double fixedPitch : { 0.0, 0.001 / 7.0 })
+    {
+        SCOPED_TRACE (fixedPitch);
+        const auto layout = twelveInchLayout (fixedPitch);
+        const auto outer = layout.cut.outerRadius, inner = layout.cut.innerRadius;
+
+        auto statistics = playedSide (10 * 195, loudRecord (1.0f, 0.5f));
+        statistics.resize (n);
+
+        CoarsePlacementModel model;
+        model.build (layout, statistics);
+        ASSERT_EQ (model.getBlockCount(), n);
+
+        int64_t firstAtInner = -1;
+
+        for (int64_t k = 0; k < n; ++k)
+        {
+            const auto onDisc = model.blockInside (k).radius;
+            const auto placed = model.blockAt (k, w0, land, outer).radius;
+            ASSERT_GE (onDisc, inner) << "block " << k;
+            ASSERT_EQ (onDisc, std::max (placed, inner)) << "block " << k;
+
+            if (firstAtInner < 0 && onDisc == inner)
+                firstAtInner = k;
+        }
+
+        ASSERT_GT (firstAtInner, 0);
+        EXPECT_LT (firstAtInner, n / 2);
+        EXPECT_EQ (model.getFinalRadius(), inner);
+        EXPECT_GT ((outer - model.getPlacedFinalRadius()) / (outer - inner), 2.0) << "the side does not show as over-full";
+
+        // The narrowest land is where revolutions come to lie on one another at the inner radius.
+        const auto narrowest = model.getExtremes()[GrooveExtremes::land].getBest();
+        EXPECT_LT (narrowest.value, 0.0);
+        EXPECT_GE (narrowest.index, firstAtInner);
+        EXPECT_LE (narrowest.index, firstAtInner + 2 * 351);
+    }
+}
+
+// A narrow band that a few minutes fill: a side whose steady tail runs into the inner radius is
+// worked out as the same side played to its end places it, statistics and radii alike.
+TEST (CoarsePlacementModel, ATailThatReachesTheInnerRadiusIsWorkedOutAsPlayed)
+{
+    const int n = 5 * 60 * 195;
+    const int played = 2000;
+    const auto record = loudRecord (1.0f, 0.5f);
+
+    for (const double fixedPitch : { 0.0, 0.001 / 7.0 })
+    {
+        SCOPED_TRACE (fixedPitch);
+        auto layout = twelveInchLayout (fixedPitch);
+        layout.cut.innerRadius = layout.cut.outerRadius - 0.005;
+
+        auto sparse = playedSide (played, record);
+        sparse.resize (n);
+        const auto dense = playedSide (n, record);
+
+        CoarsePlacementModel workedOut, stored;
+        workedOut.build (layout, sparse);
+        stored.build (layout, dense);
+        ASSERT_LT (workedOut.getStoredCount(), n / 2) << "the tail is stored";
+        ASSERT_EQ (stored.getStoredCount(), n);
+        ASSERT_EQ (stored.getFinalRadius(), layout.cut.innerRadius) << "the side is not over-full";
+
+        for (int k = 0; k < n; k += 7)
+            ASSERT_NEAR (workedOut.blockInside (k).radius, stored.blockInside (k).radius, 1.0e-9) << "block " << k;
+
+        EXPECT_EQ (workedOut.getFinalRadius(), stored.getFinalRadius());
+        EXPECT_NEAR (workedOut.getPlacedFinalRadius(), stored.getPlacedFinalRadius(), 1.0e-9);
+
+        for (int kind = 0; kind < GrooveExtremes::numKinds; ++kind)
+        {
+            const auto& a = workedOut.getExtremes()[(GrooveExtremes::Kind) kind];
+            const auto& b = stored.getExtremes()[(GrooveExtremes::Kind) kind];
+
+            for (const auto& [ours, theirs] : { std::pair { a.getBest(), b.getBest() }, std::pair { a.getSecond(), b.getSecond() }, std::pair { a.getThird(), b.getThird() } })
+            {
+                EXPECT_NEAR (ours.value, theirs.value, 1.0e-9) << "kind " << kind;
+                EXPECT_EQ (ours.index, theirs.index) << "kind " << kind;
+            }
+        }
+    }
+}

@@ -673,6 +673,51 @@ void LookAndFeelOverlay::layoutFileBrowserComponent (juce::FileBrowserComponent&
         listComponent->setBounds (area.reduced (0, scaledInt (10.5f, s)));
 }
 
+void LookAndFeelOverlay::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
+{
+    using List = juce::DirectoryContentsDisplayComponent;
+
+    // A colour the list itself was given wins over the look's.
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colourOf = [this, listComponent] (int id)
+    { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colourOf (List::highlightColourId));
+
+    // Where JUCE's own rows start their names, whatever the scale.
+    constexpr int iconWidth = 32;
+    const auto iconArea = juce::Rectangle<int> (iconWidth, height).reduced (2);
+    const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
+
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, iconArea.getX(), iconArea.getY(), iconArea.getWidth(), iconArea.getHeight(), placement, false);
+    else if (auto* picture = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        picture->drawWithin (g, iconArea.toFloat(), placement, 1.0f);
+
+    g.setColour (colourOf (isItemSelected ? List::highlightedTextColourId : List::textColourId));
+    g.setFont (regularFont ((float) height * 0.7f));
+
+    auto row = juce::Rectangle<int> (width, height).withTrimmedLeft (iconWidth);
+    const auto hasColumns = width > 450 && ! isDirectory;
+
+    if (! hasColumns)
+    {
+        g.drawFittedText (filename, row, juce::Justification::centredLeft, 1);
+        return;
+    }
+
+    // The name takes seven tenths of the row, the size and the date a tenth and a fifth.
+    const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+    const auto dateX = juce::roundToInt ((float) width * 0.8f);
+    constexpr int columnGap = 8;
+
+    g.drawFittedText (filename, row.removeFromLeft (sizeX - iconWidth), juce::Justification::centredLeft, 1);
+    g.setFont (regularFont ((float) height * 0.5f));
+    g.drawFittedText (fileSizeDescription, row.removeFromLeft (dateX - sizeX).withTrimmedRight (columnGap), juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, row.withTrimmedRight (columnGap), juce::Justification::centredRight, 1);
+}
+
 //==============================================================================
 juce::TextLayout LookAndFeelOverlay::layoutTooltip (const juce::String& text, juce::Colour colour)
 {

@@ -90,6 +90,12 @@ public:
     juce::AttributedString createFileChooserHeaderText (const juce::String& title, const juce::String& instructions) override;
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*, juce::FilePreviewComponent*, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
+    /** A row of the chooser's list as JUCE lays it out (icon, name, and on a wide list a file's
+        size and date in two columns), every text in the row's own text colour: the size and
+        the date read on a selected row's highlight as well as the name does.
+    */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
     /** Always at the origin: the tooltip window places it. */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -257,6 +258,27 @@ TEST (EditorFeed, DiscStatisticsOfASyntheticModel)
     EXPECT_EQ (e.inspectionPage.getPlayheadTime(), 0.0);
     EXPECT_EQ (e.shownStatistics->heatMap.getNumSamples(), 0);
     EXPECT_EQ (rows[InspectionPage::excursionRow]->getText (StatsRow::max), "-");
+}
+
+// A two-hour side on a 12-inch disc at 33 1/3 holds more than the disc: its groove ends at the
+// inner programme radius, and so does the smallest diameter the statistics show.
+TEST (EditorFeed, DiscStatisticsOfASideLongerThanItsDiscEndAtTheInnerRadius)
+{
+    EditorRig rig;
+    auto& e = rig.open();
+    const int blocks = 2 * 60 * 60 * 195;
+    e.currentModel = makeUnplayedModel (blocks);
+    showDiscStatistics (e);
+
+    ASSERT_EQ (e.inspectionPage.getMicroscope().getCoarseRecordCount(), blocks);
+    const auto& rows = e.inspectionPage.statsRows;
+    EXPECT_EQ (rows[InspectionPage::diameterRow]->getText (StatsRow::min), "106.4");
+    EXPECT_EQ (rows[InspectionPage::diameterRow]->getText (StatsRow::max), "292.6");
+
+    const auto& records = e.shownStatistics->records;
+    const auto innermost = std::min_element (records.begin(), records.end(), [] (const CoarseRecord& a, const CoarseRecord& b)
+                                             { return a.centreRadius < b.centreRadius; });
+    EXPECT_EQ (innermost->centreRadius, e.currentModel->getInnerRadius());
 }
 
 // A side's statistics are built off the message thread, one build at a time: the page asks,

@@ -38,3 +38,19 @@ inline std::shared_ptr<CoarsePlacementModel> makeSyntheticModel (int n, double r
     model->build (layout, statistics);
     return model;
 }
+
+/** A 12-inch side at 33 1/3 of n blocks, variable pitch, nothing of it played yet: its groove
+    comes in at rest pitch, however long the side. */
+inline std::shared_ptr<CoarsePlacementModel> makeUnplayedModel (int n)
+{
+    SideLayout layout;
+    layout.cut.excursionScale = 1.0e-5;
+    layout.cutParametersSet = true;
+
+    SideBlockStatistics statistics;
+    statistics.resize (n);
+
+    auto model = std::make_shared<CoarsePlacementModel>();
+    model->build (layout, statistics);
+    return model;
+}

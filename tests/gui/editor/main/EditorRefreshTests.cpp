@@ -1,3 +1,4 @@
+#include "../feed/SyntheticModel.h"
 #include "LiveEditorRig.h"
 #include "common/RecordingGraphicsContext.h"
 #include "common/RepaintRecorder.h"
@@ -110,6 +111,34 @@ TEST (EditorRefresh, TheCutterStandsOnTheModelsWorkedOutTail)
     const auto diameter = 2.0 * model.blockInside (block).radius;
     ASSERT_GT (diameter, 0.1);
     EXPECT_EQ (e.discPositionDiameterLabel.getText(), DiscReadouts::diameterText (diameter, false));
+}
+
+// A two-hour side on a 12-inch disc at 33 1/3 holds more than the disc: the lathe page shows its
+// groove ending at the inner programme radius with no band left, and the side as over-full, its
+// usage far above 100 % and no time remaining, both in red.
+TEST (EditorRefresh, ASideLongerThanItsDiscShowsOverFullWithoutADiameterInsideTheBand)
+{
+    LiveEditorRig rig;
+    auto& e = *rig.editor;
+    const auto seconds = 2.0 * 60.0 * 60.0;
+    setSpan (rig, 0.0, seconds);
+
+    juce::ReferenceCountedObjectPtr handle (new QvnCorvantaVmAudioProcessor::CoarseModelHandle());
+    handle->object = makeUnplayedModel ((int) (seconds * 195.0));
+    const auto innerDiameter = 2.0 * handle->object->getInnerRadius();
+    rig.set (Id::coarseModel, juce::var (handle.get()));
+    rig.set (Id::hostPosition, LiveEditorRig::position (5000.0, true));
+    rig.show();
+    ASSERT_NE (e.currentModel, nullptr);
+
+    EXPECT_EQ (e.discPositionDiameterLabel.getText(), DiscReadouts::diameterText (innerDiameter, false));
+    EXPECT_EQ (e.discDurationDiameterLabel.getText(), DiscReadouts::diameterText (innerDiameter, false));
+    EXPECT_EQ (e.remainingBandLabel.getText(), DiscReadouts::diameterText (0.0, false));
+
+    EXPECT_GT (e.discConsumptionLabel.getText().getDoubleValue(), 200.0) << e.discConsumptionLabel.getText();
+    EXPECT_EQ (textColour (e.discConsumptionLabel), warningRed);
+    EXPECT_TRUE (e.discCapacityValueLabel.getText().startsWith ("-")) << e.discCapacityValueLabel.getText();
+    EXPECT_EQ (textColour (e.discCapacityValueLabel), warningRed);
 }
 
 // Once the breaker warning showed with the breaker in "Action", the disc stops turning while

@@ -9,7 +9,10 @@
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -205,6 +208,54 @@ TEST_F (Page, ChildrenLieWhereTheScaleSaysAndTheLooksFollow)
         EXPECT_EQ (page.playheadWriteGrooveButton.getX(), page.playheadReadGrooveButton.getRight() - (int) (2.0f * c.scale - 0.5f));
         EXPECT_EQ (page.waveformRulers.getBounds().withHeight (page.waveform.getHeight()), page.waveform.getBounds());
     }
+}
+
+// The project name's text grows with the scale as the field does: a quarter and a half again
+// as tall at 125 and 150 %, give or take the pixel grid.
+TEST_F (Page, TheProjectNameGrowsWithTheScale)
+{
+    // The rows the text's ink covers: pixels far from the field's most frequent colour.
+    const auto inkHeight = [this]
+    {
+        auto& field = page.projectNameEditor;
+        const auto shot = field.createComponentSnapshot (field.getLocalBounds(), true, 1.0f);
+        std::map<juce::uint32, int> counts;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                ++counts[shot.getPixelAt (x, y).getARGB()];
+
+        const auto ground = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b)
+                                                            { return a.second < b.second; })
+                                              ->first);
+        int top = shot.getHeight(), bottom = -1;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (std::abs (shot.getPixelAt (x, y).getPerceivedBrightness() - ground.getPerceivedBrightness()) > 0.25f)
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+
+        return bottom - top + 1;
+    };
+
+    const std::pair<float, juce::Rectangle<int>> sizes[] = { { 1.0f, { 1096, 664 } }, { 1.25f, { 1370, 830 } }, { 1.5f, { 1644, 996 } } };
+    std::map<float, int> heights;
+    page.setMode (false);
+    page.projectNameEditor.setText ("Hg Side", juce::dontSendNotification);
+
+    for (const auto& [scale, size] : sizes)
+    {
+        page.setSize (size.getWidth(), size.getHeight());
+        page.setScale (scale);
+        heights[scale] = inkHeight();
+    }
+
+    ASSERT_GT (heights[1.0f], 8);
+    EXPECT_NEAR (heights[1.25f], 1.25 * heights[1.0f], 1.5);
+    EXPECT_NEAR (heights[1.5f], 1.5 * heights[1.0f], 1.5);
 }
 
 TEST_F (Page, ClicksPassWhereNoVisibleChildLies)

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -221,6 +222,54 @@ TEST_F (ReportActions, AReportThatCannotBeWrittenIsNamedInAMessageAndNeitherOpen
     EXPECT_EQ (storedExportFolder(), "");
 }
 
+// The message says why a report could not be written: the system's reason, or what stands where
+// the report or one of its folders would go.
+TEST_F (ReportActions, AReportThatCannotBeWrittenSaysWhy)
+{
+    const auto home = rig.home.getFolder();
+    const auto blocked = home.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
+    const auto folder = home.getChildFile ("taken.html");
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").create().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        std::optional<rlim_t> roomBytes; // none: no limit
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "a full disk", home.getChildFile ("full.html"), 0, "File too large" },
+        { "room for all but the end", home.getChildFile ("cut.html"), 1000, "File too large" },
+        { "a file where a folder goes", blocked.getChildFile ("disc.html"), std::nullopt, "\"blocked\" is a file, not a folder" },
+        { "a folder where the file goes", folder, std::nullopt, "A folder of that name is in the way" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        messages.clear();
+
+        {
+            std::optional<WriteLimit> disk;
+
+            if (c.roomBytes)
+                disk.emplace (*c.roomBytes);
+
+            actions.exportDiscReport (exportButton, "New");
+            pendingAnswer (c.target);
+        }
+
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_EQ (messages[0], "The disc report could not be written to\n" + c.target.getFullPathName() + "\n\n" + c.reason + ".");
+        EXPECT_EQ (storedExportFolder(), "");
+    }
+
+    EXPECT_TRUE (folder.getChildFile ("notes.txt").existsAsFile());
+}
+
 // A save onto a disk that is full, or has room for all of the report but its end, leaves no
 // file where there was none and an earlier report byte for byte as it was; nothing written
 // beside it stays behind either.
@@ -228,7 +277,7 @@ TEST_F (ReportActions, ASaveOntoAFullDiskLeavesNoFileAndAnEarlierReportWhole)
 {
     const auto folder = rig.home.getFolder().getChildFile ("reports");
     const auto earlier = folder.getChildFile ("earlier.html");
-    ASSERT_TRUE (actions.writeReport (earlier, "Old"));
+    ASSERT_TRUE (actions.writeReport (earlier, "Old").wasOk());
     juce::MemoryBlock earlierBytes;
     ASSERT_TRUE (earlier.loadFileAsData (earlierBytes));
 
@@ -249,8 +298,8 @@ TEST_F (ReportActions, ASaveOntoAFullDiskLeavesNoFileAndAnEarlierReportWhole)
 
         {
             const WriteLimit disk (c.roomBytes);
-            EXPECT_FALSE (actions.writeReport (fresh, "Old"));
-            EXPECT_FALSE (actions.writeReport (earlier, "Old"));
+            EXPECT_TRUE (actions.writeReport (fresh, "Old").failed());
+            EXPECT_TRUE (actions.writeReport (earlier, "Old").failed());
 
             actions.exportDiscReport (exportButton, "Old");
             pendingAnswer (fresh);

@@ -198,6 +198,14 @@ protected:
         return readText (screen, areaOf (*list, rowArea.withTrimmedLeft (rowNameLeft).withWidth (rowArea.getWidth() / 2)));
     }
 
+    /** The selected row's size and date as the screen shows them, in the row's last three
+        tenths, where JUCE's row painter puts them on a wide list. */
+    TextInk selectedRowDetails() const
+    {
+        const auto rowArea = list->getRowPosition (list->getSelectedRow(), true);
+        return readText (screen, areaOf (*list, rowArea.withTrimmedLeft (juce::roundToInt ((float) rowArea.getWidth() * 0.7f))));
+    }
+
     /** The name field's text as the screen shows it, inside its frame. */
     TextInk nameFieldText() const
     {
@@ -220,8 +228,8 @@ class ChooserAtScale : public ChooserOnDisplay, public testing::WithParamInterfa
 } // namespace
 
 // JUCE's own save dialog, drawn by the editor's look: the offered report, selected in the
-// list, the "file:" label and the name field all read at 4.5:1 or better against their
-// ground, and the label shows its whole text.
+// list with its size and date, the "file:" label and the name field all read at 4.5:1 or
+// better against their ground, and the label shows its whole text.
 TEST_P (ChooserAtScale, EveryTextOfTheDialogIsReadableAndWhole)
 {
     const Watchdog watchdog;
@@ -231,6 +239,11 @@ TEST_P (ChooserAtScale, EveryTextOfTheDialogIsReadableAndWhole)
 
     const auto row = selectedRowText();
     EXPECT_GE (row.contrast, 4.5) << "selected row: ground " << row.ground.toDisplayString (false).toStdString();
+
+    ASSERT_GT (list->getWidth(), 450) << "the list is too narrow to show sizes and dates";
+    const auto details = selectedRowDetails();
+    EXPECT_FALSE (details.bounds.isEmpty()) << "the selected row shows no size or date";
+    EXPECT_GE (details.contrast, 4.5) << "selected row's size and date: ground " << details.ground.toDisplayString (false).toStdString();
 
     // Inside its frame the label's text keeps clear of the frame on both sides.
     auto* label = findLabel (*browser, "file:");
@@ -244,7 +257,7 @@ TEST_P (ChooserAtScale, EveryTextOfTheDialogIsReadableAndWhole)
     EXPECT_GE (nameFieldText().contrast, 4.5);
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, ChooserAtScale, testing::Values (1.0f, 1.5f), [] (const testing::TestParamInfo<float>& scale)
+INSTANTIATE_TEST_SUITE_P (Scales, ChooserAtScale, testing::Values (1.0f, 1.25f, 1.5f), [] (const testing::TestParamInfo<float>& scale)
                           { return "At" + std::to_string ((int) (scale.param * 100.0f)); });
 
 // The list's rows and the name field show the same name in the same size, and both grow with

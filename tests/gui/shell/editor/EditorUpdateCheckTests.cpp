@@ -106,7 +106,8 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
         const char* stored; // [last_update_check] version afterwards
         bool available;
         const char* latest;
-        const char* reported; // the status handed on: every reply refreshes the page that shows it
+        const char* reported; // the status handed on: every reply refreshes the page that shows it,
+                              // a failure with what failed
     };
 
     const std::string longNumber (33, '1');
@@ -120,11 +121,12 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
         { 200, "1.0.5.1", "1.0.5.1", true, "1.0.5.1", "" },
         { 200, "1.0.6\n", "1.0.6", true, "1.0.6", "" },
         { 200, "Unknown x", "1.0.7", false, "1.0.7", "" },
-        { 200, longNumber, "1.0.7", false, "1.0.7", "" },
-        { 200, "1.0.6<b>", "1.0.7", false, "1.0.7", "" },
-        { 200, "1..6", "1.0.7", false, "1.0.7", "" },
-        { 200, "", "1.0.7", true, "1.0.7", "http error status: 200" },
-        { 404, "1.0.6", "1.0.7", true, "1.0.7", "http error status: 404" },
+        { 200, longNumber, "1.0.7", false, "1.0.7", UpdateCheck::unreadableAnswerText },
+        { 200, "1.0.6<b>", "1.0.7", false, "1.0.7", UpdateCheck::unreadableAnswerText },
+        { 200, "1..6", "1.0.7", false, "1.0.7", UpdateCheck::unreadableAnswerText },
+        { 200, "", "1.0.7", true, "1.0.7", "the update server's answer was empty" },
+        { 404, "1.0.6", "1.0.7", true, "1.0.7", "the update server answered 404" },
+        { 503, "Busy", "1.0.7", true, "1.0.7", "the update server answered 503" },
     };
 
     auto& e = openStill();
@@ -180,7 +182,7 @@ TEST_F (EditorTest, UnusableServiceAddressMakesNoRequest)
         e.checkForUpdate();
 
         EXPECT_FALSE (e.updateRequest.isBusy());
-        EXPECT_EQ (e.statuses, juce::StringArray { "http error status: 0" });
+        EXPECT_EQ (e.statuses, juce::StringArray { UpdateCheck::unusableAddressText });
     }
 
     dispatchPendingMessages();
@@ -193,6 +195,45 @@ TEST_F (EditorTest, UnusableServiceAddressMakesNoRequest)
     ASSERT_TRUE (runMessagesUntil ([&]
                                    { return server.getRequestCount() == 1 && ! e.updateRequest.isBusy(); },
                                    20000));
+}
+
+// A check that gets no answer says so: at once when nothing listens, after the time-out when
+// the server stays silent. What an earlier answer stored stays.
+TEST_F (EditorTest, NoAnswerIsToldInWords)
+{
+    const Watchdog watchdog;
+    LocalHttpServer silent ({ Behaviour::silent, 0, {}, {} });
+
+    struct Case
+    {
+        juce::String address;
+        const char* reported;
+    };
+
+    const Case cases[] = {
+        { "http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()), "could not reach the update server" },
+        { addressOf (silent), "the update server did not answer within 5 seconds" },
+    };
+
+    auto& e = openStill();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reported);
+        setSetting (Settings::updateServiceSection, Settings::updateServiceKey, c.address);
+        setSetting (Settings::lastCheckSection, Settings::versionKey, "1.0.7");
+        e.compareWithLatestVersion();
+        e.statuses.clear();
+
+        e.checkForUpdate();
+        ASSERT_TRUE (runMessagesUntil ([&]
+                                       { return ! e.statuses.isEmpty() && ! e.updateRequest.isBusy(); },
+                                       30000));
+
+        EXPECT_EQ (e.statuses, juce::StringArray { c.reported });
+        EXPECT_EQ (setting (Settings::lastCheckSection, Settings::versionKey), "1.0.7");
+        EXPECT_TRUE (e.isUpdateAvailable());
+    }
 }
 
 TEST_F (EditorTest, DestroyedDuringASilentRequest)

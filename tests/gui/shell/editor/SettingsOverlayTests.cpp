@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "LocalHttpServer.h"
 
 #include "framework/settings/SettingsStore.h"
 #include "gui/shell/network/UrlLauncher.h"
@@ -265,10 +266,11 @@ TEST_F (SettingsPageTest, EachControlActsThroughTheEditor)
     EXPECT_EQ (global (GlobalParamList::showUpdateNotifications), expected);
     EXPECT_TRUE (globalConf.loadFileAsString().contains (juce::String ("<checkForUpdate>") + expected));
 
-    // The check fails at once on an unusable address, and the page shows it.
+    // The check fails at once on an unusable address, and the page says so.
     page.checkNowButton.triggerClick();
     dispatchPendingMessages();
-    EXPECT_EQ (page.statusBox.getText(), "Can't check update, http error status: 0\n");
+    EXPECT_EQ (page.statusBox.getText(), "Can't check update, the update server's address in the settings is not usable\n");
+    EXPECT_FALSE (page.downloadButton.isEnabled());
 }
 
 TEST_F (SettingsPageTest, SettingsActionsNeedTheSettingsPage)
@@ -292,7 +294,8 @@ TEST_F (SettingsPageTest, UpdateStatusTexts)
 
     const auto day = juce::int64 (86400000);
     const Case cases[] = {
-        { "http error status: 404", "1.0.5", 0, "Can't check update, http error status: 404\n", true },
+        { "the update server answered 404", "1.0.5", 0, "Can't check update, the update server answered 404\n", false },
+        { "could not reach the update server", "9.0.0", 0, "Can't check update, could not reach the update server\n", true },
         { "", "", 0, "", true },
         { "", "1.0.5", -1, "Haven't searched for updates yet", false },
         { "", "9.0.0", 1000, "A product update is available!\nPlease download version 9.0.0", true },
@@ -322,6 +325,44 @@ TEST_F (SettingsPageTest, UpdateStatusTexts)
     setSetting (Settings::lastCheckSection, Settings::versionKey, "9.0.0");
     page.refreshUpdateBadge();
     EXPECT_TRUE (page.updateBadge.isVisible());
+}
+
+// A check that fails says what failed and offers no download: it found nothing to fetch.
+TEST_F (SettingsPageTest, AFailedCheckSaysWhatFailedAndOffersNoDownload)
+{
+    const Watchdog watchdog;
+    LocalHttpServer unavailable ({ LocalHttpServer::Behaviour::answer, 503, "Busy", {} });
+    LocalHttpServer talkative ({ LocalHttpServer::Behaviour::answer, 200, "<html>Welcome</html>", {} });
+
+    struct Case
+    {
+        juce::String address;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()), "could not reach the update server" },
+        { unavailable.getUrl ({}).toString (false), "the update server answered 503" },
+        { talkative.getUrl ({}).toString (false), "the update server's answer is not a version number" },
+    };
+
+    auto& page = openPage();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        setSetting (Settings::updateServiceSection, Settings::updateServiceKey, c.address);
+        page.showUpdateStatus ({});
+
+        click (page.checkNowButton);
+        ASSERT_TRUE (runMessagesUntil ([&]
+                                       { return page.statusBox.getText() != "Searching..." && ! editor->updateRequest.isBusy(); },
+                                       20000));
+
+        EXPECT_EQ (page.statusBox.getText(), "Can't check update, " + juce::String (c.text) + "\n");
+        EXPECT_FALSE (page.downloadButton.isEnabled());
+        EXPECT_TRUE (page.checkNowButton.isEnabled());
+    }
 }
 
 TEST_F (SettingsPageTest, LatencyAndFormatTexts)

@@ -71,6 +71,8 @@ std::vector<juce::String> fetch (AsyncUrl& request, const juce::URL& url)
 
 TEST (AsyncUrl, TextIsReceivedOnlyFromASuccessfulAnswerWithABody)
 {
+    using Failure = AsyncUrl::Failure;
+
     struct Case
     {
         const char* what;
@@ -78,14 +80,15 @@ TEST (AsyncUrl, TextIsReceivedOnlyFromASuccessfulAnswerWithABody)
         const char* heard;
         int status;
         const char* reply;
+        Failure failure;
     };
 
     const Case cases[] = {
-        { "a version", { Behaviour::answer, 200, "1.0.6", {} }, "text 1.0.6", 200, "1.0.6" },
-        { "not found, with a body", { Behaviour::answer, 404, "Not here", {} }, "failed 404", 404, "Not here" },
-        { "an empty body", { Behaviour::answer, 200, "", {} }, "failed 200", 200, "" },
-        { "a redirect, not followed", { Behaviour::answer, 302, "", "Location: http://127.0.0.1:1/\r\n" }, "failed 302", 302, "" },
-        { "a server error", { Behaviour::answer, 500, "Busy", {} }, "failed 500", 500, "Busy" },
+        { "a version", { Behaviour::answer, 200, "1.0.6", {} }, "text 1.0.6", 200, "1.0.6", Failure::none },
+        { "not found, with a body", { Behaviour::answer, 404, "Not here", {} }, "failed 404", 404, "Not here", Failure::errorStatus },
+        { "an empty body", { Behaviour::answer, 200, "", {} }, "failed 200", 200, "", Failure::emptyAnswer },
+        { "a redirect, not followed", { Behaviour::answer, 302, "", "Location: http://127.0.0.1:1/\r\n" }, "failed 302", 302, "", Failure::errorStatus },
+        { "a server error", { Behaviour::answer, 500, "Busy", {} }, "failed 500", 500, "Busy", Failure::errorStatus },
     };
 
     for (const auto& c : cases)
@@ -97,10 +100,13 @@ TEST (AsyncUrl, TextIsReceivedOnlyFromASuccessfulAnswerWithABody)
         EXPECT_EQ (fetch (request, server.getUrl()), std::vector<juce::String> { c.heard });
         EXPECT_EQ (request.getStatusCode(), c.status);
         EXPECT_EQ (request.getReply(), juce::String (c.reply));
+        EXPECT_EQ (request.getFailure(), c.failure);
         EXPECT_EQ (server.getRequestCount(), 1);
     }
 }
 
+// No answer fails with status 0, told apart: a refusal comes at once, a silence only at the end
+// of the time-out.
 TEST (AsyncUrl, NoAnswerFailsWithStatusZeroAndNoStaleReply)
 {
     AsyncUrl request;
@@ -108,6 +114,7 @@ TEST (AsyncUrl, NoAnswerFailsWithStatusZeroAndNoStaleReply)
     {
         LocalHttpServer server ({ Behaviour::answer, 200, "1.0.6", {} });
         ASSERT_EQ (fetch (request, server.getUrl()), std::vector<juce::String> { "text 1.0.6" });
+        EXPECT_EQ (request.getFailure(), AsyncUrl::Failure::none);
     }
 
     // A refused connection after a reply: the earlier text is not reported again.
@@ -115,12 +122,14 @@ TEST (AsyncUrl, NoAnswerFailsWithStatusZeroAndNoStaleReply)
     EXPECT_EQ (fetch (request, closed), std::vector<juce::String> { "failed 0" });
     EXPECT_EQ (request.getStatusCode(), 0);
     EXPECT_TRUE (request.getReply().isEmpty());
+    EXPECT_EQ (request.getFailure(), AsyncUrl::Failure::noConnection);
 
     // A server that takes the request and never answers: the time-out ends it.
     LocalHttpServer silent ({ Behaviour::silent, 0, {}, {} });
     EXPECT_EQ (fetch (request, silent.getUrl()), std::vector<juce::String> { "failed 0" });
     EXPECT_EQ (silent.getRequestCount(), 1);
     EXPECT_TRUE (request.getReply().isEmpty());
+    EXPECT_EQ (request.getFailure(), AsyncUrl::Failure::timedOut);
 }
 
 TEST (AsyncUrl, EndlessBodyIsCutAtFourKilobytes)
