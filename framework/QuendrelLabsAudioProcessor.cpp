@@ -136,6 +136,7 @@ QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
     deferredProgram.stopTimer();
     deferredProgram.cancelPendingUpdate();
+    unappliedHostWrites.cancelPendingUpdate();
 
     {
         const juce::ScopedLock sl (getInstanceRegistryLock());
@@ -365,6 +366,9 @@ void QuendrelLabsAudioProcessor::DeferredProgramChange::timerCallback()
 {
     processor.reportEchoes.forgetStale (juce::Time::getMillisecondCounter());
 
+    // Writes left unapplied on a thread that processes audio, which posts nothing.
+    processor.sendUnappliedHostWrites();
+
     if (index.load() == none)
         return;
 
@@ -444,6 +448,19 @@ bool QuendrelLabsAudioProcessor::takeReportEcho (int index, float value) noexcep
 
     const auto current = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());
     return reportEchoes.takeEcho (index, value, current, juce::Time::getMillisecondCounter());
+}
+
+void QuendrelLabsAudioProcessor::reportUnappliedHostWrite (int index)
+{
+    if (! paramController.isValidIndex (index))
+        return;
+
+    paramController.getParameter (index).setChangeFlags (Parameter::changeHostUnapplied);
+    unappliedHostWrites.due.store (true);
+
+    // Posting locks and may allocate: a thread that processes audio leaves it to the poll.
+    if (! threadProcessesAudio)
+        unappliedHostWrites.triggerAsyncUpdate();
 }
 
 const juce::String QuendrelLabsAudioProcessor::getProgramName (int index)
@@ -571,7 +588,7 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     hostStepReports.voidPosted (hostStepReportTimeoutMs);
 
     for (int index = 0; index < paramController.getNumParameters(); ++index)
-        paramController.testAndClearChangeBits (index, Parameter::changeHostStep);
+        paramController.testAndClearChangeBits (index, Parameter::changeHostStep | Parameter::changeHostUnapplied);
 
     // A program's reports the host may still hold come back as its writes just after this:
     // they are known as such and left unapplied.
@@ -808,9 +825,20 @@ void QuendrelLabsAudioProcessor::notifyHostOfChangedParameters()
 
 void QuendrelLabsAudioProcessor::sendHostSteps()
 {
+    sendHostValuesMarked (Parameter::changeHostStep);
+}
+
+void QuendrelLabsAudioProcessor::sendUnappliedHostWrites()
+{
+    if (unappliedHostWrites.due.exchange (false))
+        sendHostValuesMarked (Parameter::changeHostUnapplied);
+}
+
+void QuendrelLabsAudioProcessor::sendHostValuesMarked (juce::uint32 bit)
+{
     for (int index = 0; index < paramController.getNumParameters(); ++index)
     {
-        if (! paramController.testAndClearChangeBits (index, Parameter::changeHostStep))
+        if (! paramController.testAndClearChangeBits (index, bit))
             continue;
 
         const auto value = paramController.toHostNormalised (index, paramController.getParameter (index).getNormalisedStepValue());

@@ -164,6 +164,11 @@ public:
     /** A host writes value to the parameter at index, any thread: true when it hands back, just
         after a restore, what a program reported just before it, which is then not to be applied. */
     bool takeReportEcho (int index, float value) noexcept;
+    /** A host's write to the parameter at index was left unapplied, on any thread: the host is
+        shown the parameter's value at once, in either format. A host that keeps its own copy
+        holds what it wrote until then, and JUCE's VST3 wrapper, which holds it too, would
+        pass the same value on no more: the user could not pick it. */
+    void reportUnappliedHostWrite (int index);
     /** The editor's controls: history, dispatch when the lock is free, host notification. */
     void setParameterNotifyingHost (int index, float normalised);
     void beginParameterGesture (int hostPosition);
@@ -281,6 +286,22 @@ private:
         std::atomic<int> index { none };
     };
 
+    /** Host writes left unapplied, shown to the host on the message thread: the wrappers drop
+        what the plug-in reports inside the host's own call. Posted at once where the thread may
+        post, else left to the deferred program change's poll. */
+    struct UnappliedHostWrites : juce::AsyncUpdater
+    {
+        explicit UnappliedHostWrites (QuendrelLabsAudioProcessor& p)
+            : processor (p)
+        {
+        }
+
+        void handleAsyncUpdate() override { processor.sendUnappliedHostWrites(); }
+
+        QuendrelLabsAudioProcessor& processor;
+        std::atomic<bool> due { false };
+    };
+
     void selectProgram (int index);
     /** After a program selection, outside saveLock: the host is shown the program's values. */
     void reportProgram();
@@ -300,6 +321,10 @@ private:
     int getHostPositionOf (int index) const noexcept;
     /** Message thread: sends the host the value of every parameter it wrote between steps. */
     void sendHostSteps();
+    /** Message thread: sends the host the value of every parameter whose write was left unapplied. */
+    void sendUnappliedHostWrites();
+    /** Message thread: sends the host the value of every parameter marked with bit, clearing it. */
+    void sendHostValuesMarked (juce::uint32 bit);
 
     const ProductInfo product;
     ParamController paramController;
@@ -329,6 +354,7 @@ private:
     juce::AudioBuffer<double> doubleBuffer;
     HostStepReports hostStepReports; // after what it sends through: detached before that goes
     juce::CriticalSection saveLock; // a save, a restore and a program selection (a deferred one only tries it)
+    UnappliedHostWrites unappliedHostWrites { *this };
     DeferredProgramChange deferredProgram { *this }; // last: stopped before anything it uses goes
 
     JUCE_DECLARE_NON_COPYABLE (QuendrelLabsAudioProcessor)

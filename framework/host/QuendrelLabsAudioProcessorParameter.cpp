@@ -29,12 +29,13 @@ void QuendrelLabsAudioProcessorParameter::setValue (float newValue)
     if (! controller.isValidIndex (index))
         return;
 
-    // A program's report handed back after a newer restore: the restore stands, and the host
-    // is shown the value it gave.
+    // A program's report handed back after a newer restore: the restore stands, and the host,
+    // which now holds the report, is shown the value the restore gave.
     if (processor.takeReportEcho (index, newValue))
     {
         parameter().setChangeFlags (Parameter::changeHostStep);
         processor.markHostStepReport();
+        processor.reportUnappliedHostWrite (index);
         return;
     }
 

@@ -70,7 +70,8 @@ public:
         changeRange = 0x10000,
         changeVisibleRange = 0x20000,
         changeDefault = 0x40000,
-        changeHostStep = 0x80000 // the host wrote a value between steps: it is to be shown the step
+        changeHostStep = 0x80000, // the host wrote a value between steps: it is to be shown the step
+        changeHostUnapplied = 0x100000 // the host wrote a value left unapplied: it is to be shown the value at once
     };
 
     /** A curve point: (normalised position, linear fraction). */

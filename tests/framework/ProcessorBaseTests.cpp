@@ -1,4 +1,5 @@
 #include "TestProcessor.h"
+#include "common/MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
 
@@ -6,7 +7,9 @@
 #include "framework/settings/SettingsStore.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace
 {
@@ -35,6 +38,62 @@ juce::String numbered (int n)
 {
     return "QVN Corvanta KVO (" + juce::String (n) + ")";
 }
+
+/** A thread of the host's that makes the calls it is handed, one at a time, each awaited. As
+    the host's audio thread it processes a block before it takes any. */
+class HostThread
+{
+public:
+    HostThread (TestProcessor& processor, bool processesAudio)
+        : worker ([this, &processor, processesAudio]
+                  {
+                      if (processesAudio)
+                          processor.processFrames (32);
+
+                      std::unique_lock<std::mutex> lock (mutex);
+
+                      for (;;)
+                      {
+                          wake.wait (lock, [this] { return call != nullptr || quit; });
+
+                          if (call == nullptr)
+                              return;
+
+                          call();
+                          call = nullptr;
+                          wake.notify_all();
+                      } })
+    {
+        run ([] {});
+    }
+
+    ~HostThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            quit = true;
+        }
+
+        wake.notify_all();
+        worker.join();
+    }
+
+    void run (std::function<void()> f)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        call = std::move (f);
+        wake.notify_all();
+        wake.wait (lock, [this]
+                   { return call == nullptr; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> call;
+    bool quit = false;
+    std::thread worker;
+};
 } // namespace
 
 TEST_F (ProcessorBase, ConstructionWritesTheMissingSettingsDefaults)
@@ -391,7 +450,9 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
 
 /** A host may queue a program's reports as edits of its own and hand them back after a restore
     it makes next (JUCE's VST3 host does, from its timer or at its next save): the restore
-    stands, the host is shown what it gave, and only that one echo is left unapplied. */
+    stands, only that one echo is left unapplied, and the host, which holds the echo, is shown
+    at once what the restore gave: after its call, from the message thread, in either format
+    and whether the echo came on a thread of the host's own or on its audio thread. */
 TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
 {
     juce::MemoryBlock project;
@@ -425,52 +486,81 @@ TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
         { "a save, then the report's value", { { report, true, report } } },
     };
 
-    for (const auto& c : cases)
+    // The writes come on a thread of the host's own, as its queue is handed on, or on its audio
+    // thread, which processed a block before the program and writes before its next one.
+    struct Host
     {
-        SCOPED_TRACE (c.what);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        TestProcessor processor;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        HostRecorder host;
-        processor.addListener (&host);
-        auto& controller = processor.getParamController();
-        const auto normalised = [&] (float value)
-        { return value == report ? programGain : value; };
+        const char* what;
+        juce::AudioProcessor::WrapperType format;
+        bool audioThread;
+    };
 
-        processor.setCurrentProgram (5);
-        ASSERT_FALSE (host.values.empty()) << "the program was reported";
-        processor.setStateInformation (project.getData(), (int) project.getSize());
-        ASSERT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), restored);
+    const Host hosts[] = {
+        { "VST3, a host thread", juce::AudioProcessor::wrapperType_VST3, false },
+        { "VST3, the audio thread", juce::AudioProcessor::wrapperType_VST3, true },
+        { "VST2, a host thread", juce::AudioProcessor::wrapperType_VST, false },
+        { "VST2, the audio thread", juce::AudioProcessor::wrapperType_VST, true },
+    };
 
-        for (const auto& w : c.writes)
+    const Watchdog watchdog;
+
+    for (const auto& h : hosts)
+    {
+        for (const auto& c : cases)
         {
-            juce::MemoryBlock ignored;
+            SCOPED_TRACE (c.what);
+            SCOPED_TRACE (h.what);
+            juce::AudioProcessor::setTypeOfNextNewPlugin (h.format);
+            TestProcessor processor;
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            processor.prepareToPlay (44100.0, 512);
+            HostThread hostThread (processor, h.audioThread);
+            HostRecorder host;
+            processor.addListener (&host);
+            auto& controller = processor.getParamController();
+            const auto normalised = [&] (float value)
+            { return value == report ? programGain : value; };
 
-            if (w.saveFirst)
-                processor.getStateInformation (ignored);
+            processor.setCurrentProgram (5);
+            ASSERT_FALSE (host.values.empty()) << "the program was reported";
+            processor.setStateInformation (project.getData(), (int) project.getSize());
+            ASSERT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), restored);
 
-            // On a thread of the host's own, as its queue is handed on. The restored value is
-            // written as the host reads it back.
-            auto& gain = *processor.getParameters()[TestProcessor::gain];
-            const auto written = w.value == restored ? gain.getValue() : controller.toHostNormalised (TestProcessor::gain, normalised (w.value));
-            std::thread hostThread ([&]
-                                    { gain.setValue (written); });
-            hostThread.join();
-            EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), normalised (w.expected));
+            // The host's loop runs: what goes out after a restore by itself has gone.
+            dispatchPendingMessages();
 
-            // An echo left unapplied: the host is shown the restored value before it saves.
-            if (w.value == report && w.expected == restored)
+            for (const auto& w : c.writes)
             {
-                host.values.clear();
-                processor.getStateInformation (ignored);
-                const auto last = std::find_if (host.values.rbegin(), host.values.rend(), [] (const auto& v)
-                                                { return v.first == TestProcessor::gain; });
-                ASSERT_NE (last, host.values.rend()) << "the host was not shown the restored value";
-                EXPECT_FLOAT_EQ (last->second, controller.toHostNormalised (TestProcessor::gain, restored));
-            }
-        }
+                juce::MemoryBlock ignored;
 
-        processor.removeListener (&host);
+                if (w.saveFirst)
+                    processor.getStateInformation (ignored);
+
+                // The restored value is written as the host reads it back.
+                auto& gain = *processor.getParameters()[TestProcessor::gain];
+                const auto written = w.value == restored ? gain.getValue() : controller.toHostNormalised (TestProcessor::gain, normalised (w.value));
+                host.values.clear();
+                hostThread.run ([&]
+                                { gain.setValue (written); });
+                EXPECT_FLOAT_EQ (controller.getNormalisedValue (TestProcessor::gain), normalised (w.expected));
+
+                // An echo left unapplied: the host, which holds it, is shown the restored value
+                // without a save. Not inside its call, where a wrapper drops what it is told.
+                if (w.value == report && w.expected == restored)
+                {
+                    EXPECT_TRUE (host.values.empty()) << "the host was told inside its own call";
+                    const auto shown = [&]
+                    {
+                        const auto last = std::find_if (host.values.rbegin(), host.values.rend(), [] (const auto& v)
+                                                        { return v.first == TestProcessor::gain; });
+                        return last != host.values.rend() && juce::approximatelyEqual (last->second, controller.toHostNormalised (TestProcessor::gain, restored));
+                    };
+                    EXPECT_TRUE (runMessagesUntil (shown, 10000)) << "the host was not shown the restored value";
+                }
+            }
+
+            processor.removeListener (&host);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -462,28 +463,52 @@ TEST_P (HostProgram, TheLastOfProgramValuesAndStateDecidesOnARestore)
 
 namespace
 {
+/** Who writes the program's values back just after the restore, inside the echo window, as
+    writes the plug-in leaves unapplied: the host on its message thread (as a validator does),
+    the host replaying its queue from a thread of its own, or the user through the host's
+    controls. */
+enum class WriteBack
+{
+    none,
+    host,
+    hostQueue,
+    userPick
+};
+
 /** How a host runs around a restore: whether it processes a block every 10 ms while its
-    message loop runs, for how long between the program and the restore, between the restore
-    and the user's edit (0: not at all), and between the edit and the block that hands it on;
-    and how often the case runs, for one that shows a fault only now and then. */
+    message loop runs, for how long between the program and the restore, whether and when
+    after the restore the program's values are written back, then how long until the user's
+    edit (0: at once) from the restore, or from when the host shows the plug-in's values after
+    a write-back, and between the edit and the block that hands it on; and how often the case
+    runs, for one that shows a fault only now and then. */
 struct EditAfterRestoreCase
 {
     const char* name;
     bool processes;
     int programToRestoreMs;
-    int restoreToEditMs;
+    WriteBack writeBack;
+    int restoreToWriteBackMs;
+    int untilEditMs;
     int editToBlockMs;
     int runs;
 };
 
 // The restored values go out from the plug-in's message thread: a user edits once that had
-// a moment to run, as the host's copy shows the restore by then.
+// a moment to run, as the host's copy shows the restore by then. A write-back 30 ms after the
+// restore comes after those values went out. JUCE's VST3 host queues a write from another
+// thread, and one to a value the plug-in shows it meanwhile may take its place, so that the
+// echo is still awaited: a user's pick after a replayed queue is made after the window.
 const EditAfterRestoreCase editAfterRestoreCases[] = {
-    { "stopped host, program 0.3 s before the restore", false, 300, 100, 0, 1 },
-    { "playing host, program 0.3 s before the restore", true, 300, 0, 0, 1 },
-    { "playing host, restore at once, a block before the edit", true, 0, 10, 0, 1 },
-    { "stopped host, restore at once, the edit 0.4 s later", false, 0, 400, 0, 1 },
-    { "playing host, a block before the edit, handed on 0.1 s later", true, 0, 10, 100, 3 },
+    { "stopped host, program 0.3 s before the restore", false, 300, WriteBack::none, 0, 100, 0, 1 },
+    { "playing host, program 0.3 s before the restore", true, 300, WriteBack::none, 0, 0, 0, 1 },
+    { "playing host, restore at once, a block before the edit", true, 0, WriteBack::none, 0, 10, 0, 1 },
+    { "stopped host, restore at once, the edit 0.4 s later", false, 0, WriteBack::none, 0, 400, 0, 1 },
+    { "playing host, a block before the edit, handed on 0.1 s later", true, 0, WriteBack::none, 0, 10, 100, 3 },
+    { "stopped host writes them back at once, the edit 0.1 s later", false, 0, WriteBack::host, 0, 100, 0, 3 },
+    { "stopped host writes them back 30 ms later, the edit 0.1 s later", false, 0, WriteBack::host, 30, 100, 0, 3 },
+    { "stopped host, the user picks them 30 ms later, then again 0.1 s later", false, 0, WriteBack::userPick, 30, 100, 0, 3 },
+    { "stopped host replays its queue at once, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 0, 400, 0, 3 },
+    { "stopped host replays its queue 30 ms later, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 30, 400, 0, 3 },
 };
 
 /** The cases, each as often as it runs. */
@@ -500,6 +525,23 @@ std::vector<EditAfterRestoreCase> eachRun (const EditAfterRestoreCase (&cases)[n
 
 // The kept state's values; the program sets others.
 const std::pair<const char*, const char*> keptValues[] = { { "DiscSpeedRPM", "33 1/3" }, { "DiscDiameterType", "7" }, { "LatheGain", "-7.5" } };
+
+/** Runs the host's message loop until a timer started now has run: the host's own timers that
+    run more often have run by then too, JUCE's VST3 host handing on what it queued (60 times a
+    second) among them, whatever the load. */
+void runHostTimersOnce()
+{
+    struct Tick : juce::Timer
+    {
+        void timerCallback() override { ran = true; }
+        bool ran = false;
+    };
+
+    Tick tick;
+    tick.startTimer (20);
+    dispatchUntil ([&]
+                   { return tick.ran; });
+}
 
 /** Runs the host's message loop for at least ms (from 1 ms on), with a block every 10 ms on
     an audio thread of the host's when it processes. */
@@ -539,7 +581,9 @@ void runHostFor (ProgramHost& host, bool processes, int ms)
 
 /** A user who picks one of a program's values after a later restore gets it, in the plug-in as
     in the host: a report of the program is awaited back only just after the restore, so the
-    user's pick is never taken for it. */
+    user's pick is never taken for it. A write of those values that the plug-in leaves
+    unapplied as the echo of the report shows the host the plug-in's values at once, with no
+    save and no audio: the two agree, and a later pick reaches the plug-in. */
 TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
 {
     const Watchdog watchdog;
@@ -591,7 +635,52 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
 
         runHostFor (*host, c.processes, c.programToRestoreMs);
         host->setPluginChunk (kept);
-        runHostFor (*host, c.processes, c.restoreToEditMs);
+
+        if (c.writeBack != WriteBack::none)
+        {
+            runHostFor (*host, c.processes, c.restoreToWriteBackMs);
+
+            const auto writeBack = [&]
+            {
+                for (const auto& [id, text] : keptValues)
+                {
+                    const auto index = programParameterIndex (id);
+
+                    if (c.writeBack == WriteBack::userPick)
+                        host->userEdit (index, programValues[index]);
+                    else
+                        host->setValue (index, programValues[index]);
+                }
+            };
+
+            if (c.writeBack == WriteBack::hostQueue)
+                std::thread (writeBack).join();
+            else
+                writeBack();
+
+            // Read before any save, which shows the host the plug-in's values anyway.
+            const auto keptShown = [&]
+            {
+                for (const auto& [id, text] : keptValues)
+                    if (host->getHostText (programParameterIndex (id)) != keptTexts[programParameterIndex (id)])
+                        return false;
+
+                return true;
+            };
+
+            // The plug-in tells the host from its message thread at once; a host left unaware
+            // shows the write for as long as it runs, so the wait need not be the longest.
+            dispatchUntil (keptShown, std::chrono::seconds (10));
+
+            for (const auto& [id, text] : keptValues)
+                EXPECT_EQ (host->getHostText (programParameterIndex (id)), keptTexts[programParameterIndex (id)]) << id << ", host's copy after the unapplied write";
+
+            // What the plug-in showed the host from its own thread comes back from the host's
+            // queue: a user picks after that.
+            runHostTimersOnce();
+        }
+
+        runHostFor (*host, c.processes, c.untilEditMs);
 
         for (const auto& [id, text] : keptValues)
             host->userEdit (programParameterIndex (id), programValues[programParameterIndex (id)]);
