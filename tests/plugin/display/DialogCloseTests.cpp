@@ -26,9 +26,9 @@ struct CloseCase
 
 constexpr int closes = 20;
 
-// A host still running this long after it started has hung: it is killed and fails, well
-// before the watchdog's bound.
-constexpr juce::uint32 hostLimitMs = 600000;
+// A host still running this long after it started has hung: it is killed and fails before
+// the watchdog's bound.
+constexpr juce::uint32 hostLimitMs = 240000;
 
 struct HostRun
 {
@@ -123,13 +123,14 @@ protected:
 };
 
 /** A host may close the editor while one of its dialogs holds it modal, and destroy its window
-    just after effEditClose or just before. The editor then goes with effEditClose, while its
-    window is still there or once it has gone: no request of the plug-in's fails on it, so Xlib's
-    default handler never ends the host, and the host closes the editor twenty times.
+    just after effEditClose or just before. The editor and its dialog then go with effEditClose,
+    while the editor's window is still there or once it has gone: no request of the plug-in's
+    fails on it, so Xlib's default handler never ends the host, no dialog is left on the screen,
+    and the host closes the editor twenty times.
 */
 TEST_P (Vst2EditorClose, LeavesAHostWithXlibsDefaultHandlerAliveTwentyTimes)
 {
-    const Watchdog watchdog (std::chrono::seconds (900));
+    const Watchdog watchdog;
     const auto& closeCase = GetParam();
 
     // JUCE then draws its own save dialog, in the plug-in's process.

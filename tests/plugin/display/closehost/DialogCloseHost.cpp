@@ -24,7 +24,7 @@
 //   window-first  the host destroys its window, then effEditClose
 //
 // It prints "closed N" after each close and exits with 0 once the plug-in has gone; 1 is
-// Xlib's default handler at a failed request.
+// Xlib's default handler at a failed request, 6 a dialog that was still shown after a close.
 
 namespace
 {
@@ -234,6 +234,7 @@ int main (int argc, char** argv)
         fail ("not loaded: " + error, 3);
 
     auto& plugin = static_cast<Vst2HostedPlugin&> (*loaded);
+    int dialogsLeft = 0;
 
     {
         // Audio plays throughout: the disc statistics need a captured side.
@@ -262,10 +263,18 @@ int main (int argc, char** argv)
             }
 
             std::cout << "closed " << close << std::endl;
+
+            // The editor's dialogs go with it. One left over is told, and the host goes on, as
+            // a user would, to see what the next opening does.
+            if (server.showsDialogBeside (hostWindow))
+            {
+                std::cout << "a dialog outlived close " << close << std::endl;
+                ++dialogsLeft;
+            }
         }
     }
 
     // effClose: whatever of the editor was left for later goes now.
     loaded.reset();
-    return 0;
+    return dialogsLeft == 0 ? 0 : 6;
 }
