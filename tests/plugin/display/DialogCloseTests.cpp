@@ -26,9 +26,24 @@ struct CloseCase
 
 constexpr int closes = 20;
 
-// A host still running this long after it started has hung: it is killed and fails before
-// the watchdog's bound.
-constexpr juce::uint32 hostLimitMs = 240000;
+// A host that reports no further close for this long has hung: it is killed and fails. Only
+// a quiet spell counts, never the whole run, which a sanitizer build on a loaded machine
+// stretches to minutes while every close still comes.
+constexpr juce::uint32 hostQuietLimitMs = 120000;
+
+// The whole test's bound, within CTest's time-out for the sanitizer folders.
+constexpr std::chrono::seconds testBound { 1200 };
+
+/** How many closes the host reported before it ended. */
+int countCloses (const juce::String& output)
+{
+    int count = 0;
+
+    while (output.contains ("closed " + juce::String (count + 1) + "\n"))
+        ++count;
+
+    return count;
+}
 
 struct HostRun
 {
@@ -64,14 +79,25 @@ HostRun runHost (const CloseCase& closeCase, const juce::File& outputFile)
     if (pid < 0)
         return run;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + hostLimitMs;
+    auto lastProgress = juce::Time::getMillisecondCounter();
+    auto closesSeen = 0;
 
-    while (! run.ended && juce::Time::getMillisecondCounter() < deadline)
+    while (! run.ended && juce::Time::getMillisecondCounter() - lastProgress < hostQuietLimitMs)
     {
         if (waitpid (pid, &run.status, WNOHANG) == pid)
+        {
             run.ended = true;
+        }
         else
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+            if (const auto seen = countCloses (outputFile.loadFileAsString()); seen > closesSeen)
+            {
+                closesSeen = seen;
+                lastProgress = juce::Time::getMillisecondCounter();
+            }
+        }
     }
 
     if (! run.ended)
@@ -93,17 +119,6 @@ juce::String describe (const HostRun& run)
         return "ended by signal " + juce::String (WTERMSIG (run.status));
 
     return "exit code " + juce::String (WEXITSTATUS (run.status));
-}
-
-/** How many closes the host reported before it ended. */
-int countCloses (const juce::String& output)
-{
-    int count = 0;
-
-    while (output.contains ("closed " + juce::String (count + 1) + "\n"))
-        ++count;
-
-    return count;
 }
 
 void PrintTo (const CloseCase& closeCase, std::ostream* stream)
@@ -130,7 +145,7 @@ protected:
 */
 TEST_P (Vst2EditorClose, LeavesAHostWithXlibsDefaultHandlerAliveTwentyTimes)
 {
-    const Watchdog watchdog;
+    const Watchdog watchdog (testBound);
     const auto& closeCase = GetParam();
 
     // JUCE then draws its own save dialog, in the plug-in's process.
