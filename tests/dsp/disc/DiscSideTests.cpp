@@ -389,44 +389,67 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
         EXPECT_EQ (model->getSegmentState (q), CoarsePlacementModel::mostlyConfirmed);
 }
 
-// The refresh and the state writer copy a whole side; the audio thread's commit of a block gets
-// in between two chunks of that copy instead of waiting for all of it, and is not lost.
-TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
+// The refresh and the state writer copy a whole side chunk by chunk under the side lock. The
+// audio thread's commits and marker reads made while a copy holds the lock wait for none of it:
+// the commits are handed over, reach the copy's later chunks, and are not lost.
+TEST (DiscSide, ACommitNeverWaitsForACopyHoldingTheSideLock)
 {
     auto side = makeSide (20 * 60.0); // 234000 blocks, many chunks
+    const double samplesPerBlock = sideRate / 195.0;
+    const int late = 40 * SideBlockStatistics::blocksPerChunk + 100; // where the copy has yet to go
+    const int marked = 600 * 195 + 10;
 
     // Analysed all along but for blocks 0 and 1: a copy reaches only as far as the analysis.
     loadAnalysisButForTheFirstTwoBlocks (*side);
+    side->setMarkers ({ 600.0 }, true);
     side->refreshModel();
     ASSERT_FALSE (side->isDirty());
 
+    const Watchdog watchdog;
+    bool markersRead = false;
+
     WorkDuringPause audio ([&]
-                           { collectRamp (*side, 0, 500); }); // commits blocks 0 and 1
-    bool committedDuringCopy = false;
+                           {
+                               collectRamp (*side, 0, 500); // commits blocks 0 and 1
+
+                               // A jump into block late collects from the next block on.
+                               const auto p = (int64_t) std::ceil (late * samplesPerBlock);
+                               collectRamp (*side, p, p + (int64_t) (4 * samplesPerBlock));
+                               markersRead = side->isMarkerBlock (marked) && ! side->isMarkerBlock (2); });
+
+    bool cutDuringCopy = false;
     int chunks = 0;
     SideBlockStatistics copy;
 
+    // Held at the end of its first chunk, the copy keeps the side lock while the audio thread runs.
     side->copyStatisticsInto (copy, [&] (int)
                               {
                                   if (++chunks == 1)
-                                      committedDuringCopy = audio.pause(); });
+                                      cutDuringCopy = audio.pause(); });
 
     audio.join();
-    EXPECT_TRUE (committedDuringCopy);
-    EXPECT_GT (chunks, 2);
+    EXPECT_TRUE (cutDuringCopy) << "the audio thread waited for the copy";
+    EXPECT_TRUE (markersRead);
+    EXPECT_GT (chunks, 50);
     EXPECT_EQ (copy.getBlockCount(), 234000);
+
+    // The copy had passed blocks 0 and 1; it met the late blocks after the hand-over.
+    EXPECT_FALSE (copy.hasData (0));
+    EXPECT_EQ (copy.getRecord (late + 2)[BlockRecord::minMid], (float) std::ceil ((late + 2) * samplesPerBlock));
 
     // Blocks the copy had passed reach the next one: the side is dirty again.
     EXPECT_TRUE (side->isDirty());
     const auto s = statisticsOf (*side);
     EXPECT_TRUE (s.hasData (0));
     EXPECT_TRUE (s.hasData (1));
+    EXPECT_EQ (s.getRecord (late + 2)[BlockRecord::minMid], (float) std::ceil ((late + 2) * samplesPerBlock));
 }
 
-// A plain mutex let go is most often taken again by the thread that let it go: a commit waiting
-// for the side lock while a copy takes it chunk after chunk gets it at the copy's next chunk,
-// never after the whole side.
-TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
+// A cut parameter that changes while a block is processed (the lathe's gain automated) still
+// takes the side lock on the audio thread. A plain mutex let go is most often taken again by the
+// thread that let it go: a change waiting for the side lock while a copy takes it chunk after
+// chunk gets it at the copy's next chunk, never after the whole side.
+TEST (DiscSide, ACutParameterChangeWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 {
     // On one CPU the waiter woken by the copy's unlock runs before the copy goes on, and takes
     // a plain mutex too: there the test cannot tell the hand-over from none.
@@ -442,10 +465,10 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
     const Watchdog watchdog;
     SideBlockStatistics copy;
 
-    // A few rounds: a copy that happens to be held up elsewhere lets the commits through anyway.
+    // A few rounds: a copy that happens to be held up elsewhere lets the changes through anyway.
     for (int round = 0; round < 3; ++round)
     {
-        std::atomic<int> chunks { 0 }, chunksAtCommit { -1 };
+        std::atomic<int> chunks { 0 }, chunksAtChange { -1 };
         std::atomic<bool> go { false }, entered { false };
 
         std::thread audio ([&]
@@ -454,10 +477,18 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
                                    std::this_thread::yield();
 
                                entered = true;
-                               collectRamp (*side, 0, 11400); // fifty commits, each under the lock
-                               chunksAtCommit = chunks.load(); });
+                               auto cut = metricTwelveInch();
 
-        // The commits start while the copy runs, and meet the lock held from the next chunk on.
+                               // Fifty changes, each under the lock.
+                               for (int i = 1; i <= 50; ++i)
+                               {
+                                   cut.restWidth = 50.0e-6 + (round * 50 + i) * 1.0e-8;
+                                   side->setCutParameters (cut);
+                               }
+
+                               chunksAtChange = chunks.load(); });
+
+        // The changes start while the copy runs, and meet the lock held from then on.
         side->copyStatisticsInto (copy, [&] (int)
                                   {
                                       if (++chunks == 1)
@@ -470,10 +501,10 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 
         audio.join();
         ASSERT_GT (chunks.load(), 100);
-        EXPECT_LT (chunksAtCommit.load(), chunks.load()) << "round " << round;
+        EXPECT_LT (chunksAtChange.load(), chunks.load()) << "round " << round;
     }
 
-    EXPECT_TRUE (statisticsOf (*side).hasData (0));
+    EXPECT_DOUBLE_EQ (side->getCutParameters().restWidth, 50.0e-6 + 150 * 1.0e-8);
 }
 
 // A restore swaps loaded statistics into a side under the host's callback lock: the spare
