@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +16,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,6 +34,26 @@ SideCutParameters metricTwelveInch()
     p.markerLengthSeconds = 2.0;
     p.excursionScale = 1.1140846016432676e-05 / 0.50118723362727224;
     return p;
+}
+
+/** Whether a thread of this process waits in the system for a lock or a condition (a futex
+    wait); nothing where the system does not show it. */
+std::optional<bool> waitsForALock (pid_t thread)
+{
+    std::ifstream file ("/proc/self/task/" + std::to_string (thread) + "/syscall");
+    std::string call, address, operation;
+
+    if (! (file >> call))
+        return std::nullopt;
+
+    // "running", or the call's number and its arguments: the futex's address, then its command.
+    if (call != std::to_string (SYS_futex) || ! (file >> address >> operation))
+        return false;
+
+    // The futex commands a waiter sleeps in: a plain wait, a bitset wait, a priority-inheriting
+    // lock and its newer form (13, which older headers lack).
+    const auto command = (int) std::stoul (operation, nullptr, 16) & FUTEX_CMD_MASK;
+    return command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET || command == FUTEX_LOCK_PI || command == 13;
 }
 
 /** A side of the given seconds at 44.1 kHz with parameters set and nothing dirty. */
@@ -448,7 +474,8 @@ TEST (DiscSide, ACommitNeverWaitsForACopyHoldingTheSideLock)
 // A cut parameter that changes while a block is processed (the lathe's gain automated) still
 // takes the side lock on the audio thread. A plain mutex let go is most often taken again by the
 // thread that let it go: a change waiting for the side lock while a copy takes it chunk after
-// chunk gets it at the copy's next chunk, never after the whole side.
+// chunk gets it at the copy's next chunk, never after the whole side. The copy holds its first
+// chunk until the change is seen waiting in the system for the lock.
 TEST (DiscSide, ACutParameterChangeWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 {
     // On one CPU the waiter woken by the copy's unlock runs before the copy goes on, and takes
@@ -458,6 +485,9 @@ TEST (DiscSide, ACutParameterChangeWaitingForTheSideLockGetsItAtTheCopysNextChun
     if (sched_getaffinity (0, sizeof (cpus), &cpus) == 0 && CPU_COUNT (&cpus) < 2)
         GTEST_SKIP() << "the process may run on one CPU only: a plain mutex would pass as well";
 
+    if (! waitsForALock ((pid_t) syscall (SYS_gettid)).has_value())
+        GTEST_SKIP() << "the system does not show where a thread waits: the test cannot tell when the change waits";
+
     auto side = makeSide (3600.0);
 
     loadAnalysisButForTheFirstTwoBlocks (*side);
@@ -465,46 +495,45 @@ TEST (DiscSide, ACutParameterChangeWaitingForTheSideLockGetsItAtTheCopysNextChun
     const Watchdog watchdog;
     SideBlockStatistics copy;
 
-    // A few rounds: a copy that happens to be held up elsewhere lets the changes through anyway.
     for (int round = 0; round < 3; ++round)
     {
-        std::atomic<int> chunks { 0 }, chunksAtChange { -1 };
-        std::atomic<bool> go { false }, entered { false };
+        const double wanted = 50.0e-6 + (round + 1) * 1.0e-8;
+        int chunks = 0, changedAt = -1;
+        std::atomic<pid_t> audioThread { 0 };
+        std::atomic<bool> go { false };
 
         std::thread audio ([&]
                            {
+                               audioThread = (pid_t) syscall (SYS_gettid);
+
                                while (! go.load())
                                    std::this_thread::yield();
 
-                               entered = true;
                                auto cut = metricTwelveInch();
+                               cut.restWidth = wanted;
+                               side->setCutParameters (cut); });
 
-                               // Fifty changes, each under the lock.
-                               for (int i = 1; i <= 50; ++i)
-                               {
-                                   cut.restWidth = 50.0e-6 + (round * 50 + i) * 1.0e-8;
-                                   side->setCutParameters (cut);
-                               }
-
-                               chunksAtChange = chunks.load(); });
-
-        // The changes start while the copy runs, and meet the lock held from then on.
+        // The callback runs with the side lock held: it sees the change from the chunk after
+        // the one the change waited at.
         side->copyStatisticsInto (copy, [&] (int)
                                   {
                                       if (++chunks == 1)
                                       {
                                           go = true;
 
-                                          while (! entered.load())
+                                          while (audioThread.load() == 0 || ! waitsForALock (audioThread.load()).value_or (false))
                                               std::this_thread::yield();
+                                      }
+                                      else if (changedAt < 0 && side->getCutParameters().restWidth == wanted)
+                                      {
+                                          changedAt = chunks;
                                       } });
 
         audio.join();
-        ASSERT_GT (chunks.load(), 100);
-        EXPECT_LT (chunksAtChange.load(), chunks.load()) << "round " << round;
+        ASSERT_GT (chunks, 100);
+        EXPECT_EQ (changedAt, 2) << "round " << round << " of a copy of " << chunks << " chunks";
+        EXPECT_EQ (side->getCutParameters().restWidth, wanted);
     }
-
-    EXPECT_DOUBLE_EQ (side->getCutParameters().restWidth, 50.0e-6 + 150 * 1.0e-8);
 }
 
 // A restore swaps loaded statistics into a side under the host's callback lock: the spare
