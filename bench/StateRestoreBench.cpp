@@ -20,7 +20,8 @@
 // The costliest state a host can hand over within the product's bounds, restored with the editor
 // open while audio runs at 512 frames and 48 kHz: eight sides of two hours, each with the most
 // track marks a side keeps (the last near its end), without and with as much analysis as a state
-// carries, spread over all eight sides and saved by the product itself. Reported: the restore's
+// carries, spread over all eight sides and saved by the product itself. With the analysis the
+// editor shows the disc statistics, which copy the restored side once more. Reported: the restore's
 // own time, the longest audio block (budget 10.7 ms) with the transport stopped or cutting into
 // a restored side, the longest the message loop was late besides the host's call (goal: under
 // 100 ms), and the most memory the process took on top of what it held before.
@@ -244,10 +245,18 @@ private:
 enum class Restore
 {
     marksAlone,
-    analysisIdle,
+    analysisWhileStatisticsShow,
     marksWhileStatisticsShow,
-    analysisCutting
+    analysisCuttingWhileStatisticsShow
 };
+
+bool showsStatistics (Restore kind) { return kind != Restore::marksAlone; }
+
+/** The editor shows the disc statistics page. */
+bool statisticsPageShows (QvnCorvantaVmAudioProcessorEditor& editor)
+{
+    return editor.getLatheProcessor().getEditorPage() == 2 && editor.inspectionPage.isShowing() && ! editor.inspectionPage.isGrooveMode();
+}
 } // namespace
 
 static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
@@ -258,7 +267,7 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     const TemporaryHome home;
     const auto kind = (Restore) state.range (0);
-    const auto withAnalysis = kind == Restore::analysisIdle || kind == Restore::analysisCutting;
+    const auto withAnalysis = kind == Restore::analysisWhileStatisticsShow || kind == Restore::analysisCuttingWhileStatisticsShow;
     const auto chunk = worstState (withAnalysis);
 
     if (chunk.isEmpty())
@@ -279,10 +288,10 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        if (kind == Restore::marksWhileStatisticsShow)
+        if (showsStatistics (kind))
             editor->showPage (2);
 
-        if (kind == Restore::analysisCutting)
+        if (kind == Restore::analysisCuttingWhileStatisticsShow)
         {
             transport.position = (juce::int64) (cutStartSeconds * restoreRate);
             transport.playing = true;
@@ -330,6 +339,9 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
         if (processor.getSideCount() != numSides || (withAnalysis && ! holdsAllAnalysis (processor)))
             state.SkipWithError ("the state was not restored with all its analysis");
 
+        if (showsStatistics (kind) && ! statisticsPageShows (*editor))
+            state.SkipWithError ("the disc statistics page did not show");
+
         longestBlock = juce::jmax (longestBlock, audio->longest.load());
         audio.reset();
         restoreSeconds = juce::jmax (restoreSeconds, restore);
@@ -349,6 +361,7 @@ static void stateRestoreWorstWithEditorOpen (benchmark::State& state)
 }
 
 // Argument 0: the marks alone (a state of some 60 KB), transport stopped; 1: with the analysis a
-// state can carry, transport stopped; 2: the marks alone while the disc statistics show; 3: with
-// the analysis, while the audio cuts into the first restored side.
+// state can carry, transport stopped, while the disc statistics show; 2: the marks alone while
+// the disc statistics show; 3: with the analysis, while the disc statistics show and the audio
+// cuts into the first restored side.
 BENCHMARK (stateRestoreWorstWithEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2)->Arg (0)->Arg (1)->Arg (2)->Arg (3);

@@ -111,6 +111,11 @@ void QvnCorvantaVmAudioProcessor::RefreshThread::refreshModels (bool gated)
                 gate();
         }
 
+        // The processor is going: a round of sides of hours takes longer than a loaded machine
+        // grants the stop before it kills the thread, so it ends at its next side.
+        if (threadShouldExit())
+            return;
+
         // A side removed meanwhile is built for nothing and let go here, off the audio thread.
         side->refreshModel();
     }

@@ -57,7 +57,8 @@ public:
 
         /** Builds the model of every side that changed since its last one. The engine lock is
             held only to take the side list: a build, which takes a while, never holds up
-            whoever waits for that lock with the callback lock held. Not on the audio thread. */
+            whoever waits for that lock with the callback lock held. Once the thread is asked
+            to stop, a round ends at its next side. Not on the audio thread. */
         void refreshModels();
 
         /** Runs on this thread before each side's build: tests hold the thread there. */

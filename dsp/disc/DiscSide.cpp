@@ -10,8 +10,8 @@
 
 namespace
 {
-// Whole-side copies take the side lock for one chunk of records at a time, so that the audio
-// thread's commit never waits for more than a few microseconds.
+// Whole-side copies take the side lock for one chunk of records at a time: the commits the
+// audio thread hands over meanwhile are made at the next chunk.
 constexpr int copyChunkBlocks = SideBlockStatistics::blocksPerChunk;
 
 // The audio thread takes a spare chunk each time it reaches a part of the side that has none:
@@ -230,9 +230,8 @@ void DiscSide::applyMarkerBits()
     }
 }
 
-bool DiscSide::isMarkerBlock (int64_t blockIndex) const
+bool DiscSide::isMarkerBlock (int64_t blockIndex) const noexcept
 {
-    const auto lock = lockSide();
     return statistics.isMarker (blockIndex);
 }
 
@@ -255,15 +254,15 @@ void DiscSide::clearConfirmedMarks()
 
 namespace
 {
-/** Reads a side in chunks of the side lock, from its first block up to blocksToRead (first
-    look), which runs under the lock before each chunk and is told whether it is an attempt's
-    first. prepare (block count, blocks to read) runs without the lock and may allocate;
-    chunk (first, count) and finish (blocks read) run under it, onChunk (blocks read so far),
-    when given, between chunks without it. Returns false when the block count kept changing
-    between chunks. A chunk may allocate the copy's room for one chunk of records, the first
-    time the copy meets it: as long as copying the chunk itself. */
-template <typename Size, typename Prepare, typename Chunk, typename Finish>
-bool readInChunks (PriorityInheritingMutex& lock,
+/** Reads a side in chunks of the side lock (lock () takes it), from its first block up to
+    blocksToRead (first look), which runs under the lock before each chunk and is told whether
+    it is an attempt's first. prepare (block count, blocks to read) runs without the lock and
+    may allocate; chunk (first, count), onChunk (blocks read so far, when given) and finish
+    (blocks read) run under it. Returns false when the block count kept changing between
+    chunks. A chunk may allocate the copy's room for one chunk of records, the first time the
+    copy meets it: as long as copying the chunk itself. */
+template <typename Lock, typename Size, typename Prepare, typename Chunk, typename Finish>
+bool readInChunks (Lock&& lock,
                    const SideBlockStatistics& source,
                    Size&& blocksToRead,
                    Prepare&& prepare,
@@ -276,7 +275,7 @@ bool readInChunks (PriorityInheritingMutex& lock,
         int n = 0, toRead = 0;
 
         {
-            const std::lock_guard<PriorityInheritingMutex> hold (lock);
+            const auto hold = lock();
             n = source.getBlockCount();
             toRead = blocksToRead (true);
         }
@@ -285,22 +284,20 @@ bool readInChunks (PriorityInheritingMutex& lock,
 
         for (int first = 0;; first += copyChunkBlocks)
         {
+            const auto hold = lock();
+
+            if (source.getBlockCount() != n)
+                break;
+
+            const int end = std::min (blocksToRead (false), n);
+
+            if (first >= end)
             {
-                const std::lock_guard<PriorityInheritingMutex> hold (lock);
-
-                if (source.getBlockCount() != n)
-                    break;
-
-                const int end = std::min (blocksToRead (false), n);
-
-                if (first >= end)
-                {
-                    finish (first);
-                    return true;
-                }
-
-                chunk (first, std::min (copyChunkBlocks, end - first));
+                finish (first);
+                return true;
             }
+
+            chunk (first, std::min (copyChunkBlocks, end - first));
 
             if (onChunk)
                 onChunk (std::min (first + copyChunkBlocks, n));
@@ -328,7 +325,8 @@ void DiscSide::copyStatisticsInto (SideBlockStatistics& destination, const std::
 {
     // Nothing past the extent holds data or a marker: the copy ends there.
     const bool copied = readInChunks (
-        sideLock,
+        [this]
+        { return lockSide(); },
         statistics,
         [&] (bool)
         { return roundUpToChunk (statistics.getExtent()); },
@@ -356,7 +354,8 @@ std::vector<uint8_t> DiscSide::saveStatistics (int unplayedBlocksKept) const
     int toSave = 0;
 
     const bool copied = readInChunks (
-        sideLock,
+        [this]
+        { return lockSide(); },
         statistics,
         [&] (bool firstLook)
         {
@@ -526,8 +525,56 @@ void DiscSide::accumulateBlock (int64_t blockIndex) noexcept
     BlockRecord record;
     reduceBlock (record, collected.data(), (size_t) collectedCount, sampleRate);
 
-    const auto lock = lockSide();
+    // Held by another thread (a copy, mostly), the lock's next taking commits the record: the
+    // block waits for nothing, unless the hand-over is full.
+    std::unique_lock<PriorityInheritingMutex> lock (sideLock, std::try_to_lock);
+
+    if (! lock.owns_lock())
+    {
+        if (handOver (blockIndex, record))
+            return;
+
+        lock.lock();
+    }
+
+    commitHandedOver();
     statistics.commitBlock (blockIndex, record);
+}
+
+std::unique_lock<PriorityInheritingMutex> DiscSide::lockSide() const
+{
+    std::unique_lock<PriorityInheritingMutex> lock (sideLock);
+    commitHandedOver();
+    return lock;
+}
+
+bool DiscSide::handOver (int64_t blockIndex, const BlockRecord& record) noexcept
+{
+    static_assert ((handOverCapacity & (handOverCapacity - 1)) == 0);
+
+    const auto written = handedOverWritten.load (std::memory_order_relaxed);
+
+    if (written - handedOverCommitted.load (std::memory_order_acquire) >= handOverCapacity)
+        return false;
+
+    handedOver[written % handOverCapacity] = { blockIndex, record };
+    handedOverWritten.store (written + 1, std::memory_order_release);
+    return true;
+}
+
+void DiscSide::commitHandedOver() const noexcept
+{
+    auto committed = handedOverCommitted.load (std::memory_order_relaxed);
+    const auto written = handedOverWritten.load (std::memory_order_acquire);
+
+    // Only the holder of the side lock gets here: one reader at a time.
+    for (; committed != written; ++committed)
+    {
+        const auto& commit = handedOver[committed % handOverCapacity];
+        statistics.commitBlock (commit.blockIndex, commit.record);
+    }
+
+    handedOverCommitted.store (committed, std::memory_order_release);
 }
 
 void DiscSide::resetCollector() noexcept

@@ -23,10 +23,13 @@
 
     Positions are lathe-rate samples (signed); blocks are 1/195 s counted from the start.
 
-    Threads: collecting runs on the audio thread and takes the side lock for one record at a
-    time; the refresh thread and the state writer copy the statistics in bounded chunks, so the
-    audio thread never waits behind a whole side. Everything else (configure, parameters,
-    markers, loading) runs where the processor changes sides, never while a block is processed.
+    Threads: collecting runs on the audio thread, which does not wait for the side lock: it
+    commits a record when the lock is free, and otherwise hands it over to the lock's holder
+    (the refresh thread or the state writer, copying the statistics in bounded chunks), which
+    commits it at its next chunk; every holder of the side lock first commits what was handed
+    over. Only a full hand-over (seconds of play) makes the audio thread wait for the lock. Everything else (configure, parameters, markers, loading) runs where the processor
+    changes sides, never while a block is processed: the audio thread reads the marker bits
+    without the lock.
     Models are published by triple buffering under the model lock, which is only ever held for
     a few stores or one seek's worth of blocks; a build holds a lock of its own, which nothing
     on the audio thread takes.
@@ -80,8 +83,9 @@ public:
     void setMarkers (const MarkerSet& newMarkers, bool force);
     const MarkerSet& getMarkers() const noexcept { return markers; }
 
-    /** Takes the side lock. */
-    bool isMarkerBlock (int64_t blockIndex) const;
+    /** Audio thread, without the side lock: the marker bits change only where no block is
+        processed, and copies only read them. */
+    bool isMarkerBlock (int64_t blockIndex) const noexcept;
 
     //==============================================================================
     void clearStatistics();
@@ -115,8 +119,8 @@ public:
 
     /** A copy of the statistics, taken in bounded chunks under the side lock, up to the
         extent: past it the copy holds no data and no marker, as the side does.
-        onChunkCopied, when given, runs after each chunk, with the lock released, on the
-        copying thread. */
+        onChunkCopied, when given, runs after each chunk on the copying thread, the side lock
+        still held: tests stop a copy there. */
     void copyStatisticsInto (SideBlockStatistics& destination,
                              const std::function<void (int blocksCopied)>& onChunkCopied = {}) const;
 
@@ -144,7 +148,8 @@ public:
         first, copying runs that lie inside the block being collected. */
     void collectFrames (const StereoFrame* filtered, int64_t firstSampleIndex, int count) noexcept;
 
-    /** Audio thread: reduces the collected frames and commits them as a block. */
+    /** Audio thread: reduces the collected frames and commits them as a block, or hands
+        them over while the side lock is held by another thread. */
     void accumulateBlock (int64_t blockIndex) noexcept;
 
     /** Clears the side filter and restarts the block range at the side's first block. */
@@ -189,7 +194,16 @@ public:
 private:
     void applyMarkerBits();
     void restartBlockRange() noexcept;
-    std::unique_lock<PriorityInheritingMutex> lockSide() const { return std::unique_lock<PriorityInheritingMutex> (sideLock); }
+
+    /** Takes the side lock and commits what the audio thread handed over while it was held. */
+    std::unique_lock<PriorityInheritingMutex> lockSide() const;
+
+    /** Audio thread, the side lock held by another: leaves the commit to the lock's holder.
+        False when the hand-over is full. */
+    bool handOver (int64_t blockIndex, const BlockRecord& record) noexcept;
+
+    /** Under the side lock: commits what was handed over, oldest first. */
+    void commitHandedOver() const noexcept;
 
     SideCutParameters cut;
     bool cutParametersSet = false;
@@ -204,9 +218,25 @@ private:
 
     StereoBiquad sideFilter;
 
-    SideBlockStatistics statistics;
-    mutable PriorityInheritingMutex sideLock; // the audio thread waits at most for a chunk
+    // Mutable: whoever takes the side lock, a copy too, first commits what was handed over.
+    mutable SideBlockStatistics statistics;
+    mutable PriorityInheritingMutex sideLock; // the audio thread never waits for it
     MarkerSet markers;
+
+    // Commits the audio thread made while the side lock was held: it alone writes, a holder of
+    // the lock reads. Drained at each chunk of a copy, they fill in real time only when a copy
+    // stalls for seconds within one chunk; an offline render outruns any copy. A commit that
+    // finds them full waits for the lock, so that nothing cut is lost.
+    struct HandedOverCommit
+    {
+        int64_t blockIndex = 0;
+        BlockRecord record;
+    };
+
+    static constexpr uint32_t handOverCapacity = 512; // 2.6 s of play; a power of two, so that the counters wrap with the slots
+    std::array<HandedOverCommit, handOverCapacity> handedOver {};
+    std::atomic<uint32_t> handedOverWritten { 0 };
+    mutable std::atomic<uint32_t> handedOverCommitted { 0 };
 
     std::vector<StereoFrame> collected;
     int64_t collectFirst = 0, collectEnd = 0;

@@ -1,8 +1,13 @@
+#include "EngineHarness.h"
 #include "common/AllocationCounter.h"
+#include "common/Watchdog.h"
+#include "disc/WorkDuringPause.h"
 #include "dsp/LatheEngine.h"
 #include "dsp/core/LittleEndianFloats.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -230,4 +235,47 @@ TEST (LatheEngineSides, ASpanGivenWhatWasMadeForItAllocatesNothing)
     EXPECT_EQ (recorder.getRecord (0).peakLeft, 0.5);
     EXPECT_TRUE (recorder.getRecord (1).isEmpty());
     EXPECT_EQ (engine.getLathe().getSide (1).getBlockCount(), SideBlockStatistics::blockCountFor (0, end, rate));
+}
+
+// The model refresh and the state writer copy a side chunk by chunk under its side lock. The
+// audio thread's blocks cut on meanwhile, committing block statistics and reading marker blocks,
+// and wait for none of it: a copy of the side being cut is held mid-side, the lock in hand,
+// while the engine cuts a second into the side. What was cut reaches the side.
+TEST (LatheEngineSides, CuttingWhileACopyHoldsTheSideLockWaitsForNothing)
+{
+    const double rate = 48000.0;
+    auto engine = makeNullEngine (rate, Quality::eco);
+    engine->setLatheActive (true);
+    engine->setSideRange (0, (int64_t) (20 * 60 * rate), 100.0 / 3.0, 0.5, rate, -1);
+    auto& side = engine->getLathe().getSide (0);
+
+    // Analysed all along, so that a copy runs through every chunk; a track mark where it cuts.
+    SideBlockStatistics analysed;
+    analysed.resize (side.getBlockCount());
+
+    for (int k = 0; k < analysed.getBlockCount(); ++k)
+        analysed.commitBlock (k, { { -0.5f, 0.5f, 0.25f, -0.25f, 10.0f, 10.0f } });
+
+    const auto saved = analysed.saveToFloats();
+    side.loadStatistics (saved.data(), saved.size());
+    side.setMarkers ({ 0.5 }, true);
+
+    const Watchdog watchdog;
+    WorkDuringPause audio ([&]
+                           { runEngine (*engine, std::vector<StereoFrame> ((size_t) rate)); });
+    bool cutDuringCopy = false;
+    int chunks = 0;
+    SideBlockStatistics copy;
+
+    side.copyStatisticsInto (copy, [&] (int)
+                             {
+                                 if (++chunks == 2)
+                                     cutDuringCopy = audio.pause(); });
+
+    audio.join();
+    EXPECT_TRUE (cutDuringCopy) << "an audio block waited for the copy";
+    EXPECT_EQ (chunks, (234000 + SideBlockStatistics::blocksPerChunk - 1) / SideBlockStatistics::blocksPerChunk);
+
+    side.copyStatisticsInto (copy);
+    EXPECT_EQ (copy.getRecord (150)[BlockRecord::maxMid], 0.0f) << "the silence cut 0.8 s into the side";
 }

@@ -1,5 +1,6 @@
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
+#include "processor/GuiDataId.h"
 #include "processor/ParameterTable.h"
 #include "processor/QvnCorvantaVmAudioProcessor.h"
 
@@ -390,4 +391,38 @@ TEST_F (LatheProcessor, AQualityChangeDuringPrepareIsNotMistakenForTheOneInForce
 
     change.join();
     EXPECT_EQ (processor.getEngine().getQuality(), next);
+}
+
+// A host may let the processor go while the refresh builds the models of sides of hours, which
+// on a loaded machine takes longer than the stop waits before it kills the thread (and with it
+// the host). The round ends at the next side instead: here the refresh is held before its first
+// side's build until the stop arrives, and builds no other side.
+TEST_F (LatheProcessor, ARefreshRoundEndsAtItsNextSideWhenTheProcessorGoes)
+{
+    const Watchdog watchdog;
+    auto leaving = std::make_unique<QvnCorvantaVmAudioProcessor>();
+
+    for (int i = 0; i < 3; ++i)
+        leaving->setData ((int) GuiControlId::addSide, 0.0);
+
+    ASSERT_GE (leaving->getEngine().getNumSides(), 3);
+
+    std::atomic<int> sidesReached { 0 };
+    std::atomic<bool> held { false };
+
+    leaving->setModelBuildGate ([&]
+                                {
+                                    if (++sidesReached > 1)
+                                        return;
+
+                                    held = true;
+
+                                    while (! juce::Thread::currentThreadShouldExit())
+                                        juce::Thread::yield(); });
+
+    while (! held.load())
+        std::this_thread::yield();
+
+    leaving.reset();
+    EXPECT_EQ (sidesReached.load(), 1);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +16,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,6 +34,26 @@ SideCutParameters metricTwelveInch()
     p.markerLengthSeconds = 2.0;
     p.excursionScale = 1.1140846016432676e-05 / 0.50118723362727224;
     return p;
+}
+
+/** Whether a thread of this process waits in the system for a lock or a condition (a futex
+    wait); nothing where the system does not show it. */
+std::optional<bool> waitsForALock (pid_t thread)
+{
+    std::ifstream file ("/proc/self/task/" + std::to_string (thread) + "/syscall");
+    std::string call, address, operation;
+
+    if (! (file >> call))
+        return std::nullopt;
+
+    // "running", or the call's number and its arguments: the futex's address, then its command.
+    if (call != std::to_string (SYS_futex) || ! (file >> address >> operation))
+        return false;
+
+    // The futex commands a waiter sleeps in: a plain wait, a bitset wait, a priority-inheriting
+    // lock and its newer form (13, which older headers lack).
+    const auto command = (int) std::stoul (operation, nullptr, 16) & FUTEX_CMD_MASK;
+    return command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET || command == FUTEX_LOCK_PI || command == 13;
 }
 
 /** A side of the given seconds at 44.1 kHz with parameters set and nothing dirty. */
@@ -389,44 +415,68 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
         EXPECT_EQ (model->getSegmentState (q), CoarsePlacementModel::mostlyConfirmed);
 }
 
-// The refresh and the state writer copy a whole side; the audio thread's commit of a block gets
-// in between two chunks of that copy instead of waiting for all of it, and is not lost.
-TEST (DiscSide, ACommitNeverWaitsBehindAWholeSideCopy)
+// The refresh and the state writer copy a whole side chunk by chunk under the side lock. The
+// audio thread's commits and marker reads made while a copy holds the lock wait for none of it:
+// the commits are handed over, reach the copy's later chunks, and are not lost.
+TEST (DiscSide, ACommitNeverWaitsForACopyHoldingTheSideLock)
 {
     auto side = makeSide (20 * 60.0); // 234000 blocks, many chunks
+    const double samplesPerBlock = sideRate / 195.0;
+    const int late = 40 * SideBlockStatistics::blocksPerChunk + 100; // where the copy has yet to go
+    const int marked = 600 * 195 + 10;
 
     // Analysed all along but for blocks 0 and 1: a copy reaches only as far as the analysis.
     loadAnalysisButForTheFirstTwoBlocks (*side);
+    side->setMarkers ({ 600.0 }, true);
     side->refreshModel();
     ASSERT_FALSE (side->isDirty());
 
+    const Watchdog watchdog;
+    bool markersRead = false;
+
     WorkDuringPause audio ([&]
-                           { collectRamp (*side, 0, 500); }); // commits blocks 0 and 1
-    bool committedDuringCopy = false;
+                           {
+                               collectRamp (*side, 0, 500); // commits blocks 0 and 1
+
+                               // A jump into block late collects from the next block on.
+                               const auto p = (int64_t) std::ceil (late * samplesPerBlock);
+                               collectRamp (*side, p, p + (int64_t) (4 * samplesPerBlock));
+                               markersRead = side->isMarkerBlock (marked) && ! side->isMarkerBlock (2); });
+
+    bool cutDuringCopy = false;
     int chunks = 0;
     SideBlockStatistics copy;
 
+    // Held at the end of its first chunk, the copy keeps the side lock while the audio thread runs.
     side->copyStatisticsInto (copy, [&] (int)
                               {
                                   if (++chunks == 1)
-                                      committedDuringCopy = audio.pause(); });
+                                      cutDuringCopy = audio.pause(); });
 
     audio.join();
-    EXPECT_TRUE (committedDuringCopy);
-    EXPECT_GT (chunks, 2);
+    EXPECT_TRUE (cutDuringCopy) << "the audio thread waited for the copy";
+    EXPECT_TRUE (markersRead);
+    EXPECT_GT (chunks, 50);
     EXPECT_EQ (copy.getBlockCount(), 234000);
+
+    // The copy had passed blocks 0 and 1; it met the late blocks after the hand-over.
+    EXPECT_FALSE (copy.hasData (0));
+    EXPECT_EQ (copy.getRecord (late + 2)[BlockRecord::minMid], (float) std::ceil ((late + 2) * samplesPerBlock));
 
     // Blocks the copy had passed reach the next one: the side is dirty again.
     EXPECT_TRUE (side->isDirty());
     const auto s = statisticsOf (*side);
     EXPECT_TRUE (s.hasData (0));
     EXPECT_TRUE (s.hasData (1));
+    EXPECT_EQ (s.getRecord (late + 2)[BlockRecord::minMid], (float) std::ceil ((late + 2) * samplesPerBlock));
 }
 
-// A plain mutex let go is most often taken again by the thread that let it go: a commit waiting
-// for the side lock while a copy takes it chunk after chunk gets it at the copy's next chunk,
-// never after the whole side.
-TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
+// A cut parameter that changes while a block is processed (the lathe's gain automated) still
+// takes the side lock on the audio thread. A plain mutex let go is most often taken again by the
+// thread that let it go: a change waiting for the side lock while a copy takes it chunk after
+// chunk gets it at the copy's next chunk, never after the whole side. The copy holds its first
+// chunk until the change is seen waiting in the system for the lock.
+TEST (DiscSide, ACutParameterChangeWaitingForTheSideLockGetsItAtTheCopysNextChunk)
 {
     // On one CPU the waiter woken by the copy's unlock runs before the copy goes on, and takes
     // a plain mutex too: there the test cannot tell the hand-over from none.
@@ -435,6 +485,9 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
     if (sched_getaffinity (0, sizeof (cpus), &cpus) == 0 && CPU_COUNT (&cpus) < 2)
         GTEST_SKIP() << "the process may run on one CPU only: a plain mutex would pass as well";
 
+    if (! waitsForALock ((pid_t) syscall (SYS_gettid)).has_value())
+        GTEST_SKIP() << "the system does not show where a thread waits: the test cannot tell when the change waits";
+
     auto side = makeSide (3600.0);
 
     loadAnalysisButForTheFirstTwoBlocks (*side);
@@ -442,38 +495,45 @@ TEST (DiscSide, ACommitWaitingForTheSideLockGetsItAtTheCopysNextChunk)
     const Watchdog watchdog;
     SideBlockStatistics copy;
 
-    // A few rounds: a copy that happens to be held up elsewhere lets the commits through anyway.
     for (int round = 0; round < 3; ++round)
     {
-        std::atomic<int> chunks { 0 }, chunksAtCommit { -1 };
-        std::atomic<bool> go { false }, entered { false };
+        const double wanted = 50.0e-6 + (round + 1) * 1.0e-8;
+        int chunks = 0, changedAt = -1;
+        std::atomic<pid_t> audioThread { 0 };
+        std::atomic<bool> go { false };
 
         std::thread audio ([&]
                            {
+                               audioThread = (pid_t) syscall (SYS_gettid);
+
                                while (! go.load())
                                    std::this_thread::yield();
 
-                               entered = true;
-                               collectRamp (*side, 0, 11400); // fifty commits, each under the lock
-                               chunksAtCommit = chunks.load(); });
+                               auto cut = metricTwelveInch();
+                               cut.restWidth = wanted;
+                               side->setCutParameters (cut); });
 
-        // The commits start while the copy runs, and meet the lock held from the next chunk on.
+        // The callback runs with the side lock held: it sees the change from the chunk after
+        // the one the change waited at.
         side->copyStatisticsInto (copy, [&] (int)
                                   {
                                       if (++chunks == 1)
                                       {
                                           go = true;
 
-                                          while (! entered.load())
+                                          while (audioThread.load() == 0 || ! waitsForALock (audioThread.load()).value_or (false))
                                               std::this_thread::yield();
+                                      }
+                                      else if (changedAt < 0 && side->getCutParameters().restWidth == wanted)
+                                      {
+                                          changedAt = chunks;
                                       } });
 
         audio.join();
-        ASSERT_GT (chunks.load(), 100);
-        EXPECT_LT (chunksAtCommit.load(), chunks.load()) << "round " << round;
+        ASSERT_GT (chunks, 100);
+        EXPECT_EQ (changedAt, 2) << "round " << round << " of a copy of " << chunks << " chunks";
+        EXPECT_EQ (side->getCutParameters().restWidth, wanted);
     }
-
-    EXPECT_TRUE (statisticsOf (*side).hasData (0));
 }
 
 // A restore swaps loaded statistics into a side under the host's callback lock: the spare
