@@ -133,12 +133,9 @@ protected:
     MicroscopeFrame frameAfter (const std::function<void()>& change)
     {
         change();
-
-        while (microscope.isMeshBuildPending())
-        {
-            dispatchPendingMessages();
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
+        EXPECT_TRUE (dispatchUntil ([this]
+                                    { return ! microscope.isMeshBuildPending(); }))
+            << "the meshes were never built";
 
         const auto begun = microscope.getFramesBegun();
         microscope.openGLContext.triggerRepaint();
