@@ -78,11 +78,12 @@ function(qvn_optimize_as_test target)
     endif()
 endfunction()
 
-# qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY] [TIMEOUT seconds])
+# qvn_add_test(name SOURCES ... DEPENDS ... [DISPLAY [SCREEN WxHxD]] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest lists one by one, or in shards (QVN_TEST_SHARDS).
-# DISPLAY runs it on a virtual X server of its own (tools/display.sh).
+# DISPLAY runs it on a virtual X server of its own (tools/display.sh), of the SCREEN size if
+# given.
 function(qvn_add_test name)
-    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT;SCREEN" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     qvn_compile_in_batches(${name} ${QVN_TEST_UNITY} ${QVN_TEST_UNITY_BATCH_SIZE})
     qvn_optimize_as_test(${name})
@@ -99,6 +100,9 @@ function(qvn_add_test name)
     set(environment DISPLAY=:none)
     if(ARG_DISPLAY)
         set(environment "")
+        if(ARG_SCREEN)
+            set(environment QVN_DISPLAY_SCREEN=${ARG_SCREEN})
+        endif()
         target_link_libraries(${name} PRIVATE qvn_test_display)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
             bash "${PROJECT_SOURCE_DIR}/tools/display.sh")
@@ -157,16 +161,18 @@ function(qvn_add_folder_library name)
     endif()
 endfunction()
 
-# qvn_add_folder_tests(name [FOLDERS ...] [DEPENDS ...] [DISPLAY])
+# qvn_add_folder_tests(name [FOLDERS ...] [DEPENDS ...] [DISPLAY [SCREEN WxHxD]])
 # One test executable made of every .cpp in the calling test folder and its listed
 # sub-folders; their shared helpers are included by name from the folder itself.
 function(qvn_add_folder_tests name)
-    cmake_parse_arguments(ARG "DISPLAY" "" "FOLDERS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "SCREEN" "FOLDERS;DEPENDS" ${ARGN})
     qvn_glob_folder_sources(sources ${ARG_FOLDERS})
     if(NOT sources)
         message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no test sources")
     endif()
-    if(ARG_DISPLAY)
+    if(ARG_DISPLAY AND ARG_SCREEN)
+        qvn_add_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS} DISPLAY SCREEN ${ARG_SCREEN})
+    elseif(ARG_DISPLAY)
         qvn_add_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS} DISPLAY)
     else()
         qvn_add_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})

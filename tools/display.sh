@@ -24,7 +24,8 @@ cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
 : >"$dir/auth"
 xauth -q -f "$dir/auth" add :0 . "$cookie"
 
-Xvfb -displayfd 3 -auth "$dir/auth" -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+# QVN_DISPLAY_SCREEN names another size, for tests whose windows need more room.
+Xvfb -displayfd 3 -auth "$dir/auth" -screen 0 "${QVN_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 
 # The number arrives with a line end once the server accepts connections.

@@ -283,9 +283,16 @@ bool Vst3HostedPlugin::openEditor()
     if (editor == nullptr)
         return false;
 
+    // JUCE's view of a VST3 editor hands the scale to the plug-in and takes the size it asks
+    // for; at 1 the view keeps the scale it gave itself.
+    if (contentScale != 1.0f)
+        editor->setScaleFactor (contentScale);
+
     window = std::make_unique<EditorWindow> (std::move (editor));
     return true;
 }
+
+void Vst3HostedPlugin::setContentScale (float scale) { contentScale = scale; }
 
 void Vst3HostedPlugin::closeEditor() { window.reset(); }
 

@@ -43,6 +43,12 @@ public:
     bool isEditorOpen() override { return window != nullptr; }
     juce::Rectangle<int> getEditorWindowBounds() override;
 
+    /** The scale the host asks the plug-in's view to draw at, as a host on a scaled display
+        does (IPlugViewContentScaleSupport): editors opened from now on take it before they
+        are shown, and their windows hold the view's physical pixels.
+    */
+    void setContentScale (float scale);
+
 protected:
     bool hasParameterId (int index, const juce::String& id) override;
 
@@ -69,5 +75,6 @@ private:
     std::unique_ptr<EditorWindow> window; // before the instance goes
     juce::Array<juce::AudioProcessorParameter*> productParameters;
     juce::MidiBuffer noMidi;
+    float contentScale = 1.0f;
     bool prepared = false;
 };

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-namespace
+namespace FrameReadBack
 {
-juce::Image readArea (int width, int height)
+juce::Image read (int width, int height)
 {
     using namespace juce::gl;
 
@@ -29,18 +29,18 @@ juce::Image readArea (int width, int height)
 
     return image;
 }
-} // namespace
 
-namespace FrameReadBack
-{
 juce::Image read (const juce::OpenGLContext& context)
 {
-    const auto* view = context.getTargetComponent();
+    using namespace juce::gl;
 
-    if (view == nullptr)
+    if (context.getTargetComponent() == nullptr)
         return {};
 
-    const auto scale = context.getRenderingScale();
-    return readArea (juce::roundToInt (view->getWidth() * scale), juce::roundToInt (view->getHeight() * scale));
+    // The area the frame was drawn at: the view's size at the rendering scale leaves out a
+    // transform above the view, which the viewport holds.
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    return read ((int) viewport[2], (int) viewport[3]);
 }
 } // namespace FrameReadBack

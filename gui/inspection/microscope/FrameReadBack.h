@@ -7,8 +7,11 @@
 */
 namespace FrameReadBack
 {
-/** The whole frame of the context's component, from (0, 0) in physical pixels at its
-    rendering scale, opaque.
+/** The whole frame of the context's component, from (0, 0) in physical pixels over the
+    viewport it was drawn with, opaque.
 */
 juce::Image read (const juce::OpenGLContext& context);
+
+/** The bound framebuffer from (0, 0) over a size in physical pixels, opaque. */
+juce::Image read (int width, int height);
 } // namespace FrameReadBack

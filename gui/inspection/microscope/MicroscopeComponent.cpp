@@ -48,6 +48,24 @@ double smootherstep (double x) noexcept
 bool isPositive (double x) noexcept { return std::isfinite (x) && x > 0.0; }
 
 int overlayPixels (float units, float scale) noexcept { return (int) std::floor (units * scale + 0.5f); }
+
+/** The frame's size in physical pixels: the viewport that JUCE sets before each frame, the
+    view's area on its window. The context's rendering scale is the display's alone on Linux:
+    a transform above the view, such as the one a host's content scale puts on the editor, is
+    only in the viewport. The view's size at that scale while no viewport is set.
+*/
+juce::Point<int> physicalFrameSize (int width, int height, double renderingScale)
+{
+    using namespace juce::gl;
+
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+
+    if (viewport[2] > 0 && viewport[3] > 0)
+        return { (int) viewport[2], (int) viewport[3] };
+
+    return { juce::roundToInt ((double) width * renderingScale), juce::roundToInt ((double) height * renderingScale) };
+}
 } // namespace
 
 MicroscopeComponent::MicroscopeComponent (ParamController& controller)
@@ -951,10 +969,12 @@ void MicroscopeComponent::render()
 
     ++framesBegun;
     grooveIndicesDrawn = 0;
-    const auto scale = (float) openGLContext.getRenderingScale();
     const auto width = getWidth(), height = getHeight();
+    const auto physical = physicalFrameSize (width, height, openGLContext.getRenderingScale());
+    const auto physicalWidth = physical.x, physicalHeight = physical.y;
 
-    const auto physicalWidth = juce::roundToInt ((float) width * scale), physicalHeight = juce::roundToInt ((float) height * scale);
+    // Physical pixels per logical one, for everything drawn at the frame's resolution.
+    const auto scale = width > 0 ? (float) physicalWidth / (float) width : (float) openGLContext.getRenderingScale();
     glViewport (0, 0, physicalWidth, physicalHeight);
     sceneSamples = sceneBuffer.begin (physicalWidth, physicalHeight) ? sceneBuffer.getSamples() : 1;
     glClearColor (roomColour.getFloatRed(), roomColour.getFloatGreen(), roomColour.getFloatBlue(), 0.0f);
@@ -997,7 +1017,7 @@ void MicroscopeComponent::render()
         camera.snap();
     }
 
-    lastFrameAskedForAnother = drawScene (width, height, scale);
+    lastFrameAskedForAnother = drawScene (width, height, physical);
     sceneBuffer.resolve();
     notifyFrameObserver();
     drawOverlay (physicalWidth, physicalHeight, scale);
@@ -1047,7 +1067,7 @@ void MicroscopeComponent::drawOverlay (int viewportWidth, int viewportHeight, fl
     }
 }
 
-bool MicroscopeComponent::drawScene (int width, int height, float scale)
+bool MicroscopeComponent::drawScene (int width, int height, juce::Point<int> physical)
 {
     using namespace juce::gl;
 
@@ -1082,7 +1102,7 @@ bool MicroscopeComponent::drawScene (int width, int height, float scale)
 
     camera.applyZoomMode (zoom, dollyMode);
     const auto frame = CameraFrame::compute (CameraFrame::Pose::from (camera, width, height, showGroove));
-    const auto resolutionX = (float) width * scale, resolutionY = (float) height * scale;
+    const auto resolutionX = (float) physical.x, resolutionY = (float) physical.y;
 
     // Every program that is lit takes all four lights, with their places.
     const auto applyLights = [&] (const UniformSet& uniforms)

@@ -332,8 +332,8 @@ private:
     void buildPrograms();
     void loadTextures();
     void rebuildStaticMeshes();
-    /** True when it asked for the next frame. */
-    bool drawScene (int width, int height, float renderScale);
+    /** True when it asked for the next frame. The size is logical, the frame's physical. */
+    bool drawScene (int width, int height, juce::Point<int> physicalSize);
     /** The overlay: reticle, scale bar, texts and the mark (message thread). */
     void paintOverlay (juce::Graphics&);
     void notifyFrameObserver (bool composed = false);
@@ -412,7 +412,7 @@ private:
     juce::Image pendingOverlay; // message thread, under overlayLock
     juce::Image drawnOverlay; // GL thread
     std::atomic<float> overlayScale { 1.0f };
-    std::atomic<float> renderScale { 1.0f };
+    std::atomic<float> renderScale { 1.0f }; // physical pixels per logical one, of the last frame
     std::atomic<bool> overlayRepaintPosted { false };
 
     // Groove mesh and disc model builds run one at a time, off the message thread.
