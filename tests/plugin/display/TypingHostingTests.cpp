@@ -501,7 +501,7 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
     };
 
     ASSERT_TRUE (clickField (projectNameField));
-    EXPECT_EQ (typedName ("Ardour Test"), "Ardour Test");
+    EXPECT_EQ (typedName ("Ardour Test"), juce::String ("Ardour Test"));
 
     struct Case
     {
@@ -528,7 +528,7 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
 
         EXPECT_TRUE (clickField (projectNameField)) << "the click left the X input focus elsewhere";
         selectAll();
-        EXPECT_EQ (typedName (c.name), c.name);
+        EXPECT_EQ (typedName (c.name), juce::String (c.name));
     }
 }
 
