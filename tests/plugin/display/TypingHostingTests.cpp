@@ -44,10 +44,17 @@ void idleFor (HostedPlugin& plugin, int turns)
     }
 }
 
-/** Where the editor's top left lies on the screen: the first window of the editor's size found
-    under the top-most of the root's children (the host window's frame), searched breadth first.
+/** The host's window, which holds the editor at its top left, and where it lies on the screen. */
+struct HostWindow
+{
+    unsigned long id = 0;
+    juce::Point<int> origin;
+};
+
+/** The first window of the editor's size that the window manager manages (it has WM_STATE),
+    searched breadth first from the top-most of the root's children (the host window's frame).
 */
-std::optional<juce::Point<int>> findEditorOrigin (juce::Rectangle<int> editorSize)
+std::optional<HostWindow> findHostWindow (juce::Rectangle<int> editorSize)
 {
     const Connection connection;
     auto* display = connection.display;
@@ -56,6 +63,7 @@ std::optional<juce::Point<int>> findEditorOrigin (juce::Rectangle<int> editorSiz
         return {};
 
     const auto root = DefaultRootWindow (display);
+    const auto managed = XInternAtom (display, "WM_STATE", False);
     const auto order = DesktopWindows::stackingOrder();
     std::vector<Window> queue (order.rbegin(), order.rend());
 
@@ -68,10 +76,21 @@ std::optional<juce::Point<int>> findEditorOrigin (juce::Rectangle<int> editorSiz
 
         if (attributes.width == editorSize.getWidth() && attributes.height == editorSize.getHeight())
         {
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child);
-            return juce::Point<int> { x, y };
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display, queue[i], managed, 0, 0, False, AnyPropertyType, &type, &format, &items, &remaining, &data) == Success && data != nullptr)
+                XFree (data);
+
+            if (type != None)
+            {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child);
+                return HostWindow { queue[i], { x, y } };
+            }
         }
 
         Window rootReturn = 0, parent = 0;
@@ -150,6 +169,53 @@ unsigned long focusWindow()
     return focused;
 }
 
+/** Whether the window that has the X input focus lies inside the window, not the window
+    itself: inside the host's window, the plug-in's own, where the window manager never puts it.
+*/
+bool focusIsInside (unsigned long window)
+{
+    const Connection connection;
+    auto* display = connection.display;
+
+    if (display == nullptr)
+        return false;
+
+    Window current = 0;
+    int revert = 0;
+    XGetInputFocus (display, &current, &revert);
+
+    if (current == None || current == PointerRoot)
+        return false;
+
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == window)
+            return true;
+
+        if (parent == root || parent == 0)
+            return false;
+
+        current = parent;
+    }
+}
+
+/** How a user switches to another application's window. */
+enum class Activation
+{
+    content,
+    titleBar
+};
+
 /** Another application's top-level window, away from the editor, that the user clicks to
     work in: the window manager activates it.
 */
@@ -181,19 +247,42 @@ public:
             XDestroyWindow (connection.display, window);
     }
 
-    /** Clicks the window, as a user switching to it does. */
-    void activate() const
+    /** Clicks the window amid its content, or its frame's title bar, as a user switching to it
+        does; false when the window manager gave it no title bar.
+    */
+    bool activate (Activation activation) const
     {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (connection.display, window, DefaultRootWindow (connection.display), 0, 0, &x, &y, &child);
-        XSync (connection.display, False);
-        DesktopWindows::clickAt ({ x + area.getWidth() / 2, y + area.getHeight() / 2 });
+        const auto top = topOf (window);
+
+        if (activation == Activation::content)
+        {
+            DesktopWindows::clickAt ({ top.x + area.getWidth() / 2, top.y + area.getHeight() / 2 });
+            return true;
+        }
+
+        // The title bar lies in the frame above the window.
+        const auto frameTop = topOf (DesktopWindows::frameOf (window));
+
+        if (top.y - frameTop.y < minimumTitleBarHeight)
+            return false;
+
+        DesktopWindows::clickAt ({ top.x + area.getWidth() / 2, (frameTop.y + top.y) / 2 });
+        return true;
     }
 
     unsigned long getId() const noexcept { return window; }
 
 private:
+    /** Where a window's top left lies on the screen. */
+    juce::Point<int> topOf (unsigned long which) const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (connection.display, which, DefaultRootWindow (connection.display), 0, 0, &x, &y, &child);
+        return { x, y };
+    }
+
+    static constexpr int minimumTitleBarHeight = 8;
     const juce::Rectangle<int> area { 1500, 700, 300, 200 };
     Connection connection;
     Window window = 0;
@@ -243,15 +332,16 @@ protected:
         // The window manager frames the window, and the editor lifts its start-up curtain:
         // its microscope button, enabled by then, lights under the pointer.
         DesktopWindows::waitForWindowManager();
-        std::optional<juce::Point<int>> origin;
+        std::optional<HostWindow> host;
 
         if (! idleUntil (*plugin, [&]
                          {
-                             origin = findEditorOrigin (plugin->getEditorWindowBounds());
-                             return origin.has_value() && MicroscopeButton::isEnabled (*origin); }))
+                             host = findHostWindow (plugin->getEditorWindowBounds());
+                             return host.has_value() && MicroscopeButton::isEnabled (host->origin); }))
             return false;
 
-        editorOrigin = *origin;
+        hostWindow = host->id;
+        editorOrigin = host->origin;
         return true;
     }
 
@@ -331,14 +421,26 @@ protected:
     }
 
     /** The user switches to another application's window: true once it has the focus. */
-    bool activateOtherWindow()
+    bool activateOtherWindow (Activation activation = Activation::content)
     {
         other.emplace();
         DesktopWindows::waitForWindowManager();
-        other->activate();
+
+        if (! other->activate (activation))
+            return false;
 
         return idleUntil (*plugin, [&]
                           { return focusWindow() == other->getId(); });
+    }
+
+    /** A click on a text field; true once it has taken the X input focus into the host's
+        window.
+    */
+    bool clickField (juce::Point<int> point)
+    {
+        DesktopWindows::clickAt (editorOrigin + point);
+        return idleUntil (*plugin, [&]
+                          { return focusIsInside (hostWindow); });
     }
 
     /** An attribute of the plug-in's saved state, from the first element that has it. */
@@ -377,36 +479,57 @@ protected:
     std::unique_ptr<HostedPlugin> plugin;
     std::unique_ptr<HostAudioThread> audio;
     juce::Point<int> editorOrigin;
+    unsigned long hostWindow = 0;
     std::optional<OtherWindow> other;
 };
 
 // A click on the project's name field gives it the keyboard: what the user types next lands
-// there, at first and again after the window manager has given another window the focus.
+// there, at first and again after the window manager has given another window the focus,
+// however the user switched to that window.
 TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
 {
     const Watchdog watchdog;
     ASSERT_TRUE (windowManager.isRunning()) << "openbox is not installed";
     ASSERT_TRUE (openDiscStatistics());
 
-    click (projectNameField);
-    typeText ("Ardour Test");
-    idleUntil (*plugin, [&]
-               { return savedAttribute ("projectName") == "Ardour Test"; });
-    EXPECT_EQ (savedAttribute ("projectName"), "Ardour Test");
+    const auto typedName = [&] (const juce::String& name)
+    {
+        typeText (name);
+        idleUntil (*plugin, [&]
+                   { return savedAttribute ("projectName") == name; });
+        return savedAttribute ("projectName");
+    };
 
-    // The side's button holds the keyboard when the window loses the focus: JUCE's peer hands
-    // it back there on the next FocusIn. Clicked twice, so that it holds it whatever the first
-    // click's FocusIn did.
-    click (discSideAButton);
-    click (discSideAButton);
-    ASSERT_TRUE (activateOtherWindow()) << "the other window never took the focus";
+    ASSERT_TRUE (clickField (projectNameField));
+    EXPECT_EQ (typedName ("Ardour Test"), juce::String ("Ardour Test"));
 
-    click (projectNameField);
-    selectAll();
-    typeText ("Second Name");
-    idleUntil (*plugin, [&]
-               { return savedAttribute ("projectName") == "Second Name"; });
-    EXPECT_EQ (savedAttribute ("projectName"), "Second Name");
+    struct Case
+    {
+        const char* switchedBy;
+        Activation activation;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { "a click amid its content", Activation::content, "Second Name" },
+        { "a click on its title bar", Activation::titleBar, "Third Name" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.switchedBy);
+
+        // The side's button holds the keyboard when the window loses the focus: JUCE's peer
+        // hands it back there on the next FocusIn. Clicked twice, so that it holds it whatever
+        // the first click's FocusIn did.
+        click (discSideAButton);
+        click (discSideAButton);
+        ASSERT_TRUE (activateOtherWindow (c.activation)) << "the other window never took the focus";
+
+        EXPECT_TRUE (clickField (projectNameField)) << "the click left the X input focus elsewhere";
+        selectAll();
+        EXPECT_EQ (typedName (c.name), juce::String (c.name));
+    }
 }
 
 // A double click on a track mark's time field gives it the keyboard: the time typed there
