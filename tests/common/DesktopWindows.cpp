@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "DesktopConnection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -24,23 +26,6 @@ extern char** environ;
 
 namespace
 {
-/** A connection of the test's own for one question. */
-struct TestConnection
-{
-    TestConnection()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-
-    ~TestConnection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Display* display;
-};
-
 Window parentOf (Display* display, Window window, Window& root)
 {
     Window parent = 0;
@@ -78,7 +63,7 @@ namespace DesktopWindows
 {
 unsigned long frameOf (unsigned long window)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr || window == 0)
         return 0;
@@ -100,7 +85,7 @@ unsigned long frameOf (unsigned long window)
 
 std::vector<unsigned long> stackingOrder()
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     std::vector<unsigned long> order;
 
     if (connection.display == nullptr)
@@ -129,7 +114,7 @@ bool isAbove (unsigned long a, unsigned long b)
 
 unsigned long transientFor (unsigned long window)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     Window owner = 0;
 
     if (connection.display == nullptr || window == 0 || XGetTransientForHint (connection.display, window, &owner) == 0)
@@ -141,7 +126,7 @@ unsigned long transientFor (unsigned long window)
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return image;
@@ -172,7 +157,7 @@ void destroyWindow (unsigned long window)
         XSync (windowSystem->getDisplay(), False);
     }
 
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr || window == 0)
         return;
@@ -185,7 +170,7 @@ void useXlibDefaultErrorHandler() { XSetErrorHandler (nullptr); }
 
 void movePointerTo (juce::Point<int> point)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return;
@@ -196,7 +181,7 @@ void movePointerTo (juce::Point<int> point)
 
 void clickAt (juce::Point<int> point)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return;
@@ -209,7 +194,7 @@ void clickAt (juce::Point<int> point)
 
 bool waitForWindowManager()
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
 
     if (display == nullptr || ! hasWindowManager (display))
@@ -279,7 +264,7 @@ WindowManager::WindowManager()
 
             if (poll (&signal, 1, 100) > 0 && (signal.revents & POLLIN) != 0)
             {
-                const TestConnection connection;
+                const DesktopConnection connection;
                 running = connection.display != nullptr && hasWindowManager (connection.display);
                 break;
             }
