@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "DesktopConnection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -24,23 +26,6 @@ extern char** environ;
 
 namespace
 {
-/** A connection of the test's own for one question. */
-struct TestConnection
-{
-    TestConnection()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-
-    ~TestConnection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Display* display;
-};
-
 Window parentOf (Display* display, Window window, Window& root)
 {
     Window parent = 0;
@@ -72,13 +57,24 @@ bool hasWindowManager (Display* display)
     return found;
 }
 
+/** Has the server handle what JUCE has asked of it so far: a window it created may still wait
+    in its connection's buffer.
+*/
+void syncJuceDisplay()
+{
+    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XSync (windowSystem->getDisplay(), False);
+    }
+}
 } // namespace
 
 namespace DesktopWindows
 {
 unsigned long frameOf (unsigned long window)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr || window == 0)
         return 0;
@@ -100,7 +96,7 @@ unsigned long frameOf (unsigned long window)
 
 std::vector<unsigned long> stackingOrder()
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     std::vector<unsigned long> order;
 
     if (connection.display == nullptr)
@@ -129,7 +125,7 @@ bool isAbove (unsigned long a, unsigned long b)
 
 unsigned long transientFor (unsigned long window)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     Window owner = 0;
 
     if (connection.display == nullptr || window == 0 || XGetTransientForHint (connection.display, window, &owner) == 0)
@@ -141,7 +137,7 @@ unsigned long transientFor (unsigned long window)
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return image;
@@ -165,14 +161,8 @@ juce::Image grabScreen (juce::Rectangle<int> area)
 
 void destroyWindow (unsigned long window)
 {
-    // JUCE may not have sent the window's creation yet.
-    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        XSync (windowSystem->getDisplay(), False);
-    }
-
-    const TestConnection connection;
+    syncJuceDisplay();
+    const DesktopConnection connection;
 
     if (connection.display == nullptr || window == 0)
         return;
@@ -185,7 +175,7 @@ void useXlibDefaultErrorHandler() { XSetErrorHandler (nullptr); }
 
 void movePointerTo (juce::Point<int> point)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return;
@@ -196,7 +186,7 @@ void movePointerTo (juce::Point<int> point)
 
 void clickAt (juce::Point<int> point)
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return;
@@ -209,7 +199,7 @@ void clickAt (juce::Point<int> point)
 
 bool waitForWindowManager()
 {
-    const TestConnection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
 
     if (display == nullptr || ! hasWindowManager (display))
@@ -235,6 +225,85 @@ bool waitForWindowManager()
     XDestroyWindow (display, probe);
     XSync (display, False);
     return true;
+}
+
+ForeignWindow::ForeignWindow (juce::Rectangle<int> area)
+    : connection (std::make_unique<DesktopConnection>())
+{
+    auto* display = connection->display;
+
+    if (display == nullptr)
+        return;
+
+    window = XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0);
+    XSync (display, False);
+}
+
+ForeignWindow::~ForeignWindow()
+{
+    // JUCE's last requests on the windows it had in this one reach the server first.
+    syncJuceDisplay();
+}
+
+FramingWindowManager::FramingWindowManager()
+    : connection (std::make_unique<DesktopConnection>())
+{
+    auto* display = connection->display;
+
+    if (display == nullptr)
+        return;
+
+    // The manager's own window names itself, and the root names it.
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    checkWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), -10, -10, 1, 1, 0, 0, 0);
+    const auto id = (Window) checkWindow;
+    XChangeProperty (display, checkWindow, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&id), 1);
+    XChangeProperty (display, DefaultRootWindow (display), check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&id), 1);
+    XSync (display, False);
+}
+
+FramingWindowManager::~FramingWindowManager()
+{
+    auto* display = connection->display;
+
+    if (display == nullptr)
+        return;
+
+    syncJuceDisplay();
+    XDeleteProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync (display, False);
+}
+
+void FramingWindowManager::frame (unsigned long window)
+{
+    auto* display = connection->display;
+
+    if (display == nullptr || window == 0)
+        return;
+
+    syncJuceDisplay();
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    const auto frameWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), attributes.x, attributes.y, (unsigned) attributes.width + 10, (unsigned) attributes.height + 30, 0, 0, 0);
+
+    // The save set gives the window back to the root when this connection closes.
+    XAddToSaveSet (display, window);
+    XReparentWindow (display, window, frameWindow, 5, 25);
+    XMapWindow (display, frameWindow);
+    XSync (display, False);
+}
+
+void FramingWindowManager::markAsClient (unsigned long window)
+{
+    auto* display = connection->display;
+
+    if (display == nullptr || window == 0)
+        return;
+
+    const auto state = XInternAtom (display, "WM_STATE", False);
+    const long normal[] = { NormalState, 0 };
+    XChangeProperty (display, window, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (normal), 2);
+    XSync (display, False);
 }
 
 WindowManager::WindowManager()
@@ -279,7 +348,7 @@ WindowManager::WindowManager()
 
             if (poll (&signal, 1, 100) > 0 && (signal.revents & POLLIN) != 0)
             {
-                const TestConnection connection;
+                const DesktopConnection connection;
                 running = connection.display != nullptr && hasWindowManager (connection.display);
                 break;
             }

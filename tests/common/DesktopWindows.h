@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 /** The test's display as its X server has it: windows in stacking order, the window manager,
     the screen's pixels and the user's pointer. X11's own types stay out of this header: its
     macros break JUCE's headers. Windows are X window ids.
 */
+class DesktopConnection;
+
 namespace DesktopWindows
 {
 /** The X window of a component on the desktop (or of the desktop window it lies in); 0 when
@@ -60,6 +63,46 @@ void clickAt (juce::Point<int> point);
     mapped now is framed after them. False without a window manager.
 */
 bool waitForWindowManager();
+
+/** A top-level window of another client of the display, as a host's window that an editor
+    is embedded in. It goes with its connection: what JUCE has embedded in it must have been
+    taken off the desktop first.
+*/
+class ForeignWindow
+{
+public:
+    explicit ForeignWindow (juce::Rectangle<int> area);
+    ~ForeignWindow();
+
+    /** 0 without a display. */
+    unsigned long getId() const noexcept { return window; }
+
+private:
+    std::unique_ptr<DesktopConnection> connection;
+    unsigned long window = 0;
+};
+
+/** A reparenting window manager's part, played by a connection of the test's own: it names
+    itself on the root as a running manager does, and puts windows into frames of its own
+    without marking them as its clients (WM_STATE), as such a manager has them until it has
+    taken them over. Its name and frames go with it; the windows it framed go back to the root.
+*/
+class FramingWindowManager
+{
+public:
+    FramingWindowManager();
+    ~FramingWindowManager();
+
+    /** Puts the window into a new frame of this manager's. */
+    void frame (unsigned long window);
+
+    /** Marks the window as a client in its normal state, as the manager does last. */
+    void markAsClient (unsigned long window);
+
+private:
+    std::unique_ptr<DesktopConnection> connection;
+    unsigned long checkWindow = 0;
+};
 
 /** Openbox on the test's display while this lives. Its start returns once openbox serves its
     events or has ended: construct it under a watchdog.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -95,13 +96,50 @@ xcb_window_t nativeWindowOf (juce::Component& component)
     return peer != nullptr ? (xcb_window_t) (juce::pointer_sized_uint) peer->getNativeHandle() : (xcb_window_t) XCB_WINDOW_NONE;
 }
 
+/** The window a property of the window names; none without one. */
+xcb_window_t windowProperty (xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    const Reply<xcb_get_property_reply_t> reply (xcb_get_property_reply (c, xcb_get_property (c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+
+    if (reply == nullptr || reply->type != XCB_ATOM_WINDOW || reply->format != 32 || xcb_get_property_value_length (reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+
+    return *static_cast<const xcb_window_t*> (xcb_get_property_value (reply.get()));
+}
+
+/** The client bits of the running window manager's window ids, the ids of its frames among
+    them; none where no manager names itself. A window names the client that made it in the
+    bits above the server's resource-id mask, the same for every client.
+*/
+std::optional<uint32_t> windowManagerIds (xcb_connection_t* c, xcb_window_t root)
+{
+    const auto check = existingAtom (c, "_NET_SUPPORTING_WM_CHECK");
+
+    if (check == XCB_ATOM_NONE)
+        return {};
+
+    // A manager's window names itself too: a name left by one that has gone names a window
+    // that has gone, or whose id another client now holds.
+    const auto managerWindow = windowProperty (c, root, check);
+
+    if (managerWindow == XCB_WINDOW_NONE || windowProperty (c, managerWindow, check) != managerWindow)
+        return {};
+
+    return managerWindow & ~xcb_get_setup (c)->resource_id_mask;
+}
+
 /** Up the tree to the first window the window manager has marked as a client (WM_STATE), or
     to the root's child where no window manager runs: a reparenting manager's frame is no
-    client, and a hint naming it would be ignored. None for a window that has gone.
+    client, and a hint naming it would be ignored. Between its reparenting and its mark the
+    manager's frame already holds the window; the window a frame of its holds is the client.
+    None for a window that has gone.
 */
 xcb_window_t topLevelOf (xcb_connection_t* c, xcb_window_t window)
 {
     const auto clientState = existingAtom (c, "WM_STATE");
+    const auto clientMask = ~xcb_get_setup (c)->resource_id_mask;
+    std::optional<uint32_t> managerIds;
+    auto askedForManager = false;
 
     while (window != XCB_WINDOW_NONE)
     {
@@ -122,6 +160,15 @@ xcb_window_t topLevelOf (xcb_connection_t* c, xcb_window_t window)
             return XCB_WINDOW_NONE;
 
         if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+
+        if (! askedForManager)
+        {
+            managerIds = windowManagerIds (c, tree->root);
+            askedForManager = true;
+        }
+
+        if (managerIds == (tree->parent & clientMask))
             return window;
 
         window = tree->parent;

@@ -14,26 +14,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "common/DesktopConnection.h"
+
 // Named: the folder's sources compile together, and others have helpers of the same names.
 namespace typing_hosting
 {
-/** A connection of the test's own, as a user's input devices have. */
-struct Connection
-{
-    Connection()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Display* display;
-};
-
 /** Turns of the host's message loop, about 10 ms each. */
 void idleFor (HostedPlugin& plugin, int turns)
 {
@@ -56,7 +41,7 @@ struct HostWindow
 */
 std::optional<HostWindow> findHostWindow (juce::Rectangle<int> editorSize)
 {
-    const Connection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
 
     if (display == nullptr)
@@ -88,7 +73,10 @@ std::optional<HostWindow> findHostWindow (juce::Rectangle<int> editorSize)
             {
                 int x = 0, y = 0;
                 Window child = 0;
-                XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child);
+
+                if (XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child) == 0)
+                    continue;
+
                 return HostWindow { queue[i], { x, y } };
             }
         }
@@ -110,7 +98,7 @@ std::optional<HostWindow> findHostWindow (juce::Rectangle<int> editorSize)
 /** Types the text key by key as a keyboard does, with Shift where the character needs it. */
 void typeText (const juce::String& text)
 {
-    const Connection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
     ASSERT_NE (display, nullptr);
     const auto shift = XKeysymToKeycode (display, XK_Shift_L);
@@ -139,7 +127,7 @@ void typeText (const juce::String& text)
 /** Presses the keys in order and lets them go in reverse, as a chord such as Ctrl+A is played. */
 void pressKeys (std::initializer_list<KeySym> keysyms)
 {
-    const Connection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
     ASSERT_NE (display, nullptr);
 
@@ -158,7 +146,7 @@ void selectAll() { pressKeys ({ XK_Control_L, XK_a }); }
 /** The window that has the X input focus. */
 unsigned long focusWindow()
 {
-    const Connection connection;
+    const DesktopConnection connection;
 
     if (connection.display == nullptr)
         return 0;
@@ -174,7 +162,7 @@ unsigned long focusWindow()
 */
 bool focusIsInside (unsigned long window)
 {
-    const Connection connection;
+    const DesktopConnection connection;
     auto* display = connection.display;
 
     if (display == nullptr)
@@ -284,7 +272,7 @@ private:
 
     static constexpr int minimumTitleBarHeight = 8;
     const juce::Rectangle<int> area { 1500, 700, 300, 200 };
-    Connection connection;
+    DesktopConnection connection;
     Window window = 0;
 };
 

@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
-/** A window on the desktop, unmapped: the hint needs none mapped. */
+/** A window on the desktop, or in a host's window, unmapped: the hint needs none mapped. */
 struct DesktopWindow : public juce::Component
 {
-    DesktopWindow()
+    explicit DesktopWindow (unsigned long hostWindow = 0)
     {
         setSize (200, 100);
-        addToDesktop (0);
+        addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
     }
 
     ~DesktopWindow() override { removeFromDesktop(); }
@@ -44,7 +45,60 @@ Outcome tieAfterAWindowHasGone (bool ownerGone)
     const auto tied = WindowStacking::keepAbove (dialog, owner) && DesktopWindows::transientFor (DesktopWindows::windowOf (dialog)) == DesktopWindows::windowOf (owner);
     return tied ? refusedThenTied : laterTieFailed;
 }
+/** Where the owner's window lies as the dialog is tied to it. */
+struct TieCase
+{
+    const char* name;
+    bool inHostWindow; // embedded as an editor is, rather than on the desktop
+    bool managerRuns;
+    bool markedAsClient; // the manager has taken the top-level window over
+};
 } // namespace
+
+// The hint names the top-level window the window manager handles: the host's for an editor in
+// one, the owner's own on the desktop. A reparenting manager puts that window into its frame
+// before it marks it as its client; a dialog opened in between, as on a loaded machine just
+// after the owner showed, is tied to the window in the frame all the same, never to the frame.
+TEST (WindowStacking, TiesTheDialogToTheTopLevelWindowNotTheManagersFrame)
+{
+    const TieCase cases[] = {
+        { "on the desktop, framed, not yet marked", false, true, false },
+        { "in a host window, framed, not yet marked", true, true, false },
+        { "on the desktop, framed and marked", false, true, true },
+        { "in a host window, framed and marked", true, true, true },
+        { "in a host window, no window manager", true, false, false },
+    };
+
+    for (const auto& tieCase : cases)
+    {
+        SCOPED_TRACE (tieCase.name);
+        std::optional<DesktopWindows::FramingWindowManager> manager;
+
+        if (tieCase.managerRuns)
+            manager.emplace();
+
+        std::optional<DesktopWindows::ForeignWindow> host;
+
+        if (tieCase.inHostWindow)
+            host.emplace (juce::Rectangle<int> { 100, 100, 400, 300 });
+
+        DesktopWindow owner (host.has_value() ? host->getId() : 0), dialog;
+        const auto topLevel = host.has_value() ? host->getId() : DesktopWindows::windowOf (owner);
+        ASSERT_NE (topLevel, 0u);
+
+        if (manager.has_value())
+        {
+            manager->frame (topLevel);
+
+            if (tieCase.markedAsClient)
+                manager->markAsClient (topLevel);
+        }
+
+        EXPECT_EQ (WindowStacking::topLevelWindowOf (owner), topLevel);
+        EXPECT_TRUE (WindowStacking::keepAbove (dialog, owner));
+        EXPECT_EQ (DesktopWindows::transientFor (DesktopWindows::windowOf (dialog)), topLevel);
+    }
+}
 
 // A dialog may be tied to a window that has just gone, as when the editor closes while its
 // dialog opens. In a host that leaves Xlib's default error handler in place, an X error of
