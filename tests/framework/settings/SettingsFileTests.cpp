@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -776,7 +777,9 @@ TEST_F (SettingsFileTest, AReadOnlyFileIsLeftAloneAndTheLostWriteIsToldOnce)
 // What the mode bits allow is not what the system allows: a file of another owner in the
 // user's own folder has write bits, yet the user may not write it, and a rename in the folder
 // would replace it. The writes run in a child process that has become "nobody", as root here
-// can write anything.
+// can write anything. The child starts this program afresh, to run the next test alone: a fork
+// of a process with threads may do little more than exec, as another thread may have held a
+// lock (the sanitizers' allocator's, for one) that the child would wait for for ever.
 TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
 {
     if (::geteuid() != 0)
@@ -784,9 +787,12 @@ TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
 
     constexpr uid_t nobody = 65534;
     const Watchdog watchdog;
+    const auto kinds = settingsFileKinds();
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
 
-    for (const auto& kind : settingsFileKinds())
+    for (size_t kindIndex = 0; kindIndex < kinds.size(); ++kindIndex)
     {
+        const auto& kind = kinds[kindIndex];
         SCOPED_TRACE (kind.name);
         TemporaryHome caseHome;
         SettingsStore::release();
@@ -805,6 +811,24 @@ TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
 
         int report[2] = {};
         ASSERT_EQ (::pipe (report), 0);
+
+        // Made before the fork: the child only changes its user and execs.
+        const auto kindVariable = "QVN_WRITE_AS_USER_KIND=" + std::to_string (kindIndex);
+        const auto reportVariable = "QVN_WRITE_AS_USER_REPORT=" + std::to_string (report[1]);
+        std::vector<char*> environment;
+
+        // Without the shard CTest gave this process: the child's one test must not be sharded away.
+        for (auto* variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp (*variable, "GTEST_", 6) != 0)
+                environment.push_back (*variable);
+
+        environment.push_back (const_cast<char*> (kindVariable.c_str()));
+        environment.push_back (const_cast<char*> (reportVariable.c_str()));
+        environment.push_back (nullptr);
+        char filter[] = "--gtest_filter=SettingsFileAsAnotherUser.WritesTheKindItIsGiven";
+        char brief[] = "--gtest_brief=1";
+        char* const arguments[] = { const_cast<char*> (program.c_str()), filter, brief, nullptr };
+
         const auto child = ::fork();
         ASSERT_GE (child, 0);
 
@@ -815,11 +839,8 @@ TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
             if (::setgid (nobody) != 0 || ::setuid (nobody) != 0)
                 ::_exit (2);
 
-            kind.write (102);
-            juce::String told;
-            const auto failed = SettingsSaveStatus::takeUntoldFailure (told);
-            [[maybe_unused]] const auto written = ::write (report[1], told.toRawUTF8(), told.getNumBytesAsUTF8());
-            ::_exit (failed ? 0 : 1);
+            ::execve (program.c_str(), arguments, environment.data());
+            ::_exit (3);
         }
 
         ::close (report[1]);
@@ -834,6 +855,7 @@ TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         ASSERT_TRUE (WIFEXITED (status));
         EXPECT_NE (WEXITSTATUS (status), 2) << "could not become nobody";
+        EXPECT_NE (WEXITSTATUS (status), 3) << "could not start " << program;
         EXPECT_EQ (WEXITSTATUS (status), 0) << "the write was not told as failed";
         EXPECT_EQ (told.toString(), "Settings cannot be saved: \"" + kind.fileName + "\" is read-only.");
 
@@ -843,6 +865,29 @@ TEST_F (SettingsFileTest, AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits)
         EXPECT_EQ (file.loadFileAsString(), before);
         EXPECT_EQ (entriesOf (caseHome.getMakerFolder()), juce::StringArray (kind.fileName));
     }
+}
+
+// The child of the test above, as the user it was made: writes one kind of settings file and
+// reports what it was told, then ends the process. Elsewhere it does nothing.
+TEST (SettingsFileAsAnotherUser, WritesTheKindItIsGiven)
+{
+    const auto kindIndex = juce::SystemStats::getEnvironmentVariable ("QVN_WRITE_AS_USER_KIND", {});
+    const auto reportPipe = juce::SystemStats::getEnvironmentVariable ("QVN_WRITE_AS_USER_REPORT", {});
+
+    if (kindIndex.isEmpty() || reportPipe.isEmpty())
+        GTEST_SKIP() << "runs only as the child of AFileTheUserMayNotWriteIsLeftAloneWhateverItsModeBits";
+
+    const auto kinds = settingsFileKinds();
+    const auto index = (size_t) kindIndex.getIntValue();
+
+    if (index >= kinds.size())
+        ::_exit (4);
+
+    kinds[index].write (102);
+    juce::String told;
+    const auto failed = SettingsSaveStatus::takeUntoldFailure (told);
+    [[maybe_unused]] const auto written = ::write (reportPipe.getIntValue(), told.toRawUTF8(), told.getNumBytesAsUTF8());
+    ::_exit (failed ? 0 : 1);
 }
 
 TEST_F (SettingsFileTest, AWriteThatFailsIsToldOnceUntilAWriteSucceeds)
