@@ -528,6 +528,16 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+
+    // Posted only now: JUCE's VST3 wrapper drops every report made while the host's state call
+    // runs, and the message thread may take a message posted inside the call before it returns.
+    if (restoreReportDue.exchange (false))
+        deferredProgram.triggerAsyncUpdate();
+}
+
+void QuendrelLabsAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     readStateChunk (data, sizeInBytes);
 }
 
@@ -606,7 +616,7 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     // loading a project sets the program first): elsewhere a report after the restore could
     // overwrite what the host wrote since.
     if (programReportsOut.exchange (false))
-        deferredProgram.triggerAsyncUpdate();
+        restoreReportDue = true;
 }
 
 void QuendrelLabsAudioProcessor::applyStateElement (juce::XmlElement& root)

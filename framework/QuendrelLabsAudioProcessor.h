@@ -87,7 +87,9 @@ public:
         the product adds its share and the base writes the chunk. A deferred program change
         waits until the save is written: both shares hold the same values. */
     void getStateInformation (juce::MemoryBlock& destination) final;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    /** restoreState, then, once it has returned, the restored values go out to a host that may
+        still hold a program's reports from before it. */
+    void setStateInformation (const void* data, int sizeInBytes) final;
 
     /** How many states the host has restored since construction; any thread. What mirrors the
         state into the host's project compares it, to write that again after a restore. */
@@ -234,7 +236,11 @@ protected:
         host's latest program is selected, and no deferred one lands until the chunk is written. */
     virtual void storeProductState() {}
 
-    /** The base's share of setStateInformation; false when the chunk could not be read: then
+    /** The restore a host asks for; the base's is readStateChunk. A product that keeps more
+        than the base reads overrides it and applies the base's share with applyParsedState. */
+    virtual void restoreState (const void* data, int sizeInBytes);
+
+    /** The base's share of restoreState; false when the chunk could not be read: then
         nothing changed, and takeStateRefusal tells why. */
     bool readStateChunk (const void* data, int sizeInBytes);
 
@@ -345,6 +351,7 @@ private:
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
     std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
+    std::atomic<bool> restoreReportDue { false }; // set by a restore, posted when the host's call returns
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };
