@@ -508,9 +508,11 @@ public:
     }
 
     /** One block on the audio thread, the queued changes first. */
-    void runBlock()
+    void runBlock() { startBlock (blockSize); }
+
+    void startBlock (int32 numSamples)
     {
-        std::thread audio ([this]
+        std::thread audio ([this, numSamples]
                            {
                                ParameterChanges changes, output;
 
@@ -525,12 +527,12 @@ public:
                                    }
 
                                    queued.clear();
-                                   std::swap (changes, nextBlock);
+                                   std::swap (changes.queues, nextBlock.queues);
                                }
 
-                               std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+                               std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
                                float* inChannels[] = { left.data(), right.data() };
-                               std::vector<float> outLeft ((size_t) blockSize), outRight ((size_t) blockSize);
+                               std::vector<float> outLeft ((size_t) numSamples), outRight ((size_t) numSamples);
                                float* outChannels[] = { outLeft.data(), outRight.data() };
                                Vst::AudioBusBuffers in {}, out {};
                                in.numChannels = out.numChannels = 2;
@@ -540,7 +542,7 @@ public:
                                Vst::ProcessData data {};
                                data.processMode = Vst::kRealtime;
                                data.symbolicSampleSize = Vst::kSample32;
-                               data.numSamples = blockSize;
+                               data.numSamples = numSamples;
                                data.numInputs = data.numOutputs = 1;
                                data.inputs = &in;
                                data.outputs = &out;
