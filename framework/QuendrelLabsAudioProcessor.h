@@ -87,8 +87,8 @@ public:
         the product adds its share and the base writes the chunk. A deferred program change
         waits until the save is written: both shares hold the same values. */
     void getStateInformation (juce::MemoryBlock& destination) final;
-    /** restoreState, then, once it has returned, the restored values go out to a host that may
-        still hold a program's reports from before it. */
+    /** restoreState, then, once no state call of the host's runs any more, the restored values
+        go out to a host that may still hold a program's reports from before it. */
     void setStateInformation (const void* data, int sizeInBytes) final;
 
     /** How many states the host has restored since construction; any thread. What mirrors the
@@ -284,8 +284,8 @@ private:
         explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p);
         ~DeferredProgramChange() override { stopTimer(); }
         void timerCallback() override;
-        /** The restored values go out at the message thread's next turn: a user's edit the
-            host takes after it must not be overwritten by them. */
+        /** The restored values go out as soon as no state call of the host's runs: a user's
+            edit the host takes after that must not be overwritten by them. */
         void handleAsyncUpdate() override;
 
         QuendrelLabsAudioProcessor& processor;
@@ -311,7 +311,8 @@ private:
     void selectProgram (int index);
     /** After a program selection, outside saveLock: the host is shown the program's values. */
     void reportProgram();
-    /** Message thread, after a restore: the host is shown every value the restore gave. */
+    /** Message thread, after a restore: the host is shown every value the restore gave, once
+        no state call of the host's runs. */
     void reportRestoredValues();
     /** After each block: the host's changes until the next one get a block's dispatches, and
         no echo of a program's reports is awaited any more. */
@@ -351,7 +352,8 @@ private:
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
     std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
-    std::atomic<bool> restoreReportDue { false }; // set by a restore, posted when the host's call returns
+    std::atomic<bool> restoreReportDue { false }; // set by a restore, cleared as the report goes
+    std::atomic<int> hostStateCalls { 0 }; // setStateInformation calls running, on any thread
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };
