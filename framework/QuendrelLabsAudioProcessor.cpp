@@ -430,10 +430,13 @@ void QuendrelLabsAudioProcessor::reportProgram()
 
 void QuendrelLabsAudioProcessor::reportRestoredValues()
 {
+    // Posted before a host's state call began, it would be dropped inside it: the call's end
+    // posts it again. Not posted from here, so nothing is posted after the destructor cancels.
+    if (hostStateCalls.load() > 0 || ! restoreReportDue.exchange (false))
+        return;
+
     // A host may hold reports sent before the restore (a program it set first) as edits of
-    // its own and write them back after it: it is shown what the restore gave instead. JUCE's
-    // VST3 wrapper drops reports while the host's restore call runs, so this waits for the next
-    // turn of the message thread.
+    // its own and write them back after it: it is shown what the restore gave instead.
     for (int index = 0; index < paramController.getNumParameters(); ++index)
         paramController.getParameter (index).setChangeFlags (Parameter::changeHost);
 
@@ -528,6 +531,18 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
 void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    ++hostStateCalls;
+    restoreState (data, sizeInBytes);
+
+    // Posted only as the last call ends: JUCE's VST3 wrapper drops every report made while the
+    // host's state call runs, and the message thread may take a message posted inside the call
+    // before it returns. A report that found a call running waits here for its end.
+    if (--hostStateCalls == 0 && restoreReportDue.load())
+        deferredProgram.triggerAsyncUpdate();
+}
+
+void QuendrelLabsAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     readStateChunk (data, sizeInBytes);
 }
 
@@ -606,7 +621,7 @@ void QuendrelLabsAudioProcessor::applyParsedState (juce::XmlElement* root)
     // loading a project sets the program first): elsewhere a report after the restore could
     // overwrite what the host wrote since.
     if (programReportsOut.exchange (false))
-        deferredProgram.triggerAsyncUpdate();
+        restoreReportDue = true;
 }
 
 void QuendrelLabsAudioProcessor::applyStateElement (juce::XmlElement& root)

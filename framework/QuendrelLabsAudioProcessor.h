@@ -87,7 +87,9 @@ public:
         the product adds its share and the base writes the chunk. A deferred program change
         waits until the save is written: both shares hold the same values. */
     void getStateInformation (juce::MemoryBlock& destination) final;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    /** restoreState, then, once no state call of the host's runs any more, the restored values
+        go out to a host that may still hold a program's reports from before it. */
+    void setStateInformation (const void* data, int sizeInBytes) final;
 
     /** How many states the host has restored since construction; any thread. What mirrors the
         state into the host's project compares it, to write that again after a restore. */
@@ -234,7 +236,11 @@ protected:
         host's latest program is selected, and no deferred one lands until the chunk is written. */
     virtual void storeProductState() {}
 
-    /** The base's share of setStateInformation; false when the chunk could not be read: then
+    /** The restore a host asks for; the base's is readStateChunk. A product that keeps more
+        than the base reads overrides it and applies the base's share with applyParsedState. */
+    virtual void restoreState (const void* data, int sizeInBytes);
+
+    /** The base's share of restoreState; false when the chunk could not be read: then
         nothing changed, and takeStateRefusal tells why. */
     bool readStateChunk (const void* data, int sizeInBytes);
 
@@ -278,8 +284,8 @@ private:
         explicit DeferredProgramChange (QuendrelLabsAudioProcessor& p);
         ~DeferredProgramChange() override { stopTimer(); }
         void timerCallback() override;
-        /** The restored values go out at the message thread's next turn: a user's edit the
-            host takes after it must not be overwritten by them. */
+        /** The restored values go out as soon as no state call of the host's runs: a user's
+            edit the host takes after that must not be overwritten by them. */
         void handleAsyncUpdate() override;
 
         QuendrelLabsAudioProcessor& processor;
@@ -305,7 +311,8 @@ private:
     void selectProgram (int index);
     /** After a program selection, outside saveLock: the host is shown the program's values. */
     void reportProgram();
-    /** Message thread, after a restore: the host is shown every value the restore gave. */
+    /** Message thread, after a restore: the host is shown every value the restore gave, once
+        no state call of the host's runs. */
     void reportRestoredValues();
     /** After each block: the host's changes until the next one get a block's dispatches, and
         no echo of a program's reports is awaited any more. */
@@ -345,6 +352,8 @@ private:
     juce::CriticalSection refusalLock;
     juce::String stateRefusal; // guarded by refusalLock
     std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
+    std::atomic<bool> restoreReportDue { false }; // set by a restore, cleared as the report goes
+    std::atomic<int> hostStateCalls { 0 }; // setStateInformation calls running, on any thread
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };

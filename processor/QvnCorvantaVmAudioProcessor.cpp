@@ -429,7 +429,7 @@ juce::StringArray QvnCorvantaVmAudioProcessor::getKnownStateElementNames() const
     return DiscSideState::elementNames();
 }
 
-void QvnCorvantaVmAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void QvnCorvantaVmAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     installState (prepareState (data, sizeInBytes));
 

@@ -85,7 +85,7 @@ public:
     };
 
     /** Reads the statistics that a restore held back, off the host's thread, and installs
-        them: see setStateInformation. */
+        them: see restoreState. */
     class AnalysisThread : public juce::Thread
     {
     public:
@@ -133,13 +133,6 @@ public:
         editor starts at 0. Only the editor reads and writes it, on the message thread. */
     int getEditorPage() const noexcept { return editorPage; }
     void setEditorPage (int page) noexcept { editorPage = page; }
-
-    /** prepareState, then installState. When it returns, everything but the sides' long
-        statistics is in place (parameters, program, sides, markers, name, seed, latency);
-        those are read on the analysis thread and installed after, unless a later restore, a
-        change of the sides or a cut into the side came first. A save meanwhile writes them as
-        the state held them. */
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** What a restore makes ahead for one side, for the span it will have at this rate:
         under the locks the side only takes it. */
@@ -379,6 +372,13 @@ private:
 
     /** The sides, seed and project name into the state element, the live side as it is now. */
     void storeProductState() override;
+
+    /** prepareState, then installState. When it returns, everything but the sides' long
+        statistics is in place (parameters, program, sides, markers, name, seed, latency);
+        those are read on the analysis thread and installed after, unless a later restore, a
+        change of the sides or a cut into the side came first. A save meanwhile writes them as
+        the state held them. */
+    void restoreState (const void* data, int sizeInBytes) override;
     juce::StringArray getKnownStateElementNames() const override;
     void reserveForQualityChanges();
     void applySideRange (int index);

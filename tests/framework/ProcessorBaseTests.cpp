@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -446,6 +447,152 @@ TEST_F (ProcessorBase, AHostWritingBackReportsAfterItsRestoreWritesTheRestoredVa
     gain.setValue (hostCopy());
     EXPECT_FLOAT_EQ (processor.getParamController().getNormalisedValue (TestProcessor::gain), 0.9f);
     processor.removeListener (&host);
+}
+
+namespace
+{
+/** JUCE's VST3 wrapper as the host hears through it: a value reported on the message thread
+    reaches the host, unless the host's state call runs (the wrapper's inSetState), where the
+    wrapper drops it. */
+struct Vst3StateCallModel : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+
+        if (inStateCall.load())
+            ++dropped;
+        else
+            told.push_back ({ index, value });
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** The last value of index the host was told; -1 when none. */
+    float lastTold (int index) const
+    {
+        float last = -1.0f;
+
+        for (const auto& [i, value] : told)
+            if (i == index)
+                last = value;
+
+        return last;
+    }
+
+    std::atomic<bool> inStateCall { false }; // set by the host's thread around its state call
+    int dropped = 0; // message thread only
+    std::vector<std::pair<int, float>> told; // message thread only
+};
+
+/** Another thread than the message thread: returns once the message thread has run every
+    message posted before. */
+void awaitMessagesPostedSoFar()
+{
+    const auto ran = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([ran]
+                                     { ran->signal(); });
+    ran->wait();
+}
+
+/** Holds the message thread at a message of its own: what is posted after hold runs only once
+    release is called. */
+class MessageThreadHold
+{
+public:
+    void hold()
+    {
+        released->reset();
+        juce::MessageManager::callAsync ([r = released]
+                                         { r->wait(); });
+    }
+
+    void release() { released->signal(); }
+
+private:
+    std::shared_ptr<juce::WaitableEvent> released = std::make_shared<juce::WaitableEvent> (true);
+};
+
+} // namespace
+
+/** A VST3 host that sets a program, then restores its project, holds the program's reports and
+    writes them back unless it is told the restored values; JUCE's wrapper drops what the
+    plug-in reports while the host's state call runs. Inside the last call the message thread
+    runs everything posted so far: whatever the restore posted, and a report posted before a
+    call began. It is held from there until the host's thread has left the call (what runs
+    after ours returns is the wrapper's), so that the order decides, not the machine's speed. */
+TEST_F (ProcessorBase, AVst3HostIsToldTheRestoredValuesAfterItsStateCallsReturn)
+{
+    const Watchdog watchdog;
+    juce::MemoryBlock project;
+    const auto programGain = saveProgramThenAnEdit (project);
+
+    ASSERT_NE (programGain, 0.9f);
+
+    struct Case
+    {
+        const char* what;
+        int restores; // the message thread runs everything posted so far inside the last
+    };
+
+    const Case cases[] = {
+        { "one restore", 1 },
+        { "a second restore while the first one's report waits", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.prepareToPlay (44100.0, 512);
+        Vst3StateCallModel wrapper;
+        processor.addListener (&wrapper);
+        MessageThreadHold hold;
+        int restores = 0; // the host's thread's
+
+        processor.onRestore = [&]
+        {
+            if (++restores < c.restores)
+                return;
+
+            hold.release();
+            awaitMessagesPostedSoFar();
+            hold.hold();
+        };
+
+        const auto loaded = std::make_shared<std::atomic<bool>> (false);
+        std::thread host ([&]
+                          {
+                              processor.setCurrentProgram (5);
+                              hold.hold();
+
+                              for (int i = 0; i < c.restores; ++i)
+                              {
+                                  wrapper.inStateCall = true;
+                                  processor.setStateInformation (project.getData(), (int) project.getSize());
+                                  wrapper.inStateCall = false;
+                              }
+
+                              // After whatever the calls posted.
+                              juce::MessageManager::callAsync ([loaded]
+                                                               { *loaded = true; });
+                              hold.release(); });
+        const auto ran = runMessagesUntil ([&]
+                                           { return loaded->load(); });
+        host.join();
+        processor.removeListener (&wrapper);
+        ASSERT_TRUE (ran) << "the host's calls never ended";
+
+        const auto programReport = processor.getParamController().toHostNormalised (TestProcessor::gain, programGain);
+        ASSERT_TRUE (std::any_of (wrapper.told.begin(), wrapper.told.end(), [&] (const auto& entry)
+                                  { return entry.first == TestProcessor::gain && juce::approximatelyEqual (entry.second, programReport); }))
+            << "the program was reported";
+        EXPECT_FLOAT_EQ (wrapper.lastTold (TestProcessor::gain), processor.getParameters()[TestProcessor::gain]->getValue())
+            << "the host was not told the restored value; reports dropped inside its calls: " << wrapper.dropped;
+    }
 }
 
 /** A host may queue a program's reports as edits of its own and hand them back after a restore

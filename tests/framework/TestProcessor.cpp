@@ -73,6 +73,14 @@ void TestProcessor::storeProductState()
         onStoreState();
 }
 
+void TestProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    QuendrelLabsAudioProcessor::restoreState (data, sizeInBytes);
+
+    if (onRestore)
+        onRestore();
+}
+
 void TestProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed) noexcept
 {
     processedBuffers.push_back (buffer.getReadPointer (0));

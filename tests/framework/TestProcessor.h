@@ -51,6 +51,8 @@ public:
     std::function<void (int)> onChanged;
     /** Runs as the product's share of each save. */
     std::function<void()> onStoreState;
+    /** Runs inside each restore the host asks for, after the base's share. */
+    std::function<void()> onRestore;
     std::vector<const double*> processedBuffers;
     std::vector<int> processedChannels;
     bool lastBypassed = false;
@@ -58,6 +60,7 @@ public:
 protected:
     bool hostExecutableIsReaper() const override { return hostIsReaper; }
     void storeProductState() override;
+    void restoreState (const void* data, int sizeInBytes) override;
 
 private:
     static BusesProperties stereo();
