@@ -1,4 +1,5 @@
 #include "BuiltPlugin.h"
+#include "ChildHost.h"
 #include "common/DesktopWindows.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
@@ -57,24 +58,8 @@ HostRun runHost (const CloseCase& closeCase, const juce::File& outputFile)
     const auto plugin = BuiltPlugin::getPath (HostedPlugin::Format::vst2).getFullPathName();
     const juce::String closeCount (closes);
     char* const arguments[] = { const_cast<char*> (QVN_DIALOG_CLOSE_HOST_PATH), const_cast<char*> (plugin.toRawUTF8()), const_cast<char*> (closeCase.dialog), const_cast<char*> (closeCase.order), const_cast<char*> (closeCount.toRawUTF8()), nullptr };
-    const auto outputPath = outputFile.getFullPathName();
-    const auto* outputName = outputPath.toRawUTF8();
-
     HostRun run;
-    const auto pid = fork();
-
-    if (pid == 0)
-    {
-        // A host left over by a test process that ended early goes with it.
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-        const auto output = open (outputName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        if (output < 0 || dup2 (output, 1) < 0 || dup2 (output, 2) < 0)
-            _exit (126);
-
-        execve (QVN_DIALOG_CLOSE_HOST_PATH, arguments, environ);
-        _exit (127);
-    }
+    const auto pid = ChildHost::start (QVN_DIALOG_CLOSE_HOST_PATH, arguments, outputFile);
 
     if (pid < 0)
         return run;
@@ -110,16 +95,7 @@ HostRun runHost (const CloseCase& closeCase, const juce::File& outputFile)
     return run;
 }
 
-juce::String describe (const HostRun& run)
-{
-    if (! run.ended)
-        return "hung, killed";
-
-    if (WIFSIGNALED (run.status))
-        return "ended by signal " + juce::String (WTERMSIG (run.status));
-
-    return "exit code " + juce::String (WEXITSTATUS (run.status));
-}
+juce::String describe (const HostRun& run) { return ChildHost::describeEnd (run.ended, run.status); }
 
 void PrintTo (const CloseCase& closeCase, std::ostream* stream)
 {

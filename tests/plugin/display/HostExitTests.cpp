@@ -1,4 +1,5 @@
 #include "BuiltPlugin.h"
+#include "ChildHost.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
 
@@ -41,25 +42,8 @@ bool spawnHost (const ExitCase& exitCase, int turns, HostRun& run)
     const juce::String format (exitCase.format == HostedPlugin::Format::vst3 ? "vst3" : "vst2");
     const auto plugin = BuiltPlugin::getPath (exitCase.format).getFullPathName();
     const juce::String turnText (turns);
-    const auto outputPath = run.output.getFullPathName();
     char* const arguments[] = { const_cast<char*> (QVN_EXIT_HOST_PATH), const_cast<char*> (format.toRawUTF8()), const_cast<char*> (plugin.toRawUTF8()), const_cast<char*> (exitCase.mode), const_cast<char*> (turnText.toRawUTF8()), nullptr };
-    const auto* outputName = outputPath.toRawUTF8();
-
-    run.pid = fork();
-
-    if (run.pid == 0)
-    {
-        // A host left over by a test process that ended early goes with it.
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-        const auto output = open (outputName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        if (output < 0 || dup2 (output, 1) < 0 || dup2 (output, 2) < 0)
-            _exit (126);
-
-        execve (QVN_EXIT_HOST_PATH, arguments, environ);
-        _exit (127);
-    }
-
+    run.pid = ChildHost::start (QVN_EXIT_HOST_PATH, arguments, run.output);
     return run.pid > 0;
 }
 
@@ -88,16 +72,7 @@ void awaitRuns (std::vector<HostRun>& runs, int first, int last, juce::uint32 de
     }
 }
 
-juce::String describe (const HostRun& run)
-{
-    if (! run.ended)
-        return "hung, killed";
-
-    if (WIFSIGNALED (run.status))
-        return "ended by signal " + juce::String (WTERMSIG (run.status));
-
-    return "exit code " + juce::String (WEXITSTATUS (run.status));
-}
+juce::String describe (const HostRun& run) { return ChildHost::describeEnd (run.ended, run.status); }
 
 void PrintTo (const ExitCase& exitCase, std::ostream* stream)
 {
