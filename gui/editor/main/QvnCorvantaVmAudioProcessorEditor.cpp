@@ -245,6 +245,9 @@ QvnCorvantaVmAudioProcessorEditor::QvnCorvantaVmAudioProcessorEditor (QvnCorvant
 
     addMarkerButton.setButtonText (glyph (0xf067));
     setUpButton (addMarkerButton, &lookSymbol, false);
+    // A click marks the shown position: off until the side's model has come and the editor
+    // shows one on the side, as the empty position before then reads as the side's start.
+    addMarkerButton.setEnabled (false);
     setUpButton (microscopeButton, &lookMicroscopeIcon, false);
     setUpButton (coarseModelButton, &lookDiscIcon, false);
 

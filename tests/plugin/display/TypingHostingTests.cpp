@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
 #include "HostIdle.h"
+#include "LitButton.h"
 #include "MicroscopeButton.h"
 #include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
@@ -282,7 +283,12 @@ constexpr juce::Point<int> confirmSideButton { 417, 204 };
 constexpr juce::Point<int> discStatisticsButton { 1017, 63 };
 constexpr juce::Point<int> projectNameField { 759, 334 };
 constexpr juce::Point<int> discSideAButton { 792, 102 };
-constexpr juce::Point<int> addMarkButton { 312, 185 };
+
+/** The add-mark button and its glyph, which lights under the pointer once the button is
+    enabled: when the editor has the side's model and the play head on the side.
+*/
+const juce::Rectangle<int> addMarkArea { 298, 172, 28, 26 };
+const juce::Rectangle<int> addMarkGlyph { 301, 175, 22, 16 };
 
 /** The time field of a row of the track marks' list, which opens under the "Track Marks"
     button: rows of 30 below a header of 26, the field 55 into the row.
@@ -331,6 +337,16 @@ protected:
         hostWindow = host->id;
         editorOrigin = host->origin;
         return true;
+    }
+
+    /** Runs the host until the add-mark button is enabled; whether it came. A click before then
+        is lost: the button comes on only once the editor has the side's model and shows the
+        play head on the side, which need not be by the time the microscope's button lights.
+    */
+    bool addMarkEnabled()
+    {
+        return idleUntil (*plugin, [&]
+                          { return LitButton::lightsUnderPointer (addMarkArea + editorOrigin, addMarkGlyph + editorOrigin, 0.45f); });
     }
 
     /** Runs the host until its audio thread has played that many more seconds. */
@@ -536,12 +552,14 @@ TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
                           { return wanted (savedMarks()); });
     };
 
-    click (addMarkButton);
+    ASSERT_TRUE (addMarkEnabled()) << "the add-mark button was never enabled";
+    click (addMarkArea.getCentre());
     ASSERT_TRUE (marksBecome ([] (auto& marks)
                               { return marks.size() == 1; }))
         << "the first mark never arrived";
     ASSERT_TRUE (playSeconds (3));
-    click (addMarkButton);
+    ASSERT_TRUE (addMarkEnabled()) << "the add-mark button was never enabled";
+    click (addMarkArea.getCentre());
     marksBecome ([] (auto& marks)
                  { return marks.size() == 2; });
     const auto added = savedMarks();

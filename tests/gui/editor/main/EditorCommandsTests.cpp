@@ -323,11 +323,18 @@ TEST (EditorCommands, SetupAndOkSwitchTheTransportWidgets)
 }
 
 // The add-marker button puts a marker at the shown position inside the side: the panel
-// stores it and tells the processor. Outside the side the button is off and adds nothing.
+// stores it and tells the processor. Before the side's model has come the editor shows no
+// position, and outside the side the position is not on it: the button is off.
 TEST (EditorCommands, TheAddMarkerButtonMarksTheShownPosition)
 {
     LiveEditorRig rig;
     auto& e = *rig.editor;
+    rig.params.setProperty (SideEntry::keys().begin, TimeText::format (0.0));
+    rig.params.setProperty (SideEntry::keys().end, TimeText::format (60.0));
+    rig.set (GuiDataId::hostPosition, LiveEditorRig::position (12.5, false));
+    rig.show();
+    EXPECT_FALSE (e.addMarkerButton.isEnabled()) << "a click would mark the side's start";
+
     showSideWithHostAt (rig, 12.5);
     ASSERT_TRUE (e.addMarkerButton.isEnabled());
 

@@ -147,7 +147,8 @@ TEST_F (EditorConstruction, EveryWidgetIsBuiltAsTheTableSays)
         { e.setStartButton, L, &e.lookCustom, "< Set", push, true, -1, yes },
         { e.setEndButton, L, &e.lookCustom, "Set >", push, true, -1, yes },
         { e.editMarkerButton, L, &e.lookCustom, "Track Marks", push, true, -1, yes },
-        { e.addMarkerButton, L, &e.lookSymbol, plus, push, true, -1, yes },
+        // Off until the editor shows a position on the side.
+        { e.addMarkerButton, L, &e.lookSymbol, plus, push, true, -1, no },
         { e.microscopeButton, L, &e.lookMicroscopeIcon, "...", push, true, -1, yes },
         { e.coarseModelButton, L, &e.lookDiscIcon, "Disc Stats", push, true, -1, yes },
         { e.playheadProgressBar, L, nullptr, "", none, true, -1, no },

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/DesktopWindows.h"
+
+/** Whether a button of an editor in a host window is enabled, as the screen tells: a host's
+    test cannot ask the editor across the format boundary, but with the pointer over it, an
+    enabled button draws its glyph bright, while a disabled one, or one the start-up curtain
+    still covers, stays as dim as at rest.
+*/
+namespace LitButton
+{
+/** Moves the pointer over the button and tells whether its glyph's brightest pixel is
+    brighter than the threshold. The pointer moves a pixel each time, so that the editor
+    hears of it also where it lay there before the button was enabled or uncovered.
+*/
+inline bool lightsUnderPointer (juce::Rectangle<int> button, juce::Rectangle<int> glyph, float threshold)
+{
+    static int nudge = 0;
+    nudge = 1 - nudge;
+    DesktopWindows::movePointerTo (button.getCentre().translated (nudge, 0));
+
+    const auto shown = DesktopWindows::grabScreen (glyph);
+    float brightest = 0.0f;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            brightest = juce::jmax (brightest, shown.getPixelAt (x, y).getBrightness());
+
+    return brightest > threshold;
+}
+} // namespace LitButton
