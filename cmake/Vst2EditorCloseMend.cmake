@@ -15,18 +15,12 @@
 # own display connection are dropped, and the server has answered every request sent before the
 # previous handler is back; errors of any other connection reach that handler as before.
 #
-# Like the VST3 mends (cmake/Vst3RunLoopMend.cmake): no JUCE source is kept here. At configure
-# time the wrapper is copied from the installed modules into the build folder, the texts below
-# are replaced there, and the VST2 target compiles the copy in place of the original. When a
-# text is not found once (another JUCE), configuring fails, so that a wrapper this mend was not
-# written for is never compiled with it or silently without it.
+# The wrapper is copied and mended at configure time (cmake/JuceWrapperCopy.cmake), as for the
+# VST3 mends: when a text is not found once (another JUCE), configuring fails.
 
-get_target_property(qvn_vst2_module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-set(qvn_vst2_folder "${qvn_vst2_module_path}/juce_audio_plugin_client")
-set(qvn_vst2_source "${qvn_vst2_folder}/VST/juce_VST_Wrapper.cpp")
-set(qvn_vst2_copy "${CMAKE_BINARY_DIR}/juce_vst2_wrapper/juce_VST_Wrapper.cpp")
+include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperCopy.cmake")
 
-file(READ "${qvn_vst2_source}" qvn_vst2_text)
+qvn_read_juce_wrapper("VST/juce_VST_Wrapper.cpp" qvn_vst2_text qvn_vst2_source)
 # The wrapper's lines end in CR LF; the copy's end in LF, as the texts here do.
 string(REPLACE "\r\n" "\n" qvn_vst2_text "${qvn_vst2_text}")
 
@@ -100,42 +94,16 @@ set(qvn_trap_declared "   #if JUCE_LINUX || JUCE_BSD
 
 ${qvn_delete_declared}")
 
-foreach(qvn_text IN ITEMS qvn_close_later qvn_delete_untrapped qvn_delete_declared)
-    string(FIND "${qvn_vst2_text}" "${${qvn_text}}" qvn_first)
-    string(FIND "${qvn_vst2_text}" "${${qvn_text}}" qvn_last REVERSE)
-
-    if(qvn_first EQUAL -1 OR NOT qvn_first EQUAL qvn_last)
-        message(FATAL_ERROR "The VST2 editor close mend expects this text once in ${qvn_vst2_source}:\n"
-            "${${qvn_text}}\nThis JUCE differs from 7.0.5: check whether effEditClose still leaves "
-            "the editor for later while a component is modal, and whether deleting the editor still "
-            "fails on a window the host destroyed, then adapt or drop cmake/Vst2EditorCloseMend.cmake.")
-    endif()
-endforeach()
+qvn_expect_once_in_wrapper("${qvn_vst2_text}" "${qvn_vst2_source}" "VST2 editor close mend"
+    TEXTS qvn_close_later qvn_delete_untrapped qvn_delete_declared
+    ADVICE "check whether effEditClose still leaves the editor for later while a component is "
+    "modal, and whether deleting the editor still fails on a window the host destroyed, then "
+    "adapt or drop cmake/Vst2EditorCloseMend.cmake.")
 
 string(REPLACE "${qvn_close_later}" "${qvn_close_now}" qvn_vst2_text "${qvn_vst2_text}")
 string(REPLACE "${qvn_delete_untrapped}" "${qvn_delete_trapped}" qvn_vst2_text "${qvn_vst2_text}")
 string(REPLACE "${qvn_delete_declared}" "${qvn_trap_declared}" qvn_vst2_text "${qvn_vst2_text}")
 
-# Written only when it differs, so that a new configure does not compile the wrapper again.
-file(WRITE "${qvn_vst2_copy}.new" "${qvn_vst2_text}")
-file(COPY_FILE "${qvn_vst2_copy}.new" "${qvn_vst2_copy}" ONLY_IF_DIFFERENT)
-file(REMOVE "${qvn_vst2_copy}.new")
-set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${qvn_vst2_source}")
-
-# The copy includes its neighbours as "../utility/...": it finds them from the original's folder.
-set_source_files_properties("${qvn_vst2_copy}" PROPERTIES INCLUDE_DIRECTORIES "${qvn_vst2_folder}/VST")
-
-# The VST2 wrapper's unit holds nothing but an include of the wrapper: the copy stands in for it.
-get_target_property(qvn_vst2_sources juce_audio_plugin_client_VST INTERFACE_SOURCES)
-set(qvn_vst2_unit ${qvn_vst2_sources})
-list(FILTER qvn_vst2_unit INCLUDE REGEX "/juce_audio_plugin_client_VST2\\.cpp$")
-list(LENGTH qvn_vst2_unit qvn_vst2_units)
-
-if(NOT qvn_vst2_units EQUAL 1)
-    message(FATAL_ERROR "The VST2 editor close mend expects one juce_audio_plugin_client_VST2.cpp "
-        "among the VST2 wrapper's sources, found: ${qvn_vst2_unit}")
-endif()
-
-list(REMOVE_ITEM qvn_vst2_sources ${qvn_vst2_unit})
-list(APPEND qvn_vst2_sources "${qvn_vst2_copy}")
-set_target_properties(juce_audio_plugin_client_VST PROPERTIES INTERFACE_SOURCES "${qvn_vst2_sources}")
+qvn_use_juce_wrapper_copy(juce_audio_plugin_client_VST juce_audio_plugin_client_VST2.cpp
+    "${qvn_vst2_source}" "${CMAKE_BINARY_DIR}/juce_vst2_wrapper/juce_VST_Wrapper.cpp"
+    "${qvn_vst2_text}")

@@ -48,16 +48,10 @@ set(qvn_restarter_members "${qvn_restarter_member}
 
     StateValuesRestart stateValuesRestart { *this };")
 
-foreach(qvn_text IN ITEMS qvn_restart_inside qvn_restarter_member)
-    string(FIND "${qvn_wrapper_text}" "${${qvn_text}}" qvn_first)
-    string(FIND "${qvn_wrapper_text}" "${${qvn_text}}" qvn_last REVERSE)
-
-    if(qvn_first EQUAL -1 OR NOT qvn_first EQUAL qvn_last)
-        message(FATAL_ERROR "The VST3 state restart mend expects this text once in ${qvn_wrapper_source}:\n"
-            "${${qvn_text}}\nThis JUCE differs from 7.0.5: check whether setComponentState still "
-            "calls restartComponent inside the host's call, then adapt or drop cmake/Vst3StateRestartMend.cmake.")
-    endif()
-endforeach()
+qvn_expect_once_in_wrapper("${qvn_wrapper_text}" "${qvn_wrapper_source}" "VST3 state restart mend"
+    TEXTS qvn_restart_inside qvn_restarter_member
+    ADVICE "check whether setComponentState still calls restartComponent inside the host's call, "
+    "then adapt or drop cmake/Vst3StateRestartMend.cmake.")
 
 string(REPLACE "${qvn_restart_inside}" "${qvn_restart_posted}" qvn_wrapper_text "${qvn_wrapper_text}")
 string(REPLACE "${qvn_restarter_member}" "${qvn_restarter_members}" qvn_wrapper_text "${qvn_wrapper_text}")
