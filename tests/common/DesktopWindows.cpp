@@ -227,6 +227,42 @@ bool waitForWindowManager()
     return true;
 }
 
+bool waitForWindowManagerQuietly()
+{
+    const DesktopConnection connection;
+    auto* display = connection.display;
+
+    if (display == nullptr || ! hasWindowManager (display))
+        return false;
+
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = PropertyChangeMask;
+    const auto root = DefaultRootWindow (display);
+    const auto probe = XCreateWindow (display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr, CWEventMask, &attributes);
+    const auto extents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
+
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+
+    // The answer comes however late; the test's watchdog ends a manager that never answers.
+    for (;;)
+    {
+        XEvent event;
+        XWindowEvent (display, probe, PropertyChangeMask, &event);
+
+        if (event.xproperty.atom == extents)
+            break;
+    }
+
+    XDestroyWindow (display, probe);
+    XSync (display, False);
+    return true;
+}
+
 ForeignWindow::ForeignWindow (juce::Rectangle<int> area)
     : connection (std::make_unique<DesktopConnection>())
 {

@@ -64,6 +64,14 @@ void clickAt (juce::Point<int> point);
 */
 bool waitForWindowManager();
 
+/** As waitForWindowManager(), with no window shown for it: the manager answers a request for
+    frame extents of a window that is never mapped, and so neither frames nor focuses anything.
+    After a click, the click has gone through a click-to-focus grab by then: the manager holds
+    the press until it lets it through, and a press let through after the pointer has moved on
+    lands where the pointer then is.
+*/
+bool waitForWindowManagerQuietly();
+
 /** A top-level window of another client of the display, as a host's window that an editor
     is embedded in. It goes with its connection: what JUCE has embedded in it must have been
     taken off the desktop first.

@@ -9,16 +9,9 @@
 */
 namespace LitButton
 {
-/** Moves the pointer over the button and tells whether its glyph's brightest pixel is
-    brighter than the threshold. The pointer moves a pixel each time, so that the editor
-    hears of it also where it lay there before the button was enabled or uncovered.
-*/
-inline bool lightsUnderPointer (juce::Rectangle<int> button, juce::Rectangle<int> glyph, float threshold)
+/** Whether the glyph's brightest pixel on the screen is brighter than the threshold. */
+inline bool isLit (juce::Rectangle<int> glyph, float threshold)
 {
-    static int nudge = 0;
-    nudge = 1 - nudge;
-    DesktopWindows::movePointerTo (button.getCentre().translated (nudge, 0));
-
     const auto shown = DesktopWindows::grabScreen (glyph);
     float brightest = 0.0f;
 
@@ -27,5 +20,17 @@ inline bool lightsUnderPointer (juce::Rectangle<int> button, juce::Rectangle<int
             brightest = juce::jmax (brightest, shown.getPixelAt (x, y).getBrightness());
 
     return brightest > threshold;
+}
+
+/** Moves the pointer over the button and tells whether its glyph is lit. The pointer moves a
+    pixel each time, so that the editor hears of it also where it lay there before the button
+    was enabled or uncovered.
+*/
+inline bool lightsUnderPointer (juce::Rectangle<int> button, juce::Rectangle<int> glyph, float threshold)
+{
+    static int nudge = 0;
+    nudge = 1 - nudge;
+    DesktopWindows::movePointerTo (button.getCentre().translated (nudge, 0));
+    return isLit (glyph, threshold);
 }
 } // namespace LitButton

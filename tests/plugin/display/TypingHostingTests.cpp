@@ -20,16 +20,6 @@
 // Named: the folder's sources compile together, and others have helpers of the same names.
 namespace typing_hosting
 {
-/** Turns of the host's message loop, about 10 ms each. */
-void idleFor (HostedPlugin& plugin, int turns)
-{
-    for (int turn = 0; turn < turns; ++turn)
-    {
-        plugin.idle();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-}
-
 /** The host's window, which holds the editor at its top left, and where it lies on the screen. */
 struct HostWindow
 {
@@ -283,6 +273,7 @@ constexpr juce::Point<int> confirmSideButton { 417, 204 };
 constexpr juce::Point<int> discStatisticsButton { 1017, 63 };
 constexpr juce::Point<int> projectNameField { 759, 334 };
 constexpr juce::Point<int> discSideAButton { 792, 102 };
+constexpr juce::Point<int> backToLatheButton { 1030, 52 };
 
 /** The add-mark button and its glyph, which lights under the pointer once the button is
     enabled: when the editor has the side's model and the play head on the side.
@@ -294,6 +285,9 @@ const juce::Rectangle<int> addMarkGlyph { 301, 175, 22, 16 };
     button: rows of 30 below a header of 26, the field 55 into the row.
 */
 constexpr juce::Point<int> markTimeField (int row) { return { 168 + 2 + 55 + 32, 194 + 26 + 30 * row + 16 }; }
+
+/** The delete button at the end of a row of the track marks' list. */
+constexpr juce::Point<int> markDeleteButton (int row) { return { 310, markTimeField (row).y }; }
 
 class TypingHosting : public EachFormat
 {
@@ -336,6 +330,7 @@ protected:
 
         hostWindow = host->id;
         editorOrigin = host->origin;
+        inputMarker = MicroscopeButton::icon.getCentre();
         return true;
     }
 
@@ -365,14 +360,18 @@ protected:
         if (! openEditor (false))
             return false;
 
-        click (setSideEndButton);
-        click (confirmSideButton);
+        // The confirm button comes on once the side's end is set.
+        if (! clickButton (setSideEndButton) || ! clickButton (confirmSideButton))
+            return false;
 
         // The statistics page takes the place of the lathe's: most of the editor's area changes.
         const auto pageArea = juce::Rectangle<int> { 15, 100, 1060, 560 } + editorOrigin;
         const auto lathe = DesktopWindows::grabScreen (pageArea);
-        click (discStatisticsButton);
 
+        if (! clickButton (discStatisticsButton))
+            return false;
+
+        inputMarker = backToLatheButton;
         return idleUntil (*plugin, [&]
                           {
                               const auto shown = DesktopWindows::grabScreen (pageArea);
@@ -410,39 +409,81 @@ protected:
         plugin->setPluginChunk (edited);
     }
 
-    /** A click, then time for the focus changes it brings about, as a user takes before typing. */
+    /** A button's glyph, about a point of it: lit while the pointer is over the enabled button. */
+    juce::Rectangle<int> glyphAt (juce::Point<int> point) const
+    {
+        return juce::Rectangle<int> (16, 12).withCentre (point) + editorOrigin;
+    }
+
+    /** Clicks a button once it lights under the pointer: enabled, and the editor has handled
+        the input before (it handles its events in order). False when it never lit.
+    */
+    bool clickButton (juce::Point<int> point)
+    {
+        const auto button = juce::Rectangle<int> (2, 2).withCentre (point) + editorOrigin;
+
+        if (! idleUntil (*plugin, [&]
+                         { return LitButton::lightsUnderPointer (button, glyphAt (point), litThreshold); }))
+            return false;
+
+        click (point);
+        return true;
+    }
+
+    /** A click, through the window manager's click-to-focus grab before the pointer moves on. */
     void click (juce::Point<int> point)
     {
         DesktopWindows::clickAt (editorOrigin + point);
-        idleFor (*plugin, 50);
+        DesktopWindows::waitForWindowManagerQuietly();
     }
 
-    void doubleClick (juce::Point<int> point)
+    /** Returns once the editor has handled every click before: the pointer goes onto the page's
+        marker button, which lights only once the editor has handled that move, and so what came
+        before it. The pointer must be off the button. False when it never lit.
+    */
+    bool inputHandled()
     {
-        DesktopWindows::clickAt (editorOrigin + point);
-        DesktopWindows::clickAt (editorOrigin + point);
-        idleFor (*plugin, 50);
+        const auto glyph = glyphAt (inputMarker);
+
+        // Still lit where the editor has not yet heard the pointer leave it.
+        if (! idleUntil (*plugin, [&]
+                         { return ! LitButton::isLit (glyph, litThreshold); }))
+            return false;
+
+        DesktopWindows::movePointerTo (editorOrigin + inputMarker);
+        return idleUntil (*plugin, [&]
+                          { return LitButton::isLit (glyph, litThreshold); });
     }
 
-    /** The user switches to another application's window: true once it has the focus. */
+    /** The user switches to another application's window: true once it has the focus. The
+        editor must have handled the clicks before: JUCE sets the X focus, with no time stamp,
+        for a click it handles, and would take it back from the other window.
+    */
     bool activateOtherWindow (Activation activation = Activation::content)
     {
+        if (! inputHandled())
+            return false;
+
         other.emplace();
         DesktopWindows::waitForWindowManager();
 
         if (! other->activate (activation))
             return false;
 
+        DesktopWindows::waitForWindowManagerQuietly();
+
         return idleUntil (*plugin, [&]
                           { return focusWindow() == other->getId(); });
     }
 
-    /** A click on a text field; true once it has taken the X input focus into the host's
-        window.
+    /** A click (or two) on a text field; true once it has taken the X input focus into the
+        host's window: keys typed before then go where the focus was.
     */
-    bool clickField (juce::Point<int> point)
+    bool clickField (juce::Point<int> point, int clicks = 1)
     {
-        DesktopWindows::clickAt (editorOrigin + point);
+        for (int i = 0; i < clicks; ++i)
+            click (point);
+
         return idleUntil (*plugin, [&]
                           { return focusIsInside (hostWindow); });
     }
@@ -485,6 +526,10 @@ protected:
     juce::Point<int> editorOrigin;
     unsigned long hostWindow = 0;
     std::optional<OtherWindow> other;
+
+    /** A button of the page shown that lights under the pointer, for inputHandled(). */
+    juce::Point<int> inputMarker;
+    static constexpr float litThreshold = 0.45f;
 };
 
 // A click on the project's name field gives it the keyboard: what the user types next lands
@@ -565,9 +610,30 @@ TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
     const auto added = savedMarks();
     ASSERT_EQ (added.size(), 2u);
 
+    // The list builds its rows from what the processor reports back, on the editor's next
+    // refresh: a row clicked before then goes with its entry when the list is built again.
+    const auto markField = [&] (int row)
+    { return DesktopWindows::grabScreen (juce::Rectangle<int> (70, 14).withCentre (markTimeField (row)) + editorOrigin); };
+    const auto fieldShows = [&] (int row, const juce::Image& shown)
+    {
+        const auto field = markField (row);
+
+        for (int y = 0; y < field.getHeight(); ++y)
+            for (int x = 0; x < field.getWidth(); ++x)
+                if (field.getPixelAt (x, y) != shown.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    ASSERT_TRUE (idleUntil (*plugin, [&]
+                            { return LitButton::lightsUnderPointer (juce::Rectangle<int> (2, 2).withCentre (markDeleteButton (1)) + editorOrigin, glyphAt (markDeleteButton (1)), litThreshold); }))
+        << "the list never showed the second mark";
+    const auto secondMark = markField (1);
+
     const auto retime = [&] (int row, const juce::String& time, const std::vector<juce::String>& expected)
     {
-        doubleClick (markTimeField (row));
+        EXPECT_TRUE (clickField (markTimeField (row), 2)) << "the double click left the X input focus elsewhere";
         selectAll();
         typeText (time);
         pressKeys ({ XK_Return });
@@ -578,6 +644,10 @@ TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
 
     retime (0, "0:30.000", { added[1], "0:00:30.000" });
 
+    // Moved behind the second mark, whose row comes first once the list is sorted again.
+    ASSERT_TRUE (idleUntil (*plugin, [&]
+                            { return fieldShows (0, secondMark); }))
+        << "the list was never sorted again";
     click (markTimeField (1));
     ASSERT_TRUE (activateOtherWindow()) << "the other window never took the focus";
 
