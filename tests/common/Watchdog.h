@@ -19,9 +19,14 @@ public:
     Watchdog (const Watchdog&) = delete;
     Watchdog& operator= (const Watchdog&) = delete;
 
+    /** Starts the bound again: for a test of many rounds, each of which must end within it. */
+    void renew();
+
 private:
+    const std::chrono::seconds bound;
     std::mutex mutex;
     std::condition_variable ended;
+    std::chrono::steady_clock::time_point deadline;
     bool scopeEnded = false;
     std::thread thread;
 };

@@ -126,6 +126,8 @@ TEST_P (EditorHosting, OpensAndClosesFiftyTimesWhileAudioRunsAndLeavesNothingBeh
 
     for (int cycle = 0; cycle < 50; ++cycle)
     {
+        // Each cycle within the bound: fifty take minutes on a loaded sanitizer build.
+        watchdog.renew();
         ASSERT_TRUE (plugin->openEditor()) << "cycle " << cycle;
         EXPECT_EQ (windowSize (*plugin), sizeText (unscaled)) << "cycle " << cycle;
         ASSERT_TRUE (idleThroughBlocks (*plugin, audio, 4)) << "cycle " << cycle;
