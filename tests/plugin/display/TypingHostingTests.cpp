@@ -481,9 +481,12 @@ protected:
     */
     bool clickField (juce::Point<int> point, int clicks = 1)
     {
+        // Two clicks make a double click only close together: the window manager is waited
+        // for once, after both.
         for (int i = 0; i < clicks; ++i)
-            click (point);
+            DesktopWindows::clickAt (editorOrigin + point);
 
+        DesktopWindows::waitForWindowManagerQuietly();
         return idleUntil (*plugin, [&]
                           { return focusIsInside (hostWindow); });
     }
