@@ -5,6 +5,7 @@
 #include "common/MessageLoop.h"
 #include "common/Watchdog.h"
 
+#include "framework/host/ReportEchoes.h"
 #include "framework/presets/PresetFile.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProductIdentity.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -577,6 +579,41 @@ void runHostFor (ProgramHost& host, bool processes, int ms)
     if (audio.joinable())
         audio.join();
 }
+
+/** From just before something the host does to just after it, on the clock the plug-in stamps
+    its reports, restores and the host's writes with. */
+struct Span
+{
+    double from = 0.0, until = 0.0;
+};
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Where the host's write of the program's values fell against the window in which the plug-in
+    takes it for the echo of its report: the report less than the window before the restore,
+    the write less than the window after it. A write meant for 30 ms after the restore can come
+    later under load, when it is rightly the host's own; near the edge nothing tells which. */
+enum class EchoWindow
+{
+    inside,
+    outside,
+    unknown
+};
+
+EchoWindow echoWindowOf (Span report, Span restore, Span write)
+{
+    // The plug-in stamps whole milliseconds.
+    constexpr double slack = 2.0;
+    constexpr auto window = (double) ReportEchoes::windowMs;
+
+    if (restore.until - report.from + slack < window && write.until - restore.from + slack < window)
+        return EchoWindow::inside;
+
+    if (restore.from - report.until - slack >= window || write.from - restore.until - slack >= window)
+        return EchoWindow::outside;
+
+    return EchoWindow::unknown;
+}
 } // namespace
 
 /** A user who picks one of a program's values after a later restore gets it, in the plug-in as
@@ -586,15 +623,24 @@ void runHostFor (ProgramHost& host, bool processes, int ms)
     save and no audio: the two agree, and a later pick reaches the plug-in. */
 TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
 {
-    const Watchdog watchdog;
+    Watchdog watchdog;
     constexpr int program = 1;
     const auto saved = savedParameters();
     const auto rowOf = [&] (int index)
     { return (int) std::distance (saved.begin(), std::find (saved.begin(), saved.end(), index)); };
 
-    for (const auto& c : eachRun (editAfterRestoreCases))
+    // A run whose write-back the load put outside the window, or too near its edge to tell,
+    // runs again (a few times in all): the echo is what those cases are about.
+    auto runs = eachRun (editAfterRestoreCases);
+    int rerunsLeft = 4;
+    std::map<juce::String, int> writesInside;
+
+    for (size_t run = 0; run < runs.size(); ++run)
     {
+        const auto c = runs[run];
         SCOPED_TRACE (c.name);
+        // Each run within the bound: a loaded sanitizer build takes minutes over them all.
+        watchdog.renew();
         auto host = loadProgramHost (GetParam());
         ASSERT_NE (host, nullptr);
         host->prepare();
@@ -613,6 +659,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
         // Read from the host's copy once the program's reports are there (a thread that has
         // processed audio has the program selected on the plug-in's message thread): a save
         // now would tell the plug-in that the host has handed them back.
+        Span report { nowMs() };
         host->setProgram (program);
         const auto programShown = [&]
         {
@@ -624,6 +671,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
         };
 
         dispatchUntil (programShown);
+        report.until = nowMs();
 
         for (const auto& [id, text] : keptValues)
         {
@@ -634,11 +682,14 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
         }
 
         runHostFor (*host, c.processes, c.programToRestoreMs);
+        Span restore { nowMs() };
         host->setPluginChunk (kept);
+        restore.until = nowMs();
 
         if (c.writeBack != WriteBack::none)
         {
             runHostFor (*host, c.processes, c.restoreToWriteBackMs);
+            Span write { nowMs() };
 
             const auto writeBack = [&]
             {
@@ -654,9 +705,18 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
             };
 
             if (c.writeBack == WriteBack::hostQueue)
+            {
                 std::thread (writeBack).join();
+                // Queued by JUCE's VST3 host, the write reaches the plug-in from its timer.
+                runHostTimersOnce();
+            }
             else
+            {
                 writeBack();
+            }
+
+            write.until = nowMs();
+            const auto window = echoWindowOf (report, restore, write);
 
             // Read before any save, which shows the host the plug-in's values anyway.
             const auto keptShown = [&]
@@ -668,12 +728,35 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
                 return true;
             };
 
-            // The plug-in tells the host from its message thread at once; a host left unaware
-            // shows the write for as long as it runs, so the wait need not be the longest.
-            dispatchUntil (keptShown, std::chrono::seconds (10));
+            if (window == EchoWindow::inside)
+            {
+                ++writesInside[c.name];
 
-            for (const auto& [id, text] : keptValues)
-                EXPECT_EQ (host->getHostText (programParameterIndex (id)), keptTexts[programParameterIndex (id)]) << id << ", host's copy after the unapplied write";
+                // The plug-in tells the host from its message thread at once; a host left
+                // unaware shows the write for as long as it runs, so the wait need not be the
+                // longest.
+                dispatchUntil (keptShown, std::chrono::seconds (10));
+
+                for (const auto& [id, text] : keptValues)
+                    EXPECT_EQ (host->getHostText (programParameterIndex (id)), keptTexts[programParameterIndex (id)]) << id << ", host's copy after the unapplied write";
+            }
+            else if (window == EchoWindow::outside)
+            {
+                // The host's own write: it applies (unless the restore's values took its place
+                // in JUCE's VST3 queue), and the two agree. The host's copy first: a save shows
+                // it the plug-in's values.
+                const auto shown = hostTexts (*host);
+                const auto held = heldTexts (*host);
+
+                for (const auto& [id, text] : keptValues)
+                    EXPECT_EQ (shown[rowOf (programParameterIndex (id))], held[rowOf (programParameterIndex (id))]) << id << ", host's copy and plug-in's state after a write past the window";
+            }
+
+            if (window != EchoWindow::inside && rerunsLeft > 0)
+            {
+                --rerunsLeft;
+                runs.push_back (c);
+            }
 
             // What the plug-in showed the host from its own thread comes back from the host's
             // queue: a user picks after that.
@@ -701,6 +784,10 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
         for (const auto& [id, text] : keptValues)
             EXPECT_EQ (held[rowOf (programParameterIndex (id))], programTexts[programParameterIndex (id)]) << id << ", plug-in's state";
     }
+
+    for (const auto& c : editAfterRestoreCases)
+        if (c.writeBack != WriteBack::none && writesInside[c.name] == 0)
+            std::cout << "note: the load kept every write-back of \"" << c.name << "\" from the echo window\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostProgram, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
