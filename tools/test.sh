@@ -83,7 +83,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$suppr
 # AddressSanitizer hands freed pages back to the system every few seconds by default: the
 # madvise calls and the TLB flushes they send to every core cost a GUI test a sixth of its CPU
 # time and check nothing. Freed blocks still wait in quarantine, so a use after free is caught.
-export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 allocator_release_to_os_interval_ms=-1"
+# GCC 12's runtime takes a dynamic TLS block that malloc happened to place 16 bytes into a page
+# for one with glibc 2.19's header, and reads a range from the words before it: the leak
+# check's tracer then faults in it at exit ("Tracer caught signal 11", about one display test
+# process in ten, no leak). Any other block it cannot size and leaves out: off, it loses none.
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 allocator_release_to_os_interval_ms=-1 intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
