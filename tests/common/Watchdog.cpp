@@ -5,8 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+std::string currentTestName()
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info != nullptr ? std::string (info->test_suite_name()) + "." + info->name() : std::string ("(no test)");
+}
+} // namespace
+
 Watchdog::Watchdog (std::chrono::seconds boundToUse)
     : bound (boundToUse)
+    , testName (currentTestName())
     , deadline (std::chrono::steady_clock::now() + boundToUse)
 {
     thread = std::thread ([this]
@@ -24,7 +34,7 @@ Watchdog::Watchdog (std::chrono::seconds boundToUse)
                                       return;
                               }
 
-                              ADD_FAILURE() << "still waiting after " << bound.count() << " s: a thread is stuck";
+                              ADD_FAILURE() << testName << ": still waiting after " << bound.count() << " s: a thread is stuck";
                               std::fflush (stdout);
                               std::fflush (stderr);
                               // The stuck threads cannot be joined: end the process here.

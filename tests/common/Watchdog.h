@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 /** Guards a test that waits on other threads: if the scope has not ended within the bound,
@@ -24,6 +25,8 @@ public:
 
 private:
     const std::chrono::seconds bound;
+    // Said with the failure: in brief output nothing else names the test the process ends in.
+    const std::string testName;
     std::mutex mutex;
     std::condition_variable ended;
     std::chrono::steady_clock::time_point deadline;
