@@ -139,10 +139,22 @@ QuendrelLabsEditor::TimerThreadMessage::TimerThreadMessage (juce::uint64 serial)
 
 void QuendrelLabsEditor::TimerThreadMessage::messageCallback()
 {
-    if (auto* editor = tryBeginTick (editorSerial))
+    if (! tickRun)
     {
-        editor->timerTick();
-        endTick (editorSerial);
+        tickRun = true;
+
+        if (auto* editor = tryBeginTick (editorSerial))
+        {
+            editor->timerTick();
+            endTick (editorSerial);
+
+            // Queued again behind what the tick posted (a moved play head, say), so the next
+            // period starts once they have run too. Follow-ups that outlast the period would
+            // otherwise keep the queue from ever running dry, and JUCE delivers a queue to the
+            // end before it hands the thread back: the host's own loop would stop.
+            if (post())
+                return;
+        }
     }
 
     done.signal();

@@ -55,8 +55,9 @@ class QuendrelLabsEditor : public juce::AudioProcessorEditor,
                            public QVNDialog::Listener
 {
 public:
-    /** Sleeps a frame period, posts one tick message and waits until it has run (at most
-        maxWaitSteps x waitStepMs), so that at most one tick per editor is queued.
+    /** Sleeps a frame period, posts one tick message and waits until it and the messages
+        the tick posted have run (at most maxWaitSteps x waitStepMs), so that at most one tick
+        per editor is queued and the message thread has each period to itself.
     */
     class TimerThread : public juce::Thread
     {
@@ -82,7 +83,8 @@ public:
     };
 
     /** One tick on its way to the message thread. The clock thread holds one reference while
-        it waits for done, the message queue the other.
+        it waits for done, the message queue the other. Delivered twice: first it runs the
+        tick, then, queued behind what the tick posted, it signals done.
     */
     class TimerThreadMessage : public juce::MessageManager::MessageBase
     {
@@ -93,6 +95,9 @@ public:
 
         const juce::uint64 editorSerial;
         juce::WaitableEvent done;
+
+    private:
+        bool tickRun = false; // message thread only
     };
 
     static constexpr int minimumFrameRate = 5;
@@ -316,6 +321,9 @@ public:
     static constexpr int failureBannerMs = 6000;
 
 protected:
+    /** The number the set of live editors knows this editor by. */
+    juce::uint64 getSerial() const noexcept { return serial; }
+
     /** setUiScale without the final repaint of the whole editor: the scale settles on a step,
         the looks, controls and size follow, the setting stores it, and the open overlay,
         banner and dialog take it.

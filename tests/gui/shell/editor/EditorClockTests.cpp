@@ -93,6 +93,33 @@ TEST_F (EditorTest, LongTickLetsTheNextPeriodBegin)
     EXPECT_FALSE (nestedTick) << "the next message runs after the long tick, never inside it";
 }
 
+TEST_F (EditorTest, TheClockHearsATickIsDoneAfterWhatTheTickPosted)
+{
+    // Otherwise follow-ups that outlast a period keep the queue from ever running dry, and the
+    // host's loop, which JUCE hands back only at an empty queue, stops.
+    auto& e = openStill();
+    dispatchPendingMessages(); // what the clock posted before it stopped
+
+    const juce::MessageManager::MessageBase::Ptr keeper = new QuendrelLabsEditor::TimerThreadMessage (e.getSerial());
+    auto& message = static_cast<QuendrelLabsEditor::TimerThreadMessage&> (*keeper);
+    std::vector<std::string> order;
+
+    e.onControlStates = [&]
+    {
+        order.push_back ("tick");
+        juce::MessageManager::callAsync ([&]
+                                         { order.push_back (message.done.wait (0) ? "follow-up after done" : "follow-up"); });
+    };
+
+    ASSERT_TRUE (message.post());
+    dispatchPendingMessages();
+
+    if (message.done.wait (0))
+        order.push_back ("done");
+
+    EXPECT_EQ (order, (std::vector<std::string> { "tick", "follow-up", "done" }));
+}
+
 TEST_F (EditorTest, QueuedMessageOfADestroyedEditorReachesNoOtherEditor)
 {
     const Watchdog watchdog;

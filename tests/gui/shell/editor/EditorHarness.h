@@ -67,6 +67,7 @@ public:
     using QuendrelLabsEditor::curtain;
     using QuendrelLabsEditor::defaultLook;
     using QuendrelLabsEditor::extraControls;
+    using QuendrelLabsEditor::getSerial;
     using QuendrelLabsEditor::getUpdateServiceAddress;
     using QuendrelLabsEditor::handleSettingsAction;
     using QuendrelLabsEditor::helpButton;
