@@ -134,6 +134,7 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
 
 QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
+    restoreReportCaller = std::thread::id(); // nothing posts after the cancel
     deferredProgram.stopTimer();
     deferredProgram.cancelPendingUpdate();
     unappliedHostWrites.cancelPendingUpdate();
@@ -222,6 +223,7 @@ void QuendrelLabsAudioProcessor::renewHostDispatches() noexcept
 
     // A host that hands its writes on with the blocks has handed back what it held.
     reportEchoes.closeWindow();
+    restoreReportCaller.store (std::thread::id(), std::memory_order_relaxed);
 
     hostDispatchesLeft = juce::jmax (1, getBlockSize() / framesPerDispatch);
 }
@@ -327,7 +329,24 @@ int QuendrelLabsAudioProcessor::getNumPrograms()
 
 int QuendrelLabsAudioProcessor::getCurrentProgram()
 {
+    resendRestoredValuesOnReturn();
     return getPresetBank().getCurrentProgram();
+}
+
+void QuendrelLabsAudioProcessor::resendRestoredValuesOnReturn()
+{
+    auto caller = std::this_thread::get_id();
+
+    if (restoreReportCaller.load() != caller || threadProcessesAudio || hostStateCalls.load() > 0)
+        return;
+
+    // Back here, the thread is out of the wrapper's share of its state call: what the message
+    // thread sends now reaches the host.
+    if (restoreReportCaller.compare_exchange_strong (caller, std::thread::id()))
+    {
+        restoreReportDue = true;
+        deferredProgram.triggerAsyncUpdate();
+    }
 }
 
 void QuendrelLabsAudioProcessor::setCurrentProgram (int index)
@@ -492,6 +511,7 @@ void QuendrelLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destina
 
     // The host handed on what it held before it asked for the state: no report is left to come back.
     reportEchoes.forgetAll();
+    restoreReportCaller = std::thread::id();
 
     std::optional<juce::ScopedLock> saving;
     bool selected = false;
@@ -536,9 +556,13 @@ void QuendrelLabsAudioProcessor::setStateInformation (const void* data, int size
 
     // Posted only as the last call ends: JUCE's VST3 wrapper drops every report made while the
     // host's state call runs, and the message thread may take a message posted inside the call
-    // before it returns. A report that found a call running waits here for its end.
+    // before it returns. A report that found a call running waits here for its end. The
+    // wrapper's share of the call ends after ours: the thread, once back, sends it again.
     if (--hostStateCalls == 0 && restoreReportDue.load())
+    {
+        restoreReportCaller = std::this_thread::get_id();
         deferredProgram.triggerAsyncUpdate();
+    }
 }
 
 void QuendrelLabsAudioProcessor::restoreState (const void* data, int sizeInBytes)

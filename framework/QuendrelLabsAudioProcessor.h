@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 class QuendrelLabsAudioProcessorParameter;
@@ -76,6 +77,8 @@ public:
     bool hasEditor() const override { return false; }
 
     int getNumPrograms() override;
+    /** Asked on the thread that made the latest restore, it also sends the restored values once
+        more: see setStateInformation. */
     int getCurrentProgram() override;
     /** On a thread that processes audio (the VST3 program parameter arrives there) the change is
         applied later on the message thread; of several, the last one. */
@@ -88,7 +91,10 @@ public:
         waits until the save is written: both shares hold the same values. */
     void getStateInformation (juce::MemoryBlock& destination) final;
     /** restoreState, then, once no state call of the host's runs any more, the restored values
-        go out to a host that may still hold a program's reports from before it. */
+        go out to a host that may still hold a program's reports from before it. JUCE's VST3
+        wrapper drops them until its own share of the call has returned, which the message thread
+        can outrun: they go again when the thread that made the call is back and reads the
+        program, as JUCE's VST3 controller does when the host hands it the restored state. */
     void setStateInformation (const void* data, int sizeInBytes) final;
 
     /** How many states the host has restored since construction; any thread. What mirrors the
@@ -314,6 +320,8 @@ private:
     /** Message thread, after a restore: the host is shown every value the restore gave, once
         no state call of the host's runs. */
     void reportRestoredValues();
+    /** The thread that made the latest restore is back: it sends the restored values again. */
+    void resendRestoredValuesOnReturn();
     /** After each block: the host's changes until the next one get a block's dispatches, and
         no echo of a program's reports is awaited any more. */
     void renewHostDispatches() noexcept;
@@ -354,6 +362,7 @@ private:
     std::atomic<bool> programReportsOut { false }; // since the last block, save or restore
     std::atomic<bool> restoreReportDue { false }; // set by a restore, cleared as the report goes
     std::atomic<int> hostStateCalls { 0 }; // setStateInformation calls running, on any thread
+    std::atomic<std::thread::id> restoreReportCaller {}; // the last call's thread, until it is back, a block or a save
     juce::String instanceName; // guarded by the registry lock
     bool defaultName = true; // guarded by the registry lock
     juce::XmlElement stateElement { "param" };

@@ -518,10 +518,11 @@ private:
 
 /** A VST3 host that sets a program, then restores its project, holds the program's reports and
     writes them back unless it is told the restored values; JUCE's wrapper drops what the
-    plug-in reports while the host's state call runs. Inside the last call the message thread
-    runs everything posted so far: whatever the restore posted, and a report posted before a
-    call began. It is held from there until the host's thread has left the call (what runs
-    after ours returns is the wrapper's), so that the order decides, not the machine's speed. */
+    plug-in reports while the host's state call runs. Inside the last call (ours, or the
+    wrapper's share after ours has returned) the message thread runs everything posted so far:
+    whatever the restore posted, and a report posted before a call began. It is held from there
+    until the host's thread has left the call, so that the order decides, not the machine's
+    speed. Then the host hands the controller the state, which reads the program. */
 TEST_F (ProcessorBase, AVst3HostIsToldTheRestoredValuesAfterItsStateCallsReturn)
 {
     const Watchdog watchdog;
@@ -534,11 +535,13 @@ TEST_F (ProcessorBase, AVst3HostIsToldTheRestoredValuesAfterItsStateCallsReturn)
     {
         const char* what;
         int restores; // the message thread runs everything posted so far inside the last
+        bool inWrappersShare; // after our share of the last call has returned
     };
 
     const Case cases[] = {
-        { "one restore", 1 },
-        { "a second restore while the first one's report waits", 2 },
+        { "one restore", 1, false },
+        { "a second restore while the first one's report waits", 2, false },
+        { "the message thread runs before the wrapper's share of the call returns", 1, true },
     };
 
     for (const auto& c : cases)
@@ -553,14 +556,17 @@ TEST_F (ProcessorBase, AVst3HostIsToldTheRestoredValuesAfterItsStateCallsReturn)
         MessageThreadHold hold;
         int restores = 0; // the host's thread's
 
-        processor.onRestore = [&]
+        const auto runPostedSoFar = [&]
         {
-            if (++restores < c.restores)
-                return;
-
             hold.release();
             awaitMessagesPostedSoFar();
             hold.hold();
+        };
+
+        processor.onRestore = [&]
+        {
+            if (++restores == c.restores && ! c.inWrappersShare)
+                runPostedSoFar();
         };
 
         const auto loaded = std::make_shared<std::atomic<bool>> (false);
@@ -573,8 +579,15 @@ TEST_F (ProcessorBase, AVst3HostIsToldTheRestoredValuesAfterItsStateCallsReturn)
                               {
                                   wrapper.inStateCall = true;
                                   processor.setStateInformation (project.getData(), (int) project.getSize());
+
+                                  if (i == c.restores - 1 && c.inWrappersShare)
+                                      runPostedSoFar();
+
                                   wrapper.inStateCall = false;
                               }
+
+                              // JUCE's VST3 controller takes the restored state.
+                              processor.getCurrentProgram();
 
                               // After whatever the calls posted.
                               juce::MessageManager::callAsync ([loaded]
