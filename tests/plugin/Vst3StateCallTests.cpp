@@ -671,49 +671,54 @@ TEST (Vst3StateCall, ASessionLoadedAsArdourLoadsItKeepsTheEditsMadeAfterAProgram
 
     const Edit edits[] = { { "InputTrim", "Input Trim", 0.0 }, { "LatheGain", "Lathe Gain", 9.6 }, { "LatheWidth", "Lathe Width", 60.0 } };
 
-    Session session;
+    // Ardour's GUI thread has never processed audio. This process's main thread may have, in
+    // another test, and the plug-in takes a thread that has for one that processes audio.
+    std::thread gui ([&]
+                     {
+        Session session;
 
-    {
-        SessionHost saving (*factory);
-        ASSERT_TRUE (saving.isReady());
-        saving.chooseProgram (program);
-        saving.runBlock();
-
-        for (const auto& e : edits)
-            saving.edit (saving.idOf (e.title), normalisedOf (e.id, e.value));
-
-        saving.runBlock();
-        saving.readControls();
-        saving.runBlock();
-        session = saving.save();
-    }
-
-    // Each load is a race between the host's thread, still inside the state call, and the
-    // plug-in's message thread: several of them make a lost edit show.
-    for (int load = 0; load < 8; ++load)
-    {
-        SCOPED_TRACE ("load " + juce::String (load));
-        SessionHost loading (*factory);
-        ASSERT_TRUE (loading.isReady());
-
-        // The restart the constructor's state handover posts comes first.
-        loading.awaitValuesRestarts (1);
-        loading.loadSession (program, session);
-
-        // The restart the restore posts arrives after whatever the restore posted before it.
-        loading.awaitValuesRestarts (2);
-        loading.runBlock();
-        loading.runBlock();
-        loading.readControls();
-        loading.runBlock();
-
-        const auto state = loading.pluginState();
-        ASSERT_NE (state, nullptr);
-
-        for (const auto& e : edits)
         {
-            EXPECT_FLOAT_EQ ((float) loading.hostValue (loading.idOf (e.title)), (float) normalisedOf (e.id, e.value)) << e.id << " in the host";
-            EXPECT_DOUBLE_EQ (state->getDoubleAttribute (e.id), e.value) << e.id << " in the plug-in";
+            SessionHost saving (*factory);
+            ASSERT_TRUE (saving.isReady());
+            saving.chooseProgram (program);
+            saving.runBlock();
+
+            for (const auto& e : edits)
+                saving.edit (saving.idOf (e.title), normalisedOf (e.id, e.value));
+
+            saving.runBlock();
+            saving.readControls();
+            saving.runBlock();
+            session = saving.save();
         }
-    }
+
+        // Each load is a race between the host's thread, still inside the state call, and the
+        // plug-in's message thread: several of them make a lost edit show.
+        for (int load = 0; load < 8; ++load)
+        {
+            SCOPED_TRACE ("load " + juce::String (load));
+            SessionHost loading (*factory);
+            ASSERT_TRUE (loading.isReady());
+
+            // The restart the constructor's state handover posts comes first.
+            loading.awaitValuesRestarts (1);
+            loading.loadSession (program, session);
+
+            // The restart the restore posts arrives after whatever the restore posted before it.
+            loading.awaitValuesRestarts (2);
+            loading.runBlock();
+            loading.runBlock();
+            loading.readControls();
+            loading.runBlock();
+
+            const auto state = loading.pluginState();
+            ASSERT_NE (state, nullptr);
+
+            for (const auto& e : edits)
+            {
+                EXPECT_FLOAT_EQ ((float) loading.hostValue (loading.idOf (e.title)), (float) normalisedOf (e.id, e.value)) << e.id << " in the host";
+                EXPECT_DOUBLE_EQ (state->getDoubleAttribute (e.id), e.value) << e.id << " in the plug-in";
+            }
+        } });
+    gui.join();
 }
