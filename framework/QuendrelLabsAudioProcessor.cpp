@@ -134,7 +134,6 @@ QuendrelLabsAudioProcessor::QuendrelLabsAudioProcessor (const ProductInfo& produ
 
 QuendrelLabsAudioProcessor::~QuendrelLabsAudioProcessor()
 {
-    restoreReportCaller = std::thread::id(); // nothing posts after the cancel
     deferredProgram.stopTimer();
     deferredProgram.cancelPendingUpdate();
     unappliedHostWrites.cancelPendingUpdate();
@@ -223,7 +222,10 @@ void QuendrelLabsAudioProcessor::renewHostDispatches() noexcept
 
     // A host that hands its writes on with the blocks has handed back what it held.
     reportEchoes.closeWindow();
-    restoreReportCaller.store (std::thread::id(), std::memory_order_relaxed);
+
+    // Read first, as the echo window is: a block writes nothing shared when nothing waits.
+    if (restoreReportCaller.load (std::memory_order_relaxed) != std::thread::id())
+        restoreReportCaller.store (std::thread::id(), std::memory_order_relaxed);
 
     hostDispatchesLeft = juce::jmax (1, getBlockSize() / framesPerDispatch);
 }
