@@ -184,6 +184,7 @@ void CoarsePlacementModel::build (const SideLayout& side, const SideBlockStatist
     rpm = side.rpm;
     finalRadius = placedFinalRadius = 0.0;
     radiiPlaced = n > 0 && side.cutParametersSet;
+    fittingCount = n;
     storedCount = stored;
 
     extremes.clear();
@@ -327,15 +328,16 @@ void CoarsePlacementModel::placeVariablePitch (const SideLayout& side, const Sid
 
 void CoarsePlacementModel::collectStatistics (int bpr)
 {
-    // The statistics are those of the groove on the disc, as the page shows it block by block.
-    const auto offer = [this, bpr] (int64_t t, CoarseBlock b)
-    {
-        b.radius = std::max (b.radius, innerRadius);
+    // Past the first block placed inside the inner radius the groove is held there, each
+    // revolution lying on the one before: that is no groove to take statistics of.
+    fittingCount = (int) firstInside (0, blockCount);
 
+    const auto offer = [this, bpr] (int64_t t, const CoarseBlock& b)
+    {
         if (t >= bpr)
         {
             // From the previous revolution's innermost inner wall to this outermost outer wall.
-            const auto p = blockInside (t - bpr);
+            const auto p = placedBlock (t - bpr);
             const double land = (p.radius + p.halfWidth + p.lateralMinimum + p.verticalMinimum)
                                 - (b.radius + b.lateralMaximum - b.verticalMinimum - b.halfWidth);
             extremes[GrooveExtremes::land].update (roundToUnit (land, statisticsLengthUnit), t, bpr);
@@ -348,25 +350,20 @@ void CoarsePlacementModel::collectStatistics (int bpr)
     };
 
     // The stored blocks, and a few revolutions of each steady stretch after them: a repeating
-    // groove shows the trackers all it holds in those. A stretch that reaches the inner radius
-    // changes there, its revolutions coming to lie on one another: the revolution before that
-    // and a few after it are offered too.
+    // groove shows the trackers all it holds in those.
     for (size_t r = 0; r < runs.size(); ++r)
     {
         const auto& run = runs[r];
+        const auto storedEnd = std::min (run.first + run.length, (int64_t) fittingCount);
 
-        for (int j = 0; j < run.length; ++j)
-            offer (run.first + j, blocks[(size_t) (run.storedAt + j)]);
+        for (auto t = run.first; t < storedEnd; ++t)
+            offer (t, blocks[(size_t) (run.storedAt + (t - run.first))]);
 
-        const auto stretchEnd = r + 1 < runs.size() ? runs[r + 1].first : (int64_t) blockCount;
+        const auto stretchEnd = std::min (r + 1 < runs.size() ? runs[r + 1].first : (int64_t) blockCount, (int64_t) fittingCount);
         const auto offeredEnd = std::min (stretchEnd, run.first + run.length + tailRevolutionsOffered * bpr);
 
         for (auto t = run.first + run.length; t < offeredEnd; ++t)
             offer (t, placedBlock (t));
-
-        if (const auto inside = firstInside (offeredEnd, stretchEnd); inside < stretchEnd)
-            for (auto t = std::max (inside - bpr, offeredEnd); t < std::min (stretchEnd, inside + tailRevolutionsOffered * bpr); ++t)
-                offer (t, placedBlock (t));
     }
 
     placedFinalRadius = placedBlock (blockCount - 1).radius;
@@ -408,7 +405,7 @@ void CoarsePlacementModel::classifySegments (const SideBlockStatistics& snapshot
 
 int64_t CoarsePlacementModel::firstInside (int64_t first, int64_t end) const noexcept
 {
-    // Inside a steady stretch the groove only ever moves inwards.
+    // The placement only ever moves the groove inwards.
     while (first < end)
     {
         const auto middle = first + (end - first) / 2;

@@ -74,7 +74,11 @@ public:
         side needs more than its band holds, so that the share of the band it needs can be
         told. */
     double getPlacedFinalRadius() const noexcept { return placedFinalRadius; }
-    /** Indexed by block; a revolution of blocks apart. */
+    /** How many blocks, from the first, lie where the placement puts them; on a side that
+        needs more than its band holds, the groove of the blocks after them is held at the
+        inner programme radius, its revolutions on one another. */
+    int getFittingCount() const noexcept { return fittingCount; }
+    /** Indexed by block; a revolution of blocks apart; of the fitting blocks only. */
     const GrooveExtremes& getExtremes() const noexcept { return extremes; }
 
     /** floor (60 / rpm x 195 + 0.5), at least 1. */
@@ -107,13 +111,13 @@ private:
         stored revolution a pitch further in for every revolution; its radius as placed. */
     CoarseBlock placedBlock (int64_t index) const noexcept;
 
-    /** The first block of first..end - 1, a part of a steady stretch, placed inside the inner
-        radius; end when none is. */
+    /** The first block of first..end - 1 placed inside the inner radius; end when none is. */
     int64_t firstInside (int64_t first, int64_t end) const noexcept;
 
     std::vector<CoarseBlock> blocks;
     std::vector<StoredRun> runs; // at least one once built, by block index
     int blockCount = 0;
+    int fittingCount = 0;
     int storedCount = 0;
     int revolutionBlocks = 1;
     std::array<int32_t, numSegments> segmentStates {};

@@ -65,13 +65,19 @@ void build (const CoarsePlacementModel& model, int blocksPerRevolution, double n
         velocity[i] = (float) (2.0 * b.velocity);
     }
 
+    // Past the blocks that fit, the groove is held at the inner radius, each revolution on the
+    // one before: no land there.
+    const auto fitting = juce::jlimit (0, count, model.getFittingCount());
+
     for (int i = 0; i < count; ++i)
     {
         auto& r = records[(size_t) i];
 
-        if (i >= k)
+        if (i >= fitting)
+            r.land = CoarseRecord::noLand;
+        else if (i >= k)
             r.land = innerEdge (records[(size_t) (i - k)]) - outerEdge (r);
-        else if (i + k < count)
+        else if (i + k < fitting)
             r.land = innerEdge (r) - outerEdge (records[(size_t) (i + k)]);
         else
             r.land = CoarseRecord::noLand;

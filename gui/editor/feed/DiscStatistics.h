@@ -46,7 +46,8 @@ Nominal nominalFor (const CutSettings&) noexcept;
 /** Fills records and heatMap (resized to the model's block count; the heat map keeps its
     memory when it already has that size) from every block of the side. Land runs from the
     inner edge of the groove a revolution earlier to the outer edge of this one; the first
-    revolution measures against the next, and blocks with neither get CoarseRecord::noLand.
+    revolution measures against the next, and blocks with neither get CoarseRecord::noLand, as
+    do those past the model's fitting blocks.
 */
 void build (const CoarsePlacementModel& model, int blocksPerRevolution, double nominalWidth, std::vector<CoarseRecord>& records, juce::AudioBuffer<float>& heatMap);
 

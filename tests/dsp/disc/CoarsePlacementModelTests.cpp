@@ -37,6 +37,44 @@ BlockRecord loudRecord (float mid, float side)
     r.values = { -mid, mid, side, -side, 0.0f, 0.0f };
     return r;
 }
+
+struct Disc
+{
+    const char* name;
+    double outerRadius, innerRadius, rpm;
+};
+
+// The programme bands of the discs, at a speed each.
+constexpr Disc twelveInch { "12-inch at 33 1/3", 0.1463, 0.0532, 100.0 / 3.0 };
+constexpr Disc tenInch { "10-inch at 78", 0.1209, 0.0532, 78.0 };
+constexpr Disc sevenInch { "7-inch at 45", 0.08415, 0.0487, 45.0 };
+
+SideLayout layoutOn (const Disc& disc)
+{
+    auto layout = twelveInchLayout();
+    layout.cut.outerRadius = disc.outerRadius;
+    layout.cut.innerRadius = disc.innerRadius;
+    layout.cut.rpm = layout.rpm = disc.rpm;
+    return layout;
+}
+
+/** A side of the given length whose first played seconds swing wider and narrower, block by
+    block; the rest is unplayed. */
+SideBlockStatistics swingingSide (int seconds, int playedSeconds)
+{
+    SideBlockStatistics s;
+    s.resize (seconds * 195);
+
+    for (int k = 0; k < playedSeconds * 195; ++k)
+    {
+        const auto level = (float) (0.5 + 0.4 * std::sin (k * 0.01));
+        BlockRecord r;
+        r.values = { -level, level, 0.3f * level, -0.3f * level, 2000.0f * level, 600.0f * level };
+        s.commitBlock (k, r);
+    }
+
+    return s;
+}
 } // namespace
 
 TEST (CoarsePlacementModel, SilenceInVariablePitchStepsInByRestWidthAndLand)
@@ -393,11 +431,11 @@ TEST (CoarsePlacementModel, ASideLongerThanItsBandStopsAtTheInnerRadius)
         EXPECT_EQ (model.getFinalRadius(), inner);
         EXPECT_GT ((outer - model.getPlacedFinalRadius()) / (outer - inner), 2.0) << "the side does not show as over-full";
 
-        // The narrowest land is where revolutions come to lie on one another at the inner radius.
+        // The narrowest land lies where the groove is cut, not where its revolutions come to
+        // lie on one another at the inner radius.
         const auto narrowest = model.getExtremes()[GrooveExtremes::land].getBest();
-        EXPECT_LT (narrowest.value, 0.0);
-        EXPECT_GE (narrowest.index, firstAtInner);
-        EXPECT_LE (narrowest.index, firstAtInner + 2 * 351);
+        EXPECT_GT (narrowest.value, 0.0);
+        EXPECT_LT (narrowest.index, firstAtInner);
     }
 }
 
@@ -440,6 +478,102 @@ TEST (CoarsePlacementModel, ATailThatReachesTheInnerRadiusIsWorkedOutAsPlayed)
             for (const auto& [ours, theirs] : { std::pair { a.getBest(), b.getBest() }, std::pair { a.getSecond(), b.getSecond() }, std::pair { a.getThird(), b.getThird() } })
             {
                 EXPECT_NEAR (ours.value, theirs.value, 1.0e-9) << "kind " << kind;
+                EXPECT_EQ (ours.index, theirs.index) << "kind " << kind;
+            }
+        }
+    }
+}
+
+// Sides just within their band and beyond it, on three discs. An over-full side's statistics
+// come from the revolutions that fit: its land never drops below what the spacing keeps, and no
+// extreme lies where the groove is held at the inner radius, however far past its band the side
+// goes; it still shows as needing more than its band. A side that fits shows what it showed
+// before its groove was held at the inner radius, as it would with no inner radius at all.
+TEST (CoarsePlacementModel, AnOverFullSideTakesItsStatisticsFromTheRevolutionsThatFit)
+{
+    // The statistics' units: 0.1 um, 1 mm/s.
+    const auto tenths = [] (int n)
+    { return n * 1.0e-7; };
+
+    struct Case
+    {
+        Disc disc;
+        int seconds, playedSeconds;
+        bool overFull;
+        ExtremaTracker::Entry narrowestLand; // a side that fits: as before
+    } cases[] = {
+        { twelveInch, 2 * 60 * 60, 10 * 60, true, {} },
+        { twelveInch, 30 * 60, 10 * 60, false, { tenths (125), 624 } },
+        { sevenInch, 30 * 60, 15 * 60, true, {} },
+        { sevenInch, 8 * 60 + 30, 8 * 60 + 30, false, { tenths (125), 268 } },
+        { tenInch, 20 * 60, 20 * 60, true, {} },
+        { tenInch, 9 * 60 + 30, 5 * 60, true, {} },
+        { tenInch, 9 * 60 + 20, 5 * 60, false, { tenths (125), 221 } },
+    };
+
+    // The swing is at its widest in the first revolutions, on every disc.
+    const std::pair<GrooveExtremes::Kind, ExtremaTracker::Entry> swingExtremes[] = {
+        { GrooveExtremes::excursion, { tenths (90), 142 } },
+        { GrooveExtremes::narrowestWidth, { tenths (596), 137 } },
+        { GrooveExtremes::widestWidth, { tenths (704), 137 } },
+        { GrooveExtremes::velocity, { 23 * 0.001, 116 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.disc.name << ", " << c.seconds << " s");
+        const auto layout = layoutOn (c.disc);
+        const auto statistics = swingingSide (c.seconds, c.playedSeconds);
+        const auto n = statistics.getBlockCount();
+
+        CoarsePlacementModel model;
+        model.build (layout, statistics);
+
+        int64_t firstHeld = n;
+
+        for (int64_t k = 0; k < n && firstHeld == n; ++k)
+            if (model.blockAt (k, layout.cut.restWidth, layout.cut.land, layout.cut.outerRadius).radius < layout.cut.innerRadius)
+                firstHeld = k;
+
+        ASSERT_EQ (firstHeld < n, c.overFull);
+        EXPECT_EQ (model.getFittingCount(), firstHeld);
+        EXPECT_EQ (model.getPlacedFinalRadius() < layout.cut.innerRadius, c.overFull) << "usage over 100 %";
+        EXPECT_GE (model.getFinalRadius(), layout.cut.innerRadius);
+
+        const auto& extremes = model.getExtremes();
+        EXPECT_GE (extremes[GrooveExtremes::land].getBest().value, layout.cut.land - tenths (1) / 2.0);
+
+        for (int kind = 0; kind < GrooveExtremes::numKinds; ++kind)
+            for (const auto& e : { extremes[(GrooveExtremes::Kind) kind].getBest(), extremes[(GrooveExtremes::Kind) kind].getSecond(), extremes[(GrooveExtremes::Kind) kind].getThird() })
+                EXPECT_LT (e.index, firstHeld) << "kind " << kind;
+
+        for (const auto& [kind, expected] : swingExtremes)
+        {
+            EXPECT_EQ (extremes[kind].getBest().value, expected.value) << "kind " << kind;
+            EXPECT_EQ (extremes[kind].getBest().index, expected.index) << "kind " << kind;
+        }
+
+        if (c.overFull)
+            continue;
+
+        EXPECT_EQ (extremes[GrooveExtremes::land].getBest().value, c.narrowestLand.value);
+        EXPECT_EQ (extremes[GrooveExtremes::land].getBest().index, c.narrowestLand.index);
+
+        auto unbounded = layout;
+        unbounded.cut.innerRadius = 0.0;
+        CoarsePlacementModel reference;
+        reference.build (unbounded, statistics);
+        EXPECT_EQ (model.getFinalRadius(), reference.getFinalRadius());
+        EXPECT_EQ (model.getPlacedFinalRadius(), reference.getPlacedFinalRadius());
+
+        for (int kind = 0; kind < GrooveExtremes::numKinds; ++kind)
+        {
+            const auto& a = extremes[(GrooveExtremes::Kind) kind];
+            const auto& b = reference.getExtremes()[(GrooveExtremes::Kind) kind];
+
+            for (const auto& [ours, theirs] : { std::pair { a.getBest(), b.getBest() }, std::pair { a.getSecond(), b.getSecond() }, std::pair { a.getThird(), b.getThird() } })
+            {
+                EXPECT_EQ (ours.value, theirs.value) << "kind " << kind;
                 EXPECT_EQ (ours.index, theirs.index) << "kind " << kind;
             }
         }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr int blocksPerRevolution = 351; // 33 1/3 RPM
@@ -101,4 +105,83 @@ TEST (DiscStatistics, RecordsAndHeatMapsFollowEachBlockOfALoudSide)
         narrowest = juce::jmin (narrowest, records[i].land);
 
     EXPECT_NEAR (narrowest, model->getExtremes()[GrooveExtremes::land].getBest().value, 1.0e-7);
+}
+
+// Unplayed sides just within their band and beyond it, on three discs. Past the blocks that
+// fit, an over-full side's groove is held at the inner radius, its revolutions on one another:
+// those blocks have no land, and the blocks that fit keep the land the spacing gives them. A
+// side that fits shows what it would with no inner radius at all.
+TEST (DiscStatistics, AnOverFullSideHasNoLandWhereItsGrooveIsHeld)
+{
+    struct Case
+    {
+        const char* name;
+        double outerRadius, innerRadius, rpm;
+        int seconds;
+        bool overFull;
+    } cases[] = {
+        { "two hours on a 12-inch disc at 33 1/3", 0.1463, 0.0532, 100.0 / 3.0, 2 * 60 * 60, true },
+        { "half an hour on a 12-inch disc at 33 1/3", 0.1463, 0.0532, 100.0 / 3.0, 30 * 60, false },
+        { "half an hour on a 7-inch disc at 45", 0.08415, 0.0487, 45.0, 30 * 60, true },
+        { "nine minutes on a 7-inch disc at 45", 0.08415, 0.0487, 45.0, 9 * 60, false },
+        { "twenty minutes on a 10-inch disc at 78", 0.1209, 0.0532, 78.0, 20 * 60, true },
+        { "ten minutes on a 10-inch disc at 78", 0.1209, 0.0532, 78.0, 10 * 60, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SideLayout layout;
+        layout.cut.outerRadius = c.outerRadius;
+        layout.cut.innerRadius = c.innerRadius;
+        layout.cut.rpm = layout.rpm = c.rpm;
+        layout.cut.excursionScale = 1.0e-5;
+        layout.cutParametersSet = true;
+
+        SideBlockStatistics statistics;
+        statistics.resize (c.seconds * 195);
+        const auto n = statistics.getBlockCount();
+        const auto k = CoarsePlacementModel::blocksPerRevolution (c.rpm);
+
+        CoarsePlacementModel model;
+        model.build (layout, statistics);
+        const auto fitting = model.getFittingCount();
+        ASSERT_EQ (fitting < n, c.overFull);
+        ASSERT_GT (fitting, 2 * k);
+
+        std::vector<CoarseRecord> records;
+        juce::AudioBuffer<float> heat;
+        DiscStatistics::build (model, k, 65.0e-6, records, heat);
+
+        int wrong = -1;
+        auto narrowest = 1.0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto land = records[(size_t) i].land;
+            const auto right = i < fitting ? std::abs (land - restLand) < 1.0e-11 : land == CoarseRecord::noLand;
+
+            if (wrong < 0 && (! right || heat.getSample (DiscStatistics::landHeat, i) != (float) (land / 1.5e-4)))
+                wrong = i;
+
+            if (land != CoarseRecord::noLand)
+                narrowest = std::min (narrowest, land);
+        }
+
+        EXPECT_EQ (wrong, -1) << fitting << " blocks fit; the narrowest land is " << narrowest;
+
+        if (c.overFull)
+            continue;
+
+        auto unbounded = layout;
+        unbounded.cut.innerRadius = 0.0;
+        CoarsePlacementModel reference;
+        reference.build (unbounded, statistics);
+        std::vector<CoarseRecord> referenceRecords;
+        juce::AudioBuffer<float> referenceHeat;
+        DiscStatistics::build (reference, k, 65.0e-6, referenceRecords, referenceHeat);
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (records[(size_t) i].land, referenceRecords[(size_t) i].land) << "block " << i;
+    }
 }

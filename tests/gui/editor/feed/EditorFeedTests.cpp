@@ -261,19 +261,24 @@ TEST (EditorFeed, DiscStatisticsOfASyntheticModel)
 }
 
 // A two-hour side on a 12-inch disc at 33 1/3 holds more than the disc: its groove ends at the
-// inner programme radius, and so does the smallest diameter the statistics show.
+// inner programme radius, and so does the smallest diameter the statistics show. Its land is
+// that of the revolutions that fit; where the groove is held at that radius, an hour and a half
+// in, there is none.
 TEST (EditorFeed, DiscStatisticsOfASideLongerThanItsDiscEndAtTheInnerRadius)
 {
     EditorRig rig;
     auto& e = rig.open();
     const int blocks = 2 * 60 * 60 * 195;
     e.currentModel = makeUnplayedModel (blocks);
+    e.lastRelativePosition = 90.0 * 60.0;
     showDiscStatistics (e);
 
     ASSERT_EQ (e.inspectionPage.getMicroscope().getCoarseRecordCount(), blocks);
     const auto& rows = e.inspectionPage.statsRows;
     EXPECT_EQ (rows[InspectionPage::diameterRow]->getText (StatsRow::min), "106.4");
     EXPECT_EQ (rows[InspectionPage::diameterRow]->getText (StatsRow::max), "292.6");
+    EXPECT_EQ (rows[InspectionPage::landRow]->getText (StatsRow::min), "12.5");
+    EXPECT_EQ (rows[InspectionPage::landRow]->getText (StatsRow::head), "...");
 
     const auto& records = e.shownStatistics->records;
     const auto innermost = std::min_element (records.begin(), records.end(), [] (const CoarseRecord& a, const CoarseRecord& b)
