@@ -108,6 +108,12 @@ Shade bodyShade (bool highlighted, bool down, Shade atRest)
                                              : atRest;
 }
 
+/** The face of a window's title: the title bar's, and the chooser's header's. */
+juce::Font titleFont (float scale)
+{
+    return FontRegistry::getBoldFont (16.0f * scale);
+}
+
 /** A gradient in the context's coordinates, whatever the shape's position. */
 void setVerticalGradient (juce::Graphics& g, Shade shade, float fromY, float toY, float fade)
 {
@@ -579,7 +585,7 @@ void LookAndFeelOverlay::drawDocumentWindowTitleBar (juce::DocumentWindow& windo
     g.fillRect (clamped ({ 0.5f, 33.0f * s + 0.5f, (float) width - 2.0f, 2.0f * (float) height }));
 
     const auto textX = titleSpaceX + scaledInt (10.5f, s);
-    g.setFont (FontRegistry::getBoldFont (16.0f * s));
+    g.setFont (titleFont (s));
     g.setColour (juce::Colours::white);
     g.drawText (window.getName(), textX, 1, width, height, juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (titleTextColour));
@@ -616,18 +622,81 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, i
 }
 
 //==============================================================================
+namespace
+{
+// The chooser's rows, in nominal pixels. The icon sits in a square as tall as the row, inset
+// as a combo box insets its text; the name follows with the gap a toggle leaves between its
+// mark and its text; the size and date columns stand apart, and off the row's end, by the
+// title bar's text inset. A column goes, the date first, before the name keeps less room
+// than rowNameMinimum.
+constexpr float rowIconInset = 2.5f;
+constexpr float rowNameGap = 4.5f;
+constexpr float rowColumnGap = 10.5f;
+constexpr float rowNameMinimum = 80.5f;
+
+/** Measures the texts of the size and date columns as wide as a text of their kind can be,
+    whatever the file: every digit as the font's widest, a month's short name as the widest of
+    them. Rows then share their columns' edges.
+*/
+class ColumnMeasure
+{
+public:
+    explicit ColumnMeasure (const juce::Font& textFont)
+        : font (textFont)
+    {
+        for (auto digit = '0'; digit <= '9'; ++digit)
+            widestDigit = juce::jmax (widestDigit, widthOf (juce::String::charToString (digit)));
+
+        for (int month = 0; month < 12; ++month)
+            widestMonth = juce::jmax (widestMonth, widthOf (juce::Time::getMonthName (month, true)));
+    }
+
+    int widestOf (const juce::StringArray& texts) const
+    {
+        auto widest = 0.0f;
+
+        for (const auto& text : texts)
+            widest = juce::jmax (widest, widestFormOf (text));
+
+        return (int) std::ceil (widest);
+    }
+
+private:
+    float widthOf (const juce::String& text) const { return font.getStringWidthFloat (text); }
+
+    float widestFormOf (const juce::String& text) const
+    {
+        auto width = widthOf (text);
+
+        for (auto c : text)
+            if (juce::CharacterFunctions::isDigit (c))
+                width += widestDigit - widthOf (juce::String::charToString (c));
+
+        for (const auto& word : juce::StringArray::fromTokens (text, false))
+            for (int month = 0; month < 12; ++month)
+                if (word == juce::Time::getMonthName (month, true))
+                    width += widestMonth - widthOf (word);
+
+        return width;
+    }
+
+    juce::Font font;
+    float widestDigit = 0.0f, widestMonth = 0.0f;
+};
+} // namespace
+
 juce::AttributedString LookAndFeelOverlay::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)
 {
-    // The title over the instructions, both centred in the dialog's title colour; the blank
-    // line between them has the title's height.
+    // Headed as the look's windows are: the title in the title bar's face, any instructions
+    // under it in the text font, all from the left, in the dialog's title colour.
     const auto ink = findColour (juce::FileChooserDialogBox::titleTextColourId);
-    const std::pair<juce::String, float> lines[] { { title + "\n\n", 17.0f }, { instructions, 14.0f } };
     juce::AttributedString header;
+    header.setJustification (juce::Justification::topLeft);
+    header.append (instructions.isEmpty() ? title : title + "\n", titleFont (scale), ink);
 
-    for (const auto& [text, height] : lines)
-        header.append (text, regularFont (height * scale), ink);
+    if (instructions.isNotEmpty())
+        header.append (instructions, getFont(), ink);
 
-    header.setJustification (juce::Justification::centred);
     return header;
 }
 
@@ -664,7 +733,7 @@ void LookAndFeelOverlay::layoutFileBrowserComponent (juce::FileBrowserComponent&
     if (preview != nullptr)
         preview->setBounds (area.removeFromRight (area.getWidth() / 3));
 
-    // JUCE's row painter sets the name at 0.7 of the row height: 14 x scale.
+    // Rows a little taller than the text font they hold.
     if (auto* list = dynamic_cast<juce::ListBox*> (fileList))
         if (const auto rowHeight = juce::roundToInt (20.0f * s); list->getRowHeight() != rowHeight)
             list->setRowHeight (rowHeight);
@@ -676,6 +745,7 @@ void LookAndFeelOverlay::layoutFileBrowserComponent (juce::FileBrowserComponent&
 void LookAndFeelOverlay::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
 {
     using List = juce::DirectoryContentsDisplayComponent;
+    const auto s = scale;
 
     // A colour the list itself was given wins over the look's.
     auto* listComponent = dynamic_cast<juce::Component*> (&list);
@@ -685,9 +755,8 @@ void LookAndFeelOverlay::drawFileBrowserRow (juce::Graphics& g, int width, int h
     if (isItemSelected)
         g.fillAll (colourOf (List::highlightColourId));
 
-    // Where JUCE's own rows start their names, whatever the scale.
-    constexpr int iconWidth = 32;
-    const auto iconArea = juce::Rectangle<int> (iconWidth, height).reduced (2);
+    auto row = juce::Rectangle<int> (width, height);
+    const auto iconArea = row.removeFromLeft (height).reduced (scaledInt (rowIconInset, s));
     const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
 
     if (icon != nullptr && icon->isValid())
@@ -695,27 +764,35 @@ void LookAndFeelOverlay::drawFileBrowserRow (juce::Graphics& g, int width, int h
     else if (auto* picture = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
         picture->drawWithin (g, iconArea.toFloat(), placement, 1.0f);
 
+    row.removeFromLeft (scaledInt (rowNameGap, s));
+    row.removeFromRight (scaledInt (rowColumnGap, s));
+
+    // A folder shows its name only. Sizes have at most four digits before their unit: the
+    // widest are among these.
+    const auto font = getFont();
+    const ColumnMeasure measure (font);
+    const auto gap = scaledInt (rowColumnGap, s);
+    const auto columnWidth = [&measure, gap, isDirectory] (const juce::StringArray& textAndAlike)
+    { return isDirectory || textAndAlike[0].isEmpty() ? 0 : gap + measure.widestOf (textAndAlike); };
+
+    const auto sizeWidth = columnWidth ({ fileSizeDescription, juce::File::descriptionOfSizeInBytes (1000), juce::File::descriptionOfSizeInBytes (1000 << 20) });
+    const auto dateWidth = columnWidth ({ fileTimeDescription });
+    const auto nameMinimum = scaledInt (rowNameMinimum, s);
+    const auto showDate = dateWidth > 0 && row.getWidth() - sizeWidth - dateWidth >= nameMinimum;
+    const auto showSize = sizeWidth > 0 && row.getWidth() - sizeWidth - (showDate ? dateWidth : 0) >= nameMinimum;
+
+    auto dateArea = row.removeFromRight (showDate ? dateWidth : 0).withTrimmedLeft (gap);
+    auto sizeArea = row.removeFromRight (showSize ? sizeWidth : 0).withTrimmedLeft (gap);
+
     g.setColour (colourOf (isItemSelected ? List::highlightedTextColourId : List::textColourId));
-    g.setFont (regularFont ((float) height * 0.7f));
+    g.setFont (font);
+    g.drawText (filename, row, juce::Justification::centredLeft, true);
 
-    auto row = juce::Rectangle<int> (width, height).withTrimmedLeft (iconWidth);
-    const auto hasColumns = width > 450 && ! isDirectory;
+    if (showSize)
+        g.drawText (fileSizeDescription, sizeArea, juce::Justification::centredRight, false);
 
-    if (! hasColumns)
-    {
-        g.drawFittedText (filename, row, juce::Justification::centredLeft, 1);
-        return;
-    }
-
-    // The name takes seven tenths of the row, the size and the date a tenth and a fifth.
-    const auto sizeX = juce::roundToInt ((float) width * 0.7f);
-    const auto dateX = juce::roundToInt ((float) width * 0.8f);
-    constexpr int columnGap = 8;
-
-    g.drawFittedText (filename, row.removeFromLeft (sizeX - iconWidth), juce::Justification::centredLeft, 1);
-    g.setFont (regularFont ((float) height * 0.5f));
-    g.drawFittedText (fileSizeDescription, row.removeFromLeft (dateX - sizeX).withTrimmedRight (columnGap), juce::Justification::centredRight, 1);
-    g.drawFittedText (fileTimeDescription, row.withTrimmedRight (columnGap), juce::Justification::centredRight, 1);
+    if (showDate)
+        g.drawText (fileTimeDescription, dateArea, juce::Justification::centredRight, false);
 }
 
 //==============================================================================

@@ -84,15 +84,17 @@ public:
     void positionDocumentWindowButtons (juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW, int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton, juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
 
     /** JUCE's own file chooser in this look's text scale: its header, fields, list rows and the
-        name field's label all grow with scale, the rows' names drawn at 14 x scale like the
-        rest; the label sits centred in its frame.
+        name field's label all grow with scale. The header is the title in the title bar's
+        face over any instructions in the text font, from the left; the label sits centred in
+        its frame.
     */
     juce::AttributedString createFileChooserHeaderText (const juce::String& title, const juce::String& instructions) override;
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*, juce::FilePreviewComponent*, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
-    /** A row of the chooser's list as JUCE lays it out (icon, name, and on a wide list a file's
-        size and date in two columns), every text in the row's own text colour: the size and
-        the date read on a selected row's highlight as well as the name does.
+    /** A row of the chooser's list: the icon, the name, and for a file its size and date in
+        columns at the row's end, as wide as their texts can be, every text in the look's text
+        font and the row's own text colour. The name takes the room the columns leave and is
+        cut short with an ellipsis; on a row too narrow for it the date goes, then the size.
     */
     void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
