@@ -13,16 +13,16 @@
 # editor's window has then gone before JUCE deletes the editor, dialog or not, and the deletion
 # meets it gone all the same. So while the wrapper deletes the editor, errors of the plug-in's
 # own display connection are dropped, and the server has answered every request sent before the
-# previous handler is back; errors of any other connection reach that handler as before.
+# previous handler is back; errors of any other connection reach that handler as before
+# (plugin/wrappers/EditorWindowErrorTrap.h).
 #
-# The wrapper is copied and mended at configure time (cmake/JuceWrapperCopy.cmake), as for the
-# VST3 mends: when a text is not found once (another JUCE), configuring fails.
+# A mend of qvn_mend_juce_wrapper (cmake/JuceWrapperMend.cmake).
 
-include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperCopy.cmake")
-
-qvn_read_juce_wrapper("VST/juce_VST_Wrapper.cpp" qvn_vst2_text qvn_vst2_source)
-# The wrapper's lines end in CR LF; the copy's end in LF, as the texts here do.
-string(REPLACE "\r\n" "\n" qvn_vst2_text "${qvn_vst2_text}")
+set(qvn_mend "VST2 editor close mend")
+set(qvn_mend_advice "check whether effEditClose still leaves the editor for later while a "
+    "component is modal, and whether deleting the editor still fails on a window the host "
+    "destroyed, then adapt or drop cmake/Vst2EditorCloseMend.cmake.")
+list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_close_later "        deleteEditor (true);
 
@@ -48,62 +48,10 @@ set(qvn_delete_trapped "            if (editorComp != nullptr)
 
                 if (auto* modalComponent = Component::getCurrentlyModalComponent())")
 
-set(qvn_delete_declared "    void deleteEditor (bool canDeleteLaterIfModal)")
-set(qvn_trap_declared "   #if JUCE_LINUX || JUCE_BSD
-    struct EditorWindowErrorTrap
-    {
-        EditorWindowErrorTrap()
-        {
-            if (auto* windowSystem = XWindowSystem::getInstanceWithoutCreating())
-                if (auto* display = windowSystem->getDisplay())
-                {
-                    trappedDisplay = display;
-                    previousHandler = X11Symbols::getInstance()->xSetErrorHandler (dropTrappedErrors);
-                }
-        }
+set(qvn_wrapper_class "class JuceVSTWrapper  : public AudioProcessorListener,")
+set(qvn_trap_and_wrapper_class "#include \"EditorWindowErrorTrap.h\"
 
-        ~EditorWindowErrorTrap()
-        {
-            auto* display = trappedDisplay.load();
+${qvn_wrapper_class}")
 
-            if (display == nullptr)
-                return;
-
-            {
-                XWindowSystemUtilities::ScopedXLock xLock;
-                X11Symbols::getInstance()->xSync (display, False);
-            }
-
-            X11Symbols::getInstance()->xSetErrorHandler (previousHandler.load());
-            trappedDisplay = nullptr;
-        }
-
-        static int dropTrappedErrors (::Display* display, XErrorEvent* event)
-        {
-            if (display == trappedDisplay.load())
-                return 0;
-
-            auto* previous = previousHandler.load();
-            return previous != nullptr ? previous (display, event) : 0;
-        }
-
-        static inline std::atomic<::Display*> trappedDisplay { nullptr };
-        static inline std::atomic<XErrorHandler> previousHandler { nullptr };
-    };
-   #endif
-
-${qvn_delete_declared}")
-
-qvn_expect_once_in_wrapper("${qvn_vst2_text}" "${qvn_vst2_source}" "VST2 editor close mend"
-    TEXTS qvn_close_later qvn_delete_untrapped qvn_delete_declared
-    ADVICE "check whether effEditClose still leaves the editor for later while a component is "
-    "modal, and whether deleting the editor still fails on a window the host destroyed, then "
-    "adapt or drop cmake/Vst2EditorCloseMend.cmake.")
-
-string(REPLACE "${qvn_close_later}" "${qvn_close_now}" qvn_vst2_text "${qvn_vst2_text}")
-string(REPLACE "${qvn_delete_untrapped}" "${qvn_delete_trapped}" qvn_vst2_text "${qvn_vst2_text}")
-string(REPLACE "${qvn_delete_declared}" "${qvn_trap_declared}" qvn_vst2_text "${qvn_vst2_text}")
-
-qvn_use_juce_wrapper_copy(juce_audio_plugin_client_VST juce_audio_plugin_client_VST2.cpp
-    "${qvn_vst2_source}" "${CMAKE_BINARY_DIR}/juce_vst2_wrapper/juce_VST_Wrapper.cpp"
-    "${qvn_vst2_text}")
+set(qvn_mend_texts qvn_close_later qvn_close_now qvn_delete_untrapped qvn_delete_trapped
+    qvn_wrapper_class qvn_trap_and_wrapper_class)

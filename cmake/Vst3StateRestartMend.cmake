@@ -9,9 +9,12 @@
 # goes). Other hosts keep the request inside the call: JUCE's own host, for one, reads every
 # value again when it hears it, and a late request would undo what the host wrote since.
 #
-# Included by cmake/Vst3RunLoopMend.cmake, on the wrapper text it copies (qvn_wrapper_text).
-# When either text is not found once (another JUCE), configuring fails, so that a wrapper this
-# mend was not written for is never compiled with it or silently without it.
+# A mend of qvn_mend_juce_wrapper (cmake/JuceWrapperMend.cmake).
+
+set(qvn_mend "VST3 state restart mend")
+set(qvn_mend_advice "check whether setComponentState still calls restartComponent inside the "
+    "host's call, then adapt or drop cmake/Vst3StateRestartMend.cmake.")
+list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_restart_inside "        if (auto* handler = getComponentHandler())
             handler->restartComponent (Vst::kParamValuesChanged);
@@ -48,10 +51,4 @@ set(qvn_restarter_members "${qvn_restarter_member}
 
     StateValuesRestart stateValuesRestart { *this };")
 
-qvn_expect_once_in_wrapper("${qvn_wrapper_text}" "${qvn_wrapper_source}" "VST3 state restart mend"
-    TEXTS qvn_restart_inside qvn_restarter_member
-    ADVICE "check whether setComponentState still calls restartComponent inside the host's call, "
-    "then adapt or drop cmake/Vst3StateRestartMend.cmake.")
-
-string(REPLACE "${qvn_restart_inside}" "${qvn_restart_posted}" qvn_wrapper_text "${qvn_wrapper_text}")
-string(REPLACE "${qvn_restarter_member}" "${qvn_restarter_members}" qvn_wrapper_text "${qvn_wrapper_text}")
+set(qvn_mend_texts qvn_restart_inside qvn_restart_posted qvn_restarter_member qvn_restarter_members)
