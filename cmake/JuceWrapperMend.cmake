@@ -15,8 +15,8 @@
 #
 # Each replaced text must occur exactly once in the wrapper (as the mends before have left it),
 # or configuring fails with the mend's advice: on another JUCE a mend is never compiled against
-# a wrapper it was not written for, nor silently left out. Source files a mend's replacement
-# includes by name are found in plugin/wrappers.
+# a wrapper it was not written for, nor silently left out. A mend's replacement may include
+# headers of ours, by their path from the project's folder.
 function(qvn_mend_juce_wrapper wrapper)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "FORMAT_LIBRARY;UNIT" "MENDS")
     get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -66,10 +66,9 @@ function(qvn_mend_juce_wrapper wrapper)
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
 
     # The copy includes its neighbours as "../utility/...": it finds them from the original's
-    # folder, and the mends' own files from ours.
+    # folder.
     get_filename_component(original_folder "${source}" DIRECTORY)
-    set_source_files_properties("${copy}" PROPERTIES INCLUDE_DIRECTORIES
-        "${original_folder};${PROJECT_SOURCE_DIR}/plugin/wrappers")
+    set_source_files_properties("${copy}" PROPERTIES INCLUDE_DIRECTORIES "${original_folder}")
 
     get_target_property(sources ${arg_FORMAT_LIBRARY} INTERFACE_SOURCES)
     set(unit ${sources})

@@ -14,7 +14,7 @@
 # meets it gone all the same. So while the wrapper deletes the editor, errors of the plug-in's
 # own display connection are dropped, and the server has answered every request sent before the
 # previous handler is back; errors of any other connection reach that handler as before
-# (plugin/wrappers/EditorWindowErrorTrap.h).
+# (gui/toolkit/components/DisplayErrorFilter.h).
 #
 # A mend of qvn_mend_juce_wrapper (cmake/JuceWrapperMend.cmake).
 
@@ -43,15 +43,14 @@ set(qvn_delete_untrapped "            if (editorComp != nullptr)
 set(qvn_delete_trapped "            if (editorComp != nullptr)
             {
                #if JUCE_LINUX || JUCE_BSD
-                const EditorWindowErrorTrap editorWindowErrorTrap;
+                const DisplayErrorFilter editorWindowErrors;
                #endif
 
                 if (auto* modalComponent = Component::getCurrentlyModalComponent())")
 
-set(qvn_wrapper_class "class JuceVSTWrapper  : public AudioProcessorListener,")
-set(qvn_trap_and_wrapper_class "#include \"EditorWindowErrorTrap.h\"
-
-${qvn_wrapper_class}")
+set(qvn_message_thread_included "#include \"../utility/juce_LinuxMessageThread.h\"")
+set(qvn_filter_included "${qvn_message_thread_included}
+#include \"gui/toolkit/components/DisplayErrorFilter.h\"")
 
 set(qvn_mend_texts qvn_close_later qvn_close_now qvn_delete_untrapped qvn_delete_trapped
-    qvn_wrapper_class qvn_trap_and_wrapper_class)
+    qvn_message_thread_included qvn_filter_included)

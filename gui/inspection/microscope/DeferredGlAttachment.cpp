@@ -10,7 +10,7 @@ DeferredGlAttachment::DeferredGlAttachment (juce::OpenGLContext& contextToAttach
 
 DeferredGlAttachment::~DeferredGlAttachment()
 {
-    cancelPendingUpdate();
+    release();
 }
 
 void DeferredGlAttachment::componentPainted()
@@ -27,7 +27,9 @@ bool DeferredGlAttachment::canAttach() const
 void DeferredGlAttachment::release()
 {
     cancelPendingUpdate();
+    // The render thread has ended once it returns.
     context.detach();
+    renderErrors.reset();
 }
 
 void DeferredGlAttachment::componentMovedOrResized (bool, bool)
@@ -51,5 +53,8 @@ void DeferredGlAttachment::componentVisibilityChanged()
 void DeferredGlAttachment::handleAsyncUpdate()
 {
     if (canAttach() && context.getTargetComponent() == nullptr)
+    {
+        renderErrors = std::make_unique<DisplayErrorFilter>();
         context.attachTo (component);
+    }
 }
