@@ -147,7 +147,7 @@ TEST_P (CustomLeaves, IconButtonPlacesItsIconSquareAndTextByTheScale)
         EXPECT_EQ (icons[0].getBounds(), juce::Rectangle<int> (e + 1, e + 1, k - t (8.5f), k - t (4.5f)).toFloat());
         EXPECT_EQ (icons[1].getBounds(), icon.toFloat());
         EXPECT_EQ (icons[0].getColour(), juce::Colour (0x26000000));
-        EXPECT_EQ (icons[1].getColour(), button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) 0x59));
+        EXPECT_EQ (icons[1].getColour(), button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) 0xe6));
 
         const auto runs = findTextRuns (canvas.context, "Inspect");
         ASSERT_EQ (runs.size(), 2u);
@@ -255,24 +255,30 @@ TEST_P (CustomLeaves, SymbolButtonsSetTheirGlyphsByHeightAndState)
     {
         const char* what;
         int height;
-        bool toggled, highlighted, down, enabled;
+        bool toggles, toggled, highlighted, down, enabled;
         int colourId;
         juce::uint8 alpha;
         bool shadow;
     };
 
+    // A toggle that is off rests dim; a push button has no off state and rests dim only while
+    // it cannot be clicked.
     const Case cases[] = {
-        { "resting", 30, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
-        { "hovered", 30, false, true, false, true, juce::TextButton::textColourOffId, 0xe6, false },
-        { "hovered but disabled", 30, false, true, false, false, juce::TextButton::textColourOffId, 0xe6, true },
-        { "down", 60, false, true, true, true, juce::TextButton::textColourOnId, 0xff, false },
-        { "on", 60, true, false, false, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "resting toggle", 30, true, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
+        { "hovered toggle", 30, true, false, true, false, true, juce::TextButton::textColourOffId, 0xe6, false },
+        { "resting push button", 30, false, false, false, false, true, juce::TextButton::textColourOffId, 0xe6, true },
+        { "hovered push button", 30, false, false, true, false, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "disabled push button", 30, false, false, false, false, false, juce::TextButton::textColourOffId, 0x59, true },
+        { "hovered but disabled", 30, false, false, true, false, false, juce::TextButton::textColourOffId, 0xe6, true },
+        { "down", 60, false, false, true, true, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "on", 60, true, true, false, false, true, juce::TextButton::textColourOnId, 0xff, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         button.setSize (80, c.height);
+        button.setClickingTogglesState (c.toggles);
         button.setToggleState (c.toggled, juce::dontSendNotification);
         button.setEnabled (c.enabled);
 

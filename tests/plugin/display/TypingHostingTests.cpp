@@ -341,7 +341,7 @@ protected:
     bool addMarkEnabled()
     {
         return idleUntil (*plugin, [&]
-                          { return LitButton::lightsUnderPointer (addMarkArea + editorOrigin, addMarkGlyph + editorOrigin, 0.45f); });
+                          { return LitButton::lightsUnderPointer (addMarkArea + editorOrigin, addMarkGlyph + editorOrigin, litThreshold); });
     }
 
     /** Runs the host until its audio thread has played that many more seconds. */
@@ -532,7 +532,7 @@ protected:
 
     /** A button of the page shown that lights under the pointer, for inputHandled(). */
     juce::Point<int> inputMarker;
-    static constexpr float litThreshold = 0.45f;
+    static constexpr float litThreshold = LitButton::underPointer;
 };
 
 // A click on the project's name field gives it the keyboard: what the user types next lands
