@@ -9,8 +9,9 @@
 */
 namespace LitButton
 {
-/** Above what an enabled push button's glyph shows at rest (about 0.56), below what it shows
-    under the pointer (about 0.94).
+/** Above what the glyph of an enabled button that acts shows at rest (about 0.56), below what
+    it shows under the pointer (about 0.94); a disabled one stays dimmer still. Every button
+    these tests probe acts: one that shows a state shows about 0.56 under the pointer while off.
 */
 inline constexpr float underPointer = 0.75f;
 

@@ -20,9 +20,10 @@ juce::Colour buttonTextColour (juce::Button& button, bool highlighted, bool down
     if (button.getToggleState() || down)
         return on;
 
-    // Dim says "off" or "not now": a push button has no off state, so while it can be clicked
-    // it rests as bright as a toggle under the pointer, and brighter still under the pointer.
-    if (! button.getClickingTogglesState() && button.isEnabled())
+    // Dim says "off" or "not now": a button that acts and shows no state has no off state, so
+    // while it can be clicked it rests as bright as a toggle under the pointer, and brighter
+    // still under the pointer. A button that shows a state keeps dim for off.
+    if (! button.isToggleable() && button.isEnabled())
         return highlighted ? on : off.withAlpha ((juce::uint8) 0xe6);
 
     return off.withAlpha ((juce::uint8) (highlighted ? 0xe6 : 0x59));

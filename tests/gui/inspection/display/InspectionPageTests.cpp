@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeReaper.h"
+#include "common/ButtonText.h"
 #include "common/MessageLoop.h"
 #include "common/MouseEvents.h"
 #include "common/RecordingGraphicsContext.h"
@@ -150,16 +151,6 @@ float brightestPixel (juce::Button& button, juce::Button::ButtonState state = ju
             brightest = std::max (brightest, canvas.image.getPixelAt (x, y).getBrightness());
 
     return brightest;
-}
-
-/** The colour of the button's text (or glyph) as it paints itself at rest: the last glyph drawn,
-    over any shadow copy.
-*/
-juce::Colour restingTextColour (juce::Button& button)
-{
-    RecordingCanvas canvas (button.getWidth(), button.getHeight());
-    button.paintEntireComponent (canvas.g, false);
-    return canvas.context.glyphs.empty() ? juce::Colour() : canvas.context.glyphs.back().colour;
 }
 
 juce::StringArray menuTexts (const juce::PopupMenu& menu, int* ticked = nullptr)
@@ -362,7 +353,7 @@ TEST_F (Page, PushButtonsRestLitWhileTheyCanBeClicked)
     constexpr float clearly = 0.1f;
     const auto offToggle = brightestPixel (page.wireframeButton);
     ASSERT_FALSE (page.wireframeButton.getToggleState());
-    const auto backText = restingTextColour (page.microscopeCloseButton);
+    const auto backText = paintedTextColour (page.microscopeCloseButton);
 
     const std::initializer_list<juce::TextButton*> pushButtons = {
         &page.microscopeCloseButton,
@@ -384,15 +375,50 @@ TEST_F (Page, PushButtonsRestLitWhileTheyCanBeClicked)
     for (auto* button : pushButtons)
     {
         SCOPED_TRACE (button->getButtonText());
-        ASSERT_FALSE (button->getClickingTogglesState());
+        ASSERT_FALSE (button->isToggleable());
         const auto resting = brightestPixel (*button);
         EXPECT_GT (resting, offToggle + clearly);
-        EXPECT_EQ (restingTextColour (*button), backText);
+        EXPECT_EQ (paintedTextColour (*button), backText);
         EXPECT_GT (brightestPixel (*button, juce::Button::buttonOver), resting + clearly);
 
         button->setEnabled (false);
         EXPECT_LT (brightestPixel (*button), resting - clearly);
         button->setEnabled (true);
+    }
+}
+
+// The page's buttons that show a state draw it as they always have while it is off: dim at
+// rest and brighter under the pointer, so that the side or mode not chosen stands apart from
+// the chosen one. They tell their state to assistive software too.
+TEST_F (Page, ButtonsShowingAStateRestDimWhileOff)
+{
+    const std::initializer_list<std::pair<const char*, juce::TextButton*>> stateButtons = {
+        { "side A", &page.discSideButtons[0] },
+        { "side B", &page.discSideButtons[1] },
+        { "Wireframe", &page.wireframeButton },
+        { "Zoom", &page.zoomModeButton },
+        { "Dolly", &page.dollyModeButton },
+        { "Excursion", &page.excursionButton },
+        { "Width", &page.widthButton },
+        { "Velocity", &page.velocityButton },
+        { "Land", &page.landButton },
+        { "Read (disc)", &page.playheadReadCoarseButton },
+        { "Write (disc)", &page.playheadWriteCoarseButton },
+        { "Read (groove)", &page.playheadReadGrooveButton },
+        { "Write (groove)", &page.playheadWriteGrooveButton },
+    };
+
+    for (const auto& [name, button] : stateButtons)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (button->isToggleable());
+        ASSERT_FALSE (button->getBounds().isEmpty());
+        button->setEnabled (true);
+        button->setToggleState (false, juce::dontSendNotification);
+
+        const auto off = button->findColour (juce::TextButton::textColourOffId);
+        EXPECT_EQ (paintedTextColour (*button), off.withAlpha ((juce::uint8) 0x59));
+        EXPECT_EQ (paintedTextColour (*button, juce::Button::buttonOver), off.withAlpha ((juce::uint8) 0xe6));
     }
 }
 
