@@ -216,7 +216,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
         tab.setButtonText (settingsTabNames[(size_t) i]);
         tab.setLookAndFeel (&buttonLook);
         tab.setRepaintsOnMouseActivity (true);
+        // The shown tab is on: a click shows its page but never turns it off.
         tab.setClickingTogglesState (false);
+        tab.setToggleable (true);
         tab.addListener (this);
         // The AAX page holds troubleshooting flags only; the strip does not offer it.
         addChildComponent (tab);

@@ -135,6 +135,8 @@ TEST_F (SettingsPageTest, SevenTabsInTheStripAndTheLastOneRemembered)
     {
         SCOPED_TRACE (SettingsOverlay::settingsTabNames[(size_t) i]);
         const auto& tab = page.tabButtons[(size_t) i];
+        // The strip shows the shown tab on, and tells assistive software which one that is.
+        EXPECT_TRUE (tab.isToggleable());
 
         if (i == SettingsOverlay::aaxConfigTab)
         {
