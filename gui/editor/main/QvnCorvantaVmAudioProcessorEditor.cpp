@@ -103,7 +103,9 @@ QvnCorvantaVmAudioProcessorEditor::QvnCorvantaVmAudioProcessorEditor (QvnCorvant
     {
         discSideButtons[i].setButtonText ("-");
         // Shown selected by the refresh alone: a click on the selected side must not show it off.
+        // It still shows a state, so it is drawn and announced as a toggle.
         setUpButton (discSideButtons[i], &lookCustom, false);
+        discSideButtons[i].setToggleable (true);
         addToPage (lathePage, discSideButtons[i]);
         inspectionPage.getDiscSideButton ((int) i).addListener (this);
     }

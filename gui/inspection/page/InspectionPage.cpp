@@ -180,8 +180,12 @@ InspectionPage::InspectionPage (ParamController& controller, QvnCorvantaVmAudioP
 
     label (discSideLabel, "Disc Side", listLook, grey);
 
+    // The editor shows the selected side on them: toggles that clicks do not toggle.
     for (auto& button : discSideButtons)
+    {
         textButton (button, "-");
+        button.setToggleable (true);
+    }
 
     // The area passes its clicks to the rows.
     infoArea.setInterceptsMouseClicks (false, true);

@@ -216,7 +216,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& pageTitle, int format, Par
         tab.setButtonText (settingsTabNames[(size_t) i]);
         tab.setLookAndFeel (&buttonLook);
         tab.setRepaintsOnMouseActivity (true);
+        // The shown tab is on: a click shows its page but never turns it off.
         tab.setClickingTogglesState (false);
+        tab.setToggleable (true);
         tab.addListener (this);
         // The AAX page holds troubleshooting flags only; the strip does not offer it.
         addChildComponent (tab);
@@ -381,11 +383,18 @@ void SettingsOverlay::showUpdateStatus (const juce::String& error)
 {
     if (error.isNotEmpty())
     {
-        // A failed check has nothing new to download: only an update an earlier answer told of.
-        statusBox.setText ("Can't check update, " + error + "\n", false);
-        checkNowButton.setEnabled (true);
+        // A failed check has nothing new to download: only an update an earlier answer told of,
+        // which the text names beside the failure. One paragraph: the box shows two lines.
         editor.compareWithLatestVersion();
-        downloadButton.setEnabled (editor.isUpdateAvailable());
+        const auto earlierUpdate = editor.isUpdateAvailable();
+        auto text = "Can't check update, " + error;
+
+        if (earlierUpdate)
+            text << ". Please download version " << editor.getLatestVersion() << ", found earlier.";
+
+        statusBox.setText (text + "\n", false);
+        checkNowButton.setEnabled (true);
+        downloadButton.setEnabled (earlierUpdate);
         return;
     }
 

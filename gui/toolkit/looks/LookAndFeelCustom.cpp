@@ -5,6 +5,7 @@
 #include "gui/toolkit/fonts/FontRegistry.h"
 #include "gui/toolkit/fonts/IconFont.h"
 #include "gui/toolkit/looks/LookDrawing.h"
+#include "gui/toolkit/looks/custom/LeafDrawing.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -189,7 +190,6 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& b
 void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
     const auto s = scale;
-    const auto on = button.getToggleState();
     const auto width = button.getWidth(), height = button.getHeight();
     const auto y0 = down ? scaledInt (2.5f, s) : 1;
     const auto textWidth = width - scaledInt (6.5f, s);
@@ -197,17 +197,13 @@ void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& but
 
     g.setFont (boldFont (15.0f * s));
 
-    if (! on && ! down && ! (highlighted && button.isEnabled()))
+    if (LeafDrawing::drawsRestingShadow (button, highlighted, down))
     {
         g.setColour (juce::Colour (Palette::black).withAlpha ((juce::uint8) 0x26));
         g.drawFittedText (button.getButtonText(), 1 + scaledInt (2.5f, s), y0 + 1, textWidth, textHeight, juce::Justification::centred, 2);
     }
 
-    if (on || down)
-        g.setColour (button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff));
-    else
-        g.setColour (button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) (highlighted ? 0xe6 : 0x59)));
-
+    g.setColour (LeafDrawing::buttonTextColour (button, highlighted, down));
     g.drawFittedText (button.getButtonText(), scaledInt (2.5f, s), y0, textWidth, textHeight, juce::Justification::centred, 2);
 }
 

@@ -147,7 +147,7 @@ TEST_P (CustomLeaves, IconButtonPlacesItsIconSquareAndTextByTheScale)
         EXPECT_EQ (icons[0].getBounds(), juce::Rectangle<int> (e + 1, e + 1, k - t (8.5f), k - t (4.5f)).toFloat());
         EXPECT_EQ (icons[1].getBounds(), icon.toFloat());
         EXPECT_EQ (icons[0].getColour(), juce::Colour (0x26000000));
-        EXPECT_EQ (icons[1].getColour(), button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) 0x59));
+        EXPECT_EQ (icons[1].getColour(), button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) 0xe6));
 
         const auto runs = findTextRuns (canvas.context, "Inspect");
         ASSERT_EQ (runs.size(), 2u);
@@ -251,28 +251,51 @@ TEST_P (CustomLeaves, SymbolButtonsSetTheirGlyphsByHeightAndState)
     juce::TextButton button (glyph (0xf04b));
     button.setLookAndFeel (&look);
 
+    // What the button is: it acts and shows no state, clicks toggle it, a radio group holds it,
+    // or the code shows a state on it that clicks do not toggle.
+    enum class Kind
+    {
+        action,
+        toggle,
+        radio,
+        shown
+    };
+
     struct Case
     {
         const char* what;
         int height;
+        Kind kind;
         bool toggled, highlighted, down, enabled;
         int colourId;
         juce::uint8 alpha;
         bool shadow;
     };
 
+    // A button that shows a state rests dim while off; a button that only acts has no off
+    // state and rests dim only while it cannot be clicked.
+    const auto action = Kind::action, toggle = Kind::toggle, radio = Kind::radio, shown = Kind::shown;
     const Case cases[] = {
-        { "resting", 30, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
-        { "hovered", 30, false, true, false, true, juce::TextButton::textColourOffId, 0xe6, false },
-        { "hovered but disabled", 30, false, true, false, false, juce::TextButton::textColourOffId, 0xe6, true },
-        { "down", 60, false, true, true, true, juce::TextButton::textColourOnId, 0xff, false },
-        { "on", 60, true, false, false, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "resting toggle", 30, toggle, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
+        { "hovered toggle", 30, toggle, false, true, false, true, juce::TextButton::textColourOffId, 0xe6, false },
+        { "resting radio button", 30, radio, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
+        { "resting button showing off", 30, shown, false, false, false, true, juce::TextButton::textColourOffId, 0x59, true },
+        { "hovered button showing off", 30, shown, false, true, false, true, juce::TextButton::textColourOffId, 0xe6, false },
+        { "resting action button", 30, action, false, false, false, true, juce::TextButton::textColourOffId, 0xe6, true },
+        { "hovered action button", 30, action, false, true, false, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "disabled action button", 30, action, false, false, false, false, juce::TextButton::textColourOffId, 0x59, true },
+        { "hovered but disabled", 30, action, false, true, false, false, juce::TextButton::textColourOffId, 0xe6, true },
+        { "down", 60, action, false, true, true, true, juce::TextButton::textColourOnId, 0xff, false },
+        { "on", 60, toggle, true, false, false, true, juce::TextButton::textColourOnId, 0xff, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         button.setSize (80, c.height);
+        button.setRadioGroupId (c.kind == radio ? 1 : 0);
+        button.setClickingTogglesState (c.kind == toggle);
+        button.setToggleable (c.kind == radio || c.kind == shown);
         button.setToggleState (c.toggled, juce::dontSendNotification);
         button.setEnabled (c.enabled);
 

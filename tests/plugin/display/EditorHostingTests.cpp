@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
 #include "HostIdle.h"
+#include "HostWindow.h"
 #include "ScreenGrab.h"
 #include "common/Watchdog.h"
 #include "framework/settings/SettingsStore.h"
@@ -27,9 +28,12 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-/** The windows on the display's root: the host's and any a plug-in put on the desktop. */
+/** The windows on the display's root: the frames of the host's and of any a plug-in put on the
+    desktop, and the window manager's own, once the manager has caught up with them.
+*/
 int topLevelWindows()
 {
+    DesktopWindows::waitForWindowManagerQuietly();
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
@@ -80,12 +84,17 @@ std::string sizeText (const ScaleCase& c) { return sizeText ({ c.width, c.height
 
 std::string windowSize (HostedPlugin& plugin) { return sizeText (plugin.getEditorWindowBounds()); }
 
-/** Whether the editor in the window at the screen's origin goes on drawing while audio plays:
-    its picture changes from one look to the next, three times over (it draws many frames a
-    second). */
+/** Whether the editor of the first plug-in, the one whose editor is open, goes on drawing
+    while audio plays: its picture changes from one look to the next, three times over (it
+    draws many frames a second). */
 bool keepsPainting (const std::vector<HostedPlugin*>& plugins)
 {
-    const juce::Rectangle<int> area { unscaled.width, unscaled.height };
+    const auto host = waitForHostWindow (*plugins.front());
+
+    if (! host.has_value())
+        return false;
+
+    const juce::Rectangle<int> area { host->origin.x, host->origin.y, unscaled.width, unscaled.height };
     auto before = grabScreen (area);
 
     const auto changes = [&]

@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
 #include "HostIdle.h"
+#include "HostWindow.h"
 #include "ScreenGrab.h"
 #include "Vst3HostedPlugin.h"
 #include "common/DesktopWindows.h"
@@ -219,7 +220,7 @@ protected:
         editor = editorScales[editorScaleIndex];
         storeUiScale (editor.scale);
 
-        const auto window = onScreen ({ juce::roundToInt (1096.0f * editor.scale), juce::roundToInt (692.0f * editor.scale) });
+        const auto window = onScreen (wholeEditor());
         const auto screen = screenSize();
         ASSERT_TRUE (screen.contains (window)) << "the editor's window (" << window.toString() << ") needs a larger screen than "
                                                << screen.toString() << " (QVN_DISPLAY_SCREEN)";
@@ -230,10 +231,28 @@ protected:
         static_cast<Vst3HostedPlugin&> (*plugin).setContentScale (hostScale);
     }
 
-    /** From the editor's pixels to the screen's: the window lies at the screen's origin. */
+    /** The whole editor, in its own pixels. */
+    Rect wholeEditor() const { return { juce::roundToInt (1096.0f * editor.scale), juce::roundToInt (692.0f * editor.scale) }; }
+
+    /** From the editor's pixels to the screen's, for the window where the window manager put it. */
     Rect onScreen (Rect editorArea) const
     {
-        return editorArea.toFloat().transformedBy (juce::AffineTransform::scale (GetParam().hostScale)).getSmallestIntegerContainer();
+        return editorArea.toFloat().transformedBy (juce::AffineTransform::scale (GetParam().hostScale)).getSmallestIntegerContainer() + origin;
+    }
+
+    /** Opens the editor and learns where its window lies; false when either failed. */
+    bool openEditor()
+    {
+        if (! plugin->openEditor())
+            return false;
+
+        const auto host = waitForHostWindow (*plugin, onScreen (wholeEditor()));
+
+        if (! host.has_value())
+            return false;
+
+        origin = host->origin;
+        return true;
     }
 
     /** The window the view's context draws into, while the inspection page shows it. */
@@ -243,7 +262,12 @@ protected:
         return findWindowOfSize ({ area.getWidth(), area.getHeight() });
     }
 
-    void click (Rect editorArea) { DesktopWindows::clickAt (onScreen (editorArea).getCentre()); }
+    /** A click, through the window manager's click-to-focus grab before the pointer moves on. */
+    void click (Rect editorArea)
+    {
+        DesktopWindows::clickAt (onScreen (editorArea).getCentre());
+        DesktopWindows::waitForWindowManagerQuietly();
+    }
 
     /** Clicks a button of the lathe page until the view's window is there: a button that the
         editor has not enabled yet takes no click. The view's area on the screen, or none. */
@@ -292,6 +316,7 @@ protected:
     TemporaryHome home;
     EditorScale editor {};
     std::unique_ptr<HostedPlugin> plugin;
+    juce::Point<int> origin; // the editor's top left on the screen, once it is open
 };
 } // namespace host_scale
 
@@ -300,7 +325,7 @@ using host_scale::MicroscopeAtHostScale;
 TEST_P (MicroscopeAtHostScale, EveryViewFillsTheMicroscopesArea)
 {
     HostAudioThread audio (*plugin);
-    ASSERT_TRUE (plugin->openEditor());
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
 
     // The microscope's button waits for half a second of captured groove, which the editor
     // learns from the audio thread's answers to its ticks.

@@ -4,11 +4,17 @@
 
 /** Whether a button of an editor in a host window is enabled, as the screen tells: a host's
     test cannot ask the editor across the format boundary, but with the pointer over it, an
-    enabled button draws its glyph bright, while a disabled one, or one the start-up curtain
-    still covers, stays as dim as at rest.
+    enabled button draws its glyph brightest, while a disabled one, or one the start-up curtain
+    still covers, stays dim.
 */
 namespace LitButton
 {
+/** Above what the glyph of an enabled button that acts shows at rest (about 0.56), below what
+    it shows under the pointer (about 0.94); a disabled one stays dimmer still. Every button
+    these tests probe acts: one that shows a state shows about 0.56 under the pointer while off.
+*/
+inline constexpr float underPointer = 0.75f;
+
 /** Whether the glyph's brightest pixel on the screen is brighter than the threshold. */
 inline bool isLit (juce::Rectangle<int> glyph, float threshold)
 {

@@ -11,6 +11,6 @@ inline const juce::Rectangle<int> icon { 812, 51, 22, 24 };
 /** Moves the pointer over the button and tells whether the screen shows it enabled. */
 inline bool isEnabled (juce::Point<int> editorOrigin = {})
 {
-    return LitButton::lightsUnderPointer (area + editorOrigin, icon + editorOrigin, 0.45f);
+    return LitButton::lightsUnderPointer (area + editorOrigin, icon + editorOrigin, LitButton::underPointer);
 }
 } // namespace MicroscopeButton

@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
 #include "HostIdle.h"
+#include "HostWindow.h"
 #include "MicroscopeButton.h"
 #include "common/DesktopWindows.h"
 #include "common/Watchdog.h"
@@ -19,9 +20,10 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
     // The page took the place of the lathe's: most of the microscope's area changed. Only that
     // area is grabbed, as each wait for the view takes many grabs.
     const juce::Rectangle<int> microscopeArea { 15, 40, 535, 460 };
+    juce::Point<int> origin; // the editor's top left on the screen
     const auto pageShows = [&] (const juce::Image& before)
     {
-        const auto after = DesktopWindows::grabScreen (microscopeArea);
+        const auto after = DesktopWindows::grabScreen (microscopeArea + origin);
         int changed = 0, all = 0;
 
         for (int y = 0; y < microscopeArea.getHeight(); y += 4)
@@ -36,15 +38,21 @@ TEST_P (MicroscopeHosting, EditorClosesWhileTheMicroscopeDrawsTwentyTimes)
         SCOPED_TRACE (cycle);
         const Watchdog watchdog; // each cycle: twenty take minutes on a loaded sanitizer build
         ASSERT_TRUE (plugin->openEditor());
+        const auto host = waitForHostWindow (*plugin);
+        ASSERT_TRUE (host.has_value()) << "the window manager never took the host's window";
+        origin = host->origin;
 
         // The editor lifts its start-up curtain, and enables the button once the audio thread
         // has told it of half a second of captured groove.
-        ASSERT_TRUE (idleUntil (*plugin, []
-                                { return MicroscopeButton::isEnabled(); }))
+        ASSERT_TRUE (idleUntil (*plugin, [&]
+                                { return MicroscopeButton::isEnabled (origin); }))
             << "the microscope's button was never enabled";
 
-        const auto before = DesktopWindows::grabScreen (microscopeArea);
-        DesktopWindows::clickAt (MicroscopeButton::area.getCentre());
+        // The click goes through the window manager's click-to-focus grab before anything moves
+        // the pointer on.
+        const auto before = DesktopWindows::grabScreen (microscopeArea + origin);
+        DesktopWindows::clickAt (MicroscopeButton::area.getCentre() + origin);
+        DesktopWindows::waitForWindowManagerQuietly();
 
         // Every other time the editor closes once the view draws, otherwise while it starts:
         // each time at another moment of its first, animated frames.

@@ -1,6 +1,7 @@
 #include "BuiltPlugin.h"
 #include "HostAudioThread.h"
 #include "HostIdle.h"
+#include "HostWindow.h"
 #include "LitButton.h"
 #include "MicroscopeButton.h"
 #include "common/DesktopWindows.h"
@@ -20,72 +21,6 @@
 // Named: the folder's sources compile together, and others have helpers of the same names.
 namespace typing_hosting
 {
-/** The host's window, which holds the editor at its top left, and where it lies on the screen. */
-struct HostWindow
-{
-    unsigned long id = 0;
-    juce::Point<int> origin;
-};
-
-/** The first window of the editor's size that the window manager manages (it has WM_STATE),
-    searched breadth first from the top-most of the root's children (the host window's frame).
-*/
-std::optional<HostWindow> findHostWindow (juce::Rectangle<int> editorSize)
-{
-    const DesktopConnection connection;
-    auto* display = connection.display;
-
-    if (display == nullptr)
-        return {};
-
-    const auto root = DefaultRootWindow (display);
-    const auto managed = XInternAtom (display, "WM_STATE", False);
-    const auto order = DesktopWindows::stackingOrder();
-    std::vector<Window> queue (order.rbegin(), order.rend());
-
-    for (size_t i = 0; i < queue.size(); ++i)
-    {
-        XWindowAttributes attributes;
-
-        if (XGetWindowAttributes (display, queue[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
-
-        if (attributes.width == editorSize.getWidth() && attributes.height == editorSize.getHeight())
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, remaining = 0;
-            unsigned char* data = nullptr;
-
-            if (XGetWindowProperty (display, queue[i], managed, 0, 0, False, AnyPropertyType, &type, &format, &items, &remaining, &data) == Success && data != nullptr)
-                XFree (data);
-
-            if (type != None)
-            {
-                int x = 0, y = 0;
-                Window child = 0;
-
-                if (XTranslateCoordinates (display, queue[i], root, 0, 0, &x, &y, &child) == 0)
-                    continue;
-
-                return HostWindow { queue[i], { x, y } };
-            }
-        }
-
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, queue[i], &rootReturn, &parent, &children, &count) != 0 && children != nullptr)
-        {
-            queue.insert (queue.end(), children, children + count);
-            XFree (children);
-        }
-    }
-
-    return {};
-}
-
 /** Types the text key by key as a keyboard does, with Shift where the character needs it. */
 void typeText (const juce::String& text)
 {
@@ -297,9 +232,6 @@ protected:
     */
     bool openEditor (bool onLongSide)
     {
-        if (! windowManager.isRunning())
-            return false;
-
         plugin = load();
 
         if (plugin == nullptr)
@@ -341,7 +273,7 @@ protected:
     bool addMarkEnabled()
     {
         return idleUntil (*plugin, [&]
-                          { return LitButton::lightsUnderPointer (addMarkArea + editorOrigin, addMarkGlyph + editorOrigin, 0.45f); });
+                          { return LitButton::lightsUnderPointer (addMarkArea + editorOrigin, addMarkGlyph + editorOrigin, litThreshold); });
     }
 
     /** Runs the host until its audio thread has played that many more seconds. */
@@ -523,7 +455,6 @@ protected:
         return { marks.begin(), marks.end() };
     }
 
-    DesktopWindows::WindowManager windowManager;
     std::unique_ptr<HostedPlugin> plugin;
     std::unique_ptr<HostAudioThread> audio;
     juce::Point<int> editorOrigin;
@@ -532,7 +463,7 @@ protected:
 
     /** A button of the page shown that lights under the pointer, for inputHandled(). */
     juce::Point<int> inputMarker;
-    static constexpr float litThreshold = 0.45f;
+    static constexpr float litThreshold = LitButton::underPointer;
 };
 
 // A click on the project's name field gives it the keyboard: what the user types next lands
@@ -541,7 +472,6 @@ protected:
 TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
 {
     const Watchdog watchdog;
-    ASSERT_TRUE (windowManager.isRunning()) << "openbox is not installed";
     ASSERT_TRUE (openDiscStatistics());
 
     const auto typedName = [&] (const juce::String& name)
@@ -590,7 +520,6 @@ TEST_P (TypingHosting, AClickedProjectNameTakesWhatIsTyped)
 TEST_P (TypingHosting, AClickedMarkTimeTakesWhatIsTyped)
 {
     const Watchdog watchdog;
-    ASSERT_TRUE (windowManager.isRunning()) << "openbox is not installed";
     ASSERT_TRUE (openEditor (true));
 
     // Two marks at the play head, more than a mark's length apart; the list opens with them.

@@ -14,10 +14,19 @@ juce::Font iconFont (float height)
 
 juce::Colour buttonTextColour (juce::Button& button, bool highlighted, bool down)
 {
-    if (button.getToggleState() || down)
-        return button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff);
+    const auto on = button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff);
+    const auto off = button.findColour (juce::TextButton::textColourOffId);
 
-    return button.findColour (juce::TextButton::textColourOffId).withAlpha ((juce::uint8) (highlighted ? 0xe6 : 0x59));
+    if (button.getToggleState() || down)
+        return on;
+
+    // Dim says "off" or "not now": a button that acts and shows no state has no off state, so
+    // while it can be clicked it rests as bright as a toggle under the pointer, and brighter
+    // still under the pointer. A button that shows a state keeps dim for off.
+    if (! button.isToggleable() && button.isEnabled())
+        return highlighted ? on : off.withAlpha ((juce::uint8) 0xe6);
+
+    return off.withAlpha ((juce::uint8) (highlighted ? 0xe6 : 0x59));
 }
 
 bool drawsRestingShadow (juce::Button& button, bool highlighted, bool down)

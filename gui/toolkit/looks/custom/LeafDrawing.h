@@ -9,7 +9,9 @@ namespace LeafDrawing
 juce::Font iconFont (float height);
 
 /** The text colour of a resting, hovered or pressed button: the on colour, opaque, while
-    toggled on or down; else the off colour at alpha 0xe6 when hovered and 0x59 at rest.
+    toggled on or down. An enabled button that shows no state (one that is not toggleable)
+    shows the on colour when hovered and the off colour at alpha 0xe6 at rest; any other button
+    the off colour at alpha 0xe6 when hovered and 0x59 at rest.
 */
 juce::Colour buttonTextColour (juce::Button&, bool highlighted, bool down);
 

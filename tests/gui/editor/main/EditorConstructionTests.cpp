@@ -1,5 +1,6 @@
 #include "EditorRig.h"
 
+#include "common/ButtonText.h"
 #include "common/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,71 @@ TEST_F (EditorConstruction, EveryWidgetIsBuiltAsTheTableSays)
     // The bubble waits off the desktop until it is first shown.
     EXPECT_FALSE (e.warningBubble.isOnDesktop());
     EXPECT_FALSE (e.warningBubble.isVisible());
+}
+
+// The lathe page's buttons that show a state draw it off dim at rest and brighter under the
+// pointer, so that the side or mode not chosen stands apart from the chosen one, and tell their
+// state to assistive software; those that only act rest lit while they can be clicked and light
+// up under the pointer.
+TEST_F (EditorConstruction, ButtonsShowTheirStateOrRestLitToAct)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Button& button;
+        bool showsState;
+    };
+
+    const Row rows[] = {
+        { "side A", e.discSideButtons[0], true },
+        { "side B", e.discSideButtons[1], true },
+        { "Host", e.dawSyncButton, true },
+        { "Manual", e.manualSyncButton, true },
+        { "Processors Active", e.preprocessorActiveButton, true },
+        { "Elliptical", e.ellipticalHPFActiveButton, true },
+        { "High Pass", e.excursionHPFActiveButton, true },
+        { "Low Pass", e.velocityLPFActiveButton, true },
+        { "Lathe Active", e.latheActiveButton, true },
+        { "lathe settings", e.latheModelButton, true },
+        { "monitor A", e.monitorAButton, true },
+        { "monitor B", e.monitorBButton, true },
+        { "monitor C", e.monitorCButton, true },
+        { "monitor D", e.monitorDButton, true },
+        { "monitor E", e.monitorEButton, true },
+        { "Bypass", e.bypassButton, true },
+        { "Defects", e.defectsActiveButton, true },
+        { "Edit", e.defectsEditButton, true },
+        { "Delta", e.pickupDeltaButton, true },
+        { "Ok", e.discTimeConfirm, false },
+        { "Setup", e.discTimeSetup, false },
+        { "< Set", e.setStartButton, false },
+        { "Set >", e.setEndButton, false },
+        { "Track Marks", e.editMarkerButton, false },
+        { "add mark", e.addMarkerButton, false },
+        { "add side", e.addDiscSideButton, false },
+        { "delete side", e.deleteDiscSideButton, false },
+        { "microscope", e.microscopeButton, false },
+        { "Disc Stats", e.coarseModelButton, false },
+    };
+
+    // Both side buttons laid out, as for a disc of two sides.
+    e.shownSideCount = 2;
+    e.resized();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto& button = row.button;
+        EXPECT_EQ (button.isToggleable(), row.showsState);
+        ASSERT_FALSE (button.getBounds().isEmpty());
+        button.setEnabled (true);
+        button.setToggleState (false, juce::dontSendNotification);
+
+        const auto off = button.findColour (juce::TextButton::textColourOffId);
+        const auto on = button.findColour (juce::TextButton::textColourOnId).withAlpha ((juce::uint8) 0xff);
+        EXPECT_EQ (paintedTextColour (button), off.withAlpha ((juce::uint8) (row.showsState ? 0x59 : 0xe6)));
+        EXPECT_EQ (paintedTextColour (button, juce::Button::buttonOver), row.showsState ? off.withAlpha ((juce::uint8) 0xe6) : on);
+    }
 }
 
 // Children added later lie above the earlier ones: the legend over its graph, the panels and

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeReaper.h"
+#include "common/ButtonText.h"
 #include "common/MessageLoop.h"
 #include "common/MouseEvents.h"
+#include "common/RecordingGraphicsContext.h"
 #include "common/TemporaryHome.h"
 #include "gui/inspection/page/InspectionPage.h"
 #include "gui/inspection/page/InspectionViewSettings.h"
@@ -129,6 +131,26 @@ ExtremaTracker trackerAt (bool maximum, std::initializer_list<std::pair<double, 
         tracker.update (value, index, 1);
 
     return tracker;
+}
+
+/** The brightest pixel of the button as it paints itself over black, in a state: its text, or
+    its glyph, which lies over a darker body.
+*/
+float brightestPixel (juce::Button& button, juce::Button::ButtonState state = juce::Button::buttonNormal)
+{
+    button.setState (state);
+    RecordingCanvas canvas (button.getWidth(), button.getHeight());
+    canvas.g.fillAll (juce::Colours::black);
+    button.paintEntireComponent (canvas.g, false);
+    button.setState (juce::Button::buttonNormal);
+
+    float brightest = 0.0f;
+
+    for (int y = 0; y < canvas.image.getHeight(); ++y)
+        for (int x = 0; x < canvas.image.getWidth(); ++x)
+            brightest = std::max (brightest, canvas.image.getPixelAt (x, y).getBrightness());
+
+    return brightest;
 }
 
 juce::StringArray menuTexts (const juce::PopupMenu& menu, int* ticked = nullptr)
@@ -320,6 +342,83 @@ TEST_F (Page, EachModeShowsItsOwnChildren)
         const auto white = juce::Colour (0xffffffff), grey = juce::Colour (0xff848484);
         EXPECT_EQ (widthRow.getValueLabel (StatsRow::head).findColour (juce::Label::textColourId), mode ? white : grey);
         EXPECT_EQ (excursionRow.getValueLabel (StatsRow::head).findColour (juce::Label::textColourId), white);
+    }
+}
+
+// "Back to Lathe" and the page's other buttons that act once per click rest as controls that
+// can be clicked: brighter than they are while disabled, and than a toggle that is off, as
+// bright as each other, and brighter again under the pointer.
+TEST_F (Page, PushButtonsRestLitWhileTheyCanBeClicked)
+{
+    constexpr float clearly = 0.1f;
+    const auto offToggle = brightestPixel (page.wireframeButton);
+    ASSERT_FALSE (page.wireframeButton.getToggleState());
+    const auto backText = paintedTextColour (page.microscopeCloseButton);
+
+    const std::initializer_list<juce::TextButton*> pushButtons = {
+        &page.microscopeCloseButton,
+        &page.projectReportButton,
+        &page.viewZoomBButton,
+        &page.viewZoomCButton,
+        &page.viewAngleAButton,
+        &page.viewAngleBButton,
+        &page.viewAngleCButton,
+        &page.viewZoomAButton,
+        &page.coarseModelRefreshButton,
+        &page.reportExportButton,
+        &page.jumpToPrevGrooveButton,
+        &page.jumpToNextGrooveButton,
+        &page.jumpToStartButton,
+        &page.jumpToEndButton,
+    };
+
+    for (auto* button : pushButtons)
+    {
+        SCOPED_TRACE (button->getButtonText());
+        ASSERT_FALSE (button->isToggleable());
+        const auto resting = brightestPixel (*button);
+        EXPECT_GT (resting, offToggle + clearly);
+        EXPECT_EQ (paintedTextColour (*button), backText);
+        EXPECT_GT (brightestPixel (*button, juce::Button::buttonOver), resting + clearly);
+
+        button->setEnabled (false);
+        EXPECT_LT (brightestPixel (*button), resting - clearly);
+        button->setEnabled (true);
+    }
+}
+
+// The page's buttons that show a state draw it as they always have while it is off: dim at
+// rest and brighter under the pointer, so that the side or mode not chosen stands apart from
+// the chosen one. They tell their state to assistive software too.
+TEST_F (Page, ButtonsShowingAStateRestDimWhileOff)
+{
+    const std::initializer_list<std::pair<const char*, juce::TextButton*>> stateButtons = {
+        { "side A", &page.discSideButtons[0] },
+        { "side B", &page.discSideButtons[1] },
+        { "Wireframe", &page.wireframeButton },
+        { "Zoom", &page.zoomModeButton },
+        { "Dolly", &page.dollyModeButton },
+        { "Excursion", &page.excursionButton },
+        { "Width", &page.widthButton },
+        { "Velocity", &page.velocityButton },
+        { "Land", &page.landButton },
+        { "Read (disc)", &page.playheadReadCoarseButton },
+        { "Write (disc)", &page.playheadWriteCoarseButton },
+        { "Read (groove)", &page.playheadReadGrooveButton },
+        { "Write (groove)", &page.playheadWriteGrooveButton },
+    };
+
+    for (const auto& [name, button] : stateButtons)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (button->isToggleable());
+        ASSERT_FALSE (button->getBounds().isEmpty());
+        button->setEnabled (true);
+        button->setToggleState (false, juce::dontSendNotification);
+
+        const auto off = button->findColour (juce::TextButton::textColourOffId);
+        EXPECT_EQ (paintedTextColour (*button), off.withAlpha ((juce::uint8) 0x59));
+        EXPECT_EQ (paintedTextColour (*button, juce::Button::buttonOver), off.withAlpha ((juce::uint8) 0xe6));
     }
 }
 

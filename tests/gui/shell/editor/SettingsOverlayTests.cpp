@@ -135,6 +135,8 @@ TEST_F (SettingsPageTest, SevenTabsInTheStripAndTheLastOneRemembered)
     {
         SCOPED_TRACE (SettingsOverlay::settingsTabNames[(size_t) i]);
         const auto& tab = page.tabButtons[(size_t) i];
+        // The strip shows the shown tab on, and tells assistive software which one that is.
+        EXPECT_TRUE (tab.isToggleable());
 
         if (i == SettingsOverlay::aaxConfigTab)
         {
@@ -295,7 +297,7 @@ TEST_F (SettingsPageTest, UpdateStatusTexts)
     const auto day = juce::int64 (86400000);
     const Case cases[] = {
         { "the update server answered 404", "1.0.5", 0, "Can't check update, the update server answered 404\n", false },
-        { "could not reach the update server", "9.0.0", 0, "Can't check update, could not reach the update server\n", true },
+        { "could not reach the update server", "9.0.0", 0, "Can't check update, could not reach the update server. Please download version 9.0.0, found earlier.\n", true },
         { "", "", 0, "", true },
         { "", "1.0.5", -1, "Haven't searched for updates yet", false },
         { "", "9.0.0", 1000, "A product update is available!\nPlease download version 9.0.0", true },
@@ -363,6 +365,63 @@ TEST_F (SettingsPageTest, AFailedCheckSaysWhatFailedAndOffersNoDownload)
         EXPECT_FALSE (page.downloadButton.isEnabled());
         EXPECT_TRUE (page.checkNowButton.isEnabled());
     }
+}
+
+// A failed check leaves what an earlier answer found: a newer version it told of is named
+// beside the failure and offered for download, until a later answer replaces it.
+TEST_F (SettingsPageTest, AFailedCheckStillNamesTheUpdateAnEarlierAnswerFound)
+{
+    const Watchdog watchdog;
+    LocalHttpServer unavailable ({ LocalHttpServer::Behaviour::answer, 503, "Busy", {} });
+    LocalHttpServer upToDate ({ LocalHttpServer::Behaviour::answer, 200, "1.0.5", {} });
+    const juce::String failure ("Can't check update, the update server answered 503");
+
+    struct Case
+    {
+        const char* earlier; // what the last answer stored; the built-in version and no time: none yet
+        bool answered;
+        juce::String text;
+        bool downloadEnabled;
+    };
+
+    auto& page = openPage();
+    const auto builtIn = processor->getProductInfo().version;
+    ASSERT_EQ (builtIn, "1.0.5");
+
+    const Case cases[] = {
+        { "1.0.5", false, failure + "\n", false },
+        { "1.0.5", true, failure + "\n", false },
+        { "1.0.4", true, failure + "\n", false },
+        { "9.0.0", true, failure + ". Please download version 9.0.0, found earlier.\n", true },
+    };
+
+    const auto check = [&] (const LocalHttpServer& server)
+    {
+        setSetting (Settings::updateServiceSection, Settings::updateServiceKey, server.getUrl ({}).toString (false));
+        click (page.checkNowButton);
+        return dispatchUntil ([&]
+                              { return page.statusBox.getText() != "Searching..." && ! editor->updateRequest.isBusy(); });
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.earlier) + (c.answered ? " answered" : " never answered"));
+        setSetting (Settings::lastCheckSection, Settings::versionKey, c.earlier);
+        setSetting (Settings::lastCheckSection, Settings::timeKey, c.answered ? juce::String (juce::Time::currentTimeMillis() - 60000) : juce::String());
+        page.showUpdateStatus ({});
+
+        ASSERT_TRUE (check (unavailable));
+        EXPECT_EQ (page.statusBox.getText(), c.text);
+        EXPECT_EQ (page.downloadButton.isEnabled(), c.downloadEnabled);
+        EXPECT_EQ (page.updateBadge.isVisible(), c.downloadEnabled);
+        EXPECT_TRUE (page.checkNowButton.isEnabled());
+    }
+
+    // The failure's text goes with the next answer, and so does the update it named.
+    ASSERT_TRUE (check (upToDate));
+    EXPECT_EQ (page.statusBox.getText(), "Product is up to date.\nSearched for updates just a moment ago.");
+    EXPECT_FALSE (page.downloadButton.isEnabled());
+    EXPECT_FALSE (page.updateBadge.isVisible());
 }
 
 TEST_F (SettingsPageTest, LatencyAndFormatTexts)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -58,6 +59,8 @@ public:
     ServerView()
         : connection (xcb_connect (nullptr, nullptr))
     {
+        const Reply<xcb_intern_atom_reply_t> atom (xcb_intern_atom_reply (connection, xcb_intern_atom (connection, 0, 8, "WM_STATE"), nullptr));
+        managedAtom = atom != nullptr ? atom->atom : (xcb_atom_t) XCB_NONE;
     }
 
     ~ServerView() { xcb_disconnect (connection); }
@@ -81,34 +84,59 @@ public:
         return false;
     }
 
-    /** Whether a window besides the host's is shown on the screen for the window manager to
-        place: a dialog of the plug-in's. Tooltips and help tips bypass the manager.
+    /** Whether a window besides the host's is shown on the screen as the window manager's
+        client: a dialog of the plug-in's. Tooltips and help tips bypass the manager, and a
+        frame the manager has yet to drop holds no client.
     */
     bool showsDialogBeside (xcb_window_t hostWindow)
     {
-        const auto root = xcb_setup_roots_iterator (xcb_get_setup (connection)).data->root;
-        const Reply<xcb_query_tree_reply_t> tree (xcb_query_tree_reply (connection, xcb_query_tree (connection, root), nullptr));
+        std::vector<xcb_window_t> queue { getRoot() };
 
-        if (tree == nullptr)
-            return false;
-
-        const auto* children = xcb_query_tree_children (tree.get());
-
-        for (int i = 0; i < xcb_query_tree_children_length (tree.get()); ++i)
+        for (size_t i = 0; i < queue.size(); ++i)
         {
-            if (children[i] == hostWindow)
+            const Reply<xcb_query_tree_reply_t> tree (xcb_query_tree_reply (connection, xcb_query_tree (connection, queue[i]), nullptr));
+
+            if (tree == nullptr)
                 continue;
 
-            const auto attributes = getAttributes (children[i]);
+            const auto* children = xcb_query_tree_children (tree.get());
 
-            if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect == 0)
-                return true;
+            for (int c = 0; c < xcb_query_tree_children_length (tree.get()); ++c)
+            {
+                if (children[c] == hostWindow)
+                    continue;
+
+                const auto attributes = getAttributes (children[c]);
+
+                if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect != 0)
+                    continue;
+
+                if (isManaged (children[c]))
+                    return true;
+
+                queue.push_back (children[c]);
+            }
         }
 
         return false;
     }
 
+    /** Where the window's top left lies on the screen: the window manager places the host's. */
+    juce::Point<int> originOf (xcb_window_t window)
+    {
+        const Reply<xcb_translate_coordinates_reply_t> place (xcb_translate_coordinates_reply (connection, xcb_translate_coordinates (connection, window, getRoot(), 0, 0), nullptr));
+        return place != nullptr ? juce::Point<int> (place->dst_x, place->dst_y) : juce::Point<int>();
+    }
+
 private:
+    xcb_window_t getRoot() { return xcb_setup_roots_iterator (xcb_get_setup (connection)).data->root; }
+
+    bool isManaged (xcb_window_t window)
+    {
+        const Reply<xcb_get_property_reply_t> state (xcb_get_property_reply (connection, xcb_get_property (connection, 0, window, managedAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        return state != nullptr && state->type != XCB_NONE;
+    }
+
     Reply<xcb_get_window_attributes_reply_t> getAttributes (xcb_window_t window)
     {
         return Reply<xcb_get_window_attributes_reply_t> (xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, window), nullptr));
@@ -121,12 +149,12 @@ private:
     }
 
     xcb_connection_t* connection;
+    xcb_atom_t managedAtom = XCB_NONE;
 };
 
-/** Where the user clicks, in turn, to open the dialog: in the editor at scale 1, which lies at
-    the screen's origin in a host window that no window manager moves. Each click lands
-    harmlessly where an earlier one has not yet taken effect, so the whole round can be
-    clicked again until the dialog shows.
+/** Where the user clicks, in turn, to open the dialog: in the editor at scale 1, from its top
+    left. Each click lands harmlessly where an earlier one has not yet taken effect, so the
+    whole round can be clicked again until the dialog shows.
 */
 std::vector<juce::Point<int>> clicksToOpen (const juce::String& dialog, int editorWidth)
 {
@@ -193,6 +221,7 @@ std::unique_ptr<X11HostWindow> openEditor (Vst2HostedPlugin& plugin)
 void openDialog (Vst2HostedPlugin& plugin, ServerView& server, xcb_window_t hostWindow, const juce::String& dialog, int editorWidth)
 {
     const auto clicks = clicksToOpen (dialog, editorWidth);
+    const auto origin = server.originOf (hostWindow);
     const auto deadline = juce::Time::getMillisecondCounter() + dialogWaitMs;
 
     for (juce::uint32 round = 1; ! server.showsDialogBeside (hostWindow); ++round)
@@ -202,7 +231,7 @@ void openDialog (Vst2HostedPlugin& plugin, ServerView& server, xcb_window_t host
 
         for (const auto point : clicks)
         {
-            DesktopWindows::clickAt (point);
+            DesktopWindows::clickAt (origin + point);
             const auto roundEnd = juce::Time::getMillisecondCounter() + juce::jmin (round, maxRoundsOfWait) * clickWaitMs;
 
             while (juce::Time::getMillisecondCounter() < roundEnd && ! server.showsDialogBeside (hostWindow))
@@ -226,6 +255,11 @@ int main (int argc, char** argv)
 
     if (! server.isOpen())
         fail ("no display", 3);
+
+    // As on a user's desktop, a window manager frames and places the host's window and the
+    // editor's dialogs: this host knows a dialog by the manager's taking it over.
+    if (! DesktopWindows::waitForWindowManagerQuietly())
+        fail ("no window manager", 3);
 
     juce::String error;
     auto loaded = Vst2HostedPlugin::load (juce::File (argv[1]), error);
