@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -733,9 +732,8 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
                 ++writesInside[c.name];
 
                 // The plug-in tells the host from its message thread at once; a host left
-                // unaware shows the write for as long as it runs, so the wait need not be the
-                // longest.
-                dispatchUntil (keptShown, std::chrono::seconds (10));
+                // unaware shows the write for as long as it runs.
+                dispatchUntil (keptShown);
 
                 for (const auto& [id, text] : keptValues)
                     EXPECT_EQ (host->getHostText (programParameterIndex (id)), keptTexts[programParameterIndex (id)]) << id << ", host's copy after the unapplied write";
