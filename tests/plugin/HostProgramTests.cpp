@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <map>
 #include <thread>
 
@@ -628,8 +627,9 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
     const auto rowOf = [&] (int index)
     { return (int) std::distance (saved.begin(), std::find (saved.begin(), saved.end(), index)); };
 
-    // A run whose write-back the load put outside the window, or too near its edge to tell,
-    // runs again (a few times in all): the echo is what those cases are about.
+    // A case none of whose write-backs the load has put inside the window yet (outside it, or
+    // too near its edge to tell) runs again, a few times in all: the echo is what those cases
+    // are about.
     auto runs = eachRun (editAfterRestoreCases);
     int rerunsLeft = 4;
     std::map<juce::String, int> writesInside;
@@ -750,7 +750,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
                     EXPECT_EQ (shown[rowOf (programParameterIndex (id))], held[rowOf (programParameterIndex (id))]) << id << ", host's copy and plug-in's state after a write past the window";
             }
 
-            if (window != EchoWindow::inside && rerunsLeft > 0)
+            if (writesInside[c.name] == 0 && rerunsLeft > 0)
             {
                 --rerunsLeft;
                 runs.push_back (c);
@@ -783,9 +783,16 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
             EXPECT_EQ (held[rowOf (programParameterIndex (id))], programTexts[programParameterIndex (id)]) << id << ", plug-in's state";
     }
 
+    // A case the load kept from the window tested nothing of the echo: the run says so. A
+    // failure recorded above still fails the test.
+    juce::StringArray untested;
+
     for (const auto& c : editAfterRestoreCases)
         if (c.writeBack != WriteBack::none && writesInside[c.name] == 0)
-            std::cout << "note: the load kept every write-back of \"" << c.name << "\" from the echo window\n";
+            untested.add ("\"" + juce::String (c.name) + "\"");
+
+    if (! untested.isEmpty())
+        GTEST_SKIP() << "the load kept every write-back of " << untested.joinIntoString (", ") << " from the echo window";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostProgram, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);
