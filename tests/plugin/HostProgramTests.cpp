@@ -497,7 +497,9 @@ struct EditAfterRestoreCase
 // a moment to run, as the host's copy shows the restore by then. A write-back 30 ms after the
 // restore comes after those values went out. JUCE's VST3 host queues a write from another
 // thread, and one to a value the plug-in shows it meanwhile may take its place, so that the
-// echo is still awaited: a user's pick after a replayed queue is made after the window.
+// echo is still awaited: a user's pick after a replayed queue is made after the window. Inside
+// the window a write of the program's value is the echo whoever makes it, in either format: a
+// host hands back what it held then, and nobody picks a value within a quarter second of a load.
 const EditAfterRestoreCase editAfterRestoreCases[] = {
     { "stopped host, program 0.3 s before the restore", false, 300, WriteBack::none, 0, 100, 0, 1 },
     { "playing host, program 0.3 s before the restore", true, 300, WriteBack::none, 0, 0, 0, 1 },
@@ -507,6 +509,9 @@ const EditAfterRestoreCase editAfterRestoreCases[] = {
     { "stopped host writes them back at once, the edit 0.1 s later", false, 0, WriteBack::host, 0, 100, 0, 3 },
     { "stopped host writes them back 30 ms later, the edit 0.1 s later", false, 0, WriteBack::host, 30, 100, 0, 3 },
     { "stopped host, the user picks them 30 ms later, then again 0.1 s later", false, 0, WriteBack::userPick, 30, 100, 0, 3 },
+    { "stopped host, the user picks them 50 ms later, then again 0.1 s later", false, 0, WriteBack::userPick, 50, 100, 0, 3 },
+    { "stopped host, the user picks them 0.1 s later, then again 0.1 s later", false, 0, WriteBack::userPick, 100, 100, 0, 3 },
+    { "stopped host, the user picks them 0.2 s later, then again 0.1 s later", false, 0, WriteBack::userPick, 200, 100, 0, 3 },
     { "stopped host replays its queue at once, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 0, 400, 0, 3 },
     { "stopped host replays its queue 30 ms later, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 30, 400, 0, 3 },
 };
@@ -615,10 +620,11 @@ EchoWindow echoWindowOf (Span report, Span restore, Span write)
 } // namespace
 
 /** A user who picks one of a program's values after a later restore gets it, in the plug-in as
-    in the host: a report of the program is awaited back only just after the restore, so the
-    user's pick is never taken for it. A write of those values that the plug-in leaves
-    unapplied as the echo of the report shows the host the plug-in's values at once, with no
-    save and no audio: the two agree, and a later pick reaches the plug-in. */
+    in the host: a report of the program is awaited back only just after the restore, so a
+    pick after that is never taken for it. A write of those values inside that window, the
+    host's or the user's, is left unapplied as the echo of the report and shows the host the
+    plug-in's values at once, with no save and no audio: the two agree, and a later pick
+    reaches the plug-in. */
 TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
 {
     Watchdog watchdog;
@@ -631,7 +637,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
     // too near its edge to tell) runs again, a few times in all: the echo is what those cases
     // are about.
     auto runs = eachRun (editAfterRestoreCases);
-    int rerunsLeft = 4;
+    int rerunsLeft = 8;
     std::map<juce::String, int> writesInside;
 
     for (size_t run = 0; run < runs.size(); ++run)
