@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StateTimeLimit.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -25,12 +27,6 @@ inline int dispatchPendingMessages (int maxMessages = 10000)
 
     return delivered;
 }
-
-/** How long a test waits for a state it needs (a control enabled, a page shown, a window
-    mapped, a frame drawn) before it fails. A state that comes at all comes within a second
-    or two; the rest is room for a sanitizer build on a loaded two-core machine.
-*/
-inline constexpr std::chrono::seconds stateTimeLimit { 60 };
 
 /** Takes turns until the state is ready or the time limit has passed; whether it came. The
     state is asked after each turn, and between turns the thread pauses a moment, so that the

@@ -715,7 +715,7 @@ TEST_F (ProcessorBase, AProgramsReportHandedBackAfterALaterRestoreIsNotApplied)
                                                         { return v.first == TestProcessor::gain; });
                         return last != host.values.rend() && juce::approximatelyEqual (last->second, controller.toHostNormalised (TestProcessor::gain, restored));
                     };
-                    EXPECT_TRUE (runMessagesUntil (shown, 10000)) << "the host was not shown the restored value";
+                    EXPECT_TRUE (runMessagesUntil (shown)) << "the host was not shown the restored value";
                 }
             }
 

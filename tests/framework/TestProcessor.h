@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/LockHeldElsewhere.h"
+#include "common/StateTimeLimit.h"
 #include "framework/QuendrelLabsAudioProcessor.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -69,9 +71,9 @@ private:
 };
 
 /** Delivers the message thread's pending messages on this (the message) thread until the
-    condition holds or the time is up; answers the condition. The default time is a generous
-    bound for a condition that is expected to come true. */
-bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
+    condition holds or the time is up; answers the condition. The default time is the bound of
+    every wait for a state. */
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = (int) std::chrono::milliseconds (stateTimeLimit).count());
 
 /** A processor listener that records what the host would hear. */
 struct HostRecorder : juce::AudioProcessorListener

@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <iostream>
 #include <map>
 #include <thread>
 
@@ -499,7 +497,9 @@ struct EditAfterRestoreCase
 // a moment to run, as the host's copy shows the restore by then. A write-back 30 ms after the
 // restore comes after those values went out. JUCE's VST3 host queues a write from another
 // thread, and one to a value the plug-in shows it meanwhile may take its place, so that the
-// echo is still awaited: a user's pick after a replayed queue is made after the window.
+// echo is still awaited: a user's pick after a replayed queue is made after the window. Inside
+// the window a write of the program's value is the echo whoever makes it, in either format: a
+// host hands back what it held then, and nobody picks a value within a quarter second of a load.
 const EditAfterRestoreCase editAfterRestoreCases[] = {
     { "stopped host, program 0.3 s before the restore", false, 300, WriteBack::none, 0, 100, 0, 1 },
     { "playing host, program 0.3 s before the restore", true, 300, WriteBack::none, 0, 0, 0, 1 },
@@ -509,6 +509,9 @@ const EditAfterRestoreCase editAfterRestoreCases[] = {
     { "stopped host writes them back at once, the edit 0.1 s later", false, 0, WriteBack::host, 0, 100, 0, 3 },
     { "stopped host writes them back 30 ms later, the edit 0.1 s later", false, 0, WriteBack::host, 30, 100, 0, 3 },
     { "stopped host, the user picks them 30 ms later, then again 0.1 s later", false, 0, WriteBack::userPick, 30, 100, 0, 3 },
+    { "stopped host, the user picks them 50 ms later, then again 0.1 s later", false, 0, WriteBack::userPick, 50, 100, 0, 3 },
+    { "stopped host, the user picks them 0.1 s later, then again 0.1 s later", false, 0, WriteBack::userPick, 100, 100, 0, 3 },
+    { "stopped host, the user picks them 0.2 s later, then again 0.1 s later", false, 0, WriteBack::userPick, 200, 100, 0, 3 },
     { "stopped host replays its queue at once, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 0, 400, 0, 3 },
     { "stopped host replays its queue 30 ms later, the edit 0.4 s later", false, 0, WriteBack::hostQueue, 30, 400, 0, 3 },
 };
@@ -617,10 +620,11 @@ EchoWindow echoWindowOf (Span report, Span restore, Span write)
 } // namespace
 
 /** A user who picks one of a program's values after a later restore gets it, in the plug-in as
-    in the host: a report of the program is awaited back only just after the restore, so the
-    user's pick is never taken for it. A write of those values that the plug-in leaves
-    unapplied as the echo of the report shows the host the plug-in's values at once, with no
-    save and no audio: the two agree, and a later pick reaches the plug-in. */
+    in the host: a report of the program is awaited back only just after the restore, so a
+    pick after that is never taken for it. A write of those values inside that window, the
+    host's or the user's, is left unapplied as the echo of the report and shows the host the
+    plug-in's values at once, with no save and no audio: the two agree, and a later pick
+    reaches the plug-in. */
 TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
 {
     Watchdog watchdog;
@@ -629,10 +633,11 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
     const auto rowOf = [&] (int index)
     { return (int) std::distance (saved.begin(), std::find (saved.begin(), saved.end(), index)); };
 
-    // A run whose write-back the load put outside the window, or too near its edge to tell,
-    // runs again (a few times in all): the echo is what those cases are about.
+    // A case none of whose write-backs the load has put inside the window yet (outside it, or
+    // too near its edge to tell) runs again, a few times in all: the echo is what those cases
+    // are about.
     auto runs = eachRun (editAfterRestoreCases);
-    int rerunsLeft = 4;
+    int rerunsLeft = 8;
     std::map<juce::String, int> writesInside;
 
     for (size_t run = 0; run < runs.size(); ++run)
@@ -733,9 +738,8 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
                 ++writesInside[c.name];
 
                 // The plug-in tells the host from its message thread at once; a host left
-                // unaware shows the write for as long as it runs, so the wait need not be the
-                // longest.
-                dispatchUntil (keptShown, std::chrono::seconds (10));
+                // unaware shows the write for as long as it runs.
+                dispatchUntil (keptShown);
 
                 for (const auto& [id, text] : keptValues)
                     EXPECT_EQ (host->getHostText (programParameterIndex (id)), keptTexts[programParameterIndex (id)]) << id << ", host's copy after the unapplied write";
@@ -752,7 +756,7 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
                     EXPECT_EQ (shown[rowOf (programParameterIndex (id))], held[rowOf (programParameterIndex (id))]) << id << ", host's copy and plug-in's state after a write past the window";
             }
 
-            if (window != EchoWindow::inside && rerunsLeft > 0)
+            if (writesInside[c.name] == 0 && rerunsLeft > 0)
             {
                 --rerunsLeft;
                 runs.push_back (c);
@@ -785,9 +789,16 @@ TEST_P (HostProgram, AUsersPickOfAProgramsValueAfterARestoreApplies)
             EXPECT_EQ (held[rowOf (programParameterIndex (id))], programTexts[programParameterIndex (id)]) << id << ", plug-in's state";
     }
 
+    // A case the load kept from the window tested nothing of the echo: the run says so. A
+    // failure recorded above still fails the test.
+    juce::StringArray untested;
+
     for (const auto& c : editAfterRestoreCases)
         if (c.writeBack != WriteBack::none && writesInside[c.name] == 0)
-            std::cout << "note: the load kept every write-back of \"" << c.name << "\" from the echo window\n";
+            untested.add ("\"" + juce::String (c.name) + "\"");
+
+    if (! untested.isEmpty())
+        GTEST_SKIP() << "the load kept every write-back of " << untested.joinIntoString (", ") << " from the echo window";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostProgram, testing::Values (HostedPlugin::Format::vst3, HostedPlugin::Format::vst2), BuiltPlugin::formatName);

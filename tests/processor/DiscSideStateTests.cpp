@@ -1,6 +1,7 @@
 #include "DiscSideRig.h"
 #include "common/AllocationCounter.h"
 #include "common/LockHeldElsewhere.h"
+#include "common/StateTimeLimit.h"
 #include "common/Watchdog.h"
 #include "framework/state/StateChunk.h"
 #include "processor/DiscSideState.h"
@@ -137,11 +138,11 @@ public:
         state->changed.notify_all();
     }
 
-    /** Waits until a thread has reached the gate; false after a generous bound. */
+    /** Waits until a thread has reached the gate; false once the time limit has passed. */
     bool waitUntilReached()
     {
         std::unique_lock<std::mutex> lock (state->mutex);
-        return state->changed.wait_for (lock, std::chrono::seconds (60), [this]
+        return state->changed.wait_for (lock, stateTimeLimit, [this]
                                         { return state->reached; });
     }
 

@@ -1,5 +1,6 @@
 #include "WorkDuringPause.h"
 #include "common/AllocationCounter.h"
+#include "common/StateTimeLimit.h"
 #include "common/Watchdog.h"
 #include "dsp/disc/DiscSide.h"
 
@@ -397,7 +398,7 @@ TEST (DiscSide, CollectingWhileTheModelRefreshes)
         // The round under way may have refilled before this piece: wait for the one after it.
         std::unique_lock<std::mutex> lock (roundLock);
         const auto target = rounds + 2;
-        refreshKeptUp = roundDone.wait_for (lock, std::chrono::seconds (60), [&]
+        refreshKeptUp = roundDone.wait_for (lock, stateTimeLimit, [&]
                                             { return rounds >= target; });
     }
 

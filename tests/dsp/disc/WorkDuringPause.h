@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StateTimeLimit.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -42,7 +44,7 @@ public:
         std::unique_lock<std::mutex> lock (mutex);
         paused = true;
         changed.notify_all();
-        return changed.wait_for (lock, std::chrono::seconds (60), [this]
+        return changed.wait_for (lock, stateTimeLimit, [this]
                                  { return done; });
     }
 

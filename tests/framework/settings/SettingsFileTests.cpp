@@ -1,6 +1,7 @@
 #include "common/FailingWrites.h"
 #include "common/HostileXml.h"
 #include "common/SameWriteTime.h"
+#include "common/StateTimeLimit.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
 #include "framework/settings/GlobalParamList.h"
@@ -633,7 +634,7 @@ TEST_F (SettingsFileTest, ControllerLockThenStoreLockThenFileLockRunsConcurrentl
     runs.push_back (std::async (std::launch::async, presetCommand));
 
     for (auto& run : runs)
-        ASSERT_EQ (run.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+        ASSERT_EQ (run.wait_for (stateTimeLimit), std::future_status::ready);
 
     SettingsStore::release();
     EXPECT_EQ (read ("thread0", "round"), juce::String (rounds - 1));

@@ -1,3 +1,4 @@
+#include "common/MessageLoop.h"
 #include "common/RecordingGraphicsContext.h"
 #include "gui/editor/main/Background.h"
 
@@ -83,11 +84,9 @@ TEST (Background, DecodesTheOtherPagesPictureBeforehandOnAThreadOfItsOwn)
 
     const auto waitForPictures = [] (const Background& background)
     {
-        // A watchdog only: the check is what the cache holds once the decodes have ended.
-        for (int i = 0; i < 6000 && ! background.arePicturesReady(); ++i)
-            juce::Thread::sleep (10);
-
-        return background.arePicturesReady();
+        // The check is what the cache holds once the decodes have ended.
+        return turnUntil ([] {}, [&]
+                          { return background.arePicturesReady(); });
     };
 
     const struct

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/MessageLoop.h"
 #include "common/MouseEvents.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
@@ -506,11 +507,9 @@ TEST_F (Microscope, PointerEventsReachEveryListenerLastAddedFirst)
 TEST_F (Microscope, AViewHasTheGlDriverLoadedOnAThreadOfItsOwn)
 {
     // JUCE would load it on the message thread, holding the display lock, when the view is
-    // first shown. The fixture's view has started the load; a watchdog bounds the wait.
-    for (int i = 0; i < 60000 && ! GlDriverPreload::hasFinished(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    ASSERT_TRUE (GlDriverPreload::hasFinished());
+    // first shown. The fixture's view has started the load.
+    ASSERT_TRUE (turnUntil ([] {}, []
+                            { return GlDriverPreload::hasFinished(); }));
     EXPECT_GT (GlDriverPreload::getConfigCount(), 0);
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::thread::id());
     EXPECT_NE (GlDriverPreload::getLoadingThread(), std::this_thread::get_id());

@@ -2,6 +2,7 @@
 
 #include "DiscSideRig.h"
 #include "common/FailingWrites.h"
+#include "common/MessageLoop.h"
 #include "common/Watchdog.h"
 #include "common/WriteLimit.h"
 #include "framework/settings/SettingsStore.h"
@@ -344,9 +345,9 @@ TEST_F (ReportActions, TheSystemOpenerGetsThePathAsOneArgumentAndNoShellReadsIt)
         EXPECT_TRUE (actions.viewDiscReport ("Demo"));
     }
 
-    // The stand-in runs on its own; wait for its record (the watchdog of the suite bounds this).
-    for (int i = 0; i < 3000 && ! record.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
+    // The stand-in runs on its own; wait for its record.
+    turnUntil ([] {}, [&]
+               { return record.existsAsFile(); });
 
     setenv ("PATH", previousPath.toRawUTF8(), 1);
     setenv ("HOME", base.getFullPathName().toRawUTF8(), 1);

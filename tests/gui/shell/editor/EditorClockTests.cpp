@@ -5,14 +5,10 @@
 
 namespace
 {
-/** Waits, without delivering messages, until the condition holds; bounded by a count of rounds. */
-template <typename Condition>
-bool waitWithoutMessages (Condition condition)
+/** Waits, without delivering messages, until the condition holds or the time limit has passed. */
+bool waitWithoutMessages (const std::function<bool()>& condition)
 {
-    for (int round = 0; round < 20000 && ! condition(); ++round)
-        juce::Thread::sleep (1);
-
-    return condition();
+    return turnUntil ([] {}, condition);
 }
 
 /** A host that destroys the editor when it is told of a new latency, as some hosts do. */
@@ -48,8 +44,7 @@ TEST_F (EditorTest, ClockTicksOnTheMessageThread)
     { onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread()); };
 
     ASSERT_TRUE (runMessagesUntil ([&]
-                                   { return e.getTickCount() >= 3; },
-                                   20000));
+                                   { return e.getTickCount() >= 3; }));
 
     EXPECT_EQ (onMessageThread, std::vector<bool> (onMessageThread.size(), true));
     EXPECT_EQ (e.busyCount.load(), 0);
@@ -86,8 +81,7 @@ TEST_F (EditorTest, LongTickLetsTheNextPeriodBegin)
     };
 
     ASSERT_TRUE (runMessagesUntil ([&]
-                                   { return ticksAfterLongTick >= 2; },
-                                   30000));
+                                   { return ticksAfterLongTick >= 2; }));
 
     EXPECT_EQ (postedDuringLongTick, 1) << "one message at a time, the next after the wait gave up";
     EXPECT_FALSE (nestedTick) << "the next message runs after the long tick, never inside it";
@@ -157,8 +151,7 @@ TEST_F (EditorTest, DestroyedInsideItsOwnTick)
 
     // The tick shows the banner, applies the latency, and the host destroys the editor there.
     EXPECT_TRUE (runMessagesUntil ([&]
-                                   { return editor == nullptr; },
-                                   20000));
+                                   { return editor == nullptr; }));
     EXPECT_TRUE (host.destroyedInTick);
     EXPECT_EQ (processor->getLatencySamples(), 512);
 
@@ -196,8 +189,7 @@ TEST_F (EditorTest, TicksRunBesideTheAudioThreadWithoutReachingIt)
     processor->requestLatency (128);
     const auto startTicks = e.getTickCount();
     const auto ran = runMessagesUntil ([&]
-                                       { return e.getTickCount() >= startTicks + 10 && blocks > 10; },
-                                       30000);
+                                       { return e.getTickCount() >= startTicks + 10 && blocks > 10; });
     stop = true;
     audio.join();
 

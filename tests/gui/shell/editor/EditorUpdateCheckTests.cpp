@@ -79,8 +79,7 @@ TEST_F (EditorTest, RequestAtTickThirtyOnlyWhenChecking)
         {
             EXPECT_TRUE (e.updateRequest.getUrl().toString (true).endsWith ("/api/version.php?p=QVN%20Corvanta%20KVO"));
             ASSERT_TRUE (runMessagesUntil ([&]
-                                           { return e.isUpdateAvailable(); },
-                                           20000));
+                                           { return e.isUpdateAvailable(); }));
             EXPECT_EQ (e.getLatestVersion(), "1.0.6");
             EXPECT_EQ (e.statuses, juce::StringArray { "" });
         }
@@ -145,8 +144,7 @@ TEST_F (EditorTest, RepliesAreStoredOnlyWhenTheyAreVersions)
 
         e.checkForUpdate();
         ASSERT_TRUE (runMessagesUntil ([&]
-                                       { return server.getRequestCount() == 1 && ! e.updateRequest.isBusy(); },
-                                       20000));
+                                       { return server.getRequestCount() == 1 && ! e.updateRequest.isBusy(); }));
         dispatchPendingMessages();
 
         EXPECT_EQ (setting (Settings::lastCheckSection, Settings::versionKey), c.stored);
@@ -193,8 +191,7 @@ TEST_F (EditorTest, UnusableServiceAddressMakesNoRequest)
     e.checkForUpdate();
     EXPECT_EQ (e.updateRequest.getUrl().toString (true), "http://" + hostAndPort + "/service/api/version.php?p=QVN%20Corvanta%20KVO");
     ASSERT_TRUE (runMessagesUntil ([&]
-                                   { return server.getRequestCount() == 1 && ! e.updateRequest.isBusy(); },
-                                   20000));
+                                   { return server.getRequestCount() == 1 && ! e.updateRequest.isBusy(); }));
 }
 
 // A check that gets no answer says so: at once when nothing listens, after the time-out when
@@ -227,8 +224,7 @@ TEST_F (EditorTest, NoAnswerIsToldInWords)
 
         e.checkForUpdate();
         ASSERT_TRUE (runMessagesUntil ([&]
-                                       { return ! e.statuses.isEmpty() && ! e.updateRequest.isBusy(); },
-                                       30000));
+                                       { return ! e.statuses.isEmpty() && ! e.updateRequest.isBusy(); }));
 
         EXPECT_EQ (e.statuses, juce::StringArray { c.reported });
         EXPECT_EQ (setting (Settings::lastCheckSection, Settings::versionKey), "1.0.7");
@@ -245,8 +241,7 @@ TEST_F (EditorTest, DestroyedDuringASilentRequest)
 
     e.checkForUpdate();
     ASSERT_TRUE (runMessagesUntil ([&]
-                                   { return silent.getRequestCount() == 1; },
-                                   20000));
+                                   { return silent.getRequestCount() == 1; }));
 
     // A second request while one runs is dropped.
     e.checkForUpdate();

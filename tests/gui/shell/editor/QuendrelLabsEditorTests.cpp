@@ -300,8 +300,7 @@ TEST_F (EditorTest, NoTooltipWhileAnOverlayShows)
     window.setVisible (true);
     window.toFront (true);
     runMessagesUntil ([]
-                      { return juce::Process::isForegroundProcess(); },
-                      20000);
+                      { return juce::Process::isForegroundProcess(); });
     ASSERT_TRUE (juce::Process::isForegroundProcess());
 
     const auto tip = e.tooltipWindow.getTipFor (e.undoButton);

@@ -358,8 +358,7 @@ TEST_F (SettingsPageTest, AFailedCheckSaysWhatFailedAndOffersNoDownload)
 
         click (page.checkNowButton);
         ASSERT_TRUE (runMessagesUntil ([&]
-                                       { return page.statusBox.getText() != "Searching..." && ! editor->updateRequest.isBusy(); },
-                                       20000));
+                                       { return page.statusBox.getText() != "Searching..." && ! editor->updateRequest.isBusy(); }));
 
         EXPECT_EQ (page.statusBox.getText(), "Can't check update, " + juce::String (c.text) + "\n");
         EXPECT_FALSE (page.downloadButton.isEnabled());

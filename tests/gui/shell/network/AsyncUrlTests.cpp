@@ -33,25 +33,6 @@ struct Recorder : AsyncUrl::Listener
     bool onMessageThread = true;
 };
 
-/** Delivers messages until the condition holds; the watchdog is a count of rounds, far more
-    than the five-second time-out of a request needs.
-*/
-template <typename Condition>
-bool deliverUntil (Condition condition)
-{
-    for (int round = 0; round < 3000; ++round)
-    {
-        dispatchPendingMessages();
-
-        if (condition())
-            return true;
-
-        juce::Thread::sleep (10);
-    }
-
-    return false;
-}
-
 /** One request on its own AsyncUrl, delivered; returns what the listener heard. */
 std::vector<juce::String> fetch (AsyncUrl& request, const juce::URL& url)
 {
@@ -60,8 +41,8 @@ std::vector<juce::String> fetch (AsyncUrl& request, const juce::URL& url)
     request.addListener (&recorder);
 
     EXPECT_TRUE (request.startTextRequest (url));
-    EXPECT_TRUE (deliverUntil ([&]
-                               { return ! log.empty() && ! request.isBusy(); }));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return ! log.empty() && ! request.isBusy(); }));
     dispatchPendingMessages();
 
     request.removeListener (&recorder);
@@ -153,8 +134,8 @@ TEST (AsyncUrl, OneRequestAtATimeAndStopNotifiesNoOne)
     request.addListener (&recorder);
 
     ASSERT_TRUE (request.startTextRequest (silent.getUrl()));
-    ASSERT_TRUE (deliverUntil ([&]
-                               { return silent.getRequestCount() == 1; }));
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return silent.getRequestCount() == 1; }));
 
     // A second start while the first waits for its answer is dropped.
     EXPECT_FALSE (request.startTextRequest (answering.getUrl()));
@@ -169,8 +150,8 @@ TEST (AsyncUrl, OneRequestAtATimeAndStopNotifiesNoOne)
 
     // It can start again afterwards.
     ASSERT_TRUE (request.startTextRequest (answering.getUrl()));
-    EXPECT_TRUE (deliverUntil ([&]
-                               { return ! log.empty() && ! request.isBusy(); }));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return ! log.empty() && ! request.isBusy(); }));
     EXPECT_EQ (log, std::vector<juce::String> { "text 1.0.7" });
     EXPECT_EQ (answering.getRequestCount(), 1);
 
@@ -188,8 +169,8 @@ TEST (AsyncUrl, ListenersHearFromTheLastAddedToTheFirstOnTheMessageThread)
         request.addListener (listener);
 
     ASSERT_TRUE (request.startTextRequest (server.getUrl()));
-    ASSERT_TRUE (deliverUntil ([&]
-                               { return log.size() >= 3 && ! request.isBusy(); }));
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return log.size() >= 3 && ! request.isBusy(); }));
     dispatchPendingMessages();
 
     EXPECT_EQ (log, (std::vector<juce::String> { "third text 1.0.6", "second text 1.0.6", "first text 1.0.6" }));
@@ -206,8 +187,8 @@ TEST (AsyncUrl, DestroyedWhileWaitingForAnAnswer)
         AsyncUrl request;
         request.addListener (&recorder);
         ASSERT_TRUE (request.startTextRequest (silent.getUrl()));
-        ASSERT_TRUE (deliverUntil ([&]
-                                   { return silent.getRequestCount() == 1; }));
+        ASSERT_TRUE (dispatchUntil ([&]
+                                    { return silent.getRequestCount() == 1; }));
     }
 
     dispatchPendingMessages();
@@ -251,8 +232,8 @@ TEST (AsyncUrl, ImagesComeFromAFileOrAServer)
 
         ASSERT_TRUE (request.startImageRequest (c.url));
         EXPECT_EQ (request.getMode(), AsyncUrl::imageRequest);
-        EXPECT_TRUE (deliverUntil ([&]
-                                   { return ! log.empty() && ! request.isBusy(); }));
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { return ! log.empty() && ! request.isBusy(); }));
         EXPECT_EQ (log, std::vector<juce::String> { c.heard });
         request.removeListener (&recorder);
     }

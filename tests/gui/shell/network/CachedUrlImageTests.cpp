@@ -30,16 +30,11 @@ bool closeTo (juce::Colour actual, juce::Colour expected)
            && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha());
 }
 
-/** Delivers messages until the image has arrived; a count of rounds is the watchdog. */
+/** Delivers messages until the image has arrived or the time limit has passed. */
 bool deliverUntilShown (CachedUrlImage& view)
 {
-    for (int round = 0; round < 3000 && ! view.getImage().isValid(); ++round)
-    {
-        dispatchPendingMessages();
-        juce::Thread::sleep (10);
-    }
-
-    return view.getImage().isValid();
+    return dispatchUntil ([&]
+                          { return view.getImage().isValid(); });
 }
 } // namespace
 
