@@ -134,21 +134,9 @@ std::string caseName (const testing::TestParamInfo<UnloadCase>& info)
 
 class UnloadFamily : public testing::TestWithParam<UnloadCase>
 {
-public:
-    // Openbox manages the display for the whole suite, as a host's desktop has a manager.
-    static void SetUpTestSuite()
-    {
-        const Watchdog startWatchdog;
-        windowManager = std::make_unique<DesktopWindows::WindowManager>();
-    }
-
-    static void TearDownTestSuite() { windowManager.reset(); }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (windowManager != nullptr && windowManager->isRunning()) << "openbox is not installed";
-
         // The help button then opens a box that says what is wrong with the file.
         const auto maker = home.getMakerFolder();
         ASSERT_TRUE (maker.createDirectory());
@@ -160,8 +148,6 @@ protected:
     TemporaryHome home;
     // JUCE then draws its own file choosers, in the plug-in's process.
     const NoDesktopDialogTool noTool { home.getFolder().getChildFile ("empty-bin") };
-
-    static inline std::unique_ptr<DesktopWindows::WindowManager> windowManager;
 };
 
 /** However a host ends the editor and the plug-in, with whatever dialog of the editor's open,

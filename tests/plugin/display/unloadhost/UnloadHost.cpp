@@ -248,7 +248,7 @@ public:
         {
             nudge = 1 - nudge;
             desktop.movePointerTo (x + nudge, y);
-            return b > litBrightness;
+            return desktop.brightestIn ({ x - 8, y - 6, 16, 12 }) > litBrightness;
         };
 
         if (! waitFor (lit))
