@@ -53,6 +53,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON -DQ
     -DQVN_TEST_SHARDS=4
 cmake --build build -j "$jobs"
 stage build
+# The table of ways a host ends the plug-in (UnloadFamily) ends it twenty times in each of its
+# cells when run alone: some 40 CPU-minutes. The gate ends it twice per cell, once under the
+# AddressSanitizer, which tells a use after free the first time.
+export QVN_UNLOAD_RUNS=${QVN_UNLOAD_RUNS:-2}
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 stage ctest
 
@@ -99,6 +103,7 @@ for sanitizer in tsan asan; do
             ;;
         asan)
             options=(-DQVN_ASAN=ON -DQVN_UBSAN=ON -DQVN_CORE_ONLY=OFF -DQVN_BUILD_BENCHMARKS=OFF)
+            export QVN_UNLOAD_RUNS=1
             suites='framework|dsp|processor|gui_[a-z_]+|plugin|plugin_display'
             ;;
     esac

@@ -209,10 +209,12 @@ public:
         return shown;
     }
 
-    /** Clicks the points, offset by origin, in rounds until more than count dialogs show: each
-        click lands harmlessly where an earlier one has not yet taken effect.
+    /** Clicks the points, from the top left of the window origin names, in rounds until more
+        than count dialogs show: each click lands harmlessly where an earlier one has not yet
+        taken effect. Each round looks for the window again, as the window manager may still
+        be placing it.
     */
-    bool clickUntilDialogs (const std::vector<Point>& clicks, Point origin, uint32_t hostWindow, size_t count)
+    bool clickUntilDialogs (const std::vector<Point>& clicks, const std::function<uint32_t()>& origin, uint32_t hostWindow, size_t count)
     {
         const auto deadline = std::chrono::steady_clock::now() + stateBound;
         const auto opened = [&]
@@ -223,9 +225,17 @@ public:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
 
+            const auto area = desktop.areaOf (origin());
+
+            if (! area)
+            {
+                idle();
+                continue;
+            }
+
             for (const auto& [x, y] : clicks)
             {
-                desktop.clickAt (origin.first + x, origin.second + y);
+                desktop.clickAt (area->x + x, area->y + y);
                 const auto roundEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::min (round, 10) * 300);
                 turnUntil ([this]
                            { idle(); },
@@ -258,32 +268,44 @@ public:
         return true;
     }
 
-    bool openDialog (const std::string& dialog, uint32_t hostWindow)
+    /** Opens the dialog; an empty string, or the step that failed. */
+    std::string openDialog (const std::string& dialog, uint32_t hostWindow)
     {
         const auto editor = desktop.areaOf (hostWindow);
 
         if (! editor)
-            return false;
+            return "the host's window has gone";
 
         const Point origin { editor->x, editor->y };
         const auto clicks = clicksToOpen (dialog, editor->width);
 
         if (clicks.opener == Point {})
-            return true;
+            return {};
 
         for (const auto& button : clicks.litFirst)
             if (! clickWhenLit (origin, button))
-                return false;
+                return "the button at " + std::to_string (button.first) + ", " + std::to_string (button.second) + " never lit";
 
-        if (! clickUntilDialogs ({ clicks.opener }, origin, hostWindow, 0))
-            return false;
+        if (! clickUntilDialogs ({ clicks.opener }, [hostWindow]
+                                 { return hostWindow; },
+                                 hostWindow,
+                                 0))
+            return "its opener brought no dialog";
 
         if (clicks.inSettings.empty())
-            return true;
+            return {};
 
-        const auto settings = dialogs (hostWindow);
-        const auto area = settings.empty() ? std::nullopt : desktop.areaOf (settings.front());
-        return area && clickUntilDialogs (clicks.inSettings, { area->x, area->y }, hostWindow, 1);
+        // The settings dialog, the first the editor opened.
+        const auto settings = [this, hostWindow]
+        {
+            const auto shown = dialogs (hostWindow);
+            return shown.empty() ? 0u : shown.front();
+        };
+
+        if (! clickUntilDialogs (clicks.inSettings, settings, hostWindow, 1))
+            return "the settings dialog brought no dialog";
+
+        return {};
     }
 
 private:
@@ -338,8 +360,8 @@ int main (int argc, char** argv)
                             { return desktop.showsChildIn (window); }))
             fail ("the editor did not show", 3);
 
-        if (! host.openDialog (dialog, window))
-            fail ("the " + dialog + " dialog did not open in run " + std::to_string (run), 5);
+        if (const auto failure = host.openDialog (dialog, window); ! failure.empty())
+            fail ("the " + dialog + " dialog did not open in run " + std::to_string (run) + ": " + failure, 5);
 
         // Stopped: the user stops the host's audio with the dialog open.
         const auto stopAudio = [&]
