@@ -286,10 +286,11 @@ public:
             if (! clickWhenLit (origin, button))
                 return "the button at " + std::to_string (button.first) + ", " + std::to_string (button.second) + " never lit";
 
-        if (! clickUntilDialogs ({ clicks.opener }, [hostWindow]
-                                 { return hostWindow; },
-                                 hostWindow,
-                                 0))
+        if (! clickUntilDialogs (
+                { clicks.opener }, [hostWindow]
+                { return hostWindow; },
+                hostWindow,
+                0))
             return "its opener brought no dialog";
 
         if (clicks.inSettings.empty())
