@@ -27,75 +27,24 @@ struct CloseCase
 
 constexpr int closes = 20;
 
-// A host that reports no further close for this long has hung: it is killed and fails. Only
-// a quiet spell counts, never the whole run, which a sanitizer build on a loaded machine
-// stretches to minutes while every close still comes.
-constexpr juce::uint32 hostQuietLimitMs = 120000;
+// A host that reports no further close for this long has hung: it is killed and fails.
+constexpr std::chrono::milliseconds hostQuietLimit { 120000 };
 
 // The whole test's bound, within CTest's time-out for the sanitizer folders.
 constexpr std::chrono::seconds testBound { 1200 };
 
 /** How many closes the host reported before it ended. */
-int countCloses (const juce::String& output)
-{
-    int count = 0;
+int countCloses (const juce::String& output) { return ChildHost::countSteps (output, "closed "); }
 
-    while (output.contains ("closed " + juce::String (count + 1) + "\n"))
-        ++count;
-
-    return count;
-}
-
-struct HostRun
-{
-    bool ended = false;
-    int status = 0;
-    juce::String output;
-};
-
-HostRun runHost (const CloseCase& closeCase, const juce::File& outputFile)
+ChildHost::Run runHost (const CloseCase& closeCase, const juce::File& outputFile)
 {
     const auto plugin = BuiltPlugin::getPath (HostedPlugin::Format::vst2).getFullPathName();
     const juce::String closeCount (closes);
     char* const arguments[] = { const_cast<char*> (QVN_DIALOG_CLOSE_HOST_PATH), const_cast<char*> (plugin.toRawUTF8()), const_cast<char*> (closeCase.dialog), const_cast<char*> (closeCase.order), const_cast<char*> (closeCount.toRawUTF8()), nullptr };
-    HostRun run;
-    const auto pid = ChildHost::start (QVN_DIALOG_CLOSE_HOST_PATH, arguments, outputFile);
-
-    if (pid < 0)
-        return run;
-
-    auto lastProgress = juce::Time::getMillisecondCounter();
-    auto closesSeen = 0;
-
-    while (! run.ended && juce::Time::getMillisecondCounter() - lastProgress < hostQuietLimitMs)
-    {
-        if (waitpid (pid, &run.status, WNOHANG) == pid)
-        {
-            run.ended = true;
-        }
-        else
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-
-            if (const auto seen = countCloses (outputFile.loadFileAsString()); seen > closesSeen)
-            {
-                closesSeen = seen;
-                lastProgress = juce::Time::getMillisecondCounter();
-            }
-        }
-    }
-
-    if (! run.ended)
-    {
-        kill (pid, SIGKILL);
-        waitpid (pid, &run.status, 0);
-    }
-
-    run.output = outputFile.loadFileAsString();
-    return run;
+    return ChildHost::awaitEnd (ChildHost::start (QVN_DIALOG_CLOSE_HOST_PATH, arguments, outputFile), outputFile, countCloses, hostQuietLimit);
 }
 
-juce::String describe (const HostRun& run) { return ChildHost::describeEnd (run.ended, run.status); }
+juce::String describe (const ChildHost::Run& run) { return ChildHost::describeEnd (run.ended, run.status); }
 
 void PrintTo (const CloseCase& closeCase, std::ostream* stream)
 {

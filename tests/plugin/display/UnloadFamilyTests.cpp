@@ -53,70 +53,19 @@ int runsPerCase()
 }
 
 /** How many runs the host reported ended. */
-int countRuns (const juce::String& output)
-{
-    int count = 0;
+int countRuns (const juce::String& output) { return ChildHost::countSteps (output, "run ", " ended"); }
 
-    while (output.contains ("run " + juce::String (count + 1) + " ended\n"))
-        ++count;
-
-    return count;
-}
-
-struct HostRun
-{
-    bool ended = false;
-    int status = 0;
-    juce::String output;
-};
-
-/** Runs the host to its end. A host that reports no further run for as long as a state may
-    take to come has hung: it is killed and fails.
+/** Runs the host to its end. One that reports no further run while a run waits for a few states
+    in turn, each as long as a state may take to come, has hung.
 */
-HostRun runHost (const UnloadCase& c, int runs, const juce::File& outputFile)
+ChildHost::Run runHost (const UnloadCase& c, int runs, const juce::File& outputFile)
 {
     const auto binary = BuiltPlugin::getPath (c.format);
     const auto binaryPath = (c.format == HostedPlugin::Format::vst3 ? binary.getChildFile ("Contents/x86_64-linux/" + binary.getFileNameWithoutExtension() + ".so") : binary).getFullPathName();
     const juce::String runText (runs), waitText ((int) stateTimeLimit.count());
     const std::string audio (c.playing ? "playing" : "stopped");
     char* const arguments[] = { const_cast<char*> (QVN_UNLOAD_HOST_PATH), const_cast<char*> (formatName (c.format)), const_cast<char*> (binaryPath.toRawUTF8()), const_cast<char*> (c.order.c_str()), const_cast<char*> (c.dialog.c_str()), const_cast<char*> (audio.c_str()), const_cast<char*> (runText.toRawUTF8()), const_cast<char*> (waitText.toRawUTF8()), nullptr };
-    HostRun run;
-    const auto pid = ChildHost::start (QVN_UNLOAD_HOST_PATH, arguments, outputFile);
-
-    if (pid < 0)
-        return run;
-
-    auto lastProgress = std::chrono::steady_clock::now();
-    auto runsSeen = 0;
-    // A run waits for a few states in turn, each within the bound.
-    const auto quietLimit = 3 * stateTimeLimit;
-
-    while (! run.ended && std::chrono::steady_clock::now() - lastProgress < quietLimit)
-    {
-        if (waitpid (pid, &run.status, WNOHANG) == pid)
-        {
-            run.ended = true;
-        }
-        else
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-
-            if (const auto seen = countRuns (outputFile.loadFileAsString()); seen > runsSeen)
-            {
-                runsSeen = seen;
-                lastProgress = std::chrono::steady_clock::now();
-            }
-        }
-    }
-
-    if (! run.ended)
-    {
-        kill (pid, SIGKILL);
-        waitpid (pid, &run.status, 0);
-    }
-
-    run.output = outputFile.loadFileAsString();
-    return run;
+    return ChildHost::awaitEnd (ChildHost::start (QVN_UNLOAD_HOST_PATH, arguments, outputFile), outputFile, countRuns, 3 * stateTimeLimit);
 }
 
 void PrintTo (const UnloadCase& c, std::ostream* stream)
