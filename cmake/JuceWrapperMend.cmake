@@ -9,7 +9,8 @@
 #   UNIT            the unit that holds nothing but an include of the wrapper
 #   MENDS           files that each describe one mend, included here in turn. Each sets:
 #                     qvn_mend         what it mends, for the messages
-#                     qvn_mend_advice  what to check before adapting or dropping it
+#                     qvn_mend_advice  what to check before adapting or dropping it (its
+#                                      parts are joined)
 #                     qvn_mend_texts   pairs of variable names: a text of the wrapper, then what
 #                                      replaces it
 #
@@ -30,6 +31,7 @@ function(qvn_mend_juce_wrapper wrapper)
         unset(qvn_mend_advice)
         unset(qvn_mend_texts)
         include("${mend_file}")
+        list(JOIN qvn_mend_advice "" qvn_mend_advice)
         set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${mend_file}")
         list(LENGTH qvn_mend_texts count)
         math(EXPR odd "${count} % 2")

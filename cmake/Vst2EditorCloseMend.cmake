@@ -22,7 +22,6 @@ set(qvn_mend "VST2 editor close mend")
 set(qvn_mend_advice "check whether effEditClose still leaves the editor for later while a "
     "component is modal, and whether deleting the editor still fails on a window the host "
     "destroyed, then adapt or drop cmake/Vst2EditorCloseMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_close_later "        deleteEditor (true);
 

@@ -14,7 +14,6 @@ set(qvn_mend "VST2 message thread mend")
 set(qvn_mend_advice "check whether deleting the editor still lets the plug-in's message thread "
     "start before the editor's window has gone, then adapt or drop "
     "cmake/Vst2MessageThreadMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_delete_editor "                editorComp->detachHostWindow();
 

@@ -11,7 +11,6 @@
 set(qvn_mend "VST3 editor lifetime mend")
 set(qvn_mend_advice "check whether the editor's view still refers to the processor without a "
     "reference of its own, then adapt or drop cmake/Vst3EditorLifetimeMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_view_made "        JuceVST3Editor (JuceVST3EditController& ec, JuceAudioProcessor& p)
             : EditorView (&ec, nullptr),

@@ -11,7 +11,6 @@
 set(qvn_mend "VST3 editor window mend")
 set(qvn_mend_advice "check whether deleting the editor still asks the server about a window the "
     "host destroyed, then adapt or drop cmake/Vst3EditorWindowMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_locked_delete "        struct MessageManagerLockedDeleter
         {

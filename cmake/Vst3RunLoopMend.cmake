@@ -10,7 +10,6 @@
 set(qvn_mend "VST3 run loop mend")
 set(qvn_mend_advice "check whether it still erases every registration of a run loop when one "
     "editor closes, then adapt or drop cmake/Vst3RunLoopMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_erase_all "hostRunLoops.erase (runLoop);")
 set(qvn_erase_one "{ const auto found = hostRunLoops.find (runLoop); if (found != hostRunLoops.end()) hostRunLoops.erase (found); }")

@@ -14,7 +14,6 @@
 set(qvn_mend "VST3 state restart mend")
 set(qvn_mend_advice "check whether setComponentState still calls restartComponent inside the "
     "host's call, then adapt or drop cmake/Vst3StateRestartMend.cmake.")
-list(JOIN qvn_mend_advice "" qvn_mend_advice)
 
 set(qvn_restart_inside "        if (auto* handler = getComponentHandler())
             handler->restartComponent (Vst::kParamValuesChanged);

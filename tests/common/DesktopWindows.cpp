@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "DesktopConnection.h"
+#include "FrameExtentsProbe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -235,31 +236,8 @@ bool waitForWindowManagerQuietly()
     if (display == nullptr || ! hasWindowManager (display))
         return false;
 
-    XSetWindowAttributes attributes {};
-    attributes.event_mask = PropertyChangeMask;
-    const auto root = DefaultRootWindow (display);
-    const auto probe = XCreateWindow (display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr, CWEventMask, &attributes);
-    const auto extents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
-
-    XEvent request {};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = probe;
-    request.xclient.message_type = XInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-
     // The answer comes however late; the test's watchdog ends a manager that never answers.
-    for (;;)
-    {
-        XEvent event;
-        XWindowEvent (display, probe, PropertyChangeMask, &event);
-
-        if (event.xproperty.atom == extents)
-            break;
-    }
-
-    XDestroyWindow (display, probe);
-    XSync (display, False);
+    FrameExtentsProbe (display).waitForAnswer();
     return true;
 }
 

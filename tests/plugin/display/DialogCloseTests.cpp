@@ -4,14 +4,7 @@
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 // Named: the folder's sources compile together, and others have helpers of the same names.
 namespace dialog_close

@@ -1,14 +1,12 @@
 #include "BuiltPlugin.h"
 #include "ChildHost.h"
 #include "common/DesktopWindows.h"
-#include "common/MessageLoop.h"
+#include "common/StateTimeLimit.h"
 #include "common/TemporaryHome.h"
 #include "common/Watchdog.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
-#include <thread>
 
 // Named: the folder's sources compile together, and others have helpers of the same names.
 namespace unload_family
@@ -62,9 +60,9 @@ ChildHost::Run runHost (const UnloadCase& c, int runs, const juce::File& outputF
 {
     const auto binary = BuiltPlugin::getPath (c.format);
     const auto binaryPath = (c.format == HostedPlugin::Format::vst3 ? binary.getChildFile ("Contents/x86_64-linux/" + binary.getFileNameWithoutExtension() + ".so") : binary).getFullPathName();
-    const juce::String runText (runs), waitText ((int) stateTimeLimit.count());
+    const juce::String runText (runs);
     const std::string audio (c.playing ? "playing" : "stopped");
-    char* const arguments[] = { const_cast<char*> (QVN_UNLOAD_HOST_PATH), const_cast<char*> (formatName (c.format)), const_cast<char*> (binaryPath.toRawUTF8()), const_cast<char*> (c.order.c_str()), const_cast<char*> (c.dialog.c_str()), const_cast<char*> (audio.c_str()), const_cast<char*> (runText.toRawUTF8()), const_cast<char*> (waitText.toRawUTF8()), nullptr };
+    char* const arguments[] = { const_cast<char*> (QVN_UNLOAD_HOST_PATH), const_cast<char*> (formatName (c.format)), const_cast<char*> (binaryPath.toRawUTF8()), const_cast<char*> (c.order.c_str()), const_cast<char*> (c.dialog.c_str()), const_cast<char*> (audio.c_str()), const_cast<char*> (runText.toRawUTF8()), nullptr };
     return ChildHost::awaitEnd (ChildHost::start (QVN_UNLOAD_HOST_PATH, arguments, outputFile), outputFile, countRuns, 3 * stateTimeLimit);
 }
 

@@ -1,10 +1,12 @@
 #include "PlainDesktop.h"
 
+#include "common/FrameExtentsProbe.h"
+#include "common/StateTimeLimit.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -106,8 +108,6 @@ void PlainDesktop::handleEvents()
     }
 }
 
-int PlainDesktop::getFileDescriptor() const noexcept { return ConnectionNumber (connections->display); }
-
 bool PlainDesktop::showsChildIn (uint32_t window)
 {
     auto* view = connections->view;
@@ -176,17 +176,6 @@ std::set<uint32_t> PlainDesktop::shownUnmanaged()
     return shown;
 }
 
-std::string PlainDesktop::nameOf (uint32_t window)
-{
-    auto* view = connections->view;
-    const Reply<xcb_get_property_reply_t> property (xcb_get_property_reply (view, xcb_get_property (view, 0, (xcb_window_t) window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-
-    if (property == nullptr)
-        return {};
-
-    return std::string (static_cast<const char*> (xcb_get_property_value (property.get())), (size_t) xcb_get_property_value_length (property.get()));
-}
-
 void PlainDesktop::movePointerTo (int x, int y)
 {
     auto* display = connections->display;
@@ -232,53 +221,8 @@ int PlainDesktop::brightestIn (Area area)
 
 bool PlainDesktop::waitForWindowManager()
 {
-    // The manager answers a request for the frame extents of a window that is never mapped in
-    // turn with the events before it, and so neither frames nor focuses anything for it.
-    auto* display = connections->display;
-    XSetWindowAttributes attributes {};
-    attributes.event_mask = PropertyChangeMask;
-    const auto probe = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr, CWEventMask, &attributes);
-    const auto extents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
-
-    XEvent request {};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = probe;
-    request.xclient.message_type = XInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush (display);
-
-    const auto answered = turnUntil ([] {},
-                                     [display, probe, extents]
-                                     {
-                                         XEvent event;
-
-                                         while (XCheckWindowEvent (display, probe, PropertyChangeMask, &event))
-                                             if (event.xproperty.atom == extents)
-                                                 return true;
-
-                                         return false;
-                                     });
-
-    XDestroyWindow (display, probe);
-    XSync (display, False);
-    return answered;
-}
-
-bool turnUntil (const std::function<void()>& turn, const std::function<bool()>& ready, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-
-    for (;;)
-    {
-        turn();
-
-        if (ready())
-            return true;
-
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
+    FrameExtentsProbe probe (connections->display);
+    return turnUntil ([] {},
+                      [&probe]
+                      { return probe.isAnswered(); });
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
-#include <string>
 #include <vector>
 
 /** The display as a plain host sees it, without JUCE: its own top-level windows through Xlib,
@@ -41,9 +38,6 @@ public:
     /** Reads and drops the events of the host's own connection. */
     void handleEvents();
 
-    /** The file descriptor of the host's own connection, for its run loop. */
-    int getFileDescriptor() const noexcept;
-
     /** Whether the window holds a shown child: the editor's. */
     bool showsChildIn (uint32_t window);
 
@@ -57,9 +51,6 @@ public:
         the manager itself shows.
     */
     std::set<uint32_t> shownUnmanaged();
-
-    /** The window's name (WM_NAME); empty for none or once it has gone. */
-    std::string nameOf (uint32_t window);
 
     /** A press and release of the first button at a point of the screen, as the user's pointer
         makes them; returns once the window manager has let the press through.
@@ -78,9 +69,3 @@ private:
     struct Connections;
     Connections* connections;
 };
-
-/** How long the host waits for a state it needs; the tests hand in their own bound. */
-inline std::chrono::milliseconds stateBound { 60000 };
-
-/** Runs turn until ready holds or the bound has passed; whether it held. */
-bool turnUntil (const std::function<void()>& turn, const std::function<bool()>& ready, std::chrono::milliseconds bound = stateBound);

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 class PlainDesktop;
 
@@ -24,9 +23,6 @@ public:
         said, when it cannot.
     */
     static std::unique_ptr<PlainPlugin> load (const std::string& format, const std::string& binary, std::string& error);
-
-    /** The end orders the format's hosts use, by name. */
-    static std::vector<std::string> getEndOrders (const std::string& format);
 
     /** Turns processing on, as a host does before its audio thread runs. */
     virtual void resume() = 0;

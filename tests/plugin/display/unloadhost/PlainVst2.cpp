@@ -12,25 +12,12 @@ std::unique_ptr<PlainPlugin> makePlainVst2 (const std::string& binary, std::stri
 
 namespace
 {
-// The opcodes as every VST2 host numbers them.
-constexpr int opOpen = 0;
-constexpr int opClose = 1;
-constexpr int opSetSampleRate = 10;
-constexpr int opSetBlockSize = 11;
-constexpr int opMainsChanged = 12;
-constexpr int opEditGetRect = 13;
-constexpr int opEditOpen = 14;
-constexpr int opEditClose = 15;
-constexpr int opEditIdle = 19;
-constexpr int hostVersion = 1;
-constexpr int hostGetProductString = 33;
-
 t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* ptr, float)
 {
-    if (opcode == hostVersion)
-        return 2400;
+    if (opcode == audioMasterVersion)
+        return kVstVersion;
 
-    if (opcode == hostGetProductString && ptr != nullptr)
+    if (opcode == audioMasterGetProductString && ptr != nullptr)
     {
         std::strcpy (static_cast<char*> (ptr), "qvn plain host");
         return 1;
@@ -49,34 +36,34 @@ public:
         : library (libraryToKeep)
         , effect (effectToUse)
     {
-        dispatch (opOpen);
-        dispatch (opSetSampleRate, 0, 0, nullptr, (float) sampleRate);
-        dispatch (opSetBlockSize, 0, blockSize);
+        dispatch (effOpen);
+        dispatch (effSetSampleRate, 0, 0, nullptr, (float) sampleRate);
+        dispatch (effSetBlockSize, 0, blockSize);
     }
 
     ~PlainVst2() override
     {
         // Ended by endAndUnload in the tests; a host that fails early still lets it go.
         if (effect != nullptr)
-            dispatch (opClose);
+            dispatch (effClose);
 
         if (library != nullptr)
             dlclose (library);
     }
 
-    void resume() override { dispatch (opMainsChanged, 0, 1); }
+    void resume() override { dispatch (effMainsChanged, 0, 1); }
 
     void process (float* const* inputs, float* const* outputs, int frames) override
     {
         effect->processReplacing (effect, const_cast<float**> (inputs), const_cast<float**> (outputs), frames);
     }
 
-    void suspend() override { dispatch (opMainsChanged, 0, 0); }
+    void suspend() override { dispatch (effMainsChanged, 0, 0); }
 
     uint32_t openEditor (PlainDesktop& desktop) override
     {
         ERect* rectangle = nullptr;
-        dispatch (opEditGetRect, 0, 0, &rectangle);
+        dispatch (effEditGetRect, 0, 0, &rectangle);
 
         if (rectangle == nullptr)
             return 0;
@@ -86,11 +73,11 @@ public:
         if (window == 0)
             return 0;
 
-        dispatch (opEditOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) window));
+        dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) window));
         return window;
     }
 
-    void idle() override { dispatch (opEditIdle); }
+    void idle() override { dispatch (effEditIdle); }
 
     std::string endAndUnload (const std::string& order, PlainDesktop& desktop, uint32_t window, const std::function<void()>& stopAudio) override
     {
@@ -98,13 +85,13 @@ public:
         const auto close = [this, &stopAudio]
         {
             stopAudio();
-            dispatch (opClose);
+            dispatch (effClose);
             effect = nullptr;
         };
 
         if (order == "editclose")
         {
-            dispatch (opEditClose);
+            dispatch (effEditClose);
             desktop.destroyWindow (window);
             close();
         }
@@ -117,7 +104,7 @@ public:
         else if (order == "window-editclose")
         {
             desktop.destroyWindow (window);
-            dispatch (opEditClose);
+            dispatch (effEditClose);
             close();
         }
         else if (order == "window-close")
@@ -127,8 +114,8 @@ public:
         }
         else if (order == "editclose-twice")
         {
-            dispatch (opEditClose);
-            dispatch (opEditClose);
+            dispatch (effEditClose);
+            dispatch (effEditClose);
             desktop.destroyWindow (window);
             close();
         }

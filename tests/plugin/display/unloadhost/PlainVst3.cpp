@@ -13,9 +13,11 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include "Uncounted.h"
+#include "Vst3Instances.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -25,27 +27,7 @@ namespace
 {
 using namespace Steinberg;
 
-/** A host object of one interface that lives as long as the host: counting is left out. */
-template <typename Interface>
-struct HostObject : public Interface
-{
-    tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, Interface::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
-        {
-            *object = static_cast<Interface*> (this);
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
-struct Application final : public HostObject<Vst::IHostApplication>
+struct Application final : public Uncounted<Vst::IHostApplication>
 {
     tresult PLUGIN_API getName (Vst::String128 name) override
     {
@@ -64,7 +46,7 @@ struct Application final : public HostObject<Vst::IHostApplication>
     }
 };
 
-struct ComponentHandler final : public HostObject<Vst::IComponentHandler>
+struct ComponentHandler final : public Uncounted<Vst::IComponentHandler>
 {
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
@@ -75,7 +57,7 @@ struct ComponentHandler final : public HostObject<Vst::IComponentHandler>
 /** The host's GUI loop as the plug-in's views see it: the file descriptors and timers they
     register are served on the host's thread, between the host's own events.
 */
-struct RunLoop final : public HostObject<Linux::IRunLoop>
+struct RunLoop final : public Uncounted<Linux::IRunLoop>
 {
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
@@ -254,13 +236,9 @@ public:
             return false;
         }
 
-        for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-        {
-            PClassInfo info;
-
-            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-        }
+        const auto made = Vst3Instances::create (*factory);
+        component = made.component;
+        controller = made.controller;
 
         if (component == nullptr || component->initialize (&application) != kResultOk)
         {
@@ -268,11 +246,7 @@ public:
             return false;
         }
 
-        TUID controllerId;
-
-        if (component->getControllerClassId (controllerId) != kResultOk
-            || factory->createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != kResultOk
-            || controller == nullptr || controller->initialize (&application) != kResultOk)
+        if (controller == nullptr || controller->initialize (&application) != kResultOk)
         {
             error = "no controller";
             return false;

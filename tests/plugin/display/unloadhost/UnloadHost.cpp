@@ -1,5 +1,6 @@
 #include "PlainDesktop.h"
 #include "PlainPlugin.h"
+#include "common/StateTimeLimit.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,7 +19,7 @@
 // one of the orders hosts use, and unloads the binary. After each run no window of the
 // plug-in's may be left on the screen and no thread of its left in the process.
 //
-// usage: qvn_unload_host vst2|vst3 BINARY ORDER DIALOG playing|stopped RUNS WAIT_SECONDS
+// usage: qvn_unload_host vst2|vst3 BINARY ORDER DIALOG playing|stopped RUNS
 //   ORDER    vst2: editclose, close, window-editclose, window-close, editclose-twice
 //            vst3: removed, terminate, release-attached, window-removed
 //            ("window" first: the host destroys its window before the rest)
@@ -46,14 +47,6 @@ extern "C" __attribute__ ((visibility ("default"))) int __lsan_is_turned_off() {
 std::unique_ptr<PlainPlugin> PlainPlugin::load (const std::string& format, const std::string& binary, std::string& error)
 {
     return format == "vst2" ? makePlainVst2 (binary, error) : makePlainVst3 (binary, error);
-}
-
-std::vector<std::string> PlainPlugin::getEndOrders (const std::string& format)
-{
-    if (format == "vst2")
-        return { "editclose", "close", "window-editclose", "window-close", "editclose-twice" };
-
-    return { "removed", "terminate", "release-attached", "window-removed" };
 }
 
 namespace
@@ -228,7 +221,7 @@ public:
     */
     bool clickUntilDialogs (const std::vector<Point>& clicks, const std::function<uint32_t()>& origin, uint32_t hostWindow, size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + stateBound;
+        const auto deadline = std::chrono::steady_clock::now() + stateTimeLimit;
         const auto opened = [&]
         { return dialogs (hostWindow).size() > count; };
 
@@ -339,12 +332,11 @@ std::string describe (const std::map<int, std::string>& threads)
 
 int main (int argc, char** argv)
 {
-    if (argc != 8)
-        fail ("usage: qvn_unload_host vst2|vst3 BINARY ORDER DIALOG playing|stopped RUNS WAIT_SECONDS", 2);
+    if (argc != 7)
+        fail ("usage: qvn_unload_host vst2|vst3 BINARY ORDER DIALOG playing|stopped RUNS", 2);
 
     const std::string format (argv[1]), binary (argv[2]), order (argv[3]), dialog (argv[4]), audio (argv[5]);
     const auto runs = std::atoi (argv[6]);
-    stateBound = std::chrono::seconds (std::atoi (argv[7]));
 
     PlainDesktop desktop;
 
